@@ -47,6 +47,12 @@ struct OperationMaker {
     MakeOperationFn make;
     bool (*offers)(uint32_t command) = nullptr;
 };
+// The maker of an operation class that every command builds the same way.
+template <class Op>
+std::unique_ptr<VCKOperate> MakeOperation(uint32_t)
+{
+    return std::make_unique<Op>();
+}
 // The factory table with the makers of the lists filled in by class name.
 std::vector<FactoryRow>
 FactoryTableWith(std::initializer_list<std::span<const OperationMaker>> lists);

@@ -587,10 +587,5 @@ int VCKOperate::CancelGesture(CFsView* view)
 {
     if (step_ == 0)
         return 0;
-    (void)ToggleFeedback();
-    view_ = view;
-    step_ = 0;
-    (void)ToggleFeedback();
-    UpdatePrompt(1);
-    return 1;
+    return WithBandRedrawn(view, 1, [this] { step_ = 0; });
 }

@@ -242,6 +242,12 @@ public:
     // ReadKeyInPoint; a reading error is shown by the command bar's error
     // tip and the answer is false.
     bool ReadKeyInPointOrShowError(tagDVT2D& out);
+    // The command line's point handed to OnPoint as a click: OnPoint's
+    // answer, or 0 when the line does not read as a point (the error shown).
+    int OnTypedPoint();
+    // OnTypedPoint, but answering 1 once the line read as a point, whatever
+    // OnPoint made of it (the drawing and end-point operations answer so).
+    int TakeTypedPoint();
     // The command line as a length at the drawing scale in the display unit
     // (raw ≠ 0: the number as typed): 0 read, 1 empty, 2 not a number,
     // 99 no command bar.
@@ -384,6 +390,30 @@ protected:
     // at step 0, else the band is erased, the step returns to 0 and the
     // band of step 0 is drawn; 1.
     int CancelGesture(CFsView* view);
+    // `change` made between erasing the band and drawing it again, the
+    // operation's view set to `view` first; then UpdatePrompt(`rebuild`).
+    // 1.
+    template <class Change>
+    int WithBandRedrawn(CFsView* view, int rebuild, Change&& change)
+    {
+        (void)ToggleFeedback();
+        view_ = view;
+        change();
+        (void)ToggleFeedback();
+        UpdatePrompt(rebuild);
+        return 1;
+    }
+    // WithBandRedrawn with `take` given the point of `point` snapped in
+    // `view` (the last snapped point without a view).
+    template <class Take>
+    int WithBandAtCursor(uint32_t flags, DcPoint point, CFsView* view, int rebuild, Take&& take)
+    {
+        return WithBandRedrawn(view, rebuild, [&] {
+            if (view)
+                (void)SnapCursor(flags, point, *view);
+            take(snappedPoint_);
+        });
+    }
     // The view of the last input, else the document's active view; null
     // without either.
     CFsView* InputView() const;

@@ -151,6 +151,23 @@ bool VCKOperate::ReadKeyInPointOrShowError(tagDVT2D& out)
     return true;
 }
 
+int VCKOperate::OnTypedPoint()
+{
+    tagDVT2D typed{};
+    if (!ReadKeyInPointOrShowError(typed))
+        return 0;
+    return OnPoint(0, {0, 0}, typed, typed);
+}
+
+int VCKOperate::TakeTypedPoint()
+{
+    tagDVT2D typed{};
+    if (!ReadKeyInPointOrShowError(typed))
+        return 0;
+    (void)OnPoint(0, {0, 0}, typed, typed);
+    return 1;
+}
+
 int VCKOperate::ReadKeyInValue(double& out, int raw)
 {
     const std::optional<std::u16string> typed = documentFrame().CommandLineText();

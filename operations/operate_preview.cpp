@@ -42,11 +42,12 @@
 #include "operations/op_cmd_manager.h"
 #include "operations/operate.h"
 #include "operations/xor_draw.h"
+#include "platform/math_constants.h"
 #include "resources/command_ids.h"
 
 namespace {
 
-constexpr double kTwoPi = 6.283185307179586;
+constexpr double kTwoPi = 2 * kPi;
 constexpr double kEllipseStep = 0.08726646259971647; // 5°
 // The colour-table entry of the preview pen.
 constexpr size_t kPreviewColourEntry = 2;

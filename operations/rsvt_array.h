@@ -1,4 +1,4 @@
-// _CKRsVtAr: the entity pointer array several operations keep, with a flag
+// CKRsVtAr: the entity pointer array several operations keep, with a flag
 // that says whether it owns what it holds. An owning array deletes every
 // entity it still holds when it is destroyed; a lending one only forgets
 // them. Entities are deleted through their own destructors.
@@ -10,16 +10,16 @@
 
 #include "entities/rsvt.h"
 
-class _CKRsVtAr {
+class CKRsVtAr {
 public:
-    explicit _CKRsVtAr(int32_t owns = 0) : owns_(owns) {}
-    ~_CKRsVtAr()
+    explicit CKRsVtAr(int32_t owns = 0) : owns_(owns) {}
+    ~CKRsVtAr()
     {
         if (owns_)
             DeleteAll();
     }
-    _CKRsVtAr(const _CKRsVtAr&) = delete;
-    _CKRsVtAr& operator=(const _CKRsVtAr&) = delete;
+    CKRsVtAr(const CKRsVtAr&) = delete;
+    CKRsVtAr& operator=(const CKRsVtAr&) = delete;
 
     int32_t Owns() const { return owns_; }
     void SetOwns(int32_t owns) { owns_ = owns; }

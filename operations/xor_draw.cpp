@@ -5,10 +5,11 @@
 #include <vector>
 
 #include "environment/option_values.h"
+#include "platform/math_constants.h"
 
 namespace {
 
-constexpr double kTwoPi = 6.283185307179586;
+constexpr double kTwoPi = 2 * kPi;
 constexpr double kEllipseStep = 0.08726646259971647; // 5°
 
 // Selects the pen and mix mode for one figure and puts the previous ones

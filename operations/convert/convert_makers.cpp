@@ -9,9 +9,9 @@
 std::span<const OperationMaker> ConvertOperationMakers()
 {
     static constexpr OperationMaker kMakers[] = {
-        {"VCKOpModifyArc2Circ", MakeModifyArc2Circ},
-        {"VCKOpModifyPoly2Sp", MakeModifyPoly2Sp},
-        {"VCKOpDispOrder", MakeDispOrder},
+        {"VCKOpModifyArc2Circ", MakeOperation<VCKOpModifyArc2Circ>},
+        {"VCKOpModifyPoly2Sp", MakeOperation<VCKOpModifyPoly2Sp>},
+        {"VCKOpDispOrder", MakeOperation<VCKOpDispOrder>},
     };
     return kMakers;
 }

@@ -16,14 +16,6 @@ int32_t NearestShownEntity(const CFsDoc& doc, tagDVT2D p)
     return index;
 }
 
-int OnTypedPoint(VCKOperate& op)
-{
-    tagDVT2D typed{};
-    if (!op.ReadKeyInPointOrShowError(typed))
-        return 0;
-    return op.OnPoint(0, {0, 0}, typed, typed);
-}
-
 bool PrepareReplacement(CKRsVtGrp& root, const CKRsVt& replacement)
 {
     if (!root.ReserveMore(1))

@@ -1,9 +1,8 @@
 // What the conversion and display-order operations share: the one-click
-// pick, the typed point and the replacement of one entity by another.
+// pick and the replacement of one entity by another.
 //
 //   kUnlimitedPick       the reach of a pick that has no tolerance
 //   NearestShownEntity   the root-group index of the entity nearest a point
-//   OnTypedPoint         the command line's point handed to OnPoint
 //   PrepareReplacement   the room a replacement needs, made beforehand
 //   ReplaceEntity        one entity swapped for another, which cannot fail
 //
@@ -22,7 +21,6 @@
 class CFsDoc;
 class CKRsVt;
 class CKRsVtGrp;
-class VCKOperate;
 
 // Large enough to reach across any sheet, small enough that a square of
 // it (the kinds compare squared distances) stays finite.
@@ -31,10 +29,6 @@ inline constexpr double kUnlimitedPick = 1e100;
 // Among the entities on shown layers (construction lines while they are
 // shown); -1 for none.
 int32_t NearestShownEntity(const CFsDoc& doc, tagDVT2D p);
-
-// ReadKeyInPointOrShowError, then OnPoint at the point as a click without
-// keys. 0 when nothing was read.
-int OnTypedPoint(VCKOperate& op);
 
 enum class DrawPlace {
     Replace, // the new id where the old one stood

@@ -113,10 +113,5 @@ int VCKOpDispOrder::OnRButtonDown(uint32_t, DcPoint, CFsView* view)
 
 int VCKOpDispOrder::OnKeyIn()
 {
-    return OnTypedPoint(*this);
-}
-
-std::unique_ptr<VCKOperate> MakeDispOrder(uint32_t)
-{
-    return std::make_unique<VCKOpDispOrder>();
+    return OnTypedPoint();
 }

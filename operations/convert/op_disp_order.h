@@ -4,7 +4,6 @@
 // before (behind) the entity the user clicks.
 //
 //   VCKOpDispOrder   the operation
-//   MakeDispOrder    its factory maker
 //
 // The drawing order is held per class (draw-order lists: 0 fills, 1
 // construction lines, 2 other geometry, 3 texts and dimensions); a click
@@ -47,5 +46,3 @@ private:
     std::vector<EntityId> geometry_; // list 2
     DBox selectionBox_ = DBox::Empty();
 };
-
-std::unique_ptr<VCKOperate> MakeDispOrder(uint32_t command);

@@ -62,8 +62,3 @@ void VCKOpModifyArc2Circ::Replace(CFsDoc& doc, int32_t index)
     const auto& arc = static_cast<const CKRVArc&>(*doc.RootGroup()->At(index));
     (void)SwapEntityWithUndo(doc, index, circleOf(arc), kUndoEditArc2Circ, DrawPlace::Replace);
 }
-
-std::unique_ptr<VCKOperate> MakeModifyArc2Circ(uint32_t)
-{
-    return std::make_unique<VCKOpModifyArc2Circ>();
-}

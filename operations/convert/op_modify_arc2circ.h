@@ -3,7 +3,6 @@
 // place in the drawing order and in its entity group.
 //
 //   VCKOpModifyArc2Circ   the operation
-//   MakeModifyArc2Circ    its factory maker
 #pragma once
 
 #include <cstdint>
@@ -25,5 +24,3 @@ public:
 private:
     void Replace(CFsDoc& doc, int32_t index) override;
 };
-
-std::unique_ptr<VCKOperate> MakeModifyArc2Circ(uint32_t command);

@@ -81,8 +81,3 @@ void VCKOpModifyPoly2Sp::Replace(CFsDoc& doc, int32_t index)
         (void)SwapEntityWithUndo(doc, index, std::move(curve), kUndoEditPoly2Sp,
                                  DrawPlace::ListEnd);
 }
-
-std::unique_ptr<VCKOperate> MakeModifyPoly2Sp(uint32_t)
-{
-    return std::make_unique<VCKOpModifyPoly2Sp>();
-}

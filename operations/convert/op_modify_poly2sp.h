@@ -3,7 +3,6 @@
 // or closed as the polyline was.
 //
 //   VCKOpModifyPoly2Sp   the operation
-//   MakeModifyPoly2Sp    its factory maker
 //
 // The curve keeps the polyline's array slot (and so its entity group) but
 // goes to the end of its draw-order list, drawn over its neighbours. A
@@ -30,5 +29,3 @@ public:
 private:
     void Replace(CFsDoc& doc, int32_t index) override;
 };
-
-std::unique_ptr<VCKOperate> MakeModifyPoly2Sp(uint32_t command);

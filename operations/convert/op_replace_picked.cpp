@@ -49,5 +49,5 @@ int VCKOpReplacePicked::OnPoint(uint32_t, DcPoint, tagDVT2D, tagDVT2D snapped)
 
 int VCKOpReplacePicked::OnKeyIn()
 {
-    return OnTypedPoint(*this);
+    return OnTypedPoint();
 }

@@ -87,10 +87,7 @@ int VCKOpMRastDir::StepBack(uint32_t, DcPoint)
 
 int VCKOpMRastDir::OnKeyIn()
 {
-    tagDVT2D typed{};
-    if (!ReadKeyInPointOrShowError(typed))
-        return 0;
-    return OnPoint(0, {}, typed, typed);
+    return OnTypedPoint();
 }
 
 double VCKOpMRastDir::StraighteningAngle(gPoint p, gPoint q, bool vertical)

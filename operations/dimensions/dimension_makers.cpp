@@ -11,8 +11,10 @@
 std::span<const OperationMaker> DimensionOperationMakers()
 {
     static constexpr OperationMaker kMakers[] = {
-        {"VCKOpInAnnDimLn", MakeInAnnDimLn},        {"VCKOpInAnnDimA", MakeInAnnDimA},
-        {"VCKOpInAnnDimR", MakeInAnnDimR},          {"VCKOpSelDim", MakeSelDim},
+        {"VCKOpInAnnDimLn", MakeInAnnDimLn},
+        {"VCKOpInAnnDimA", MakeOperation<VCKOpInAnnDimA>},
+        {"VCKOpInAnnDimR", MakeInAnnDimR},
+        {"VCKOpSelDim", MakeSelDim},
         {"VCKOpInDimn", MakeInDimn, DimnKindBuilt},
     };
     return kMakers;

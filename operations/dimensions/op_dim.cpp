@@ -10,6 +10,7 @@
 #include "entities/draw/face_names.h"
 #include "entities/group/group.h"
 #include "environment/option_values.h"
+#include "platform/math_constants.h"
 
 namespace {
 
@@ -34,10 +35,10 @@ tagDVT2D SnapPointToAngleMultiple(tagDVT2D fixed, tagDVT2D moving, double step)
         return moving;
     if (step == 0.0)
         step = 180.0;
-    const double a = std::atan2(dy, dx) * 180.0 / 3.14159265358979323846;
+    const double a = std::atan2(dy, dx) * 180.0 / kPi;
     const double q = a / step;
     const double k = a >= 0 ? std::trunc(q + 0.5) : std::trunc(q - 0.5);
-    const double t = k * step * 0.017453292519943295;
+    const double t = k * step * (kPi / 180);
     return {fixed.x + r * std::cos(t), fixed.y + r * std::sin(t)};
 }
 

@@ -12,11 +12,11 @@
 #include "entities/line.h"
 #include "operations/dimensions/op_in_ann_dim_ln.h"
 #include "operations/xor_draw.h"
+#include "platform/math_constants.h"
 #include "resources/command_ids.h"
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr int32_t kModeCombo = 101;
 
 tagDVT2D Add(tagDVT2D a, tagDVT2D b)
@@ -299,10 +299,7 @@ int VCKOpInAnnDimA::OnOptionCommand(int32_t control)
 
 int VCKOpInAnnDimA::OnKeyIn()
 {
-    tagDVT2D typed{};
-    if (!ReadKeyInPointOrShowError(typed))
-        return 0;
-    return OnPoint(0, {}, typed, typed);
+    return OnTypedPoint();
 }
 
 int VCKOpInAnnDimA::OnPoint(uint32_t flags, DcPoint point, tagDVT2D raw, tagDVT2D snapped)
@@ -860,9 +857,4 @@ int VCKOpInAnnDimA::DrawFeedback(CKDrawContext& ctx)
         m_angDim.DrawXor(ctx, pen);
     }
     return 1;
-}
-
-std::unique_ptr<VCKOperate> MakeInAnnDimA(uint32_t)
-{
-    return std::make_unique<VCKOpInAnnDimA>();
 }

@@ -4,7 +4,6 @@
 // In continuous mode the next angle starts on the previous second arm.
 //
 //   VCKOpInAnnDimA   33625
-//   MakeInAnnDimA    its factory maker
 //
 // Sheet angles run counter-clockwise as the sheet shows them,
 // atan2(−dy, dx); the angle measured runs counter-clockwise from the first
@@ -94,5 +93,3 @@ private:
     tagDVT2D m_p[4] = {};
     int32_t m_flippedArc = 0;
 };
-
-std::unique_ptr<VCKOperate> MakeInAnnDimA(uint32_t command);

@@ -292,10 +292,7 @@ std::optional<std::u16string> VCKOpInAnnDimLn::UpdateMeasuredValue()
 
 int VCKOpInAnnDimLn::OnKeyIn()
 {
-    tagDVT2D typed{};
-    if (!ReadKeyInPointOrShowError(typed))
-        return 0;
-    return OnPoint(0, {}, typed, typed);
+    return OnTypedPoint();
 }
 
 int VCKOpInAnnDimLn::StepBack(uint32_t flags, DcPoint point)

@@ -11,11 +11,12 @@
 #include "entities/group/group.h"
 #include "environment/option_values.h"
 #include "operations/xor_draw.h"
+#include "platform/math_constants.h"
 #include "resources/command_ids.h"
 
 namespace {
 
-constexpr double kTwoPi = 6.28318530717958647692;
+constexpr double kTwoPi = 2 * kPi;
 
 tagDVT2D Add(tagDVT2D a, tagDVT2D b)
 {
@@ -162,10 +163,7 @@ double VCKOpInAnnDimR::TextBoxSide() const
 
 int VCKOpInAnnDimR::OnKeyIn()
 {
-    tagDVT2D typed{};
-    if (!ReadKeyInPointOrShowError(typed))
-        return 0;
-    return OnPoint(0, {}, typed, typed);
+    return OnTypedPoint();
 }
 
 int VCKOpInAnnDimR::OnPoint(uint32_t, DcPoint, tagDVT2D raw, tagDVT2D snapped)

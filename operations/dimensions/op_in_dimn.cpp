@@ -29,12 +29,12 @@
 #include "geometry/vectors.h"
 #include "operations/xor_draw.h"
 #include "platform/c_numbers.h"
+#include "platform/math_constants.h"
 #include "platform/ui.h"
 #include "resources/command_ids.h"
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr double kRadiansPerDegree = kPi / 180.0;
 constexpr double kMmPerInchShown = 25.399999;
 constexpr uint32_t kControlKey = 0x0008; // MK_CONTROL
@@ -140,6 +140,14 @@ void extensionAxis(tagDVT2D m, tagDVT2D d, bool across, tagDVT2D& start, tagDVT2
         start = {m.x, m.y + sign * gap};
         end = {m.x, d.y + sign * s.overshoot};
     }
+}
+
+// The point of an axis-parallel dimension line through `line` at the
+// place of `at` along it: a horizontal line keeps the y of `line`, a
+// vertical one its x.
+tagDVT2D onAxisLine(bool vertical, tagDVT2D at, tagDVT2D line)
+{
+    return vertical ? tagDVT2D{line.x, at.y} : tagDVT2D{at.x, line.y};
 }
 
 // "%.6f" written and read back.
@@ -252,23 +260,49 @@ int VCKOpInDimn::OnPoint(uint32_t flags, DcPoint, tagDVT2D raw, tagDVT2D snapped
     const auto took = [this](tagDVT2D p) { document_->lastInputPoint = p; };
     if (step_ == 0)
         progressiveOrigin = P[0];
+    // The steps the kinds share: the first point, the next one starting on
+    // it; a second point turned about the first with Ctrl and refused on
+    // it; the click that builds the dimension and starts again.
+    const auto first = [&] {
+        P[1] = P[0];
+        step_ = 1;
+        took(P[0]);
+        return 1;
+    };
+    const auto second = [&] {
+        if (ctrl)
+            SnapPointToAngleStep(P[0], P[1]);
+        if (!samePoint(P[1], P[0])) {
+            P[2] = P[1];
+            step_ = 2;
+            took(P[1]);
+        }
+        return 1;
+    };
+    const auto finish = [&](tagDVT2D last) {
+        took(last);
+        (void)Build();
+        step_ = 0;
+        return 1;
+    };
+    // The second point finishing the dimension.
+    const auto finishAtSecond = [&] {
+        if (ctrl)
+            SnapPointToAngleStep(P[0], P[1]);
+        if (samePoint(P[1], P[0]))
+            return 1;
+        return finish(P[1]);
+    };
+    // The root entity under the raw click; false when there is none.
+    const auto pickAtRaw = [&](int32_t& index) {
+        double dist2 = 0;
+        return document_->RootGroup()->DistanceTo(raw, pickTolerance_, index, dist2);
+    };
 
     if (isLinear(kind_) || kind_ == kLeader) {
         switch (step_) {
-        case 0:
-            P[1] = P[0];
-            step_ = 1;
-            took(P[0]);
-            return 1;
-        case 1:
-            if (ctrl)
-                SnapPointToAngleStep(P[0], P[1]);
-            if (!samePoint(P[1], P[0])) {
-                P[2] = P[1];
-                step_ = 2;
-                took(P[1]);
-            }
-            return 1;
+        case 0: return first();
+        case 1: return second();
         case 2:
             if (ctrl && (kind_ == kAligned || kind_ == kLeader))
                 SnapPointToAngleStep(P[1], P[2]);
@@ -296,20 +330,8 @@ int VCKOpInDimn::OnPoint(uint32_t flags, DcPoint, tagDVT2D raw, tagDVT2D snapped
     }
     if (kind_ == kAngle) {
         switch (step_) {
-        case 0:
-            P[1] = P[0];
-            step_ = 1;
-            took(P[0]);
-            return 1;
-        case 1:
-            if (ctrl)
-                SnapPointToAngleStep(P[0], P[1]);
-            if (!samePoint(P[1], P[0])) {
-                P[2] = P[1];
-                step_ = 2;
-                took(P[1]);
-            }
-            return 1;
+        case 0: return first();
+        case 1: return second();
         case 2:
             if (ctrl)
                 SnapPointToAngleStep(P[0], P[2]);
@@ -325,18 +347,14 @@ int VCKOpInDimn::OnPoint(uint32_t flags, DcPoint, tagDVT2D raw, tagDVT2D snapped
         default:
             if (samePoint(P[3], P[0]))
                 return 1;
-            took(P[3]);
-            (void)Build();
-            step_ = 0;
-            return 1;
+            return finish(P[3]);
         }
     }
     if (kind_ == kArcLength) {
         switch (step_) {
         case 0: {
             int32_t index = -1;
-            double dist2 = 0;
-            if (!document_->RootGroup()->DistanceTo(raw, pickTolerance_, index, dist2))
+            if (!pickAtRaw(index))
                 return 1;
             pickedIndex = index;
             tagDVT2D centre{};
@@ -348,10 +366,7 @@ int VCKOpInDimn::OnPoint(uint32_t flags, DcPoint, tagDVT2D raw, tagDVT2D snapped
             // A point the snap did not move is put on the circle.
             if (snapped.x == raw.x || snapped.y == raw.y)
                 P[0] = add(centre, times(radius, UnitVectorBetween(centre, raw)));
-            P[1] = P[0];
-            step_ = 1;
-            took(P[0]);
-            return 1;
+            return first();
         }
         case 1:
             if (ctrl)
@@ -368,28 +383,11 @@ int VCKOpInDimn::OnPoint(uint32_t flags, DcPoint, tagDVT2D raw, tagDVT2D snapped
         default:
             if (PointDistance(P[4], P[2]) <= pickedRadius)
                 return 1;
-            took(P[2]);
-            (void)Build();
-            step_ = 0;
-            return 1;
+            return finish(P[2]);
         }
     }
-    if (kind_ == kBalloon) {
-        if (step_ == 0) {
-            P[1] = P[0];
-            step_ = 1;
-            took(P[0]);
-            return 1;
-        }
-        if (ctrl)
-            SnapPointToAngleStep(P[0], P[1]);
-        if (samePoint(P[1], P[0]))
-            return 1;
-        took(P[1]);
-        (void)Build();
-        step_ = 0;
-        return 1;
-    }
+    if (kind_ == kBalloon)
+        return step_ == 0 ? first() : finishAtSecond();
     if (kind_ == kMarker) {
         // Each click places one marker; the last input point stays.
         P[1] = P[0];
@@ -400,8 +398,7 @@ int VCKOpInDimn::OnPoint(uint32_t flags, DcPoint, tagDVT2D raw, tagDVT2D snapped
     if (kind_ == kDiameter || kind_ == kRadius) {
         if (step_ == 0) {
             int32_t index = -1;
-            double dist2 = 0;
-            if (!document_->RootGroup()->DistanceTo(raw, pickTolerance_, index, dist2))
+            if (!pickAtRaw(index))
                 return 1;
             pickedIndex = index;
             double radius = 0;
@@ -411,20 +408,12 @@ int VCKOpInDimn::OnPoint(uint32_t flags, DcPoint, tagDVT2D raw, tagDVT2D snapped
             took(P[0]);
             return 1;
         }
-        if (ctrl)
-            SnapPointToAngleStep(P[0], P[1]);
-        if (samePoint(P[1], P[0]))
-            return 1;
-        took(P[1]);
-        Build();
-        step_ = 0;
-        return 1;
+        return finishAtSecond();
     }
     if (kind_ == kChamfer) {
         if (step_ == 0) {
             int32_t index = -1;
-            double dist2 = 0;
-            if (!document_->RootGroup()->DistanceTo(raw, pickTolerance_, index, dist2))
+            if (!pickAtRaw(index))
                 return 1;
             const CKRsVt* picked = document_->RootGroup()->At(index);
             if (picked->GetType() != kTypeLine)
@@ -551,30 +540,34 @@ int VCKOpInDimn::OnDrag(uint32_t flags, DcPoint point, tagDVT2D, tagDVT2D snappe
     return 0;
 }
 
-bool VCKOpInDimn::ViewScale(double& pixelsPerMm) const
+bool VCKOpInDimn::ViewContext(std::unique_ptr<DeviceContext>& dc, CKDrawContext& ctx) const
 {
     if (!view_)
         return false;
-    std::unique_ptr<DeviceContext> dc = view_->Window().ClientDC();
+    dc = view_->Window().ClientDC();
     if (!dc)
         return false;
     view_->OnPrepareDC(*dc);
-    CKDrawContext ctx;
     (void)view_->BuildDrawContext(*dc, ctx);
+    return true;
+}
+
+bool VCKOpInDimn::ViewScale(double& pixelsPerMm) const
+{
+    std::unique_ptr<DeviceContext> dc;
+    CKDrawContext ctx;
+    if (!ViewContext(dc, ctx))
+        return false;
     pixelsPerMm = ctx.scaleX;
     return pixelsPerMm > 0;
 }
 
 bool VCKOpInDimn::ToClient(tagDVT2D p, DcPoint& out) const
 {
-    if (!view_)
-        return false;
-    std::unique_ptr<DeviceContext> dc = view_->Window().ClientDC();
-    if (!dc)
-        return false;
-    view_->OnPrepareDC(*dc);
+    std::unique_ptr<DeviceContext> dc;
     CKDrawContext ctx;
-    (void)view_->BuildDrawContext(*dc, ctx);
+    if (!ViewContext(dc, ctx))
+        return false;
     out = ctx.ToDevice(p);
     return true;
 }
@@ -595,39 +588,23 @@ int VCKOpInDimn::DrawFeedback(CKDrawContext& ctx)
     int32_t stage = step_;
     switch (kind_) {
     case kProgressiveHorizontal:
-        if (step_ == 3) {
-            q[0] = {P[5].x, P[2].y};
-            q[1] = {P[3].x, P[2].y};
-            q[2] = P[3];
-            break;
-        }
-        [[fallthrough]];
-    case kHorizontal:
-        if (step_ == 1) {
-            q[1] = {P[1].x, P[0].y};
-        } else {
-            q[1] = {P[0].x, P[2].y};
-            q[2] = {P[1].x, P[2].y};
-            q[3] = P[1];
-        }
-        break;
     case kProgressiveVertical:
-        if (step_ == 3) {
-            q[0] = {P[2].x, P[5].y};
-            q[1] = {P[2].x, P[3].y};
+    case kHorizontal:
+    case kVertical: {
+        const bool vertical = kind_ == kVertical || kind_ == kProgressiveVertical;
+        if (step_ == 3 && isProgressive(kind_)) {
+            q[0] = onAxisLine(vertical, P[5], P[2]);
+            q[1] = onAxisLine(vertical, P[3], P[2]);
             q[2] = P[3];
-            break;
-        }
-        [[fallthrough]];
-    case kVertical:
-        if (step_ == 1) {
-            q[1] = {P[0].x, P[1].y};
+        } else if (step_ == 1) {
+            q[1] = onAxisLine(vertical, P[1], P[0]);
         } else {
-            q[1] = {P[2].x, P[0].y};
-            q[2] = {P[2].x, P[1].y};
+            q[1] = onAxisLine(vertical, P[0], P[2]);
+            q[2] = onAxisLine(vertical, P[1], P[2]);
             q[3] = P[1];
         }
         break;
+    }
     case kProgressiveAligned:
         if (step_ == 3) {
             tagDVT2D foot{};
@@ -942,15 +919,8 @@ std::unique_ptr<CKRVText> VCKOpInDimn::NewText(int family, tagDVT2D dir)
 
     double k = 0;
     std::unique_ptr<DeviceContext> dc;
-    if (view_) {
-        dc = view_->Window().ClientDC();
-        if (dc) {
-            view_->OnPrepareDC(*dc);
-            CKDrawContext ctx;
-            (void)view_->BuildDrawContext(*dc, ctx);
-            k = ctx.scaleX;
-        }
-    }
+    if (CKDrawContext ctx; ViewContext(dc, ctx))
+        k = ctx.scaleX;
     if (!(k > 0))
         k = 1; // no view to measure on: a millimetre a unit
     double fixedMm = sizes.sizeMm[family];
@@ -1115,27 +1085,23 @@ int VCKOpInDimn::AppendDimension(int32_t layout, std::unique_ptr<CKRVLine>* line
 
 int VCKOpInDimn::MakeHorizontal(DBox& bounds)
 {
-    std::unique_ptr<CKRVLine> lines[3];
-    for (int i = 0; i < 2; ++i) {
-        tagDVT2D s{}, e{};
-        extensionAxis(P[i], {P[i].x, P[2].y}, false, s, e);
-        lines[i] = NewLine(s, e);
-    }
-    lines[2] = NewLine({P[0].x, P[2].y}, {P[1].x, P[2].y});
-    if (!QueryDimensionText(kind_, lines[2].get()))
-        return -1;
-    return AppendDimension(kLayoutLinear, lines, 3, 2, 2, bounds);
+    return MakeAxisAligned(false, bounds);
 }
 
 int VCKOpInDimn::MakeVertical(DBox& bounds)
 {
+    return MakeAxisAligned(true, bounds);
+}
+
+int VCKOpInDimn::MakeAxisAligned(bool vertical, DBox& bounds)
+{
     std::unique_ptr<CKRVLine> lines[3];
     for (int i = 0; i < 2; ++i) {
         tagDVT2D s{}, e{};
-        extensionAxis(P[i], {P[2].x, P[i].y}, true, s, e);
+        extensionAxis(P[i], onAxisLine(vertical, P[i], P[2]), vertical, s, e);
         lines[i] = NewLine(s, e);
     }
-    lines[2] = NewLine({P[2].x, P[0].y}, {P[2].x, P[1].y});
+    lines[2] = NewLine(onAxisLine(vertical, P[0], P[2]), onAxisLine(vertical, P[1], P[2]));
     if (!QueryDimensionText(kind_, lines[2].get()))
         return -1;
     return AppendDimension(kLayoutLinear, lines, 3, 2, 2, bounds);
@@ -1162,28 +1128,27 @@ int VCKOpInDimn::MakeAligned(DBox& bounds)
 
 int VCKOpInDimn::MakeRadius(DBox& bounds)
 {
-    tagDVT2D c{};
-    double r = 0;
-    if (!PickedCircle(c, r))
-        return 0;
-    const tagDVT2D u = UnitVectorBetween(c, P[1]);
-    std::unique_ptr<CKRVLine> lines[1] = {NewLine(c, add(c, times(r, u)))};
-    if (!QueryDimensionText(kind_, lines[0].get()))
-        return -1;
-    return AppendDimension(kLayoutRadius, lines, 1, 0, 0, bounds);
+    return MakeRadial(bounds);
 }
 
 int VCKOpInDimn::MakeDiameter(DBox& bounds)
+{
+    return MakeRadial(bounds);
+}
+
+int VCKOpInDimn::MakeRadial(DBox& bounds)
 {
     tagDVT2D c{};
     double r = 0;
     if (!PickedCircle(c, r))
         return 0;
     const tagDVT2D u = UnitVectorBetween(c, P[1]);
-    std::unique_ptr<CKRVLine> lines[1] = {NewLine(sub(c, times(r, u)), add(c, times(r, u)))};
+    const bool radius = kind_ == kRadius;
+    std::unique_ptr<CKRVLine> lines[1] = {
+        NewLine(radius ? c : sub(c, times(r, u)), add(c, times(r, u)))};
     if (!QueryDimensionText(kind_, lines[0].get()))
         return -1;
-    return AppendDimension(kLayoutDiameter, lines, 1, 0, 0, bounds);
+    return AppendDimension(radius ? kLayoutRadius : kLayoutDiameter, lines, 1, 0, 0, bounds);
 }
 
 int VCKOpInDimn::MakeLeader(DBox& bounds)
@@ -1366,18 +1331,14 @@ int VCKOpInDimn::MakeProgressive(DBox& bounds)
     const tagDVT2D m = first ? P[1] : P[3];
     tagDVT2D d{}, origin{}; // M and O on the dimension line
     tagDVT2D extStart{}, extEnd{}, originStart{}, originEnd{};
+    const bool vertical = kind_ == kProgressiveVertical;
     switch (kind_) {
     case kProgressiveHorizontal:
-        d = {m.x, P[2].y};
-        origin = {o.x, P[2].y};
-        extensionAxis(m, d, false, extStart, extEnd);
-        extensionAxis(o, origin, false, originStart, originEnd);
-        break;
     case kProgressiveVertical:
-        d = {P[2].x, m.y};
-        origin = {P[2].x, o.y};
-        extensionAxis(m, d, true, extStart, extEnd);
-        extensionAxis(o, origin, true, originStart, originEnd);
+        d = onAxisLine(vertical, m, P[2]);
+        origin = onAxisLine(vertical, o, P[2]);
+        extensionAxis(m, d, vertical, extStart, extEnd);
+        extensionAxis(o, origin, vertical, originStart, originEnd);
         break;
     default: {
         tagDVT2D foot{};
@@ -1397,10 +1358,9 @@ int VCKOpInDimn::MakeProgressive(DBox& bounds)
         break;
     }
     }
-    const tagDVT2D segmentStart = !first                            ? P[5]
-                                  : kind_ == kProgressiveHorizontal ? tagDVT2D{P[0].x, P[2].y}
-                                  : kind_ == kProgressiveVertical   ? tagDVT2D{P[2].x, P[0].y}
-                                                                    : origin;
+    const tagDVT2D segmentStart = !first                         ? P[5]
+                                  : kind_ == kProgressiveAligned ? origin
+                                                                 : onAxisLine(vertical, P[0], P[2]);
     std::unique_ptr<CKRVLine> extension = NewLine(extStart, extEnd);
     std::unique_ptr<CKRVLine> segment = NewLine(segmentStart, d);
     // Carries the value and the terminators; never appended.

@@ -192,12 +192,19 @@ private:
     std::unique_ptr<CKRVText> NewText(int family, tagDVT2D dir);
     // A progressive link: first at step 2, later ones at step 3.
     int MakeProgressive(DBox& bounds);
+    // The horizontal dimension, or with `vertical` the vertical one.
+    int MakeAxisAligned(bool vertical, DBox& bounds);
+    // The radius or the diameter of the picked circle, by the kind.
+    int MakeRadial(DBox& bounds);
     // The terminator style as the record counts it.
     int32_t TerminatorStyle() const;
     // Client pixels of the view per sheet millimetre, and the sheet point
     // in client pixels; false without a view.
     bool ViewScale(double& pixelsPerMm) const;
     bool ToClient(tagDVT2D p, DcPoint& out) const;
+    // The view's draw context on a client DC of its window, `dc` holding
+    // that DC; false without a view or a DC.
+    bool ViewContext(std::unique_ptr<DeviceContext>& dc, CKDrawContext& ctx) const;
 
     int32_t kind_ = -1;
     int32_t layoutCode_ = 0;

@@ -67,15 +67,6 @@ const CKRsVt* NearestElement(const CFsDoc& doc, tagDVT2D p, tagDVT2D& nearest)
     return element;
 }
 
-int OnKeyInPoint(VCKOperate& op)
-{
-    tagDVT2D typed{};
-    if (!op.ReadKeyInPointOrShowError(typed))
-        return 0;
-    (void)op.OnPoint(0, {0, 0}, typed, typed);
-    return 1;
-}
-
 bool DrawsBand(const CKDrawContext& ctx)
 {
     return ctx.dc && !ctx.IsPrinting() && ctx.DeviceTechnology() == Technology::RasterDisplay;

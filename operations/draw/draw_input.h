@@ -7,7 +7,6 @@
 //                          fixed points, then one point following the cursor
 //   ClosesAtStart          a click on the first point that closes the shape
 //   NearestElement         the element nearest to a point, anywhere
-//   OnKeyInPoint           the command line's point handed to OnPoint
 //   DrawsBand, HighlightElement   the rubber band's device and an element
 //                          drawn in exclusive-or
 //   ReadKeyInAngle         the command line as an angle in degrees
@@ -51,10 +50,6 @@ void DragMovingPoint(std::vector<tagDVT2D>& points, uint32_t flags, tagDVT2D p, 
 // distance limit: construction lines only while the guide lines are shown,
 // other entities only on visible layers, the first of equals.
 const CKRsVt* NearestElement(const CFsDoc& doc, tagDVT2D p, tagDVT2D& nearest);
-// OnKeyIn of the input operations: 1 when a typed point went to OnPoint as
-// a click without modifier keys, 0 on a typing error (shown on the command
-// bar).
-int OnKeyInPoint(VCKOperate& op);
 // The band goes onto screens only, never onto paper.
 bool DrawsBand(const CKDrawContext& ctx);
 void HighlightElement(const VCKOperate& op, DeviceContext& dc, const CKRsVt& element);

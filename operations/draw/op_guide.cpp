@@ -410,7 +410,7 @@ int VCKOpGuidePoint::OnDrag(uint32_t, DcPoint, tagDVT2D, tagDVT2D snapped)
 
 int VCKOpGuidePoint::OnKeyIn()
 {
-    return OnKeyInPoint(*this);
+    return TakeTypedPoint();
 }
 
 // ------------------------------------------------------------------ angle
@@ -482,7 +482,7 @@ int VCKOpGuideAngle::StepBack(uint32_t, DcPoint)
 int VCKOpGuideAngle::OnKeyIn()
 {
     if (step_ != 0)
-        return OnKeyInPoint(*this);
+        return TakeTypedPoint();
     const std::optional<std::u16string> typed = documentFrame().CommandLineText();
     if (!typed)
         return 0;
@@ -556,7 +556,7 @@ int VCKOpGuideBaseVert::OnPoint(uint32_t, DcPoint, tagDVT2D, tagDVT2D snapped)
 
 int VCKOpGuideBaseVert::OnKeyIn()
 {
-    return OnKeyInPoint(*this);
+    return TakeTypedPoint();
 }
 
 // ----------------------------------------------------------- point-tangent
@@ -699,7 +699,7 @@ int VCKOpGuideTatch::OnDrag(uint32_t flags, DcPoint point, tagDVT2D, tagDVT2D sn
 
 int VCKOpGuideTatch::OnKeyIn()
 {
-    return OnKeyInPoint(*this);
+    return TakeTypedPoint();
 }
 
 // ------------------------------------------------------------- two-tangent
@@ -788,7 +788,7 @@ int VCKOpGuide2Tatch::OnDrag(uint32_t flags, DcPoint point, tagDVT2D, tagDVT2D s
 
 int VCKOpGuide2Tatch::OnKeyIn()
 {
-    return OnKeyInPoint(*this);
+    return TakeTypedPoint();
 }
 
 // -------------------------------------------------------------- delete all
@@ -833,53 +833,3 @@ int VCKOpGuideDeleteAll::Begin(CFsDoc* document, int32_t commandId, int32_t)
 }
 
 // ------------------------------------------------------------------ makers
-
-std::unique_ptr<VCKOperate> MakeGuideHorizon(uint32_t)
-{
-    return std::make_unique<VCKOpGuideHorizon>();
-}
-
-std::unique_ptr<VCKOperate> MakeGuideVertical(uint32_t)
-{
-    return std::make_unique<VCKOpGuideVertical>();
-}
-
-std::unique_ptr<VCKOperate> MakeGuideCross(uint32_t)
-{
-    return std::make_unique<VCKOpGuideCross>();
-}
-
-std::unique_ptr<VCKOperate> MakeGuidePoint(uint32_t)
-{
-    return std::make_unique<VCKOpGuidePoint>();
-}
-
-std::unique_ptr<VCKOperate> MakeGuideAngle(uint32_t)
-{
-    return std::make_unique<VCKOpGuideAngle>();
-}
-
-std::unique_ptr<VCKOperate> MakeGuideBase(uint32_t)
-{
-    return std::make_unique<VCKOpGuideBase>();
-}
-
-std::unique_ptr<VCKOperate> MakeGuideBaseVert(uint32_t)
-{
-    return std::make_unique<VCKOpGuideBaseVert>();
-}
-
-std::unique_ptr<VCKOperate> MakeGuideTatch(uint32_t)
-{
-    return std::make_unique<VCKOpGuideTatch>();
-}
-
-std::unique_ptr<VCKOperate> MakeGuide2Tatch(uint32_t)
-{
-    return std::make_unique<VCKOpGuide2Tatch>();
-}
-
-std::unique_ptr<VCKOperate> MakeGuideDeleteAll(uint32_t)
-{
-    return std::make_unique<VCKOpGuideDeleteAll>();
-}

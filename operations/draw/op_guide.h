@@ -260,14 +260,3 @@ public:
     std::u16string GetKeyInPrompt() const override { return {}; }
     std::u16string GetStatusPrompt() const override { return u"レディ"; }
 };
-
-std::unique_ptr<VCKOperate> MakeGuideHorizon(uint32_t command);
-std::unique_ptr<VCKOperate> MakeGuideVertical(uint32_t command);
-std::unique_ptr<VCKOperate> MakeGuideCross(uint32_t command);
-std::unique_ptr<VCKOperate> MakeGuidePoint(uint32_t command);
-std::unique_ptr<VCKOperate> MakeGuideAngle(uint32_t command);
-std::unique_ptr<VCKOperate> MakeGuideBase(uint32_t command);
-std::unique_ptr<VCKOperate> MakeGuideBaseVert(uint32_t command);
-std::unique_ptr<VCKOperate> MakeGuideTatch(uint32_t command);
-std::unique_ptr<VCKOperate> MakeGuide2Tatch(uint32_t command);
-std::unique_ptr<VCKOperate> MakeGuideDeleteAll(uint32_t command);

@@ -42,7 +42,8 @@ double Distance(tagDVT2D p, tagDVT2D q)
 
 // --------------------------------------------------------- VCKOpInArcBase
 
-VCKOpInArcBase::VCKOpInArcBase()
+VCKOpInArcBase::VCKOpInArcBase(std::span<const CircleStep> steps, bool asksRadius)
+    : steps_(steps), asksRadius_(asksRadius)
 {
     arc_.radius = 100;
     arc_.direction = 0;
@@ -53,9 +54,11 @@ VCKOpInArcBase::VCKOpInArcBase()
 
 int VCKOpInArcBase::Begin(CFsDoc* document, int32_t commandId, int32_t pointCount)
 {
-    const int result = VCKOperate::Begin(document, commandId, pointCount);
+    const int result = VCKOperate::Begin(document, commandId, asksRadius_ ? 5 : pointCount);
     ApplyCurrentAttributes(&arc_);
     ApplyCurrentAttributes(&circle_);
+    if (asksRadius_)
+        (void)OnPoint(0, {0, 0}, {}, {});
     return result;
 }
 
@@ -66,7 +69,7 @@ std::u16string VCKOpInArcBase::GetKeyInPrompt() const
         return u"開始点(角)を指定";
     if (step_ == complete + 1)
         return u"終了点(角)を指定";
-    return DefinitionPrompt(step_ >= 0 && step_ < complete ? step_ : 0).keyIn;
+    return steps_[static_cast<size_t>(step_ >= 0 && step_ < complete ? step_ : 0)].keyIn;
 }
 
 std::u16string VCKOpInArcBase::GetStatusPrompt() const
@@ -76,7 +79,14 @@ std::u16string VCKOpInArcBase::GetStatusPrompt() const
         return u"弧の開始角を入力、または開始点を指定してください。";
     if (step_ == complete + 1)
         return u"弧の終了角を入力、または終了点を指定してください。";
-    return DefinitionPrompt(step_ >= 0 && step_ < complete ? step_ : 0).status;
+    return steps_[static_cast<size_t>(step_ >= 0 && step_ < complete ? step_ : 0)].status;
+}
+
+int32_t VCKOpInArcBase::GetStepPickKind()
+{
+    // The start and the end are points.
+    return step_ >= 0 && step_ < GetCompleteStep() ? steps_[static_cast<size_t>(step_)].pickKind
+                                                   : 0;
 }
 
 int VCKOpInArcBase::DrawFeedback(CKDrawContext& ctx)
@@ -127,7 +137,7 @@ int VCKOpInArcBase::OnPoint(uint32_t flags, DcPoint, tagDVT2D, tagDVT2D snapped)
         return 0;
     Record(snapped);
     (void)CommitNewEntity(arc_);
-    step_ = RestartStep();
+    step_ = asksRadius_ ? 1 : 0;
     arc_.radius = 0;
     return 1;
 }
@@ -152,7 +162,10 @@ int VCKOpInArcBase::StepBack(uint32_t, DcPoint)
     if (step_ == 0)
         return 0;
     --step_;
-    SteppedBackTo(step_);
+    if (asksRadius_ && step_ == 0)
+        (void)OnPoint(0, {0, 0}, {}, {});
+    else
+        SteppedBackTo(step_);
     return 1;
 }
 
@@ -180,10 +193,16 @@ int VCKOpInArcBase::MakeArcFromCircle(tagDVT2D s, tagDVT2D e)
     return 1;
 }
 
-int VCKOpInArcBase::ReadAngleKeyIn(int32_t firstAngleStep)
+int VCKOpInArcBase::OnKeyIn()
 {
-    if (step_ < firstAngleStep)
-        return OnKeyInPoint(*this);
+    if (asksRadius_ && step_ == 0) {
+        if (ReadKeyInRadius(*this, circle_.radius) != 0)
+            return 0;
+        step_ = 1;
+        return 1;
+    }
+    if (step_ < GetCompleteStep())
+        return TakeTypedPoint();
     double degrees = 0;
     if (const int code = ReadKeyInAngle(degrees); code != 0) {
         (void)documentFrame().ShowInputError(code);
@@ -194,20 +213,35 @@ int VCKOpInArcBase::ReadAngleKeyIn(int32_t firstAngleStep)
     return 1;
 }
 
-int VCKOpInArcBase::ReadRadiusKeyIn(int32_t firstAngleStep)
+int VCKOpInArcBase::Advance(tagDVT2D p)
 {
-    if (step_ != 0)
-        return ReadAngleKeyIn(firstAngleStep);
-    if (ReadKeyInRadius(*this, circle_.radius) != 0)
-        return 0;
-    step_ = 1;
+    // The radius variants keep their radius: only the ghost goes.
+    if (asksRadius_)
+        circleValid_ = 0;
+    else
+        circle_.radius = 0;
+    Record(p);
+    ++step_;
     return 1;
 }
 
-void VCKOpInArcBase::OfferCircleDialog(uint32_t flags)
+int VCKOpInArcBase::TakeElement(tagDVT2D p, int index)
+{
+    tagDVT2D nearest{};
+    const CKRsVt* element = PickNew(p, index, nearest);
+    if (!element)
+        return 0;
+    elements_[static_cast<size_t>(index)] = element;
+    return Advance(nearest);
+}
+
+int VCKOpInArcBase::CompleteCircle(uint32_t flags, tagDVT2D p)
 {
     if (CtrlHeld(flags) && document_)
         (void)document_->EditRadiusAndCenter(circle_.centre, circle_.radius);
+    Record(p);
+    step_ = GetCompleteStep();
+    return 1;
 }
 
 const CKRsVt* VCKOpInArcBase::PickNew(tagDVT2D at, int earlier, tagDVT2D& nearest) const
@@ -227,31 +261,38 @@ void VCKOpInArcBase::ForgetElementsFrom(int index)
         elements_[i] = nullptr;
 }
 
+// ----------------------------------------------------- the variants' steps
+
+namespace {
+using namespace circle_steps;
+constexpr CircleStep kRadSteps[] = {kRadius, kCentre};
+constexpr CircleStep kPntSteps[] = {
+    kCentre, {0, u"円周上の点を指定", u"円周上の任意点を指定してください。"}};
+constexpr CircleStep kPTSteps[] = {kCentre, kTouched};
+constexpr CircleStep kR2PSteps[] = {kRadius, kFirst, kSecond};
+constexpr CircleStep kRTSteps[] = {kRadiusUnsnapped, kTouched, kOnCircle};
+constexpr CircleStep kR2TSteps[] = {kRadiusUnsnapped, kTouched1, kTouched2};
+constexpr CircleStep k2PSteps[] = {kFirst, kSecond};
+constexpr CircleStep k3PSteps[] = {kFirst, kSecond, kThird};
+constexpr CircleStep k2PTSteps[] = {kFirst, kSecond, kTouched};
+constexpr CircleStep k2TPSteps[] = {kTouched1, kTouched2, kThrough};
+constexpr CircleStep k3TSteps[] = {kTouched1, kTouched2, kTouched3};
+} // namespace
+
 // ------------------------------------------------------------ VCKOpInArcPnt
 
-VCKOpInArcBase::Prompt VCKOpInArcPnt::DefinitionPrompt(int32_t step) const
-{
-    if (step == 1)
-        return {u"円周上の点を指定", u"円周上の任意点を指定してください。"};
-    return {u"中心点を指定", u"中心点を指定してください。"};
-}
+VCKOpInArcPnt::VCKOpInArcPnt() : VCKOpInArcBase(kPntSteps, false) {}
 
 int VCKOpInArcPnt::DefinitionPoint(uint32_t flags, tagDVT2D p)
 {
     if (step_ == 0) {
         circle_.centre = p;
-        circle_.radius = 0;
-        Record(p);
-        step_ = 1;
-        return 1;
+        return Advance(p);
     }
     if (p == circle_.centre)
         return 0;
     circle_.radius = Distance(circle_.centre, p);
-    OfferCircleDialog(flags);
-    Record(p);
-    step_ = 2;
-    return 1;
+    return CompleteCircle(flags, p);
 }
 
 void VCKOpInArcPnt::DefinitionDrag(uint32_t flags, tagDVT2D p)
@@ -269,13 +310,6 @@ void VCKOpInArcPnt::DrawDefinition(DeviceContext& dc)
 
 // ------------------------------------------------------------- VCKOpInArc2P
 
-VCKOpInArcBase::Prompt VCKOpInArc2P::DefinitionPrompt(int32_t step) const
-{
-    if (step == 1)
-        return {u"2点目を指定", u"円周上点(2点目)を指定してください。"};
-    return {u"1点目を指定", u"円周上点(1点目)を指定してください。"};
-}
-
 namespace {
 
 // The circle with p and q the ends of a diameter.
@@ -287,21 +321,16 @@ void DiameterCircle(CKRVCircle& circle, tagDVT2D p, tagDVT2D q)
 
 } // namespace
 
+VCKOpInArc2P::VCKOpInArc2P() : VCKOpInArcBase(k2PSteps, false) {}
+
 int VCKOpInArc2P::DefinitionPoint(uint32_t flags, tagDVT2D p)
 {
-    if (step_ == 0) {
-        circle_.radius = 0;
-        Record(p);
-        step_ = 1;
-        return 1;
-    }
+    if (step_ == 0)
+        return Advance(p);
     if (p == points_[0])
         return 0;
     DiameterCircle(circle_, points_[0], p);
-    OfferCircleDialog(flags);
-    Record(p);
-    step_ = 2;
-    return 1;
+    return CompleteCircle(flags, p);
 }
 
 void VCKOpInArc2P::DefinitionDrag(uint32_t flags, tagDVT2D p)
@@ -320,14 +349,7 @@ void VCKOpInArc2P::DrawDefinition(DeviceContext& dc)
 
 // ------------------------------------------------------------- VCKOpInArc3P
 
-VCKOpInArcBase::Prompt VCKOpInArc3P::DefinitionPrompt(int32_t step) const
-{
-    if (step == 1)
-        return {u"2点目を指定", u"円周上点(2点目)を指定してください。"};
-    if (step == 2)
-        return {u"3点目を指定", u"円周上点(3点目)を指定してください。"};
-    return {u"1点目を指定", u"円周上点(1点目)を指定してください。"};
-}
+VCKOpInArc3P::VCKOpInArc3P() : VCKOpInArcBase(k3PSteps, false) {}
 
 bool VCKOpInArc3P::solve(tagDVT2D third)
 {
@@ -345,26 +367,15 @@ bool VCKOpInArc3P::solve(tagDVT2D third)
 int VCKOpInArc3P::DefinitionPoint(uint32_t flags, tagDVT2D p)
 {
     switch (step_) {
-    case 0:
-        circle_.radius = 0;
-        points_[1] = p;
-        Record(p);
-        step_ = 1;
-        return 1;
+    case 0: points_[1] = p; return Advance(p);
     case 1:
         if (p == points_[0])
             return 0;
-        circle_.radius = 0;
-        Record(p);
-        step_ = 2;
-        return 1;
+        return Advance(p);
     default:
         if (!solve(p))
             return 0;
-        OfferCircleDialog(flags);
-        Record(p);
-        step_ = 3;
-        return 1;
+        return CompleteCircle(flags, p);
     }
 }
 
@@ -501,7 +512,7 @@ int VCKOpInArc::OnDrag(uint32_t flags, DcPoint, tagDVT2D, tagDVT2D snapped)
 
 int VCKOpInArc::OnKeyIn()
 {
-    return OnKeyInPoint(*this);
+    return TakeTypedPoint();
 }
 
 // ---------------------------------------------------- the radius variants
@@ -514,42 +525,16 @@ int VCKOpInArcBase::AskRadius()
     return 1;
 }
 
-namespace {
-
-// Begin with a point for each step, then the radius at once.
-template <class Op>
-int BeginWithRadius(Op& op, CFsDoc* document, int32_t commandId)
-{
-    const int result = op.VCKOpInArcBase::Begin(document, commandId, 5);
-    (void)op.OnPoint(0, {0, 0}, {}, {});
-    return result;
-}
-
-} // namespace
-
 // ------------------------------------------------------------ VCKOpInArcRad
 
-int VCKOpInArcRad::Begin(CFsDoc* document, int32_t commandId, int32_t)
-{
-    return BeginWithRadius(*this, document, commandId);
-}
-
-VCKOpInArcBase::Prompt VCKOpInArcRad::DefinitionPrompt(int32_t step) const
-{
-    if (step == 1)
-        return {u"中心点を指定", u"中心点を指定してください。"};
-    return {u"半径を入力", u"半径を入力してください。"};
-}
+VCKOpInArcRad::VCKOpInArcRad() : VCKOpInArcBase(kRadSteps, true) {}
 
 int VCKOpInArcRad::DefinitionPoint(uint32_t flags, tagDVT2D p)
 {
     if (step_ == 0)
         return AskRadius();
     circle_.centre = p;
-    OfferCircleDialog(flags);
-    Record(p);
-    step_ = 2;
-    return 1;
+    return CompleteCircle(flags, p);
 }
 
 void VCKOpInArcRad::DefinitionDrag(uint32_t, tagDVT2D p)
@@ -563,29 +548,9 @@ void VCKOpInArcRad::DrawDefinition(DeviceContext& dc)
     DrawCircleGhost(dc);
 }
 
-void VCKOpInArcRad::SteppedBackTo(int32_t step)
-{
-    if (step == 0)
-        (void)OnPoint(0, {0, 0}, {}, {});
-    else
-        VCKOpInArcBase::SteppedBackTo(step);
-}
-
 // ------------------------------------------------------------ VCKOpInArcR2P
 
-int VCKOpInArcR2P::Begin(CFsDoc* document, int32_t commandId, int32_t)
-{
-    return BeginWithRadius(*this, document, commandId);
-}
-
-VCKOpInArcBase::Prompt VCKOpInArcR2P::DefinitionPrompt(int32_t step) const
-{
-    if (step == 1)
-        return {u"1点目を指定", u"円周上点(1点目)を指定してください。"};
-    if (step == 2)
-        return {u"2点目を指定", u"円周上点(2点目)を指定してください。"};
-    return {u"半径を入力", u"半径を入力してください。"};
-}
+VCKOpInArcR2P::VCKOpInArcR2P() : VCKOpInArcBase(kR2PSteps, true) {}
 
 bool VCKOpInArcR2P::solve(tagDVT2D second)
 {
@@ -606,18 +571,11 @@ int VCKOpInArcR2P::DefinitionPoint(uint32_t flags, tagDVT2D p)
 {
     switch (step_) {
     case 0: return AskRadius();
-    case 1:
-        circleValid_ = 0;
-        Record(p);
-        step_ = 2;
-        return 1;
+    case 1: return Advance(p);
     default:
         if (!solve(p))
             return 0;
-        OfferCircleDialog(flags);
-        Record(p);
-        step_ = 3;
-        return 1;
+        return CompleteCircle(flags, p);
     }
 }
 
@@ -633,29 +591,9 @@ void VCKOpInArcR2P::DrawDefinition(DeviceContext& dc)
         DrawCircleGhost(dc);
 }
 
-void VCKOpInArcR2P::SteppedBackTo(int32_t step)
-{
-    if (step == 0)
-        (void)OnPoint(0, {0, 0}, {}, {});
-    else
-        VCKOpInArcBase::SteppedBackTo(step);
-}
-
 // ------------------------------------------------------------- VCKOpInArcRT
 
-int VCKOpInArcRT::Begin(CFsDoc* document, int32_t commandId, int32_t)
-{
-    return BeginWithRadius(*this, document, commandId);
-}
-
-VCKOpInArcBase::Prompt VCKOpInArcRT::DefinitionPrompt(int32_t step) const
-{
-    if (step == 1)
-        return {u"接物を指定", u"接物を指定してください。"};
-    if (step == 2)
-        return {u"円周上の点を指定", u"円周上の点を指定してください。"};
-    return {u"半径を入力", u"半径を入力してください。"};
-}
+VCKOpInArcRT::VCKOpInArcRT() : VCKOpInArcBase(kRTSteps, true) {}
 
 bool VCKOpInArcRT::solve(tagDVT2D through)
 {
@@ -673,24 +611,11 @@ int VCKOpInArcRT::DefinitionPoint(uint32_t flags, tagDVT2D p)
 {
     switch (step_) {
     case 0: return AskRadius();
-    case 1: {
-        tagDVT2D nearest{};
-        const CKRsVt* element = PickNew(p, 0, nearest);
-        if (!element)
-            return 0;
-        elements_[0] = element;
-        circleValid_ = 0;
-        Record(nearest);
-        step_ = 2;
-        return 1;
-    }
+    case 1: return TakeElement(p, 0);
     default:
         if (!solve(p))
             return 0;
-        OfferCircleDialog(flags);
-        Record(p);
-        step_ = 3;
-        return 1;
+        return CompleteCircle(flags, p);
     }
 }
 
@@ -714,10 +639,6 @@ void VCKOpInArcRT::DrawDefinition(DeviceContext& dc)
 
 void VCKOpInArcRT::SteppedBackTo(int32_t step)
 {
-    if (step == 0) {
-        (void)OnPoint(0, {0, 0}, {}, {});
-        return;
-    }
     if (step == 1)
         ForgetElementsFrom(0);
     VCKOpInArcBase::SteppedBackTo(step);
@@ -725,19 +646,7 @@ void VCKOpInArcRT::SteppedBackTo(int32_t step)
 
 // ------------------------------------------------------------ VCKOpInArcR2T
 
-int VCKOpInArcR2T::Begin(CFsDoc* document, int32_t commandId, int32_t)
-{
-    return BeginWithRadius(*this, document, commandId);
-}
-
-VCKOpInArcBase::Prompt VCKOpInArcR2T::DefinitionPrompt(int32_t step) const
-{
-    if (step == 1)
-        return {u"1番目の接物を指定", u"接物1を指定してください。"};
-    if (step == 2)
-        return {u"2番目の接物を指定", u"接物2を指定してください。"};
-    return {u"半径を入力", u"半径を入力してください。"};
-}
+VCKOpInArcR2T::VCKOpInArcR2T() : VCKOpInArcBase(kR2TSteps, true) {}
 
 // The second element picked at `at`, and the circle touching both.
 bool VCKOpInArcR2T::solve(tagDVT2D at)
@@ -761,36 +670,11 @@ int VCKOpInArcR2T::DefinitionPoint(uint32_t flags, tagDVT2D p)
 {
     switch (step_) {
     case 0: return AskRadius();
-    case 1: {
-        tagDVT2D nearest{};
-        const CKRsVt* element = PickNew(p, 0, nearest);
-        if (!element)
+    case 1: return TakeElement(p, 0);
+    default:
+        if (!SolveKeepingGhost([&] { return solve(p); }))
             return 0;
-        elements_[0] = element;
-        circleValid_ = 0;
-        Record(nearest);
-        step_ = 2;
-        return 1;
-    }
-    default: {
-        const CKRsVt* second = elements_[1];
-        const tagDVT2D pick = points_[2];
-        const CKRVCircle circle = circle_;
-        const int32_t valid = circleValid_;
-        if (!solve(p)) {
-            // A refused click leaves the last valid ghost.
-            elements_[1] = second;
-            points_[2] = pick;
-            circle_ = circle;
-            circleValid_ = valid;
-            return 0;
-        }
-        OfferCircleDialog(flags);
-        if (document_)
-            document_->lastInputPoint = points_[2];
-        step_ = 3;
-        return 1;
-    }
+        return CompleteCircle(flags, points_[2]);
     }
 }
 
@@ -816,10 +700,6 @@ void VCKOpInArcR2T::DrawDefinition(DeviceContext& dc)
 
 void VCKOpInArcR2T::SteppedBackTo(int32_t step)
 {
-    if (step == 0) {
-        (void)OnPoint(0, {0, 0}, {}, {});
-        return;
-    }
     ForgetElementsFrom(step - 1);
     circleValid_ = 0;
     VCKOpInArcBase::SteppedBackTo(step);
@@ -827,12 +707,7 @@ void VCKOpInArcR2T::SteppedBackTo(int32_t step)
 
 // ------------------------------------------------------------- VCKOpInArcPT
 
-VCKOpInArcBase::Prompt VCKOpInArcPT::DefinitionPrompt(int32_t step) const
-{
-    if (step == 1)
-        return {u"接物を指定", u"接物を指定してください。"};
-    return {u"中心点を指定", u"中心点を指定してください。"};
-}
+VCKOpInArcPT::VCKOpInArcPT() : VCKOpInArcBase(kPTSteps, false) {}
 
 bool VCKOpInArcPT::touch(tagDVT2D q)
 {
@@ -852,23 +727,12 @@ int VCKOpInArcPT::DefinitionPoint(uint32_t flags, tagDVT2D p)
 {
     if (step_ == 0) {
         circle_.centre = p;
-        circle_.radius = 0;
         elements_[0] = nullptr;
-        Record(p);
-        step_ = 1;
-        return 1;
+        return Advance(p);
     }
-    const CKRsVt* element = elements_[0];
-    const double radius = circle_.radius;
-    if (!touch(p)) {
-        elements_[0] = element;
-        circle_.radius = radius;
+    if (!SolveKeepingGhost([&] { return touch(p); }))
         return 0;
-    }
-    OfferCircleDialog(flags);
-    Record(p);
-    step_ = 2;
-    return 1;
+    return CompleteCircle(flags, p);
 }
 
 void VCKOpInArcPT::DefinitionDrag(uint32_t flags, tagDVT2D p)
@@ -895,14 +759,7 @@ void VCKOpInArcPT::SteppedBackTo(int32_t step)
 
 // ------------------------------------------------------------ VCKOpInArc2PT
 
-VCKOpInArcBase::Prompt VCKOpInArc2PT::DefinitionPrompt(int32_t step) const
-{
-    if (step == 1)
-        return {u"2点目を指定", u"円周上点(2点目)を指定してください。"};
-    if (step == 2)
-        return {u"接物を指定", u"接物を指定してください。"};
-    return {u"1点目を指定", u"円周上点(1点目)を指定してください。"};
-}
+VCKOpInArc2PT::VCKOpInArc2PT() : VCKOpInArcBase(k2PTSteps, false) {}
 
 bool VCKOpInArc2PT::solve(tagDVT2D at)
 {
@@ -922,36 +779,16 @@ bool VCKOpInArc2PT::solve(tagDVT2D at)
 int VCKOpInArc2PT::DefinitionPoint(uint32_t flags, tagDVT2D p)
 {
     switch (step_) {
-    case 0:
-        circle_.radius = 0;
-        points_[1] = p;
-        Record(p);
-        step_ = 1;
-        return 1;
+    case 0: points_[1] = p; return Advance(p);
     case 1:
         if (p == points_[0])
             return 0;
-        circle_.radius = 0;
         elements_[0] = nullptr;
-        Record(p);
-        step_ = 2;
-        return 1;
-    default: {
-        const CKRsVt* element = elements_[0];
-        const CKRVCircle circle = circle_;
-        const tagDVT2D pick = points_[2];
-        if (!solve(p)) {
-            elements_[0] = element;
-            circle_ = circle;
-            points_[2] = pick;
+        return Advance(p);
+    default:
+        if (!SolveKeepingGhost([&] { return solve(p); }))
             return 0;
-        }
-        OfferCircleDialog(flags);
-        if (document_)
-            document_->lastInputPoint = points_[2];
-        step_ = 3;
-        return 1;
-    }
+        return CompleteCircle(flags, points_[2]);
     }
 }
 
@@ -982,15 +819,9 @@ void VCKOpInArc2PT::SteppedBackTo(int32_t step)
 
 // ------------------------------------------------------------ VCKOpInArc2TP
 
-VCKOpInArcBase::Prompt VCKOpInArc2TP::DefinitionPrompt(int32_t step) const
-{
-    if (step == 1)
-        return {u"2番目の接物を指定", u"接物2を指定してください。"};
-    if (step == 2)
-        return {u"円周上の点を指定", u"円周上点を指定してください。"};
-    return {u"1番目の接物を指定", u"接物1を指定してください。"};
-}
+VCKOpInArc2TP::VCKOpInArc2TP() : VCKOpInArcBase(k2TPSteps, false) {}
 
+// Sets the circle only when it is found.
 bool VCKOpInArc2TP::solve(tagDVT2D through)
 {
     tagDVT2D centre{};
@@ -1006,26 +837,11 @@ bool VCKOpInArc2TP::solve(tagDVT2D through)
 
 int VCKOpInArc2TP::DefinitionPoint(uint32_t flags, tagDVT2D p)
 {
-    if (step_ <= 1) {
-        tagDVT2D nearest{};
-        const CKRsVt* element = PickNew(p, step_, nearest);
-        if (!element)
-            return 0;
-        elements_[static_cast<size_t>(step_)] = element;
-        circle_.radius = 0;
-        Record(nearest);
-        ++step_;
-        return 1;
-    }
-    const CKRVCircle circle = circle_;
-    if (!solve(p)) {
-        circle_ = circle;
+    if (step_ <= 1)
+        return TakeElement(p, step_);
+    if (!solve(p))
         return 0;
-    }
-    OfferCircleDialog(flags);
-    Record(p);
-    step_ = 3;
-    return 1;
+    return CompleteCircle(flags, p);
 }
 
 void VCKOpInArc2TP::DefinitionDrag(uint32_t, tagDVT2D p)
@@ -1055,31 +871,19 @@ void VCKOpInArc2TP::SteppedBackTo(int32_t step)
 
 // ------------------------------------------------------------- VCKOpInArc3T
 
-VCKOpInArcBase::Prompt VCKOpInArc3T::DefinitionPrompt(int32_t step) const
-{
-    if (step == 1)
-        return {u"2番目の接物を指定", u"接物2を指定してください。"};
-    if (step == 2)
-        return {u"3番目の接物を指定", u"接物3を指定してください。"};
-    return {u"1番目の接物を指定", u"接物1を指定してください。"};
-}
+VCKOpInArc3T::VCKOpInArc3T() : VCKOpInArcBase(k3TSteps, false) {}
 
 int VCKOpInArc3T::DefinitionPoint(uint32_t flags, tagDVT2D p)
 {
     for (int i = 0; i < step_; ++i)
         if (p == points_[static_cast<size_t>(i)])
             return 0;
+    if (step_ < 2)
+        return TakeElement(p, step_);
     tagDVT2D nearest{};
     const CKRsVt* element = PickNew(p, step_, nearest);
     if (!element)
         return 0;
-    if (step_ < 2) {
-        elements_[static_cast<size_t>(step_)] = element;
-        circle_.radius = 0;
-        Record(nearest);
-        ++step_;
-        return 1;
-    }
     tagDVT2D centre{};
     double radius = 0;
     if (!SolveThreeTangents(points_[0], points_[1], nearest, elements_[0], elements_[1], element,
@@ -1088,10 +892,7 @@ int VCKOpInArc3T::DefinitionPoint(uint32_t flags, tagDVT2D p)
     elements_[2] = element;
     circle_.centre = centre;
     circle_.radius = radius;
-    OfferCircleDialog(flags);
-    Record(nearest);
-    step_ = 3;
-    return 1;
+    return CompleteCircle(flags, nearest);
 }
 
 // The circle is solved at the click only; the drag shows the element.
@@ -1115,66 +916,4 @@ void VCKOpInArc3T::SteppedBackTo(int32_t step)
     if (step <= 1)
         ForgetElementsFrom(step);
     VCKOpInArcBase::SteppedBackTo(step);
-}
-
-// ------------------------------------------------------------------ makers
-
-std::unique_ptr<VCKOperate> MakeInArcPnt(uint32_t)
-{
-    return std::make_unique<VCKOpInArcPnt>();
-}
-
-std::unique_ptr<VCKOperate> MakeInArc2P(uint32_t)
-{
-    return std::make_unique<VCKOpInArc2P>();
-}
-
-std::unique_ptr<VCKOperate> MakeInArc3P(uint32_t)
-{
-    return std::make_unique<VCKOpInArc3P>();
-}
-
-std::unique_ptr<VCKOperate> MakeInArc(uint32_t)
-{
-    return std::make_unique<VCKOpInArc>();
-}
-
-std::unique_ptr<VCKOperate> MakeInArcRad(uint32_t)
-{
-    return std::make_unique<VCKOpInArcRad>();
-}
-
-std::unique_ptr<VCKOperate> MakeInArcPT(uint32_t)
-{
-    return std::make_unique<VCKOpInArcPT>();
-}
-
-std::unique_ptr<VCKOperate> MakeInArcR2P(uint32_t)
-{
-    return std::make_unique<VCKOpInArcR2P>();
-}
-
-std::unique_ptr<VCKOperate> MakeInArcR2T(uint32_t)
-{
-    return std::make_unique<VCKOpInArcR2T>();
-}
-
-std::unique_ptr<VCKOperate> MakeInArcRT(uint32_t)
-{
-    return std::make_unique<VCKOpInArcRT>();
-}
-
-std::unique_ptr<VCKOperate> MakeInArc3T(uint32_t)
-{
-    return std::make_unique<VCKOpInArc3T>();
-}
-
-std::unique_ptr<VCKOperate> MakeInArc2PT(uint32_t)
-{
-    return std::make_unique<VCKOpInArc2PT>();
-}
-
-std::unique_ptr<VCKOperate> MakeInArc2TP(uint32_t)
-{
-    return std::make_unique<VCKOpInArc2TP>();
 }

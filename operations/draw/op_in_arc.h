@@ -14,7 +14,6 @@
 //   VCKOpInArc2PT    33569  two points, an element
 //   VCKOpInArc2TP    33570  two elements, a point
 //   VCKOpInArc       33571  start, end and a point on the arc's side
-//   MakeInArcRad …   the factory makers
 //
 // Angles are sheet angles: from +x toward the top of the sheet, so the
 // point at θ on the circle (c, r) is (c.x + r·cos θ, c.y − r·sin θ) with y
@@ -26,29 +25,38 @@
 // them completes it, GetCompleteStep), then the start and the end. The
 // variants with a radius ask for it first (the radius dialog, or a typed
 // value) and after an arc start again at the step after it, keeping it.
+// Each variant gives the table of the steps that define its circle (pick
+// kind and prompts, circle_steps.h) and what a click and a move take at
+// them; the base runs the rest of the machine.
 // Points are kept by the step they were entered at, so the right button
 // can move the cursor back onto the point of the step it returns to.
 #pragma once
 
 #include <array>
 #include <cstdint>
-#include <memory>
+#include <span>
 #include <string>
 
 #include "entities/arc.h"
 #include "entities/circle.h"
+#include "operations/draw/circle_steps.h"
 #include "operations/operate.h"
 
 class VCKOpInArcBase : public VCKOperate {
 public:
-    VCKOpInArcBase();
-
-    // The ghosts take the attributes of the document's current layer.
+    // The ghosts take the attributes of the document's current layer; the
+    // radius variants take 5 points and open the radius dialog at once.
     int Begin(CFsDoc* document, int32_t commandId, int32_t pointCount) override;
+    // Before the start a typed point (at a radius variant's step 0 a
+    // radius in mm), from the start an angle in degrees on the circle.
+    int OnKeyIn() override;
     std::u16string GetKeyInPrompt() const override;
     std::u16string GetStatusPrompt() const override;
+    int32_t GetStepPickKind() override;
     int DrawFeedback(CKDrawContext& ctx) override;
     int OnPoint(uint32_t flags, DcPoint point, tagDVT2D raw, tagDVT2D snapped) override;
+    // The step before; a radius variant back at step 0 reopens the radius
+    // dialog.
     int StepBack(uint32_t flags, DcPoint point) override;
     int OnDrag(uint32_t flags, DcPoint point, tagDVT2D raw, tagDVT2D snapped) override;
     // The reference circle once it is defined: the intersection snap meets
@@ -56,7 +64,7 @@ public:
     CKRsVt* GetEntityInProgress() override;
     // The step whose click completes the reference circle; the start
     // follows it.
-    virtual int32_t GetCompleteStep() const { return 3; }
+    int32_t GetCompleteStep() const { return static_cast<int32_t>(steps_.size()); }
 
     const CKRVArc& Arc() const { return arc_; }
     const CKRVCircle& Circle() const { return circle_; }
@@ -64,12 +72,11 @@ public:
     const CKRsVt* Element(int index) const { return elements_.at(static_cast<size_t>(index)); }
 
 protected:
-    // The prompts of the steps before the start (key-in, status).
-    struct Prompt {
-        const char16_t* keyIn;
-        const char16_t* status;
-    };
-    virtual Prompt DefinitionPrompt(int32_t step) const = 0;
+    // `steps` (those that define the circle) outlives the operation; a
+    // radius variant's step 0 is the radius, and after an arc it starts
+    // again at step 1.
+    VCKOpInArcBase(std::span<const CircleStep> steps, bool asksRadius);
+
     // A click at a step before the start; 1 when taken (the variant
     // advances the step), 0 when refused.
     virtual int DefinitionPoint(uint32_t flags, tagDVT2D p) = 0;
@@ -77,25 +84,29 @@ protected:
     virtual void DefinitionDrag(uint32_t flags, tagDVT2D p) = 0;
     // The variant's ghost before the arc's own.
     virtual void DrawDefinition(DeviceContext& dc) = 0;
-    // The step after an arc was added.
-    virtual int32_t RestartStep() const { return 0; }
-    // The right button has just made `step` current.
+    // The right button has just made `step` current (not a radius step).
     virtual void SteppedBackTo(int32_t step);
+
+    // A step before the one completing the circle taken with `p` as its
+    // point: the circle's ghost cleared until the next move.
+    int Advance(tagDVT2D p);
+    // The element `index` picked at `p`, unless none is there or it was
+    // picked already: the step taken with its point nearest `p`.
+    int TakeElement(tagDVT2D p, int index);
+    // The click completing the circle, `p` the point of its step: with
+    // Ctrl the centre-and-radius dialog may change the circle first.
+    int CompleteCircle(uint32_t flags, tagDVT2D p);
+    // `solve` tried for a click; refused, the ghost (circle, picks and
+    // points) stays as the last move left it.
+    template <class Solve>
+    bool SolveKeepingGhost(Solve solve);
 
     // The arc from the reference circle between the directions of S and E:
     // 1, or 0 (the arc's radius 0) without a circle or when S equals E.
     int MakeArcFromCircle(tagDVT2D s, tagDVT2D e);
-    // OnKeyIn before `firstAngleStep` a typed point, from it an angle in
-    // degrees on the reference circle.
-    int ReadAngleKeyIn(int32_t firstAngleStep);
-    // Step 0 a radius in mm as typed, later steps ReadAngleKeyIn.
-    int ReadRadiusKeyIn(int32_t firstAngleStep);
     // Step 0 of the radius variants: the radius dialog. 1 and step 1 on a
     // usable radius, else 0.
     int AskRadius();
-    // Ctrl at the click that completes the circle: the centre-and-radius
-    // dialog may change it.
-    void OfferCircleDialog(uint32_t flags);
     // Records `p` as the point of the current step and for relative input.
     void Record(tagDVT2D p);
     // The element nearest `at`, unless it is none or one of the first
@@ -110,32 +121,45 @@ protected:
     std::array<tagDVT2D, 5> points_{};
     std::array<const CKRsVt*, 3> elements_{};
     int32_t circleValid_ = 0;
+
+private:
+    std::span<const CircleStep> steps_;
+    bool asksRadius_;
 };
+
+template <class Solve>
+bool VCKOpInArcBase::SolveKeepingGhost(Solve solve)
+{
+    const CKRVCircle circle = circle_;
+    const auto points = points_;
+    const auto elements = elements_;
+    const int32_t valid = circleValid_;
+    if (solve())
+        return true;
+    circle_ = circle;
+    points_ = points;
+    elements_ = elements;
+    circleValid_ = valid;
+    return false;
+}
 
 class VCKOpInArcRad : public VCKOpInArcBase {
 public:
+    VCKOpInArcRad();
     std::u16string GetTitle() const override { return u"半径と中心弧"; }
-    int Begin(CFsDoc* document, int32_t commandId, int32_t pointCount) override;
-    int OnKeyIn() override { return ReadRadiusKeyIn(2); }
-    int32_t GetCompleteStep() const override { return 2; }
 
 protected:
-    Prompt DefinitionPrompt(int32_t step) const override;
     int DefinitionPoint(uint32_t flags, tagDVT2D p) override;
     void DefinitionDrag(uint32_t flags, tagDVT2D p) override;
     void DrawDefinition(DeviceContext& dc) override;
-    int32_t RestartStep() const override { return 1; }
-    void SteppedBackTo(int32_t step) override;
 };
 
 class VCKOpInArcPnt : public VCKOpInArcBase {
 public:
+    VCKOpInArcPnt();
     std::u16string GetTitle() const override { return u"中心と点弧"; }
-    int OnKeyIn() override { return ReadAngleKeyIn(2); }
-    int32_t GetCompleteStep() const override { return 2; }
 
 protected:
-    Prompt DefinitionPrompt(int32_t step) const override;
     int DefinitionPoint(uint32_t flags, tagDVT2D p) override;
     void DefinitionDrag(uint32_t flags, tagDVT2D p) override;
     void DrawDefinition(DeviceContext& dc) override;
@@ -143,13 +167,10 @@ protected:
 
 class VCKOpInArcPT : public VCKOpInArcBase {
 public:
+    VCKOpInArcPT();
     std::u16string GetTitle() const override { return u"中心と接物弧"; }
-    int OnKeyIn() override { return ReadAngleKeyIn(2); }
-    int32_t GetCompleteStep() const override { return 2; }
-    int32_t GetStepPickKind() override { return step_ == 1 ? 2 : 0; }
 
 protected:
-    Prompt DefinitionPrompt(int32_t step) const override;
     int DefinitionPoint(uint32_t flags, tagDVT2D p) override;
     void DefinitionDrag(uint32_t flags, tagDVT2D p) override;
     void DrawDefinition(DeviceContext& dc) override;
@@ -162,17 +183,13 @@ private:
 
 class VCKOpInArcR2P : public VCKOpInArcBase {
 public:
+    VCKOpInArcR2P();
     std::u16string GetTitle() const override { return u"半径と２点弧"; }
-    int Begin(CFsDoc* document, int32_t commandId, int32_t pointCount) override;
-    int OnKeyIn() override { return ReadRadiusKeyIn(3); }
 
 protected:
-    Prompt DefinitionPrompt(int32_t step) const override;
     int DefinitionPoint(uint32_t flags, tagDVT2D p) override;
     void DefinitionDrag(uint32_t flags, tagDVT2D p) override;
     void DrawDefinition(DeviceContext& dc) override;
-    int32_t RestartStep() const override { return 1; }
-    void SteppedBackTo(int32_t step) override;
 
 private:
     bool solve(tagDVT2D second);
@@ -180,17 +197,13 @@ private:
 
 class VCKOpInArcRT : public VCKOpInArcBase {
 public:
+    VCKOpInArcRT();
     std::u16string GetTitle() const override { return u"半径と接物点弧"; }
-    int Begin(CFsDoc* document, int32_t commandId, int32_t pointCount) override;
-    int OnKeyIn() override { return ReadRadiusKeyIn(3); }
-    int32_t GetStepPickKind() override { return step_ == 0 ? 3 : step_ == 1 ? 2 : 0; }
 
 protected:
-    Prompt DefinitionPrompt(int32_t step) const override;
     int DefinitionPoint(uint32_t flags, tagDVT2D p) override;
     void DefinitionDrag(uint32_t flags, tagDVT2D p) override;
     void DrawDefinition(DeviceContext& dc) override;
-    int32_t RestartStep() const override { return 1; }
     void SteppedBackTo(int32_t step) override;
 
 private:
@@ -199,17 +212,13 @@ private:
 
 class VCKOpInArcR2T : public VCKOpInArcBase {
 public:
+    VCKOpInArcR2T();
     std::u16string GetTitle() const override { return u"半径と２接物"; }
-    int Begin(CFsDoc* document, int32_t commandId, int32_t pointCount) override;
-    int OnKeyIn() override { return ReadRadiusKeyIn(3); }
-    int32_t GetStepPickKind() override { return step_ == 0 ? 3 : step_ <= 2 ? 2 : 0; }
 
 protected:
-    Prompt DefinitionPrompt(int32_t step) const override;
     int DefinitionPoint(uint32_t flags, tagDVT2D p) override;
     void DefinitionDrag(uint32_t flags, tagDVT2D p) override;
     void DrawDefinition(DeviceContext& dc) override;
-    int32_t RestartStep() const override { return 1; }
     void SteppedBackTo(int32_t step) override;
 
 private:
@@ -218,12 +227,10 @@ private:
 
 class VCKOpInArc2P : public VCKOpInArcBase {
 public:
+    VCKOpInArc2P();
     std::u16string GetTitle() const override { return u"２点円弧"; }
-    int OnKeyIn() override { return ReadAngleKeyIn(2); }
-    int32_t GetCompleteStep() const override { return 2; }
 
 protected:
-    Prompt DefinitionPrompt(int32_t step) const override;
     int DefinitionPoint(uint32_t flags, tagDVT2D p) override;
     void DefinitionDrag(uint32_t flags, tagDVT2D p) override;
     void DrawDefinition(DeviceContext& dc) override;
@@ -231,11 +238,10 @@ protected:
 
 class VCKOpInArc3P : public VCKOpInArcBase {
 public:
+    VCKOpInArc3P();
     std::u16string GetTitle() const override { return u"３点円弧"; }
-    int OnKeyIn() override { return ReadAngleKeyIn(3); }
 
 protected:
-    Prompt DefinitionPrompt(int32_t step) const override;
     int DefinitionPoint(uint32_t flags, tagDVT2D p) override;
     void DefinitionDrag(uint32_t flags, tagDVT2D p) override;
     void DrawDefinition(DeviceContext& dc) override;
@@ -246,12 +252,10 @@ private:
 
 class VCKOpInArc2PT : public VCKOpInArcBase {
 public:
+    VCKOpInArc2PT();
     std::u16string GetTitle() const override { return u"２点と接物弧"; }
-    int OnKeyIn() override { return ReadAngleKeyIn(3); }
-    int32_t GetStepPickKind() override { return step_ == 2 ? 2 : 0; }
 
 protected:
-    Prompt DefinitionPrompt(int32_t step) const override;
     int DefinitionPoint(uint32_t flags, tagDVT2D p) override;
     void DefinitionDrag(uint32_t flags, tagDVT2D p) override;
     void DrawDefinition(DeviceContext& dc) override;
@@ -263,12 +267,10 @@ private:
 
 class VCKOpInArc2TP : public VCKOpInArcBase {
 public:
+    VCKOpInArc2TP();
     std::u16string GetTitle() const override { return u"２接物と点弧"; }
-    int OnKeyIn() override { return ReadAngleKeyIn(3); }
-    int32_t GetStepPickKind() override { return step_ <= 1 ? 2 : 0; }
 
 protected:
-    Prompt DefinitionPrompt(int32_t step) const override;
     int DefinitionPoint(uint32_t flags, tagDVT2D p) override;
     void DefinitionDrag(uint32_t flags, tagDVT2D p) override;
     void DrawDefinition(DeviceContext& dc) override;
@@ -280,12 +282,10 @@ private:
 
 class VCKOpInArc3T : public VCKOpInArcBase {
 public:
+    VCKOpInArc3T();
     std::u16string GetTitle() const override { return u"３接物弧"; }
-    int OnKeyIn() override { return ReadAngleKeyIn(3); }
-    int32_t GetStepPickKind() override { return step_ <= 2 ? 2 : 0; }
 
 protected:
-    Prompt DefinitionPrompt(int32_t step) const override;
     int DefinitionPoint(uint32_t flags, tagDVT2D p) override;
     void DefinitionDrag(uint32_t flags, tagDVT2D p) override;
     void DrawDefinition(DeviceContext& dc) override;
@@ -319,16 +319,3 @@ private:
     CKRVArc arc_;
     tagDVT2D a_{}, b_{}, d_{};
 };
-
-std::unique_ptr<VCKOperate> MakeInArcRad(uint32_t command);
-std::unique_ptr<VCKOperate> MakeInArcPnt(uint32_t command);
-std::unique_ptr<VCKOperate> MakeInArcPT(uint32_t command);
-std::unique_ptr<VCKOperate> MakeInArcR2P(uint32_t command);
-std::unique_ptr<VCKOperate> MakeInArcR2T(uint32_t command);
-std::unique_ptr<VCKOperate> MakeInArcRT(uint32_t command);
-std::unique_ptr<VCKOperate> MakeInArc2P(uint32_t command);
-std::unique_ptr<VCKOperate> MakeInArc3P(uint32_t command);
-std::unique_ptr<VCKOperate> MakeInArc3T(uint32_t command);
-std::unique_ptr<VCKOperate> MakeInArc2PT(uint32_t command);
-std::unique_ptr<VCKOperate> MakeInArc2TP(uint32_t command);
-std::unique_ptr<VCKOperate> MakeInArc(uint32_t command);

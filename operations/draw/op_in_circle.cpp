@@ -29,7 +29,8 @@ constexpr double kMinChord = 1e-6;
 
 // -------------------------------------------------------- VCKOpInCircBase
 
-VCKOpInCircBase::VCKOpInCircBase()
+VCKOpInCircBase::VCKOpInCircBase(std::span<const CircleStep> steps, bool asksRadius)
+    : steps_(steps), asksRadius_(asksRadius)
 {
     circle_.radius = 100.0;
     ApplyCurrentAttributes(&circle_);
@@ -37,41 +38,58 @@ VCKOpInCircBase::VCKOpInCircBase()
 
 int VCKOpInCircBase::Begin(CFsDoc* document, int32_t commandId, int32_t pointCount)
 {
-    const int result = VCKOperate::Begin(document, commandId, pointCount);
+    const int result = VCKOperate::Begin(document, commandId, asksRadius_ ? 5 : pointCount);
     ApplyCurrentAttributes(&circle_);
+    if (asksRadius_) {
+        // The radius dialog comes up at once; the band of step 0 is empty,
+        // so only the band after it needs drawing.
+        (void)ToggleFeedback();
+        (void)OnPoint(0, {0, 0}, {}, {});
+        (void)ToggleFeedback();
+        UpdatePrompt(1);
+    }
     return result;
 }
 
 int VCKOpInCircBase::OnKeyIn()
 {
-    return OnKeyInPoint(*this);
-}
-
-int VCKOpInCircBase::BeginWithRadius(CFsDoc* document, int32_t commandId)
-{
-    const int result = VCKOpInCircBase::Begin(document, commandId, 5);
-    // The radius dialog comes up at once; the band of step 0 is empty, so
-    // only the band after it needs drawing.
-    (void)ToggleFeedback();
-    (void)OnPoint(0, {0, 0}, {}, {});
-    (void)ToggleFeedback();
-    UpdatePrompt(1);
-    return result;
-}
-
-int VCKOpInCircBase::RadiusStep()
-{
-    if (InputRadiusDialog(radius_) != 1)
+    if (!asksRadius_ || step_ != 0)
+        return TakeTypedPoint();
+    if (ReadKeyInRadius(*this, radius_) != 0)
         return 0;
     step_ = 1;
     return 1;
 }
 
-int VCKOpInCircBase::ReadRadiusKeyIn()
+const CircleStep& VCKOpInCircBase::StepNow() const
 {
-    if (step_ != 0)
-        return OnKeyInPoint(*this);
-    if (ReadKeyInRadius(*this, radius_) != 0)
+    return step_ >= 0 && static_cast<size_t>(step_) < steps_.size()
+               ? steps_[static_cast<size_t>(step_)]
+               : steps_[0];
+}
+
+int VCKOpInCircBase::StepBack(uint32_t, DcPoint)
+{
+    if (step_ == 0)
+        return 0;
+    --step_;
+    circle_.radius = 0;
+    if (asksRadius_ && step_ == 0) {
+        (void)OnPoint(0, {0, 0}, {}, {});
+        return 1;
+    }
+    ForgetElementsFrom(step_);
+    // The two-step constructions return to their first point, which is
+    // given anew; the three-step ones put the cursor back on the point of
+    // the step they return to.
+    if (steps_.size() == 3)
+        MoveCursorTo(p_[static_cast<size_t>(step_)]);
+    return 1;
+}
+
+int VCKOpInCircBase::RadiusStep()
+{
+    if (InputRadiusDialog(radius_) != 1)
         return 0;
     step_ = 1;
     return 1;
@@ -90,16 +108,38 @@ void VCKOpInCircBase::Record(tagDVT2D p)
         document_->lastInputPoint = p;
 }
 
-void VCKOpInCircBase::EditOnCtrl(uint32_t flags)
+int VCKOpInCircBase::Advance(int32_t step, tagDVT2D p)
 {
-    if (CtrlHeld(flags) && document_)
-        (void)document_->EditRadiusAndCenter(circle_.centre, circle_.radius);
+    const auto at = static_cast<size_t>(step);
+    p_[at] = p;
+    if (at + 1 < p_.size())
+        p_[at + 1] = p;
+    circle_.radius = 0;
+    Record(p);
+    step_ = step + 1;
+    return 1;
 }
 
-void VCKOpInCircBase::AddCircle(int32_t restart)
+int VCKOpInCircBase::Complete(uint32_t flags, tagDVT2D centre, double radius, tagDVT2D p)
 {
+    if (step_ >= 0 && static_cast<size_t>(step_) < p_.size())
+        p_[static_cast<size_t>(step_)] = p;
+    circle_.centre = centre;
+    circle_.radius = radius;
+    if (CtrlHeld(flags) && document_)
+        (void)document_->EditRadiusAndCenter(circle_.centre, circle_.radius);
+    Record(p);
     (void)CommitNewEntity(circle_);
-    step_ = restart;
+    step_ = asksRadius_ ? 1 : 0;
+    circle_.radius = 0;
+    ForgetElementsFrom(0);
+    return 1;
+}
+
+void VCKOpInCircBase::ForgetElementsFrom(int32_t step)
+{
+    for (size_t i = static_cast<size_t>(step); i < elements_.size(); ++i)
+        elements_[i] = nullptr;
 }
 
 void VCKOpInCircBase::DrawCircle(CKDrawContext& ctx)
@@ -114,32 +154,26 @@ void VCKOpInCircBase::DrawElement(CKDrawContext& ctx, const CKRsVt* element)
         HighlightElement(*this, *ctx.dc, *element);
 }
 
-// ------------------------------------------------------- VCKOpInCircleRad
-
 namespace {
-constexpr VCKOpInCircBase::Prompt kRadiusPrompt = {u"半径を入力", u"半径を入力してください。"};
+using namespace circle_steps;
+constexpr CircleStep kRadSteps[] = {kRadius, kCentre};
+constexpr CircleStep kPntSteps[] = {kCentre, kOnCircle};
+constexpr CircleStep kPTSteps[] = {kCentre, kTouched};
+constexpr CircleStep kR2PSteps[] = {kRadius, kFirst, kSecond};
+constexpr CircleStep kR2TSteps[] = {kRadiusUnsnapped, kTouched1, kTouched2};
+constexpr CircleStep kRTSteps[] = {kRadiusUnsnapped, kTouched, kOnCircle};
+constexpr CircleStep k2PSteps[] = {
+    {0, u"円周上の１点目を指定", u"円周上の１点目を指定してください。"},
+    {0, u"円周上の２点目を指定", u"円周上の２点目を指定してください。"}};
+constexpr CircleStep k3PSteps[] = {kFirst, kSecond, kThird};
+constexpr CircleStep k2PTSteps[] = {kFirst, kSecond, kTouched};
+constexpr CircleStep k2TPSteps[] = {kTouched1, kTouched2, kThrough};
+constexpr CircleStep k3TSteps[] = {kTouched1, kTouched2, kTouched3};
 } // namespace
 
-// A variant's prompt table, one row a step, and its two prompt slots.
-#define CIRCLE_PROMPTS(Class, ...)                                                                 \
-    namespace {                                                                                    \
-    constexpr VCKOpInCircBase::Prompt k##Class##Prompts[] = {__VA_ARGS__};                         \
-    }                                                                                              \
-    std::u16string Class::GetKeyInPrompt() const                                                   \
-    {                                                                                              \
-        return PromptOf(k##Class##Prompts).keyIn;                                                  \
-    }                                                                                              \
-    std::u16string Class::GetStatusPrompt() const                                                  \
-    {                                                                                              \
-        return PromptOf(k##Class##Prompts).status;                                                 \
-    }
+// ------------------------------------------------------- VCKOpInCircleRad
 
-CIRCLE_PROMPTS(VCKOpInCircleRad, kRadiusPrompt, {u"中心点を指定", u"中心点を指定してください。"})
-
-int VCKOpInCircleRad::Begin(CFsDoc* document, int32_t commandId, int32_t)
-{
-    return BeginWithRadius(document, commandId);
-}
+VCKOpInCircleRad::VCKOpInCircleRad() : VCKOpInCircBase(kRadSteps, true) {}
 
 int VCKOpInCircleRad::DrawFeedback(CKDrawContext& ctx)
 {
@@ -163,11 +197,7 @@ int VCKOpInCircleRad::OnPoint(uint32_t flags, DcPoint, tagDVT2D, tagDVT2D snappe
     }
     if (!(radius_ > 0))
         return 0;
-    circle_.centre = snapped;
-    circle_.radius = radius_;
-    EditOnCtrl(flags);
-    Record(snapped);
-    AddCircle(1);
+    (void)Complete(flags, snapped, radius_, snapped);
     circle_.radius = radius_; // the next centre follows the mouse
     return 1;
 }
@@ -192,8 +222,7 @@ int VCKOpInCircleRad::OnDrag(uint32_t, DcPoint, tagDVT2D, tagDVT2D snapped)
 
 // ------------------------------------------------------- VCKOpInCirclePnt
 
-CIRCLE_PROMPTS(VCKOpInCirclePnt, {u"中心点を指定", u"中心点を指定してください。"},
-               {u"円周上の点を指定", u"円周上の点を指定してください。"})
+VCKOpInCirclePnt::VCKOpInCirclePnt() : VCKOpInCircBase(kPntSteps, false) {}
 
 int VCKOpInCirclePnt::DrawFeedback(CKDrawContext& ctx)
 {
@@ -205,36 +234,18 @@ int VCKOpInCirclePnt::DrawFeedback(CKDrawContext& ctx)
 int VCKOpInCirclePnt::OnPoint(uint32_t flags, DcPoint, tagDVT2D, tagDVT2D snapped)
 {
     if (step_ != 1) {
-        p0_ = circle_.centre = snapped;
-        circle_.radius = 0;
-        Record(snapped);
-        step_ = 1;
-        return 1;
+        circle_.centre = snapped;
+        return Advance(0, snapped);
     }
-    const double d = Distance(p0_, snapped);
+    const double d = Distance(p_[0], snapped);
     if (!(d > 0))
         return 0;
-    circle_.centre = p0_;
-    circle_.radius = d;
-    EditOnCtrl(flags);
-    Record(snapped);
-    AddCircle(0);
-    circle_.radius = 0;
-    return 1;
-}
-
-int VCKOpInCirclePnt::StepBack(uint32_t, DcPoint)
-{
-    if (step_ == 0)
-        return 0;
-    circle_.radius = 0;
-    step_ = 0;
-    return 1;
+    return Complete(flags, p_[0], d, snapped);
 }
 
 int VCKOpInCirclePnt::OnDrag(uint32_t, DcPoint, tagDVT2D, tagDVT2D snapped)
 {
-    const double d = Distance(p0_, snapped);
+    const double d = Distance(p_[0], snapped);
     if (d > 0)
         circle_.radius = d;
     return 1;
@@ -242,28 +253,28 @@ int VCKOpInCirclePnt::OnDrag(uint32_t, DcPoint, tagDVT2D, tagDVT2D snapped)
 
 // -------------------------------------------------------- VCKOpInCirclePT
 
-CIRCLE_PROMPTS(VCKOpInCirclePT, {u"中心点を指定", u"中心点を指定してください。"},
-               {u"接物を指定", u"接物を指定してください。"})
+VCKOpInCirclePT::VCKOpInCirclePT() : VCKOpInCircBase(kPTSteps, false) {}
 
 int VCKOpInCirclePT::DrawFeedback(CKDrawContext& ctx)
 {
-    if (step_ != 1 || !element_ || !DrawsBand(ctx))
+    if (step_ != 1 || !elements_[1] || !DrawsBand(ctx))
         return 1;
     DrawCircle(ctx);
-    DrawElement(ctx, element_);
+    DrawElement(ctx, elements_[1]);
     return 1;
 }
 
 bool VCKOpInCirclePT::solve(tagDVT2D at, tagDVT2D& nearest)
 {
     tagDVT2D touch{};
-    element_ = PickElement(at, nearest);
+    elements_[1] = PickElement(at, nearest);
     double r = 0;
-    if (!element_ || !TouchingRadiusAboutCentre(p0_, at, element_, r, touch) || !(r > 0)) {
+    if (!elements_[1] || !TouchingRadiusAboutCentre(p_[0], at, elements_[1], r, touch) ||
+        !(r > 0)) {
         circle_.radius = 0;
         return false;
     }
-    circle_.centre = p0_;
+    circle_.centre = p_[0];
     circle_.radius = r;
     return true;
 }
@@ -271,32 +282,16 @@ bool VCKOpInCirclePT::solve(tagDVT2D at, tagDVT2D& nearest)
 int VCKOpInCirclePT::OnPoint(uint32_t, DcPoint, tagDVT2D, tagDVT2D snapped)
 {
     if (step_ != 1) {
-        p0_ = circle_.centre = snapped;
-        circle_.radius = 0;
-        Record(snapped);
-        step_ = 1;
-        return 1;
+        circle_.centre = snapped;
+        return Advance(0, snapped);
     }
-    if (snapped == p0_)
+    if (snapped == p_[0])
         return 0;
     tagDVT2D nearest{};
     if (!solve(snapped, nearest))
         return 0;
-    Record(nearest);
-    AddCircle(0);
-    circle_.radius = 0;
-    element_ = nullptr;
-    return 1;
-}
-
-int VCKOpInCirclePT::StepBack(uint32_t, DcPoint)
-{
-    if (step_ == 0)
-        return 0;
-    circle_.radius = 0;
-    element_ = nullptr;
-    step_ = 0;
-    return 1;
+    // Unlike the other constructions this one offers no Ctrl dialog.
+    return Complete(0, circle_.centre, circle_.radius, nearest);
 }
 
 int VCKOpInCirclePT::OnDrag(uint32_t, DcPoint, tagDVT2D, tagDVT2D snapped)
@@ -307,18 +302,11 @@ int VCKOpInCirclePT::OnDrag(uint32_t, DcPoint, tagDVT2D, tagDVT2D snapped)
 
 // ------------------------------------------------------- VCKOpInCircleR2P
 
-CIRCLE_PROMPTS(VCKOpInCircleR2P, kRadiusPrompt,
-               {u"1点目を指定", u"円周上点(1点目)を指定してください。"},
-               {u"2点目を指定", u"円周上点(2点目)を指定してください。"})
-
-int VCKOpInCircleR2P::Begin(CFsDoc* document, int32_t commandId, int32_t)
-{
-    return BeginWithRadius(document, commandId);
-}
+VCKOpInCircleR2P::VCKOpInCircleR2P() : VCKOpInCircBase(kR2PSteps, true) {}
 
 int VCKOpInCircleR2P::DrawFeedback(CKDrawContext& ctx)
 {
-    if (step_ >= 2 && !(p0_ == p1_) && DrawsBand(ctx))
+    if (step_ >= 2 && !(p_[1] == p_[2]) && DrawsBand(ctx))
         DrawCircle(ctx);
     return 1;
 }
@@ -327,51 +315,26 @@ int VCKOpInCircleR2P::OnPoint(uint32_t flags, DcPoint, tagDVT2D, tagDVT2D snappe
 {
     switch (step_) {
     case 0: return RadiusStep();
-    case 1:
-        p0_ = p1_ = snapped;
-        circle_.radius = 0;
-        Record(snapped);
-        step_ = 2;
-        return 1;
+    case 1: return Advance(1, snapped);
     default: {
-        const double d = Distance(p0_, snapped);
+        const double d = Distance(p_[1], snapped);
         tagDVT2D centre{};
         if (d / 2 > radius_ || d < kMinChord ||
-            !CircleCenterFrom2PointsRadius(radius_, p0_, snapped, centre))
+            !CircleCenterFrom2PointsRadius(radius_, p_[1], snapped, centre))
             return 0;
-        p1_ = snapped;
-        circle_.centre = centre;
-        circle_.radius = radius_;
-        EditOnCtrl(flags);
-        Record(snapped);
-        AddCircle(1);
-        circle_.radius = 0;
-        return 1;
+        return Complete(flags, centre, radius_, snapped);
     }
     }
-}
-
-int VCKOpInCircleR2P::StepBack(uint32_t, DcPoint)
-{
-    if (step_ == 0)
-        return 0;
-    --step_;
-    circle_.radius = 0;
-    if (step_ == 0)
-        (void)OnPoint(0, {0, 0}, {}, {});
-    else
-        MoveCursorTo(p0_);
-    return 1;
 }
 
 int VCKOpInCircleR2P::OnDrag(uint32_t, DcPoint, tagDVT2D, tagDVT2D snapped)
 {
     if (step_ != 2)
         return 0;
-    p1_ = snapped;
+    p_[2] = snapped;
     tagDVT2D centre{};
-    if (radius_ >= Distance(p0_, snapped) / 2 &&
-        CircleCenterFrom2PointsRadius(radius_, p0_, snapped, centre)) {
+    if (radius_ >= Distance(p_[1], snapped) / 2 &&
+        CircleCenterFrom2PointsRadius(radius_, p_[1], snapped, centre)) {
         circle_.centre = centre;
         circle_.radius = radius_;
     }
@@ -380,23 +343,16 @@ int VCKOpInCircleR2P::OnDrag(uint32_t, DcPoint, tagDVT2D, tagDVT2D snapped)
 
 // ------------------------------------------------------- VCKOpInCircleR2T
 
-CIRCLE_PROMPTS(VCKOpInCircleR2T, kRadiusPrompt,
-               {u"1番目の接物を指定", u"接物1を指定してください。"},
-               {u"2番目の接物を指定", u"接物2を指定してください。"})
-
-int VCKOpInCircleR2T::Begin(CFsDoc* document, int32_t commandId, int32_t)
-{
-    return BeginWithRadius(document, commandId);
-}
+VCKOpInCircleR2T::VCKOpInCircleR2T() : VCKOpInCircBase(kR2TSteps, true) {}
 
 int VCKOpInCircleR2T::DrawFeedback(CKDrawContext& ctx)
 {
     if (step_ < 1 || !DrawsBand(ctx))
         return 1;
-    DrawElement(ctx, first_);
+    DrawElement(ctx, elements_[1]);
     if (step_ >= 2) {
-        DrawElement(ctx, second_);
-        if (!(p0_ == p1_))
+        DrawElement(ctx, elements_[2]);
+        if (!(p_[1] == p_[2]))
             DrawCircle(ctx);
     }
     return 1;
@@ -408,50 +364,23 @@ int VCKOpInCircleR2T::OnPoint(uint32_t flags, DcPoint, tagDVT2D, tagDVT2D snappe
     switch (step_) {
     case 0: return RadiusStep();
     case 1:
-        first_ = PickElement(snapped, nearest);
-        if (!first_)
+        elements_[1] = PickElement(snapped, nearest);
+        if (!elements_[1])
             return 0;
-        p0_ = p1_ = nearest;
-        second_ = nullptr;
-        circle_.radius = 0;
-        Record(nearest);
-        step_ = 2;
-        return 1;
+        elements_[2] = nullptr;
+        return Advance(1, nearest);
     default: {
-        if (snapped == p0_)
+        if (snapped == p_[1])
             return 0;
         const CKRsVt* second = PickElement(snapped, nearest);
         tagDVT2D centre{};
-        if (!second || second == first_ ||
-            !SolveRadiusTwoTangents(radius_, p0_, nearest, first_, second, centre))
+        if (!second || second == elements_[1] ||
+            !SolveRadiusTwoTangents(radius_, p_[1], nearest, elements_[1], second, centre))
             return 0;
-        second_ = second;
-        p1_ = nearest;
-        circle_.centre = centre;
-        circle_.radius = radius_;
-        EditOnCtrl(flags);
-        Record(nearest);
-        AddCircle(1);
-        circle_.radius = 0;
-        first_ = second_ = nullptr;
-        return 1;
+        elements_[2] = second;
+        return Complete(flags, centre, radius_, nearest);
     }
     }
-}
-
-int VCKOpInCircleR2T::StepBack(uint32_t, DcPoint)
-{
-    if (step_ == 0)
-        return 0;
-    --step_;
-    circle_.radius = 0;
-    if (step_ == 0) {
-        (void)OnPoint(0, {0, 0}, {}, {});
-        return 1;
-    }
-    first_ = second_ = nullptr;
-    MoveCursorTo(p0_);
-    return 1;
 }
 
 int VCKOpInCircleR2T::OnDrag(uint32_t, DcPoint, tagDVT2D, tagDVT2D snapped)
@@ -459,22 +388,22 @@ int VCKOpInCircleR2T::OnDrag(uint32_t, DcPoint, tagDVT2D, tagDVT2D snapped)
     tagDVT2D nearest{};
     const CKRsVt* element = PickElement(snapped, nearest);
     if (step_ == 1) {
-        first_ = element;
+        elements_[1] = element;
         if (element)
-            p0_ = nearest;
+            p_[1] = nearest;
         return 1;
     }
     if (step_ != 2)
         return 0;
     tagDVT2D centre{};
-    if (!element || element == first_ ||
-        !SolveRadiusTwoTangents(radius_, p0_, nearest, first_, element, centre)) {
-        second_ = element == first_ ? nullptr : element;
-        p1_ = p0_; // no circle to show
+    if (!element || element == elements_[1] ||
+        !SolveRadiusTwoTangents(radius_, p_[1], nearest, elements_[1], element, centre)) {
+        elements_[2] = element == elements_[1] ? nullptr : element;
+        p_[2] = p_[1]; // no circle to show
         return 0;
     }
-    second_ = element;
-    p1_ = nearest;
+    elements_[2] = element;
+    p_[2] = nearest;
     circle_.centre = centre;
     circle_.radius = radius_;
     return 1;
@@ -482,21 +411,15 @@ int VCKOpInCircleR2T::OnDrag(uint32_t, DcPoint, tagDVT2D, tagDVT2D snapped)
 
 // -------------------------------------------------------- VCKOpInCircleRT
 
-CIRCLE_PROMPTS(VCKOpInCircleRT, kRadiusPrompt, {u"接物を指定", u"接物を指定してください。"},
-               {u"円周上の点を指定", u"円周上の点を指定してください。"})
-
-int VCKOpInCircleRT::Begin(CFsDoc* document, int32_t commandId, int32_t)
-{
-    return BeginWithRadius(document, commandId);
-}
+VCKOpInCircleRT::VCKOpInCircleRT() : VCKOpInCircBase(kRTSteps, true) {}
 
 int VCKOpInCircleRT::DrawFeedback(CKDrawContext& ctx)
 {
     if (step_ < 2 || !DrawsBand(ctx))
         return 1;
-    if (!(p0_ == p1_))
+    if (!(p_[1] == p_[2]))
         DrawCircle(ctx);
-    DrawElement(ctx, element_);
+    DrawElement(ctx, elements_[1]);
     return 1;
 }
 
@@ -506,57 +429,31 @@ int VCKOpInCircleRT::OnPoint(uint32_t flags, DcPoint, tagDVT2D, tagDVT2D snapped
     case 0: return RadiusStep();
     case 1: {
         tagDVT2D nearest{};
-        element_ = PickElement(snapped, nearest);
-        if (!element_)
+        elements_[1] = PickElement(snapped, nearest);
+        if (!elements_[1])
             return 0;
-        p0_ = p1_ = nearest;
-        circle_.radius = 0;
-        Record(nearest);
-        step_ = 2;
-        return 1;
+        return Advance(1, nearest);
     }
     default: {
         tagDVT2D centre{};
-        if (snapped == p0_ || !SolveRadiusTangentPoint(radius_, p0_, snapped, element_, centre))
+        if (snapped == p_[1] ||
+            !SolveRadiusTangentPoint(radius_, p_[1], snapped, elements_[1], centre))
             return 0;
-        p1_ = snapped;
-        circle_.centre = centre;
-        circle_.radius = radius_;
-        EditOnCtrl(flags);
-        Record(snapped);
-        AddCircle(1);
-        circle_.radius = 0;
-        element_ = nullptr;
-        return 1;
+        return Complete(flags, centre, radius_, snapped);
     }
     }
-}
-
-int VCKOpInCircleRT::StepBack(uint32_t, DcPoint)
-{
-    if (step_ == 0)
-        return 0;
-    --step_;
-    circle_.radius = 0;
-    if (step_ == 0) {
-        (void)OnPoint(0, {0, 0}, {}, {});
-        return 1;
-    }
-    element_ = nullptr;
-    MoveCursorTo(p0_);
-    return 1;
 }
 
 int VCKOpInCircleRT::OnDrag(uint32_t, DcPoint, tagDVT2D, tagDVT2D snapped)
 {
-    if (step_ != 2 || snapped == p0_)
+    if (step_ != 2 || snapped == p_[1])
         return 0;
     tagDVT2D centre{};
-    if (!SolveRadiusTangentPoint(radius_, p0_, snapped, element_, centre)) {
-        p1_ = p0_; // no circle to show
+    if (!SolveRadiusTangentPoint(radius_, p_[1], snapped, elements_[1], centre)) {
+        p_[2] = p_[1]; // no circle to show
         return 0;
     }
-    p1_ = snapped;
+    p_[2] = snapped;
     circle_.centre = centre;
     circle_.radius = radius_;
     return 1;
@@ -564,8 +461,14 @@ int VCKOpInCircleRT::OnDrag(uint32_t, DcPoint, tagDVT2D, tagDVT2D snapped)
 
 // -------------------------------------------------------- VCKOpInCircle2P
 
-CIRCLE_PROMPTS(VCKOpInCircle2P, {u"円周上の１点目を指定", u"円周上の１点目を指定してください。"},
-               {u"円周上の２点目を指定", u"円周上の２点目を指定してください。"})
+namespace {
+tagDVT2D Midpoint(tagDVT2D a, tagDVT2D b)
+{
+    return {(a.x + b.x) / 2, (a.y + b.y) / 2};
+}
+} // namespace
+
+VCKOpInCircle2P::VCKOpInCircle2P() : VCKOpInCircBase(k2PSteps, false) {}
 
 int VCKOpInCircle2P::DrawFeedback(CKDrawContext& ctx)
 {
@@ -576,48 +479,25 @@ int VCKOpInCircle2P::DrawFeedback(CKDrawContext& ctx)
 
 int VCKOpInCircle2P::OnPoint(uint32_t flags, DcPoint, tagDVT2D, tagDVT2D snapped)
 {
-    if (step_ != 1) {
-        p0_ = p1_ = snapped;
-        circle_.radius = 0;
-        Record(snapped);
-        step_ = 1;
-        return 1;
-    }
-    const double half = Distance(p0_, snapped) / 2;
+    if (step_ != 1)
+        return Advance(0, snapped);
+    const double half = Distance(p_[0], snapped) / 2;
     if (!(half > 0))
         return 0;
-    p1_ = snapped;
-    circle_.centre = {(p0_.x + p1_.x) / 2, (p0_.y + p1_.y) / 2};
-    circle_.radius = half;
-    EditOnCtrl(flags);
-    Record(snapped);
-    AddCircle(0);
-    circle_.radius = 0;
-    return 1;
-}
-
-int VCKOpInCircle2P::StepBack(uint32_t, DcPoint)
-{
-    if (step_ == 0)
-        return 0;
-    circle_.radius = 0;
-    step_ = 0;
-    return 1;
+    return Complete(flags, Midpoint(p_[0], snapped), half, snapped);
 }
 
 int VCKOpInCircle2P::OnDrag(uint32_t, DcPoint, tagDVT2D, tagDVT2D snapped)
 {
-    p1_ = snapped;
-    circle_.centre = {(p0_.x + p1_.x) / 2, (p0_.y + p1_.y) / 2};
-    circle_.radius = Distance(p0_, p1_) / 2;
+    p_[1] = snapped;
+    circle_.centre = Midpoint(p_[0], p_[1]);
+    circle_.radius = Distance(p_[0], p_[1]) / 2;
     return 1;
 }
 
 // -------------------------------------------------------- VCKOpInCircle3P
 
-CIRCLE_PROMPTS(VCKOpInCircle3P, {u"1点目を指定", u"円周上点(1点目)を指定してください。"},
-               {u"2点目を指定", u"円周上点(2点目)を指定してください。"},
-               {u"3点目を指定", u"円周上点(3点目)を指定してください。"})
+VCKOpInCircle3P::VCKOpInCircle3P() : VCKOpInCircBase(k3PSteps, false) {}
 
 int VCKOpInCircle3P::DrawFeedback(CKDrawContext& ctx)
 {
@@ -636,50 +516,24 @@ int VCKOpInCircle3P::OnPoint(uint32_t flags, DcPoint, tagDVT2D, tagDVT2D snapped
     case 1:
         if (snapped == p_[0])
             return 0;
-        p_[1] = p_[2] = snapped;
-        circle_.radius = 0;
-        Record(snapped);
-        step_ = 2;
-        return 1;
+        return Advance(1, snapped);
     case 2: {
         tagDVT2D centre{};
         double r = 0;
         if (snapped == p_[0] || snapped == p_[1] ||
             !CalcCircleCenter3P(p_[0], p_[1], snapped, centre, r))
             return 0;
-        p_[2] = snapped;
-        circle_.centre = centre;
-        circle_.radius = r;
-        EditOnCtrl(flags);
-        Record(snapped);
-        AddCircle(0);
-        circle_.radius = 0;
-        return 1;
+        return Complete(flags, centre, r, snapped);
     }
-    default:
-        p_[0] = p_[1] = snapped;
-        circle_.radius = 0;
-        Record(snapped);
-        step_ = 1;
-        return 1;
+    default: return Advance(0, snapped);
     }
-}
-
-int VCKOpInCircle3P::StepBack(uint32_t, DcPoint)
-{
-    if (step_ == 0)
-        return 0;
-    --step_;
-    circle_.radius = 0;
-    MoveCursorTo(p_[step_]);
-    return 1;
 }
 
 int VCKOpInCircle3P::OnDrag(uint32_t, DcPoint, tagDVT2D, tagDVT2D snapped)
 {
     if (step_ < 1 || step_ > 2)
         return 0;
-    p_[step_] = snapped;
+    p_[static_cast<size_t>(step_)] = snapped;
     if (step_ == 2) {
         tagDVT2D centre{};
         double r = 0;
@@ -696,9 +550,7 @@ int VCKOpInCircle3P::OnDrag(uint32_t, DcPoint, tagDVT2D, tagDVT2D snapped)
 
 // ------------------------------------------------------- VCKOpInCircle2PT
 
-CIRCLE_PROMPTS(VCKOpInCircle2PT, {u"1点目を指定", u"円周上点(1点目)を指定してください。"},
-               {u"2点目を指定", u"円周上点(2点目)を指定してください。"},
-               {u"接物を指定", u"接物を指定してください。"})
+VCKOpInCircle2PT::VCKOpInCircle2PT() : VCKOpInCircBase(k2PTSteps, false) {}
 
 int VCKOpInCircle2PT::DrawFeedback(CKDrawContext& ctx)
 {
@@ -706,8 +558,8 @@ int VCKOpInCircle2PT::DrawFeedback(CKDrawContext& ctx)
         return 1;
     if (step_ == 1) {
         DrawXorLine(*ctx.dc, p_[0], p_[1]);
-    } else if (step_ == 2 && element_) {
-        DrawElement(ctx, element_);
+    } else if (step_ == 2 && elements_[2]) {
+        DrawElement(ctx, elements_[2]);
         DrawCircle(ctx);
     }
     return 1;
@@ -719,12 +571,8 @@ int VCKOpInCircle2PT::OnPoint(uint32_t flags, DcPoint, tagDVT2D, tagDVT2D snappe
     case 1:
         if (snapped == p_[0])
             return 0;
-        p_[1] = snapped;
-        circle_.radius = 0;
-        element_ = nullptr;
-        Record(snapped);
-        step_ = 2;
-        return 1;
+        elements_[2] = nullptr;
+        return Advance(1, snapped);
     case 2: {
         if (snapped == p_[0] || snapped == p_[1])
             return 0;
@@ -733,36 +581,11 @@ int VCKOpInCircle2PT::OnPoint(uint32_t flags, DcPoint, tagDVT2D, tagDVT2D snappe
         const CKRsVt* element = PickElement(snapped, nearest);
         if (!element || !SolveTwoPointsTangent(p_[0], p_[1], nearest, element, centre, r))
             return 0;
-        element_ = element;
-        p_[2] = nearest;
-        circle_.centre = centre;
-        circle_.radius = r;
-        EditOnCtrl(flags);
-        Record(nearest);
-        AddCircle(0);
-        circle_.radius = 0;
-        element_ = nullptr;
-        return 1;
+        elements_[2] = element;
+        return Complete(flags, centre, r, nearest);
     }
-    default:
-        p_[0] = p_[1] = snapped;
-        circle_.radius = 0;
-        Record(snapped);
-        step_ = 1;
-        return 1;
+    default: return Advance(0, snapped);
     }
-}
-
-int VCKOpInCircle2PT::StepBack(uint32_t, DcPoint)
-{
-    if (step_ == 0)
-        return 0;
-    --step_;
-    circle_.radius = 0;
-    if (step_ < 2)
-        element_ = nullptr;
-    MoveCursorTo(p_[step_]);
-    return 1;
 }
 
 int VCKOpInCircle2PT::OnDrag(uint32_t, DcPoint, tagDVT2D, tagDVT2D snapped)
@@ -775,8 +598,8 @@ int VCKOpInCircle2PT::OnDrag(uint32_t, DcPoint, tagDVT2D, tagDVT2D snapped)
         return 0;
     tagDVT2D nearest{}, centre{};
     double r = 0;
-    element_ = PickElement(snapped, nearest);
-    if (!element_ || !SolveTwoPointsTangent(p_[0], p_[1], nearest, element_, centre, r)) {
+    elements_[2] = PickElement(snapped, nearest);
+    if (!elements_[2] || !SolveTwoPointsTangent(p_[0], p_[1], nearest, elements_[2], centre, r)) {
         circle_.radius = 0;
         return 0;
     }
@@ -788,9 +611,7 @@ int VCKOpInCircle2PT::OnDrag(uint32_t, DcPoint, tagDVT2D, tagDVT2D snapped)
 
 // ------------------------------------------------------- VCKOpInCircle2TP
 
-CIRCLE_PROMPTS(VCKOpInCircle2TP, {u"1番目の接物を指定", u"接物1を指定してください。"},
-               {u"2番目の接物を指定", u"接物2を指定してください。"},
-               {u"円周上の点を指定", u"円周上点を指定してください。"})
+VCKOpInCircle2TP::VCKOpInCircle2TP() : VCKOpInCircBase(k2TPSteps, false) {}
 
 int VCKOpInCircle2TP::DrawFeedback(CKDrawContext& ctx)
 {
@@ -812,11 +633,8 @@ int VCKOpInCircle2TP::OnPoint(uint32_t flags, DcPoint, tagDVT2D, tagDVT2D snappe
         elements_[0] = PickElement(snapped, nearest);
         if (!elements_[0])
             return 0;
-        p_[0] = nearest;
         elements_[1] = nullptr;
-        Record(nearest);
-        step_ = 1;
-        return 1;
+        return Advance(0, nearest);
     case 1: {
         if (snapped == p_[0])
             return 0;
@@ -824,11 +642,7 @@ int VCKOpInCircle2TP::OnPoint(uint32_t flags, DcPoint, tagDVT2D, tagDVT2D snappe
         if (!second || second == elements_[0])
             return 0;
         elements_[1] = second;
-        p_[1] = nearest;
-        circle_.radius = 0;
-        Record(nearest);
-        step_ = 2;
-        return 1;
+        return Advance(1, nearest);
     }
     default: {
         if (snapped == p_[0] || snapped == p_[1])
@@ -841,30 +655,9 @@ int VCKOpInCircle2TP::OnPoint(uint32_t flags, DcPoint, tagDVT2D, tagDVT2D snappe
         // from the side the user meant.
         if (IsCircular(elements_[1]) && elements_[1]->IsInSweep(snapped, 0))
             return 0;
-        p_[2] = snapped;
-        circle_.centre = centre;
-        circle_.radius = r;
-        EditOnCtrl(flags);
-        Record(snapped);
-        AddCircle(0);
-        circle_.radius = 0;
-        elements_[0] = elements_[1] = nullptr;
-        return 1;
+        return Complete(flags, centre, r, snapped);
     }
     }
-}
-
-int VCKOpInCircle2TP::StepBack(uint32_t, DcPoint)
-{
-    if (step_ == 0)
-        return 0;
-    --step_;
-    circle_.radius = 0;
-    elements_[step_] = nullptr;
-    if (step_ == 0)
-        elements_[1] = nullptr;
-    MoveCursorTo(p_[step_]);
-    return 1;
 }
 
 int VCKOpInCircle2TP::OnDrag(uint32_t, DcPoint, tagDVT2D, tagDVT2D snapped)
@@ -893,9 +686,7 @@ int VCKOpInCircle2TP::OnDrag(uint32_t, DcPoint, tagDVT2D, tagDVT2D snapped)
 
 // -------------------------------------------------------- VCKOpInCircle3T
 
-CIRCLE_PROMPTS(VCKOpInCircle3T, {u"1番目の接物を指定", u"接物1を指定してください。"},
-               {u"2番目の接物を指定", u"接物2を指定してください。"},
-               {u"3番目の接物を指定", u"接物3を指定してください。"})
+VCKOpInCircle3T::VCKOpInCircle3T() : VCKOpInCircBase(k3TSteps, false) {}
 
 int VCKOpInCircle3T::DrawFeedback(CKDrawContext& ctx)
 {
@@ -914,7 +705,7 @@ const CKRsVt* VCKOpInCircle3T::pickNew(tagDVT2D at, int32_t step, tagDVT2D& near
 {
     const CKRsVt* element = PickElement(at, nearest);
     for (int32_t i = 0; i < step && element; ++i)
-        if (element == elements_[i])
+        if (element == elements_[static_cast<size_t>(i)])
             element = nullptr;
     return element;
 }
@@ -923,62 +714,38 @@ int VCKOpInCircle3T::OnPoint(uint32_t flags, DcPoint, tagDVT2D, tagDVT2D snapped
 {
     const int32_t step = step_ >= 0 && step_ <= 2 ? step_ : 0;
     for (int32_t i = 0; i < step; ++i)
-        if (snapped == p_[i])
+        if (snapped == p_[static_cast<size_t>(i)])
             return 0;
     tagDVT2D nearest{};
     const CKRsVt* element = pickNew(snapped, step, nearest);
     if (!element)
         return 0;
     if (step < 2) {
-        elements_[step] = element;
-        for (int32_t i = step + 1; i < 3; ++i)
-            elements_[i] = nullptr;
-        p_[step] = nearest;
-        circle_.radius = 0;
-        Record(nearest);
-        step_ = step + 1;
-        return 1;
+        elements_[static_cast<size_t>(step)] = element;
+        ForgetElementsFrom(step + 1);
+        return Advance(step, nearest);
     }
     tagDVT2D centre{};
     double r = 0;
     if (!SolveThreeTangents(p_[0], p_[1], nearest, elements_[0], elements_[1], element, centre, r))
         return 0;
     elements_[2] = element;
-    p_[2] = nearest;
-    circle_.centre = centre;
-    circle_.radius = r;
-    EditOnCtrl(flags);
-    Record(nearest);
-    AddCircle(0);
-    circle_.radius = 0;
-    elements_[0] = elements_[1] = elements_[2] = nullptr;
-    return 1;
-}
-
-int VCKOpInCircle3T::StepBack(uint32_t, DcPoint)
-{
-    if (step_ == 0)
-        return 0;
-    --step_;
-    circle_.radius = 0;
-    for (int32_t i = step_; i < 3; ++i)
-        elements_[i] = nullptr;
-    MoveCursorTo(p_[step_]);
-    return 1;
+    return Complete(flags, centre, r, nearest);
 }
 
 int VCKOpInCircle3T::OnDrag(uint32_t, DcPoint, tagDVT2D, tagDVT2D snapped)
 {
     if (step_ < 1 || step_ > 2)
         return 0;
+    const auto step = static_cast<size_t>(step_);
     tagDVT2D nearest{};
     const CKRsVt* element = pickNew(snapped, step_, nearest);
-    elements_[step_] = element;
+    elements_[step] = element;
     if (!element) {
         circle_.radius = 0;
         return 0;
     }
-    p_[step_] = nearest;
+    p_[step] = nearest;
     if (step_ < 2)
         return 1;
     tagDVT2D centre{};
@@ -991,51 +758,4 @@ int VCKOpInCircle3T::OnDrag(uint32_t, DcPoint, tagDVT2D, tagDVT2D snapped)
     circle_.centre = centre;
     circle_.radius = r;
     return 1;
-}
-
-// ----------------------------------------------------------------- makers
-
-std::unique_ptr<VCKOperate> MakeInCircleRad(uint32_t)
-{
-    return std::make_unique<VCKOpInCircleRad>();
-}
-std::unique_ptr<VCKOperate> MakeInCirclePnt(uint32_t)
-{
-    return std::make_unique<VCKOpInCirclePnt>();
-}
-std::unique_ptr<VCKOperate> MakeInCirclePT(uint32_t)
-{
-    return std::make_unique<VCKOpInCirclePT>();
-}
-std::unique_ptr<VCKOperate> MakeInCircleR2P(uint32_t)
-{
-    return std::make_unique<VCKOpInCircleR2P>();
-}
-std::unique_ptr<VCKOperate> MakeInCircleR2T(uint32_t)
-{
-    return std::make_unique<VCKOpInCircleR2T>();
-}
-std::unique_ptr<VCKOperate> MakeInCircleRT(uint32_t)
-{
-    return std::make_unique<VCKOpInCircleRT>();
-}
-std::unique_ptr<VCKOperate> MakeInCircle2P(uint32_t)
-{
-    return std::make_unique<VCKOpInCircle2P>();
-}
-std::unique_ptr<VCKOperate> MakeInCircle3P(uint32_t)
-{
-    return std::make_unique<VCKOpInCircle3P>();
-}
-std::unique_ptr<VCKOperate> MakeInCircle2PT(uint32_t)
-{
-    return std::make_unique<VCKOpInCircle2PT>();
-}
-std::unique_ptr<VCKOperate> MakeInCircle2TP(uint32_t)
-{
-    return std::make_unique<VCKOpInCircle2TP>();
-}
-std::unique_ptr<VCKOperate> MakeInCircle3T(uint32_t)
-{
-    return std::make_unique<VCKOpInCircle3T>();
 }

@@ -463,8 +463,3 @@ int VCKOpInCloud::commitCloud(std::vector<std::unique_ptr<CKRVArc>> arcs)
     documentFrame().UpdateAllViews(*document_, 0, nullptr);
     return 1;
 }
-
-std::unique_ptr<VCKOperate> MakeInCloud(uint32_t)
-{
-    return std::make_unique<VCKOpInCloud>();
-}

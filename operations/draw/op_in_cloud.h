@@ -4,7 +4,6 @@
 //
 //   VCKOpInCloud   33530, the input operation
 //   MakeCloudArcs  the arcs of a closed polygon
-//   MakeInCloud    its factory maker
 //
 // The arcs, side after side in the polygon's order: a side of length u
 // gets w = ⌊u / L⌋ arcs of chord u / w when the rest u − wL is under a
@@ -89,5 +88,3 @@ private:
     double maxLength_ = 20;
     int reverseSign_ = 1;
 };
-
-std::unique_ptr<VCKOperate> MakeInCloud(uint32_t command);

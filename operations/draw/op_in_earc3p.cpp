@@ -202,7 +202,7 @@ int VCKOpInEarc3P::OnDrag(uint32_t flags, DcPoint point, tagDVT2D, tagDVT2D snap
 int VCKOpInEarc3P::OnKeyIn()
 {
     if (step_ < 3)
-        return OnKeyInPoint(*this);
+        return TakeTypedPoint();
     double degrees = 0;
     if (const int code = ReadKeyInAngle(degrees); code != 0) {
         (void)documentFrame().ShowInputError(code);
@@ -213,9 +213,4 @@ int VCKOpInEarc3P::OnKeyIn()
                      ellipse_.centre.y - ellipse_.a * std::sin(angle)};
     (void)OnPoint(0, {0, 0}, p, p);
     return 1;
-}
-
-std::unique_ptr<VCKOperate> MakeInEarc3P(uint32_t)
-{
-    return std::make_unique<VCKOpInEarc3P>();
 }

@@ -3,7 +3,6 @@
 // end, each a click or a typed angle.
 //
 //   VCKOpInEarc3P   33581
-//   MakeInEarc3P    the factory maker
 //
 // The ellipse: centre the midpoint of P0 P1, semi-axis a half their
 // distance along LineAngle(P0, P1) (y-down, in [0, 2π)), b the distance of
@@ -56,5 +55,3 @@ private:
     CKRVEarc arc_;
     std::array<tagDVT2D, 5> points_{};
 };
-
-std::unique_ptr<VCKOperate> MakeInEarc3P(uint32_t command);

@@ -339,18 +339,3 @@ int VCKOpInLine2T::OnDrag(uint32_t flags, DcPoint point, tagDVT2D, tagDVT2D snap
     }
     return 1;
 }
-
-std::unique_ptr<VCKOperate> MakeInLine(uint32_t)
-{
-    return std::make_unique<VCKOpInLine>();
-}
-
-std::unique_ptr<VCKOperate> MakeInLinePT(uint32_t)
-{
-    return std::make_unique<VCKOpInLinePT>();
-}
-
-std::unique_ptr<VCKOperate> MakeInLine2T(uint32_t)
-{
-    return std::make_unique<VCKOpInLine2T>();
-}

@@ -36,7 +36,7 @@ public:
     int OnPoint(uint32_t flags, DcPoint point, tagDVT2D raw, tagDVT2D snapped) override;
     int StepBack(uint32_t flags, DcPoint point) override;
     int OnDrag(uint32_t flags, DcPoint point, tagDVT2D raw, tagDVT2D snapped) override;
-    int OnKeyIn() override { return OnKeyInPoint(*this); }
+    int OnKeyIn() override { return TakeTypedPoint(); }
 
     const CKRVLine& Line() const { return line_; }
 
@@ -56,7 +56,7 @@ public:
     int StepBack(uint32_t flags, DcPoint point) override;
     // 1 when the line runs to the element, 0 when it runs to the cursor.
     int OnDrag(uint32_t flags, DcPoint point, tagDVT2D raw, tagDVT2D snapped) override;
-    int OnKeyIn() override { return OnKeyInPoint(*this); }
+    int OnKeyIn() override { return TakeTypedPoint(); }
     int32_t GetStepPickKind() override { return step_ == 1 ? 2 : 0; }
 
     // The line's end on `element` seen from `start`, by the element's kind:
@@ -90,7 +90,7 @@ public:
     int OnPoint(uint32_t flags, DcPoint point, tagDVT2D raw, tagDVT2D snapped) override;
     int StepBack(uint32_t flags, DcPoint point) override;
     int OnDrag(uint32_t flags, DcPoint point, tagDVT2D raw, tagDVT2D snapped) override;
-    int OnKeyIn() override { return OnKeyInPoint(*this); }
+    int OnKeyIn() override { return TakeTypedPoint(); }
     int32_t GetStepPickKind() override { return 2; }
 
     const CKRVLine& Line() const { return line_; }
@@ -102,7 +102,3 @@ private:
     const CKRsVt* first_ = nullptr; // members of the root group
     const CKRsVt* second_ = nullptr;
 };
-
-std::unique_ptr<VCKOperate> MakeInLine(uint32_t command);
-std::unique_ptr<VCKOperate> MakeInLinePT(uint32_t command);
-std::unique_ptr<VCKOperate> MakeInLine2T(uint32_t command);

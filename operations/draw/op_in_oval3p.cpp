@@ -120,8 +120,3 @@ int VCKOpInOval3P::OnDrag(uint32_t flags, DcPoint point, tagDVT2D, tagDVT2D snap
     }
     return 1;
 }
-
-std::unique_ptr<VCKOperate> MakeInOval3P(uint32_t)
-{
-    return std::make_unique<VCKOpInOval3P>();
-}

@@ -2,7 +2,6 @@
 // whose distance from that axis is the other radius.
 //
 //   VCKOpInOval3P   33580
-//   MakeInOval3P    the factory maker
 //
 // With P1, P2 the axis ends and P3 the third point: centre (P1 + P2) / 2,
 // rotation LineAngle(P1, P2) in [0, 2π), first radius |P2 − P1| / 2, second
@@ -32,7 +31,7 @@ public:
     // One point back; the cursor goes to the point asked for again.
     int StepBack(uint32_t flags, DcPoint point) override;
     int OnDrag(uint32_t flags, DcPoint point, tagDVT2D raw, tagDVT2D snapped) override;
-    int OnKeyIn() override { return OnKeyInPoint(*this); }
+    int OnKeyIn() override { return TakeTypedPoint(); }
 
     const CKRVOval& Oval() const { return oval_; }
     // 0 P1, 1 P2, 2 P3.
@@ -48,5 +47,3 @@ private:
     CKRVOval oval_;
     tagDVT2D p1_{}, p2_{}, p3_{};
 };
-
-std::unique_ptr<VCKOperate> MakeInOval3P(uint32_t command);

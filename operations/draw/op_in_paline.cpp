@@ -300,8 +300,3 @@ void VCKOpInPaLine::finish(bool closed)
     path_.vertices.clear();
     step_ = kFirstPointStep;
 }
-
-std::unique_ptr<VCKOperate> MakeInPaLine(uint32_t)
-{
-    return std::make_unique<VCKOpInPaLine>();
-}

@@ -73,5 +73,3 @@ private:
     double totalWidth_ = 10; // mm
     double lineWidth_ = 5;
 };
-
-std::unique_ptr<VCKOperate> MakeInPaLine(uint32_t command);

@@ -176,8 +176,3 @@ int VCKOpInPolygon::OnKeyIn()
     step_ = 1;
     return 1;
 }
-
-std::unique_ptr<VCKOperate> MakeInPolygon(uint32_t)
-{
-    return std::make_unique<VCKOpInPolygon>();
-}

@@ -60,5 +60,3 @@ private:
     double rotation_ = 0; // degrees
     int32_t mode_ = 0;
 };
-
-std::unique_ptr<VCKOperate> MakeInPolygon(uint32_t command);

@@ -133,8 +133,3 @@ void VCKOpInPolyLine::commit(bool closed)
     polyline_.vertices.clear();
     step_ = 0;
 }
-
-std::unique_ptr<VCKOperate> MakeInPolyLine(uint32_t)
-{
-    return std::make_unique<VCKOpInPolyLine>();
-}

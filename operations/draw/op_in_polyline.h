@@ -51,5 +51,3 @@ private:
 
     CKRVPolyLine polyline_;
 };
-
-std::unique_ptr<VCKOperate> MakeInPolyLine(uint32_t command);

@@ -117,10 +117,7 @@ int VCKOpInRect::OnDrag(uint32_t flags, DcPoint, tagDVT2D, tagDVT2D snapped)
 
 int VCKOpInRect::OnKeyIn()
 {
-    tagDVT2D typed{};
-    if (!ReadKeyInPointOrShowError(typed))
-        return 0;
-    return OnPoint(0, {}, typed, typed);
+    return OnTypedPoint();
 }
 
 // --- Width, height and rotation ----------------------------------------------------
@@ -346,23 +343,5 @@ int VCKOpInRect3P::OnDrag(uint32_t flags, DcPoint, tagDVT2D, tagDVT2D snapped)
 
 int VCKOpInRect3P::OnKeyIn()
 {
-    tagDVT2D typed{};
-    if (!ReadKeyInPointOrShowError(typed))
-        return 0;
-    return OnPoint(0, {}, typed, typed);
-}
-
-std::unique_ptr<VCKOperate> MakeInRect(uint32_t)
-{
-    return std::make_unique<VCKOpInRect>();
-}
-
-std::unique_ptr<VCKOperate> MakeInRectWH(uint32_t)
-{
-    return std::make_unique<VCKOpInRectWH>();
-}
-
-std::unique_ptr<VCKOperate> MakeInRect3P(uint32_t)
-{
-    return std::make_unique<VCKOpInRect3P>();
+    return OnTypedPoint();
 }

@@ -8,7 +8,6 @@
 //                    its lower-left corner, again and again
 //   VCKOpInRect3P    33532, two points of one side and a third point that
 //                    gives the other side's length
-//   MakeInRect, MakeInRectWH, MakeInRect3P   their factory makers
 //
 // Corners are sheet millimetres with y down the sheet; "lower-left" and
 // the rotation (degrees, counter-clockwise) are as the sheet shows them.
@@ -96,7 +95,3 @@ private:
     tagDVT2D p1_{};
     tagDVT2D p2_{};
 };
-
-std::unique_ptr<VCKOperate> MakeInRect(uint32_t command);
-std::unique_ptr<VCKOperate> MakeInRectWH(uint32_t command);
-std::unique_ptr<VCKOperate> MakeInRect3P(uint32_t command);

@@ -151,8 +151,3 @@ void VCKOpInSpline::commit(bool closed)
     points_.vertices.clear();
     step_ = 0;
 }
-
-std::unique_ptr<VCKOperate> MakeInSpline(uint32_t)
-{
-    return std::make_unique<VCKOpInSpline>();
-}

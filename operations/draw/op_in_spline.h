@@ -3,7 +3,6 @@
 // spline entity.
 //
 //   VCKOpInSpline  33531, the input operation
-//   MakeInSpline   its factory maker
 //
 // The points are kept as a polyline whose last vertex follows the cursor;
 // more than two points preview as the fitted curve, fewer as straight
@@ -48,5 +47,3 @@ private:
 
     CKRVPolyLine points_;
 };
-
-std::unique_ptr<VCKOperate> MakeInSpline(uint32_t command);

@@ -17,6 +17,7 @@
 #include "environment/option_values.h"
 #include "operations/angle_step.h"
 #include "operations/xor_draw.h"
+#include "platform/math_constants.h"
 #include "platform/ui.h"
 #include "raster/edit/img_layer.h"
 
@@ -28,7 +29,7 @@ constexpr int kHintBoxNow = 33;
 constexpr int32_t kRasterDisplay = 1;
 // Tenths of a degree per radian: 1800 / π.
 constexpr double kTenthsPerRadian = 572.9577951308232;
-constexpr double kTwoPi = 6.283185307179586;
+constexpr double kTwoPi = 2 * kPi;
 constexpr char16_t kLineBreakMark = u'\uE084';
 
 int32_t roundToInt(double v)
@@ -442,9 +443,4 @@ int32_t CountTextLines(std::u16string_view text)
         }
     }
     return lines;
-}
-
-std::unique_ptr<VCKOperate> MakeText(uint32_t)
-{
-    return std::make_unique<VCKOpText>();
 }

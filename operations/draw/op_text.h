@@ -6,7 +6,6 @@
 //
 //   VCKOpText     the operation; steps 0 start, 1 end, 2 height, 3 the
 //                 dialog open
-//   MakeText      its factory maker
 //   kTextChanged  the command the dialog sends after each change; the
 //                 frame routes it to the current operation
 //
@@ -89,5 +88,3 @@ private:
 // Lines of a text as a preview divides its box: a line ends at a CR (with
 // the LF after it) or at the line-break mark.
 int32_t CountTextLines(std::u16string_view text);
-
-std::unique_ptr<VCKOperate> MakeText(uint32_t command);

@@ -56,8 +56,3 @@ int VCKOpZoomRect::OnDrag(uint32_t, DcPoint, tagDVT2D, tagDVT2D snapped)
     second_ = snapped;
     return 1;
 }
-
-std::unique_ptr<VCKOperate> MakeZoomRect(uint32_t)
-{
-    return std::make_unique<VCKOpZoomRect>();
-}

@@ -3,7 +3,6 @@
 //   VCKOpZoomRect   33854, run as the transient operation over the main
 //                   one; after zooming it posts 33101, which ends it and
 //                   gives the view back to the main operation
-//   MakeZoomRect    the factory maker
 //
 // The corners are taken where the cursor is, without snapping; a second
 // corner level with or straight above the first makes no rectangle and is
@@ -26,7 +25,7 @@ public:
     int OnPoint(uint32_t flags, DcPoint point, tagDVT2D raw, tagDVT2D snapped) override;
     int StepBack(uint32_t flags, DcPoint point) override;
     int OnDrag(uint32_t flags, DcPoint point, tagDVT2D raw, tagDVT2D snapped) override;
-    int OnKeyIn() override { return OnKeyInPoint(*this); }
+    int OnKeyIn() override { return TakeTypedPoint(); }
     int32_t GetStepPickKind() override { return 5; }
 
     tagDVT2D FirstCorner() const { return first_; }
@@ -39,5 +38,3 @@ private:
     tagDVT2D first_{};
     tagDVT2D second_{};
 };
-
-std::unique_ptr<VCKOperate> MakeZoomRect(uint32_t command);

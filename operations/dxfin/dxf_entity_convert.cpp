@@ -17,12 +17,13 @@
 #include "environment/option_values.h"
 #include "geometry/nurbs.h"
 #include "geometry/vectors.h"
+#include "platform/math_constants.h"
 #include "raster/edit/img_layer.h"
 
 namespace {
 
-constexpr double kDegree = 0.017453292519943295;
-constexpr double kTwoPi = 6.283185307179586;
+constexpr double kDegree = kPi / 180;
+constexpr double kTwoPi = 2 * kPi;
 // Bulge arcs are drawn with a vertex every 10°; a sweep left within this
 // of a whole step adds no vertex on top of the next one.
 constexpr double kBulgeStep = 10 * kDegree;

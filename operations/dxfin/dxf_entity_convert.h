@@ -43,6 +43,7 @@
 
 #include "exchange/dxf/dxf_records.h"
 #include "geometry/dvt2d.h"
+#include "platform/math_constants.h"
 
 class CFsDoc;
 class CKRsVt;
@@ -58,7 +59,7 @@ struct DxfSheetMap {
     double scale = 1;    // drawing units to sheet millimetres
     tagDVT2D base;       // the file's base point
 
-    double Radians() const { return rotation * 0.017453292519943295; }
+    double Radians() const { return rotation * (kPi / 180); }
     // R(v): the vector turned by the rotation, y still up, not scaled.
     tagDVT2D Turn(tagDVT2D v) const;
     // The sheet point of a file point.

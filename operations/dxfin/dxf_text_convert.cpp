@@ -13,10 +13,11 @@
 #include "exchange/dxf/dxf_mtext_codes.h"
 #include "operations/dxfin/dxf_entity_convert.h"
 #include "operations/dxfin/font_name_list.h"
+#include "platform/math_constants.h"
 
 namespace {
 
-constexpr double kDegree = 0.017453292519943295;
+constexpr double kDegree = kPi / 180;
 constexpr double kMaxFontMm = 10000;
 constexpr double kWidthAdjust = 1.3;
 constexpr int32_t kProportionPixels = 100;

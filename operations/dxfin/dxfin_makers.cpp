@@ -7,7 +7,7 @@
 std::span<const OperationMaker> DxfinOperationMakers()
 {
     static constexpr OperationMaker kMakers[] = {
-        {"VCKOpInDXF", MakeInDxf},
+        {"VCKOpInDXF", MakeOperation<VCKOpInDXF>},
     };
     return kMakers;
 }

@@ -19,6 +19,7 @@
 #include "exchange/dxfin/dxf_reader_library.h"
 #include "geometry/vectors.h"
 #include "operations/dxfin/dxf_text_convert.h"
+#include "platform/math_constants.h"
 #include "platform/profile.h"
 #include "platform/text.h"
 #include "platform/ui.h"
@@ -272,7 +273,7 @@ int VCKOpInDXF::ReadHeader()
         return 1;
     }
     const tagDVT2D corners[4] = {{xmax, ymax}, {xmin, ymax}, {xmin, ymin}, {xmax, ymin}};
-    const double radians = rotation * 0.017453292519943295;
+    const double radians = rotation * (kPi / 180);
     for (int i = 0; i < 4; ++i) {
         const tagDVT2D r = RotateVector(corners[i] - baseOffset_, radians);
         corners_[i] = {r.x * scale, r.y * scale};
@@ -459,9 +460,4 @@ int VCKOpInDXF::OnKeyIn()
     if (!ReadKeyInPointOrShowError(typed))
         return 0;
     return OnPoint(0, {}, typed, typed);
-}
-
-std::unique_ptr<VCKOperate> MakeInDxf(uint32_t)
-{
-    return std::make_unique<VCKOpInDXF>();
 }

@@ -5,7 +5,6 @@
 //   DxfReaderSource  the reader library's current database as the
 //                    conversion pass asks it
 //   VCKOpInDXF       the operation: step 0 no file yet, step 1 placing
-//   MakeInDxf        its factory maker
 //
 // Begin feeds the point (0, 0) to the click handler, so the file dialog
 // opens at once. The right button opens the re-settings dialog; cancelling
@@ -108,5 +107,3 @@ private:
     std::vector<std::unique_ptr<CKRsVt>> ghost_;
     std::filesystem::path folder_;
 };
-
-std::unique_ptr<VCKOperate> MakeInDxf(uint32_t command);

@@ -1,18 +1,14 @@
-// What the end-point operations share: typed points, the band's device,
-// the selection bits of single entities and the redraw after a change.
+// What the end-point operations share: the band's device, the selection
+// bits of single entities and the redraw after a change.
 #pragma once
 
 #include <cstdint>
 
 class CFsDoc;
 struct CKDrawContext;
-class VCKOperate;
 
 namespace endpoint {
 
-// A typed "x,y" handed to OnPoint as a click without key flags; a reading
-// error is shown on the command bar and nothing else happens. 1 when read.
-int KeyInAsClick(VCKOperate& op);
 // Rubber bands go onto screens only, never onto paper.
 bool DrawsBand(const CKDrawContext& ctx);
 // The root group's entity at `index` selected or deselected, with the

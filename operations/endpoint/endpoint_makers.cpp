@@ -9,9 +9,9 @@
 std::span<const OperationMaker> EndpointOperationMakers()
 {
     static constexpr OperationMaker kMakers[] = {
-        {"VCKOpModPntMove", MakeModPntMove},
-        {"VCKOpModPntMove90", MakeModPntMove90},
-        {"VCKOpModPntMoveStretch", MakeModPntMoveStretch},
+        {"VCKOpModPntMove", MakeOperation<VCKOpModPntMove>},
+        {"VCKOpModPntMove90", MakeOperation<VCKOpModPntMove90>},
+        {"VCKOpModPntMoveStretch", MakeOperation<VCKOpModPntMoveStretch>},
     };
     return kMakers;
 }

@@ -322,7 +322,7 @@ int VCKOpModPntMove::StepBack(uint32_t, DcPoint)
 
 int VCKOpModPntMove::OnKeyIn()
 {
-    return endpoint::KeyInAsClick(*this);
+    return TakeTypedPoint();
 }
 
 int VCKOpModPntMove::DrawFeedback(CKDrawContext& ctx)
@@ -357,9 +357,4 @@ int VCKOpModPntMove::DrawFeedback(CKDrawContext& ctx)
         break;
     }
     return 1;
-}
-
-std::unique_ptr<VCKOperate> MakeModPntMove(uint32_t)
-{
-    return std::make_unique<VCKOpModPntMove>();
 }

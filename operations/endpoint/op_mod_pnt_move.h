@@ -4,7 +4,6 @@
 //   VCKOpModPntMove   33744 to the clicked point after the point mode's
 //                     snapping, 33745 to the nearest point of the element
 //                     under the cursor (NearestPointOnEntity)
-//   MakeModPntMove    its factory maker
 //
 // Step 0 picks the targets (a selection of lines made beforehand, or the
 // entity under the click) and the anchor, the end or vertex nearest the
@@ -66,5 +65,3 @@ private:
     bool anchorIsStart_ = true; // of an arc
     tagDVT2D current_{};
 };
-
-std::unique_ptr<VCKOperate> MakeModPntMove(uint32_t command);

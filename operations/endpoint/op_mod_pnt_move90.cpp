@@ -267,7 +267,7 @@ int VCKOpModPntMove90::StepBack(uint32_t, DcPoint)
 
 int VCKOpModPntMove90::OnKeyIn()
 {
-    return endpoint::KeyInAsClick(*this);
+    return TakeTypedPoint();
 }
 
 int VCKOpModPntMove90::DrawFeedback(CKDrawContext& ctx)
@@ -291,9 +291,4 @@ int VCKOpModPntMove90::DrawFeedback(CKDrawContext& ctx)
             DrawXorLine(dc, v[static_cast<size_t>(vertex_ < n - 1 ? vertex_ + 1 : 0)], corner_);
     }
     return 1;
-}
-
-std::unique_ptr<VCKOperate> MakeModPntMove90(uint32_t)
-{
-    return std::make_unique<VCKOpModPntMove90>();
 }

@@ -5,7 +5,6 @@
 //                       far end (undo type 34); or a polyline vertex moved
 //                       so that its two segments become one horizontal and
 //                       one vertical (undo type 26)
-//   MakeModPntMove90    its factory maker
 //
 // Lines: step 0 the first line, 1 the second, 2 a click whose far ends are
 // kept, 3 the side of the corner. Polyline: step 0 the polyline, 1 an inner
@@ -61,5 +60,3 @@ private:
     int32_t vertex_ = 0;
     tagDVT2D corner_{};
 };
-
-std::unique_ptr<VCKOperate> MakeModPntMove90(uint32_t command);

@@ -483,7 +483,7 @@ int VCKOpModPntMoveStretch::StepBack(uint32_t, DcPoint)
 
 int VCKOpModPntMoveStretch::OnKeyIn()
 {
-    return endpoint::KeyInAsClick(*this);
+    return TakeTypedPoint();
 }
 
 int VCKOpModPntMoveStretch::DrawFeedback(CKDrawContext& ctx)
@@ -522,9 +522,4 @@ int VCKOpModPntMoveStretch::DrawFeedback(CKDrawContext& ctx)
     default: DrawXorLine(dc, bandStart_, bandPoint_); break;
     }
     return 1;
-}
-
-std::unique_ptr<VCKOperate> MakeModPntMoveStretch(uint32_t)
-{
-    return std::make_unique<VCKOpModPntMoveStretch>();
 }

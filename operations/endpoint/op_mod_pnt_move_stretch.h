@@ -4,7 +4,6 @@
 //                            line, an arc along its circle, a polyline along
 //                            its end segment), 33748 horizontally and 33749
 //                            vertically through the kept end
-//   MakeModPntMoveStretch    its factory maker
 //
 // Step 0 picks the boundary, which stays selected; step 1 picks the element
 // whose end nearer the click moves (StretchCandidates), or, with a line or
@@ -70,5 +69,3 @@ private:
     tagDVT2D fenceEnd_{};
     std::array<tagDVT2D, 3> stepPoints_{};
 };
-
-std::unique_ptr<VCKOperate> MakeModPntMoveStretch(uint32_t command);

@@ -8,8 +8,8 @@
 std::span<const OperationMaker> EraseOperationMakers()
 {
     static constexpr OperationMaker kMakers[] = {
-        {"VCKOpClipEnt", MakeClipEnt},
-        {"VCKOpClipSect", MakeClipSect},
+        {"VCKOpClipEnt", MakeOperation<VCKOpClipEnt>},
+        {"VCKOpClipSect", MakeOperation<VCKOpClipSect>},
     };
     return kMakers;
 }

@@ -203,8 +203,3 @@ int VCKOpClipEnt::OnKeyIn()
     (void)OnPoint(kTypedPoint, {}, typed, typed);
     return 1;
 }
-
-std::unique_ptr<VCKOperate> MakeClipEnt(uint32_t)
-{
-    return std::make_unique<VCKOpClipEnt>();
-}

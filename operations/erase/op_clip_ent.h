@@ -48,5 +48,3 @@ private:
     tagDVT2D lastClick_{};
     std::vector<tagDVT2D> pair_;
 };
-
-std::unique_ptr<VCKOperate> MakeClipEnt(uint32_t);

@@ -434,8 +434,3 @@ void VCKOpClipSect::EraseWhole()
         DeselectAllEntities(doc);
     documentFrame().UpdateAllViews(doc, kHintBox, &box);
 }
-
-std::unique_ptr<VCKOperate> MakeClipSect(uint32_t)
-{
-    return std::make_unique<VCKOpClipSect>();
-}

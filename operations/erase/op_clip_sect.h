@@ -50,5 +50,3 @@ private:
     int32_t elementIndex_ = -1;
     std::vector<tagDVT2D> points_;
 };
-
-std::unique_ptr<VCKOperate> MakeClipSect(uint32_t);

@@ -7,7 +7,7 @@
 std::span<const OperationMaker> FillOperationMakers()
 {
     static constexpr OperationMaker kMakers[] = {
-        {"VCKOpInFill", MakeInFill},
+        {"VCKOpInFill", MakeOperation<VCKOpInFill>},
     };
     return kMakers;
 }

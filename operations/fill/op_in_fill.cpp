@@ -202,8 +202,3 @@ void VCKOpInFill::DrawLoopPaths(CKDrawContext& ctx)
     (void)dc.setRop2(oldRop);
     (void)dc.selectPen(oldPen);
 }
-
-std::unique_ptr<VCKOperate> MakeInFill(uint32_t)
-{
-    return std::make_unique<VCKOpInFill>();
-}

@@ -6,7 +6,6 @@
 //                preview fill rebuilt at each pick and shown as a cross
 //                hatch, and "配置" (or Enter) making the fill under one undo
 //                record (type 21)
-//   MakeInFill   its factory maker
 //
 // The pattern values are a working copy of the document's hatch values;
 // the bar's "設定" edits the copy. Making a fill writes the used pattern's
@@ -56,5 +55,3 @@ private:
     HatchValues values_{};
     std::unique_ptr<CKRVFill> preview_;
 };
-
-std::unique_ptr<VCKOperate> MakeInFill(uint32_t command);

@@ -8,9 +8,11 @@
 std::span<const OperationMaker> MeasureOperationMakers()
 {
     static constexpr OperationMaker kMakers[] = {
-        {"VCKOpCalcLength", MakeCalcLength}, {"VCKOpCalcAngle", MakeCalcAngle},
-        {"VCKOpCalcArea", MakeCalcArea},     {"VCKOpCalcMLength", MakeCalcMLength},
-        {"VCKOp2PClip", Make2PClip},
+        {"VCKOpCalcLength", MakeOperation<VCKOpCalcLength>},
+        {"VCKOpCalcAngle", MakeOperation<VCKOpCalcAngle>},
+        {"VCKOpCalcArea", MakeOperation<VCKOpCalcArea>},
+        {"VCKOpCalcMLength", MakeOperation<VCKOpCalcMLength>},
+        {"VCKOp2PClip", MakeOperation<VCKOp2PClip>},
     };
     return kMakers;
 }

@@ -155,8 +155,3 @@ std::optional<ClipboardImage> ClipboardImageFromDib(std::span<const uint8_t> dib
     }
     return image;
 }
-
-std::unique_ptr<VCKOperate> Make2PClip(uint32_t)
-{
-    return std::make_unique<VCKOp2PClip>();
-}

@@ -7,7 +7,6 @@
 //   VCKOp2PClip            the operation
 //   ClipboardImageFromDib  a packed device-independent bitmap
 //                          (platform/dib.h) as a clipboard picture
-//   Make2PClip             its factory maker
 //
 // The rectangle is normalised before the copy, so it does not matter which
 // corner comes first; its right and bottom edges lie outside it, as the
@@ -58,5 +57,3 @@ private:
 // opaque. None for a bitmap too short for its header, table or rows, a
 // compressed one or a depth other than these.
 std::optional<ClipboardImage> ClipboardImageFromDib(std::span<const uint8_t> dib);
-
-std::unique_ptr<VCKOperate> Make2PClip(uint32_t command);

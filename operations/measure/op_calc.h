@@ -133,8 +133,3 @@ protected:
     bool Closed() const override { return false; }
     void ShowResult(const std::vector<tagDVT2D>& points) override;
 };
-
-std::unique_ptr<VCKOperate> MakeCalcLength(uint32_t command);
-std::unique_ptr<VCKOperate> MakeCalcAngle(uint32_t command);
-std::unique_ptr<VCKOperate> MakeCalcArea(uint32_t command);
-std::unique_ptr<VCKOperate> MakeCalcMLength(uint32_t command);

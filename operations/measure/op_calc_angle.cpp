@@ -95,13 +95,5 @@ int VCKOpCalcAngle::OnDrag(uint32_t, DcPoint, tagDVT2D, tagDVT2D snapped)
 
 int VCKOpCalcAngle::OnKeyIn()
 {
-    tagDVT2D typed{};
-    if (!ReadKeyInPointOrShowError(typed))
-        return 0;
-    return OnPoint(0, {}, typed, typed);
-}
-
-std::unique_ptr<VCKOperate> MakeCalcAngle(uint32_t)
-{
-    return std::make_unique<VCKOpCalcAngle>();
+    return OnTypedPoint();
 }

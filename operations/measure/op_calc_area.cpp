@@ -150,13 +150,3 @@ void VCKOpCalcMLength::ShowResult(const std::vector<tagDVT2D>& points)
     CDlgCalcLength dialog(u"多点距離", pathLength(points), ActiveCalcUnits());
     (void)dialogHost().Show(dialog);
 }
-
-std::unique_ptr<VCKOperate> MakeCalcArea(uint32_t)
-{
-    return std::make_unique<VCKOpCalcArea>();
-}
-
-std::unique_ptr<VCKOperate> MakeCalcMLength(uint32_t)
-{
-    return std::make_unique<VCKOpCalcMLength>();
-}

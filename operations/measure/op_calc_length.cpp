@@ -84,13 +84,5 @@ int VCKOpCalcLength::OnDrag(uint32_t flags, DcPoint point, tagDVT2D, tagDVT2D sn
 
 int VCKOpCalcLength::OnKeyIn()
 {
-    tagDVT2D typed{};
-    if (!ReadKeyInPointOrShowError(typed))
-        return 0;
-    return OnPoint(0, {}, typed, typed);
-}
-
-std::unique_ptr<VCKOperate> MakeCalcLength(uint32_t)
-{
-    return std::make_unique<VCKOpCalcLength>();
+    return OnTypedPoint();
 }

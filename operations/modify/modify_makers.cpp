@@ -9,9 +9,9 @@
 std::span<const OperationMaker> ModifyOperationMakers()
 {
     static constexpr OperationMaker kMakers[] = {
-        {"VCKOpAngProcess", MakeAngProcess},
-        {"VCKOpEntLink", MakeEntLink},
-        {"VCKOpInOffset", MakeInOffset},
+        {"VCKOpAngProcess", MakeOperation<VCKOpAngProcess>},
+        {"VCKOpEntLink", MakeOperation<VCKOpEntLink>},
+        {"VCKOpInOffset", MakeOperation<VCKOpInOffset>},
     };
     return kMakers;
 }

@@ -255,8 +255,3 @@ void VCKOpAngProcess::RedrawAll()
     if (document_)
         documentFrame().UpdateAllViews(*document_, 0, nullptr);
 }
-
-std::unique_ptr<VCKOperate> MakeAngProcess(uint32_t)
-{
-    return std::make_unique<VCKOpAngProcess>();
-}

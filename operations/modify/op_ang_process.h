@@ -6,7 +6,6 @@
 //                    one undo record (type 29)
 //   CornerSettings   the method and length every document shares, kept
 //                    across uses and seeding the dialog
-//   MakeAngProcess   its factory maker
 //
 // The round is the circle of the length as radius that touches both lines
 // inside the corner; each line is cut back from the corner to its touch
@@ -54,5 +53,3 @@ private:
     int32_t first_ = -1;
     int32_t second_ = -1;
 };
-
-std::unique_ptr<VCKOperate> MakeAngProcess(uint32_t command);

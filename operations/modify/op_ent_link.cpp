@@ -400,8 +400,3 @@ void VCKOpEntLink::RedrawAll()
     if (document_)
         documentFrame().UpdateAllViews(*document_, 0, nullptr);
 }
-
-std::unique_ptr<VCKOperate> MakeEntLink(uint32_t)
-{
-    return std::make_unique<VCKOpEntLink>();
-}

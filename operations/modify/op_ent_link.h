@@ -5,7 +5,6 @@
 //                 join replaces both by one new entity (undo record type
 //                 31), which becomes the element to continue
 //   EndNearest    the end of an entity nearer a point
-//   MakeEntLink   its factory maker
 //
 // Two lines become one line from the first one's far end to the second
 // one's far end while the option "CnvMode" is 0; every other pair becomes
@@ -65,5 +64,3 @@ private:
     int32_t first_ = -1;
     int32_t firstEnd_ = 0;
 };
-
-std::unique_ptr<VCKOperate> MakeEntLink(uint32_t command);

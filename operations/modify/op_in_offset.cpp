@@ -184,8 +184,3 @@ int VCKOpInOffset::MakeCopy()
     documentFrame().UpdateAllViews(*document_, 0, nullptr);
     return 1;
 }
-
-std::unique_ptr<VCKOperate> MakeInOffset(uint32_t)
-{
-    return std::make_unique<VCKOpInOffset>();
-}

@@ -6,7 +6,6 @@
 //                  12 a copy at each Enter or "配置"; each copy is one undo
 //                  record (type 35) whose undo and redo also set the
 //                  accumulated distance
-//   MakeInOffset   its factory maker
 //
 // Copies are always made from the picked run, never from the last copy:
 // the k-th copy lies k × distance from it (BuildOffsetPath), neighbouring
@@ -58,5 +57,3 @@ private:
     double distance_ = 5.0;
     double accumulated_ = 0.0;
 };
-
-std::unique_ptr<VCKOperate> MakeInOffset(uint32_t command);

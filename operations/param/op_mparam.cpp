@@ -800,8 +800,3 @@ int VCKOpMParam::ApplyChange(double value)
     change.Commit(0);
     return 1;
 }
-
-std::unique_ptr<VCKOperate> MakeMParam(uint32_t)
-{
-    return std::make_unique<VCKOpMParam>();
-}

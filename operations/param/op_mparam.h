@@ -7,7 +7,6 @@
 //   VCKOpMParam     the operation
 //   InfluencePoint  one recorded point of an entity: key and position
 //   InfluenceRecord the points recorded for one entity
-//   MakeMParam      its factory maker
 //
 // Steps: 0 first measure point, 1 second, 2 display position (the mark is
 // made and the dialog shown), 3 and 4 the corners of an influence window
@@ -139,5 +138,3 @@ private:
     tagDVT2D shift_{};
     std::vector<InfluenceRecord> records_;
 };
-
-std::unique_ptr<VCKOperate> MakeMParam(uint32_t command);

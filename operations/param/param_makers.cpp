@@ -7,7 +7,7 @@
 std::span<const OperationMaker> ParamOperationMakers()
 {
     static constexpr OperationMaker kMakers[] = {
-        {"VCKOpMParam", MakeMParam},
+        {"VCKOpMParam", MakeOperation<VCKOpMParam>},
     };
     return kMakers;
 }

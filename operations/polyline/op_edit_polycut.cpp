@@ -127,8 +127,3 @@ bool VCKOpEditPolyCut::explode()
     undo.EndRecord(1);
     return true;
 }
-
-std::unique_ptr<VCKOperate> MakeEditPolyCut(uint32_t)
-{
-    return std::make_unique<VCKOpEditPolyCut>();
-}

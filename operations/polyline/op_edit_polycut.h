@@ -4,7 +4,6 @@
 // place in the drawing order, in one undo record.
 //
 //   VCKOpEditPolyCut   the operation
-//   MakeEditPolyCut    the factory's maker
 //
 // The lines go in before the polyline comes out, all of them or none: when
 // they cannot, the drawing stays as it was.
@@ -40,5 +39,3 @@ private:
 
     int32_t polyline_ = 0;
 };
-
-std::unique_ptr<VCKOperate> MakeEditPolyCut(uint32_t command);

@@ -301,8 +301,3 @@ void VCKOpEditPolyHeight::applyHeights(double base, double increment,
     root.NoteEdited();
     undo.EndRecord(1);
 }
-
-std::unique_ptr<VCKOperate> MakeEditPolyHeight(uint32_t)
-{
-    return std::make_unique<VCKOpEditPolyHeight>();
-}

@@ -5,7 +5,6 @@
 //                         gives one height, or a base height and an
 //                         increment that rise in the order in which the
 //                         fence crosses the polylines from its start
-//   MakeEditPolyHeight    the factory's maker
 //   IsIndexContourHeight  whether a height is a multiple of the
 //                         index-contour interval
 //
@@ -71,8 +70,6 @@ private:
     int32_t pickMode_ = 0; // 1 fence, 0 click
     bool askingHeights_ = false;
 };
-
-std::unique_ptr<VCKOperate> MakeEditPolyHeight(uint32_t command);
 
 // Both in millimetres. For a non-zero interval L, |height| less |L| as
 // often as it stays positive ends at exactly 0; for L = 0 the height is 0.

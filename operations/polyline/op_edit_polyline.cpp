@@ -447,8 +447,3 @@ int VCKOpEditPolyLine::SplitAtVertex(int32_t v)
     UpdatePrompt(1);
     return 1;
 }
-
-std::unique_ptr<VCKOperate> MakeEditPolyLine(uint32_t)
-{
-    return std::make_unique<VCKOpEditPolyLine>();
-}

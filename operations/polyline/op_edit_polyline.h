@@ -6,7 +6,6 @@
 //                           the polyline opens the menu kEditMenu, whose
 //                           commands move, add and delete a vertex, open
 //                           or close the polyline and split it at a vertex
-//   MakeEditPolyLine        the factory's maker
 //   DoubleClickPermission   whether a double click may delete a vertex
 //
 // Steps: 0 nothing chosen; 1 a polyline chosen (the document's selection);
@@ -84,8 +83,6 @@ private:
     tagDVT2D dragStart_{};
     int32_t dragging_ = 0;
 };
-
-std::unique_ptr<VCKOperate> MakeEditPolyLine(uint32_t command);
 
 // The program-wide permission flag (tests read it and wait for its timer
 // through the user-interface services' clock).

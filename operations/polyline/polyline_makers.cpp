@@ -9,9 +9,9 @@
 std::span<const OperationMaker> PolylineOperationMakers()
 {
     static constexpr OperationMaker kMakers[] = {
-        {"VCKOpEditPolyLine", MakeEditPolyLine},
-        {"VCKOpEditPolyCut", MakeEditPolyCut},
-        {"VCKOpEditPolyHeight", MakeEditPolyHeight},
+        {"VCKOpEditPolyLine", MakeOperation<VCKOpEditPolyLine>},
+        {"VCKOpEditPolyCut", MakeOperation<VCKOpEditPolyCut>},
+        {"VCKOpEditPolyHeight", MakeOperation<VCKOpEditPolyHeight>},
     };
     return kMakers;
 }

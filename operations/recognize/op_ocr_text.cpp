@@ -458,7 +458,7 @@ int VCKOpOCRText::PlaceOcrText(DBox& box, bool replace)
 
 int VCKOpOCRText::OnKeyIn()
 {
-    return OnKeyInPoint(*this);
+    return TakeTypedPoint();
 }
 
 int VCKOpOCRText::StepBack(uint32_t, DcPoint)
@@ -477,9 +477,4 @@ int VCKOpOCRText::OnDrag(uint32_t flags, DcPoint point, tagDVT2D, tagDVT2D snapp
     if (CtrlHeld(flags) && FarFromCursor(view_, p1_, point))
         MoveCursorTo(p1_);
     return 1;
-}
-
-std::unique_ptr<VCKOperate> MakeOCRText(uint32_t)
-{
-    return std::make_unique<VCKOpOCRText>();
 }

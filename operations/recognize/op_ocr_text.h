@@ -9,7 +9,6 @@
 //   VCKOpOCRText   the operation; steps 0 first corner, 1 second corner
 //                  (recognition runs at the second and the step returns
 //                  to 0)
-//   MakeOCRText    its factory maker
 //   kOcrTextChanged  the command the dialog sends after each change
 //
 // The recognizer is a program named by the "OcrProgram" setting
@@ -100,5 +99,3 @@ private:
     bool fixedHeight_ = false;
     double fixedHeightMm_ = 0;
 };
-
-std::unique_ptr<VCKOperate> MakeOCRText(uint32_t command);

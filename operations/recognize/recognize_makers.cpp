@@ -9,7 +9,7 @@ std::span<const OperationMaker> RecognizeOperationMakers()
 {
     static constexpr OperationMaker kMakers[] = {
         {"VCKOpConvText", MakeConvText},
-        {"VCKOpOCRText", MakeOCRText},
+        {"VCKOpOCRText", MakeOperation<VCKOpOCRText>},
     };
     return kMakers;
 }

@@ -63,28 +63,18 @@ int VCKOpSelCross::OnLButtonDown(uint32_t flags, DcPoint point, CFsView* view)
 
 int VCKOpSelCross::OnTrackMove(uint32_t flags, DcPoint point, CFsView* view)
 {
-    (void)ToggleFeedback();
-    view_ = view;
-    if (view)
-        (void)SnapCursor(flags, point, *view);
-    current_ = snappedPoint_;
-    (void)ToggleFeedback();
-    UpdatePrompt(0);
-    return 1;
+    return WithBandAtCursor(flags, point, view, 0, [&](tagDVT2D at) { current_ = at; });
 }
 
 int VCKOpSelCross::OnLButtonUp(uint32_t flags, DcPoint point, CFsView* view)
 {
     if (step_ == 0)
         return 0;
-    (void)ToggleFeedback();
-    view_ = view;
-    if (view)
-        (void)SnapCursor(flags, point, *view);
-    Release(flags, snappedPoint_, view ? DeviceToImagePixels(*view, point) : gPoint{});
-    (void)ToggleFeedback();
-    UpdatePrompt(1);
-    return 1;
+    return WithBandRedrawn(view, 1, [&] {
+        if (view)
+            (void)SnapCursor(flags, point, *view);
+        Release(flags, snappedPoint_, view ? DeviceToImagePixels(*view, point) : gPoint{});
+    });
 }
 
 void VCKOpSelCross::Release(uint32_t flags, tagDVT2D current, gPoint end)
@@ -135,22 +125,14 @@ int VCKOpSelCross::OnEnterKey(CFsView* view)
     tagDVT2D typed{};
     if (!ReadKeyInPointOrShowError(typed))
         return 0;
-    (void)ToggleFeedback();
-    view_ = view;
-    if (step_ == 0) {
-        first_ = current_ = typed;
-        if (document_)
-            document_->lastInputPoint = typed;
-        step_ = 1;
-    } else {
-        Release(0, typed, view ? TypedToImagePixels(*view, typed) : gPoint{});
-    }
-    (void)ToggleFeedback();
-    UpdatePrompt(1);
-    return 1;
-}
-
-std::unique_ptr<VCKOperate> MakeSelCross(uint32_t)
-{
-    return std::make_unique<VCKOpSelCross>();
+    return WithBandRedrawn(view, 1, [&] {
+        if (step_ == 0) {
+            first_ = current_ = typed;
+            if (document_)
+                document_->lastInputPoint = typed;
+            step_ = 1;
+        } else {
+            Release(0, typed, view ? TypedToImagePixels(*view, typed) : gPoint{});
+        }
+    });
 }

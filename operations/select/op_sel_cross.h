@@ -40,5 +40,3 @@ private:
     tagDVT2D first_{};
     tagDVT2D current_{};
 };
-
-std::unique_ptr<VCKOperate> MakeSelCross(uint32_t command);

@@ -208,35 +208,30 @@ int VCKOpSelObj::OnLButtonDown(uint32_t flags, DcPoint point, CFsView* view)
 
 int VCKOpSelObj::OnTrackMove(uint32_t flags, DcPoint point, CFsView* view)
 {
-    (void)ToggleFeedback();
-    view_ = view;
-    if (view)
-        (void)SnapCursor(flags, point, *view);
-    current_ = snappedPoint_;
-    mousePoint_ = current_;
-    if (buttonDown_ && !dragMoved_ &&
-        pixelsFrom(buttonDownPoint_, point) >= Options().General.dragStartDistance)
-        dragMoved_ = 1;
-    if ((gripDragState_ == 1 || gripDragState_ == 2) && dragMoved_) {
-        if (current_.x != dragPoint_.x || current_.y != dragPoint_.y)
-            MoveGripCopies(current_);
-    } else if (!pointBuffer_.empty()) {
-        if (dragKind_ == 1 && dragMoved_) {
-            dragKind_ = 2;
-            pointBuffer_[0] = first_;
+    return WithBandAtCursor(flags, point, view, 0, [&](tagDVT2D at) {
+        current_ = at;
+        mousePoint_ = current_;
+        if (buttonDown_ && !dragMoved_ &&
+            pixelsFrom(buttonDownPoint_, point) >= Options().General.dragStartDistance)
+            dragMoved_ = 1;
+        if ((gripDragState_ == 1 || gripDragState_ == 2) && dragMoved_) {
+            if (current_.x != dragPoint_.x || current_.y != dragPoint_.y)
+                MoveGripCopies(current_);
+        } else if (!pointBuffer_.empty()) {
+            if (dragKind_ == 1 && dragMoved_) {
+                dragKind_ = 2;
+                pointBuffer_[0] = first_;
+            }
+            if (dragKind_ == 2) {
+                const tagDVT2D step = current_ - pointBuffer_[0];
+                for (const std::unique_ptr<CKRsVt>& copy : previewCopies_)
+                    if (copy)
+                        copy->Move(step.x, step.y);
+                pointBuffer_[0] = current_;
+            }
         }
-        if (dragKind_ == 2) {
-            const tagDVT2D step = current_ - pointBuffer_[0];
-            for (const std::unique_ptr<CKRsVt>& copy : previewCopies_)
-                if (copy)
-                    copy->Move(step.x, step.y);
-            pointBuffer_[0] = current_;
-        }
-    }
-    dragPoint_ = current_;
-    (void)ToggleFeedback();
-    UpdatePrompt(0);
-    return 1;
+        dragPoint_ = current_;
+    });
 }
 
 int VCKOpSelObj::OnLButtonUp(uint32_t flags, DcPoint point, CFsView* view)
@@ -335,30 +330,27 @@ int VCKOpSelObj::OnEnterKey(CFsView* view)
     tagDVT2D typed{};
     if (!ReadKeyInPointOrShowError(typed))
         return 0;
-    (void)ToggleFeedback();
-    view_ = view;
-    if (step_ == 0) {
-        step_ = 1;
-        first_ = current_ = typed;
-        if (document_)
-            document_->lastInputPoint = typed;
-    } else {
-        step_ = 0;
-        current_ = typed;
-        CKRsVtGrp* root = document_ ? document_->RootGroup() : nullptr;
-        if (root && document_->vectorMode && root->Count() > 0) {
-            (void)document_->ClearSelection(0);
-            const int changed = SelectGesture(first_, current_, 0);
-            if (changed || !IsClickGesture(first_, current_, pickTolerance_))
-                documentFrame().UpdateAllViews(*document_, 0, nullptr);
+    return WithBandRedrawn(view, 1, [&] {
+        if (step_ == 0) {
+            step_ = 1;
+            first_ = current_ = typed;
+            if (document_)
+                document_->lastInputPoint = typed;
+        } else {
+            step_ = 0;
+            current_ = typed;
+            CKRsVtGrp* root = document_ ? document_->RootGroup() : nullptr;
+            if (root && document_->vectorMode && root->Count() > 0) {
+                (void)document_->ClearSelection(0);
+                const int changed = SelectGesture(first_, current_, 0);
+                if (changed || !IsClickGesture(first_, current_, pickTolerance_))
+                    documentFrame().UpdateAllViews(*document_, 0, nullptr);
+            }
+            if (document_ && !document_->vectorMode && view)
+                (void)SelectRasterTyped(*document_, *view, first_, current_,
+                                        IsClickGesture(first_, current_, pickTolerance_));
         }
-        if (document_ && !document_->vectorMode && view)
-            (void)SelectRasterTyped(*document_, *view, first_, current_,
-                                    IsClickGesture(first_, current_, pickTolerance_));
-    }
-    (void)ToggleFeedback();
-    UpdatePrompt(1);
-    return 1;
+    });
 }
 
 int VCKOpSelObj::SelectGesture(tagDVT2D first, tagDVT2D second, int toggle)

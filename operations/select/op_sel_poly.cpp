@@ -51,17 +51,14 @@ int VCKOpSelPoly::DrawFeedback(CKDrawContext& ctx)
 
 int VCKOpSelPoly::OnLButtonDown(uint32_t flags, DcPoint point, CFsView* view)
 {
-    (void)ToggleFeedback();
-    view_ = view;
-    if (view)
-        (void)SnapCursor(flags, point, *view);
-    tagDVT2D at = snappedPoint_;
-    if (const int32_t mask = GetSnapFlags(); mask != 0)
-        (void)SnapToEntities(mask, snappedPoint_, at); // where nothing is found it stays
-    AddPoint(flags, at);
-    (void)ToggleFeedback();
-    UpdatePrompt(1);
-    return 1;
+    return WithBandRedrawn(view, 1, [&] {
+        if (view)
+            (void)SnapCursor(flags, point, *view);
+        tagDVT2D at = snappedPoint_;
+        if (const int32_t mask = GetSnapFlags(); mask != 0)
+            (void)SnapToEntities(mask, snappedPoint_, at); // where nothing is found it stays
+        AddPoint(flags, at);
+    });
 }
 
 void VCKOpSelPoly::AddPoint(uint32_t flags, tagDVT2D at)
@@ -160,40 +157,30 @@ void VCKOpSelPoly::SelectAndReset(const std::vector<tagDVT2D>& polygon, uint32_t
 
 int VCKOpSelPoly::OnTrackMove(uint32_t flags, DcPoint point, CFsView* view)
 {
-    (void)ToggleFeedback();
-    view_ = view;
-    if (view)
-        (void)SnapCursor(flags, point, *view);
-    current_ = snappedPoint_;
-    (void)ToggleFeedback();
-    UpdatePrompt(0);
-    return 1;
+    return WithBandAtCursor(flags, point, view, 0, [&](tagDVT2D at) { current_ = at; });
 }
 
 int VCKOpSelPoly::OnRButtonDown(uint32_t, DcPoint, CFsView* view)
 {
     if (step_ == 0)
         return 0;
-    (void)ToggleFeedback();
-    view_ = view;
-    if (step_ == 1) {
-        vertices_.clear();
-        vertices_.shrink_to_fit();
-        step_ = 0;
-    } else {
-        current_ = vertices_.back();
-        vertices_.pop_back();
-        last_ = vertices_.back();
-        --step_;
-        if (view) {
-            DcPoint device;
-            view->DrawingToDevice(current_, device);
-            WarpCursor(view->Window(), device);
+    return WithBandRedrawn(view, 1, [&] {
+        if (step_ == 1) {
+            vertices_.clear();
+            vertices_.shrink_to_fit();
+            step_ = 0;
+        } else {
+            current_ = vertices_.back();
+            vertices_.pop_back();
+            last_ = vertices_.back();
+            --step_;
+            if (view) {
+                DcPoint device;
+                view->DrawingToDevice(current_, device);
+                WarpCursor(view->Window(), device);
+            }
         }
-    }
-    (void)ToggleFeedback();
-    UpdatePrompt(1);
-    return 1;
+    });
 }
 
 int VCKOpSelPoly::OnEnterKey(CFsView* view)
@@ -201,15 +188,5 @@ int VCKOpSelPoly::OnEnterKey(CFsView* view)
     tagDVT2D typed{};
     if (!ReadKeyInPointOrShowError(typed))
         return 0;
-    (void)ToggleFeedback();
-    view_ = view;
-    AddPoint(0, typed);
-    (void)ToggleFeedback();
-    UpdatePrompt(1);
-    return 1;
-}
-
-std::unique_ptr<VCKOperate> MakeSelPoly(uint32_t)
-{
-    return std::make_unique<VCKOpSelPoly>();
+    return WithBandRedrawn(view, 1, [&] { AddPoint(0, typed); });
 }

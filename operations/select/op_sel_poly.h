@@ -43,5 +43,3 @@ private:
     tagDVT2D current_{};
     std::vector<tagDVT2D> vertices_;
 };
-
-std::unique_ptr<VCKOperate> MakeSelPoly(uint32_t command);

@@ -13,12 +13,13 @@
 #include "geometry/angles.h"
 #include "operations/angle_step.h"
 #include "operations/select/sel_raster.h"
+#include "platform/math_constants.h"
 #include "platform/ui.h"
 #include "raster/edit/img_layer.h"
 
 namespace {
 
-constexpr double kTwoPi = 6.283185307179586;
+constexpr double kTwoPi = 2 * kPi;
 
 // The remove flag of a press: Shift inverts the remove mode; typed
 // points and vectorize on select always add.
@@ -47,6 +48,15 @@ double sheetAngle(tagDVT2D c, tagDVT2D p)
 {
     const double a = std::atan2(c.y - p.y, p.x - c.x);
     return a < 0 ? a + kTwoPi : a;
+}
+
+// The circle with a and b the ends of a diameter.
+CKRVCircle overDiameter(tagDVT2D a, tagDVT2D b)
+{
+    CKRVCircle circle;
+    circle.centre = {(a.x + b.x) / 2, (a.y + b.y) / 2};
+    circle.radius = std::hypot(b.x - a.x, b.y - a.y) / 2;
+    return circle;
 }
 
 bool differs(tagDVT2D a, tagDVT2D b)
@@ -92,14 +102,7 @@ int VCKOpSelLine::DrawFeedback(CKDrawContext& ctx)
 
 int VCKOpSelLine::OnLButtonDown(uint32_t flags, DcPoint point, CFsView* view)
 {
-    (void)ToggleFeedback();
-    view_ = view;
-    if (view)
-        (void)SnapCursor(flags, point, *view);
-    Press(flags, snappedPoint_, false);
-    (void)ToggleFeedback();
-    UpdatePrompt(1);
-    return 1;
+    return WithBandAtCursor(flags, point, view, 1, [&](tagDVT2D at) { Press(flags, at, false); });
 }
 
 void VCKOpSelLine::Press(uint32_t flags, tagDVT2D at, bool typed)
@@ -127,18 +130,13 @@ void VCKOpSelLine::Press(uint32_t flags, tagDVT2D at, bool typed)
 
 int VCKOpSelLine::OnTrackMove(uint32_t flags, DcPoint point, CFsView* view)
 {
-    (void)ToggleFeedback();
-    view_ = view;
-    if (view)
-        (void)SnapCursor(flags, point, *view);
-    current_ = snappedPoint_;
-    if (CtrlHeld(flags) && view) {
-        current_ = AngleStepped(flags, first_, current_);
-        PullCursorTo(view, current_, point);
-    }
-    (void)ToggleFeedback();
-    UpdatePrompt(0);
-    return 1;
+    return WithBandAtCursor(flags, point, view, 0, [&](tagDVT2D at) {
+        current_ = at;
+        if (CtrlHeld(flags) && view) {
+            current_ = AngleStepped(flags, first_, current_);
+            PullCursorTo(view, current_, point);
+        }
+    });
 }
 
 int VCKOpSelLine::OnRButtonDown(uint32_t, DcPoint, CFsView* view)
@@ -151,12 +149,7 @@ int VCKOpSelLine::OnEnterKey(CFsView* view)
     tagDVT2D typed{};
     if (!ReadKeyInPointOrShowError(typed))
         return 0;
-    (void)ToggleFeedback();
-    view_ = view;
-    Press(0, typed, true);
-    (void)ToggleFeedback();
-    UpdatePrompt(1);
-    return 1;
+    return WithBandRedrawn(view, 1, [&] { Press(0, typed, true); });
 }
 
 // --- VCKOpSelCirc ------------------------------------------------------------
@@ -180,23 +173,14 @@ int VCKOpSelCirc::DrawFeedback(CKDrawContext& ctx)
 {
     if (!ctx.dc || ctx.IsPrinting() || step_ == 0)
         return 1;
-    CKRVCircle circle;
-    circle.centre = {(first_.x + current_.x) / 2, (first_.y + current_.y) / 2};
-    circle.radius = std::hypot(current_.x - first_.x, current_.y - first_.y) / 2;
+    CKRVCircle circle = overDiameter(first_, current_);
     DrawEntityOutline(*ctx.dc, circle, Rop2::NotXorPen, nullptr, 0);
     return 1;
 }
 
 int VCKOpSelCirc::OnLButtonDown(uint32_t flags, DcPoint point, CFsView* view)
 {
-    (void)ToggleFeedback();
-    view_ = view;
-    if (view)
-        (void)SnapCursor(flags, point, *view);
-    Press(flags, snappedPoint_, false);
-    (void)ToggleFeedback();
-    UpdatePrompt(1);
-    return 1;
+    return WithBandAtCursor(flags, point, view, 1, [&](tagDVT2D at) { Press(flags, at, false); });
 }
 
 void VCKOpSelCirc::Press(uint32_t flags, tagDVT2D at, bool typed)
@@ -213,28 +197,19 @@ void VCKOpSelCirc::Press(uint32_t flags, tagDVT2D at, bool typed)
     CFsDoc& doc = *document_;
     doc.lastInputPoint = at;
     const int remove = removeFlag(doc, flags, typed);
-    // The two points are the ends of a diameter.
-    const tagDVT2D centre{(first_.x + current_.x) / 2, (first_.y + current_.y) / 2};
-    const double radius = std::hypot(current_.x - first_.x, current_.y - first_.y) / 2;
+    const CKRVCircle over = overDiameter(first_, current_);
     selectAlongShape(doc, remove, [&](CKImgLayer& layer) {
-        reditCircle circle{
-            {centre.x * doc.pixelsPerMmX, centre.y * doc.pixelsPerMmY, radius * doc.pixelsPerMmX},
-            {},
-            1};
+        reditCircle circle{{over.centre.x * doc.pixelsPerMmX, over.centre.y * doc.pixelsPerMmY,
+                            over.radius * doc.pixelsPerMmX},
+                           {},
+                           1};
         return layer.SelectAlongCircle(&circle, remove);
     });
 }
 
 int VCKOpSelCirc::OnTrackMove(uint32_t flags, DcPoint point, CFsView* view)
 {
-    (void)ToggleFeedback();
-    view_ = view;
-    if (view)
-        (void)SnapCursor(flags, point, *view);
-    current_ = snappedPoint_;
-    (void)ToggleFeedback();
-    UpdatePrompt(0);
-    return 1;
+    return WithBandAtCursor(flags, point, view, 0, [&](tagDVT2D at) { current_ = at; });
 }
 
 int VCKOpSelCirc::OnRButtonDown(uint32_t, DcPoint, CFsView* view)
@@ -247,12 +222,7 @@ int VCKOpSelCirc::OnEnterKey(CFsView* view)
     tagDVT2D typed{};
     if (!ReadKeyInPointOrShowError(typed))
         return 0;
-    (void)ToggleFeedback();
-    view_ = view;
-    Press(0, typed, true);
-    (void)ToggleFeedback();
-    UpdatePrompt(1);
-    return 1;
+    return WithBandRedrawn(view, 1, [&] { Press(0, typed, true); });
 }
 
 // --- VCKOpSelArc -------------------------------------------------------------
@@ -309,14 +279,7 @@ int VCKOpSelArc::DrawFeedback(CKDrawContext& ctx)
 
 int VCKOpSelArc::OnLButtonDown(uint32_t flags, DcPoint point, CFsView* view)
 {
-    (void)ToggleFeedback();
-    view_ = view;
-    if (view)
-        (void)SnapCursor(flags, point, *view);
-    Press(flags, snappedPoint_, false);
-    (void)ToggleFeedback();
-    UpdatePrompt(1);
-    return 1;
+    return WithBandAtCursor(flags, point, view, 1, [&](tagDVT2D at) { Press(flags, at, false); });
 }
 
 void VCKOpSelArc::Press(uint32_t flags, tagDVT2D at, bool typed)
@@ -357,28 +320,19 @@ void VCKOpSelArc::Press(uint32_t flags, tagDVT2D at, bool typed)
 
 int VCKOpSelArc::OnTrackMove(uint32_t flags, DcPoint point, CFsView* view)
 {
-    (void)ToggleFeedback();
-    view_ = view;
-    if (view)
-        (void)SnapCursor(flags, point, *view);
-    (step_ == 1 ? end_ : onArc_) = snappedPoint_;
-    (void)ToggleFeedback();
-    UpdatePrompt(0);
-    return 1;
+    return WithBandAtCursor(flags, point, view, 0,
+                            [&](tagDVT2D at) { (step_ == 1 ? end_ : onArc_) = at; });
 }
 
 int VCKOpSelArc::OnRButtonDown(uint32_t, DcPoint, CFsView* view)
 {
     if (step_ == 0)
         return 0;
-    (void)ToggleFeedback();
-    view_ = view;
-    --step_;
-    if (step_ > 0)
-        warpTo(view, end_);
-    (void)ToggleFeedback();
-    UpdatePrompt(1);
-    return 1;
+    return WithBandRedrawn(view, 1, [&] {
+        --step_;
+        if (step_ > 0)
+            warpTo(view, end_);
+    });
 }
 
 int VCKOpSelArc::OnEnterKey(CFsView* view)
@@ -386,25 +340,5 @@ int VCKOpSelArc::OnEnterKey(CFsView* view)
     tagDVT2D typed{};
     if (!ReadKeyInPointOrShowError(typed))
         return 0;
-    (void)ToggleFeedback();
-    view_ = view;
-    Press(0, typed, true);
-    (void)ToggleFeedback();
-    UpdatePrompt(1);
-    return 1;
-}
-
-std::unique_ptr<VCKOperate> MakeSelLine(uint32_t)
-{
-    return std::make_unique<VCKOpSelLine>();
-}
-
-std::unique_ptr<VCKOperate> MakeSelArc(uint32_t)
-{
-    return std::make_unique<VCKOpSelArc>();
-}
-
-std::unique_ptr<VCKOperate> MakeSelCirc(uint32_t)
-{
-    return std::make_unique<VCKOpSelCirc>();
+    return WithBandRedrawn(view, 1, [&] { Press(0, typed, true); });
 }

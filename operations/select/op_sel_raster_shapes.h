@@ -12,7 +12,6 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 
 #include "operations/operate.h"
 
@@ -82,7 +81,3 @@ private:
     tagDVT2D end_{};
     tagDVT2D onArc_{};
 };
-
-std::unique_ptr<VCKOperate> MakeSelLine(uint32_t command);
-std::unique_ptr<VCKOperate> MakeSelArc(uint32_t command);
-std::unique_ptr<VCKOperate> MakeSelCirc(uint32_t command);

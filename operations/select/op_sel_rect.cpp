@@ -67,36 +67,26 @@ tagDVT2D VCKOpSelRect::PressPoint(uint32_t flags, DcPoint point, CFsView* view)
 
 int VCKOpSelRect::OnLButtonDown(uint32_t flags, DcPoint point, CFsView* view)
 {
-    (void)ToggleFeedback();
-    view_ = view;
-    const tagDVT2D at = PressPoint(flags, point, view);
-    if (step_ == 0) {
-        first_ = current_ = at;
-        if (document_)
-            document_->lastInputPoint = at;
-        step_ = 1;
-    } else {
-        step_ = 0;
-        current_ = at;
-        // A window of zero width or height selects nothing.
-        if (current_.x != first_.x && current_.y != first_.y)
-            Select(flags, false);
-    }
-    (void)ToggleFeedback();
-    UpdatePrompt(1);
-    return 1;
+    return WithBandRedrawn(view, 1, [&] {
+        const tagDVT2D at = PressPoint(flags, point, view);
+        if (step_ == 0) {
+            first_ = current_ = at;
+            if (document_)
+                document_->lastInputPoint = at;
+            step_ = 1;
+        } else {
+            step_ = 0;
+            current_ = at;
+            // A window of zero width or height selects nothing.
+            if (current_.x != first_.x && current_.y != first_.y)
+                Select(flags, false);
+        }
+    });
 }
 
 int VCKOpSelRect::OnTrackMove(uint32_t flags, DcPoint point, CFsView* view)
 {
-    (void)ToggleFeedback();
-    view_ = view;
-    if (view)
-        (void)SnapCursor(flags, point, *view);
-    current_ = snappedPoint_;
-    (void)ToggleFeedback();
-    UpdatePrompt(0);
-    return 1;
+    return WithBandAtCursor(flags, point, view, 0, [&](tagDVT2D at) { current_ = at; });
 }
 
 void VCKOpSelRect::Select(uint32_t flags, bool typed)
@@ -144,25 +134,17 @@ int VCKOpSelRect::OnEnterKey(CFsView* view)
     tagDVT2D typed{};
     if (!ReadKeyInPointOrShowError(typed))
         return 0;
-    (void)ToggleFeedback();
-    view_ = view;
-    if (step_ == 0) {
-        first_ = current_ = typed;
-        if (document_)
-            document_->lastInputPoint = typed;
-        step_ = 1;
-    } else {
-        step_ = 0;
-        current_ = typed;
-        if (current_.x != first_.x || current_.y != first_.y)
-            Select(0, true);
-    }
-    (void)ToggleFeedback();
-    UpdatePrompt(1);
-    return 1;
-}
-
-std::unique_ptr<VCKOperate> MakeSelRect(uint32_t)
-{
-    return std::make_unique<VCKOpSelRect>();
+    return WithBandRedrawn(view, 1, [&] {
+        if (step_ == 0) {
+            first_ = current_ = typed;
+            if (document_)
+                document_->lastInputPoint = typed;
+            step_ = 1;
+        } else {
+            step_ = 0;
+            current_ = typed;
+            if (current_.x != first_.x || current_.y != first_.y)
+                Select(0, true);
+        }
+    });
 }

@@ -41,5 +41,3 @@ private:
     tagDVT2D first_{};
     tagDVT2D current_{};
 };
-
-std::unique_ptr<VCKOperate> MakeSelRect(uint32_t command);

@@ -11,10 +11,13 @@
 std::span<const OperationMaker> SelectOperationMakers()
 {
     static constexpr OperationMaker kMakers[] = {
-        {"VCKOpSelObj", MakeSelObj},   {"VCKOpSelCross", MakeSelCross},
-        {"VCKOpSelRect", MakeSelRect}, {"VCKOpSelPoly", MakeSelPoly},
-        {"VCKOpSelLine", MakeSelLine}, {"VCKOpSelArc", MakeSelArc},
-        {"VCKOpSelCirc", MakeSelCirc},
+        {"VCKOpSelObj", MakeSelObj},
+        {"VCKOpSelCross", MakeOperation<VCKOpSelCross>},
+        {"VCKOpSelRect", MakeOperation<VCKOpSelRect>},
+        {"VCKOpSelPoly", MakeOperation<VCKOpSelPoly>},
+        {"VCKOpSelLine", MakeOperation<VCKOpSelLine>},
+        {"VCKOpSelArc", MakeOperation<VCKOpSelArc>},
+        {"VCKOpSelCirc", MakeOperation<VCKOpSelCirc>},
     };
     return kMakers;
 }

@@ -487,8 +487,3 @@ void VCKOpInPenSketch::removeSelectedSketches()
         documentFrame().UpdateAllViews(doc, kHintBox, &extent);
     }
 }
-
-std::unique_ptr<VCKOperate> MakeInPenSketch(uint32_t)
-{
-    return std::make_unique<VCKOpInPenSketch>();
-}

@@ -4,7 +4,6 @@
 //   VCKOpInPenSketch    the operation; it is also what its palette
 //                       (CDlgSketch) and the command bar's pen controls
 //                       act on
-//   MakeInPenSketch     its factory maker
 //
 // While the left button is held the cursor path is sampled into a stroke:
 // the first two points always, then a point for every move of more than 3
@@ -111,5 +110,3 @@ private:
     std::unique_ptr<DeviceContext> snapshot_;
     DcSize snapshotSize_{};
 };
-
-std::unique_ptr<VCKOperate> MakeInPenSketch(uint32_t command);

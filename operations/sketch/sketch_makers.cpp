@@ -7,7 +7,7 @@
 std::span<const OperationMaker> SketchOperationMakers()
 {
     static constexpr OperationMaker kMakers[] = {
-        {"VCKOpInPenSketch", MakeInPenSketch},
+        {"VCKOpInPenSketch", MakeOperation<VCKOpInPenSketch>},
     };
     return kMakers;
 }

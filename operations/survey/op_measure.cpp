@@ -131,8 +131,5 @@ int VCKOpMeasure::OnDrag(uint32_t flags, DcPoint point, tagDVT2D, tagDVT2D snapp
 
 int VCKOpMeasure::OnKeyIn()
 {
-    tagDVT2D typed{};
-    if (!ReadKeyInPointOrShowError(typed))
-        return 0;
-    return OnPoint(0, {}, typed, typed);
+    return OnTypedPoint();
 }

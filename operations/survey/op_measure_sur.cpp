@@ -366,8 +366,5 @@ int VCKOpMeasureSur::OnDrag(uint32_t flags, DcPoint point, tagDVT2D, tagDVT2D sn
 
 int VCKOpMeasureSur::OnKeyIn()
 {
-    tagDVT2D typed{};
-    if (!ReadKeyInPointOrShowError(typed))
-        return 0;
-    return OnPoint(0, {}, typed, typed);
+    return OnTypedPoint();
 }

@@ -56,8 +56,3 @@ int VCKOpEdit::OnPoint(uint32_t, DcPoint point, tagDVT2D, tagDVT2D)
     documentFrame().UpdateAllViews(*document_, 0, nullptr);
     return 1;
 }
-
-std::unique_ptr<VCKOperate> MakeEdit(uint32_t)
-{
-    return std::make_unique<VCKOpEdit>();
-}

@@ -4,7 +4,6 @@
 //
 //   VCKOpEdit   the operation; the last click in the view's logical
 //               units, a cross drawn there once the first click came
-//   MakeEdit    its factory maker
 //
 // Points go to image pixels as (logical − the sheet's logical origin) ×
 // the view's image pixels per device unit, per axis.
@@ -25,5 +24,3 @@ public:
 private:
     DcPoint last_{}; // logical units
 };
-
-std::unique_ptr<VCKOperate> MakeEdit(uint32_t command);

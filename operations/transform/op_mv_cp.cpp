@@ -129,10 +129,7 @@ int VCKOpMvCp::OnDrag(uint32_t flags, DcPoint point, tagDVT2D, tagDVT2D snapped)
 
 int VCKOpMvCp::OnKeyIn()
 {
-    tagDVT2D typed{};
-    if (!ReadKeyInPointOrShowError(typed))
-        return 0;
-    return OnPoint(0, {}, typed, typed);
+    return OnTypedPoint();
 }
 
 int VCKOpMvCp::OnCtrlArrowKey(uint32_t command)
@@ -174,9 +171,4 @@ int VCKOpMvCp::OnCtrlArrowKey(uint32_t command)
     (void)ToggleFeedback();
     UpdatePrompt(1);
     return 1;
-}
-
-std::unique_ptr<VCKOperate> MakeMvCp(uint32_t)
-{
-    return std::make_unique<VCKOpMvCp>();
 }

@@ -173,9 +173,3 @@ private:
     tagDVT2D axis1_{}, axis2_{};
     tagDVT2D previewOrigin_{};
 };
-
-std::unique_ptr<VCKOperate> MakeMvCp(uint32_t command);
-std::unique_ptr<VCKOperate> MakeMvCp2P(uint32_t command);
-std::unique_ptr<VCKOperate> MakeMvCpMirror(uint32_t command);
-std::unique_ptr<VCKOperate> MakeMvCpFree(uint32_t command);
-std::unique_ptr<VCKOperate> MakeMvCpRate(uint32_t command);

@@ -196,13 +196,5 @@ int VCKOpMvCp2P::OnDrag(uint32_t flags, DcPoint point, tagDVT2D, tagDVT2D snappe
 
 int VCKOpMvCp2P::OnKeyIn()
 {
-    tagDVT2D typed{};
-    if (!ReadKeyInPointOrShowError(typed))
-        return 0;
-    return OnPoint(0, {}, typed, typed);
-}
-
-std::unique_ptr<VCKOperate> MakeMvCp2P(uint32_t)
-{
-    return std::make_unique<VCKOpMvCp2P>();
+    return OnTypedPoint();
 }

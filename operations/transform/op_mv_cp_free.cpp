@@ -10,11 +10,12 @@
 #include "geometry/vectors.h"
 #include "operations/transform/op_mv_cp.h"
 #include "operations/transform/op_mv_cp_common.h"
+#include "platform/math_constants.h"
 #include "resources/command_ids.h"
 
 namespace {
 
-constexpr double kTwoPi = 6.283185307179586;
+constexpr double kTwoPi = 2 * kPi;
 
 // The direction of a → b counter-clockwise as seen, in [0, 2π).
 double seenAngle(tagDVT2D a, tagDVT2D b)
@@ -228,13 +229,5 @@ int VCKOpMvCpFree::OnDrag(uint32_t flags, DcPoint point, tagDVT2D, tagDVT2D snap
 
 int VCKOpMvCpFree::OnKeyIn()
 {
-    tagDVT2D typed{};
-    if (!ReadKeyInPointOrShowError(typed))
-        return 0;
-    return OnPoint(0, {}, typed, typed);
-}
-
-std::unique_ptr<VCKOperate> MakeMvCpFree(uint32_t)
-{
-    return std::make_unique<VCKOpMvCpFree>();
+    return OnTypedPoint();
 }

@@ -19,6 +19,7 @@
 #include "entities/group/group.h"
 #include "operations/transform/op_mv_cp.h"
 #include "operations/transform/op_mv_cp_common.h"
+#include "platform/math_constants.h"
 #include "raster/edit/img_layer.h"
 #include "raster/edit/redit.h"
 #include "resources/command_ids.h"
@@ -28,7 +29,7 @@ namespace {
 constexpr int32_t kUndoMoveTransVt = 41;
 constexpr int32_t kUndoCopyTransVt = 43;
 constexpr int32_t kUndoMirror = 58;
-constexpr double kHalfPi = 1.5707963267948966;
+constexpr double kHalfPi = kPi / 2;
 // The views' update hint for a box.
 constexpr int kHintBox = 1;
 
@@ -248,10 +249,7 @@ int VCKOpMvCpMirror::OnPoint(uint32_t flags, DcPoint, tagDVT2D, tagDVT2D snapped
 
 int VCKOpMvCpMirror::OnKeyIn()
 {
-    tagDVT2D typed{};
-    if (!ReadKeyInPointOrShowError(typed))
-        return 0;
-    return OnPoint(0, {}, typed, typed);
+    return OnTypedPoint();
 }
 
 int VCKOpMvCpMirror::Mirror()
@@ -335,9 +333,4 @@ int VCKOpMvCpMirror::MirrorRaster(tagDVT2D u)
     (void)undo.Undo();
     undo.TruncateAfter(undo.CurrentIndex());
     return 0;
-}
-
-std::unique_ptr<VCKOperate> MakeMvCpMirror(uint32_t)
-{
-    return std::make_unique<VCKOpMvCpMirror>();
 }

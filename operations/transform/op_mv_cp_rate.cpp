@@ -145,13 +145,5 @@ int VCKOpMvCpRate::OnDrag(uint32_t flags, DcPoint point, tagDVT2D, tagDVT2D snap
 
 int VCKOpMvCpRate::OnKeyIn()
 {
-    tagDVT2D typed{};
-    if (!ReadKeyInPointOrShowError(typed))
-        return 0;
-    return OnPoint(0, {}, typed, typed);
-}
-
-std::unique_ptr<VCKOperate> MakeMvCpRate(uint32_t)
-{
-    return std::make_unique<VCKOpMvCpRate>();
+    return OnTypedPoint();
 }

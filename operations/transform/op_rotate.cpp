@@ -178,8 +178,3 @@ int VCKOpRotate::OnKeyIn()
     }
     return OnPoint(0, {}, typed, typed);
 }
-
-std::unique_ptr<VCKOperate> MakeRotate(uint32_t)
-{
-    return std::make_unique<VCKOpRotate>();
-}

@@ -4,7 +4,6 @@
 //   VCKOpRotate   free rotation by three points (33376: centre, start and
 //                 end direction) and fixed rotation about the selection's
 //                 centre by the angle of the angle dialog (33377)
-//   MakeRotate    its factory maker
 //
 // Angles: the direction from the centre to a point is measured with y up,
 // atan2(−(p.y − c.y), p.x − c.x), so that a positive turn is
@@ -50,5 +49,3 @@ private:
     tagDVT2D first_{};
     tagDVT2D second_{};
 };
-
-std::unique_ptr<VCKOperate> MakeRotate(uint32_t command);

@@ -282,8 +282,3 @@ void VCKOpTrack::apply()
     documentFrame().UpdateAllViews(doc, 0, nullptr);
     (void)ToggleFeedback(); // on
 }
-
-std::unique_ptr<VCKOperate> MakeTrack(uint32_t)
-{
-    return std::make_unique<VCKOpTrack>();
-}

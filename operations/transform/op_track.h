@@ -7,7 +7,6 @@
 //
 //   VCKOpTrack      the operation: the selection's box and the tracker
 //   ExistingPoint   the nearest existing point of the selected entities
-//   MakeTrack       its factory maker
 //
 // The tracker is fed the view's press, moves and release: the press
 // starts tracking, the release applies it.
@@ -70,5 +69,3 @@ private:
     std::unique_ptr<CRectTracker> band_; // the rubber band being tracked
     DBox selection_{};
 };
-
-std::unique_ptr<VCKOperate> MakeTrack(uint32_t command);

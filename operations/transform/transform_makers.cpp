@@ -10,14 +10,14 @@
 std::span<const OperationMaker> TransformOperationMakers()
 {
     static constexpr OperationMaker kMakers[] = {
-        {"VCKOpMvCp", MakeMvCp},
-        {"VCKOpMvCp2P", MakeMvCp2P},
-        {"VCKOpMvCpMirror", MakeMvCpMirror},
-        {"VCKOpMvCpFree", MakeMvCpFree},
-        {"VCKOpMvCpRate", MakeMvCpRate},
-        {"VCKOpRotate", MakeRotate},
-        {"VCKOpTrack", MakeTrack},
-        {"VCKOpEdit", MakeEdit},
+        {"VCKOpMvCp", MakeOperation<VCKOpMvCp>},
+        {"VCKOpMvCp2P", MakeOperation<VCKOpMvCp2P>},
+        {"VCKOpMvCpMirror", MakeOperation<VCKOpMvCpMirror>},
+        {"VCKOpMvCpFree", MakeOperation<VCKOpMvCpFree>},
+        {"VCKOpMvCpRate", MakeOperation<VCKOpMvCpRate>},
+        {"VCKOpRotate", MakeOperation<VCKOpRotate>},
+        {"VCKOpTrack", MakeOperation<VCKOpTrack>},
+        {"VCKOpEdit", MakeOperation<VCKOpEdit>},
     };
     return kMakers;
 }

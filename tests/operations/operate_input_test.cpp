@@ -472,7 +472,7 @@ TEST(RsVtArray, AnOwningArrayDeletesWhatItHoldsALendingOneNothing)
 {
     int destroyed = 0;
     {
-        _CKRsVtAr owning(1);
+        CKRsVtAr owning(1);
         owning.Add(new CountedEntity(destroyed));
         owning.Add(new CountedEntity(destroyed));
         ASSERT_EQ(owning.GetSize(), 2u);
@@ -481,12 +481,12 @@ TEST(RsVtArray, AnOwningArrayDeletesWhatItHoldsALendingOneNothing)
 
     CountedEntity kept(destroyed);
     {
-        _CKRsVtAr lending;
+        CKRsVtAr lending;
         lending.Add(&kept);
     }
     EXPECT_EQ(destroyed, 2);
 
-    _CKRsVtAr emptied(1);
+    CKRsVtAr emptied(1);
     emptied.Add(new CountedEntity(destroyed));
     emptied.DeleteAll();
     EXPECT_EQ(destroyed, 3);
