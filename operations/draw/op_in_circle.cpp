@@ -279,7 +279,7 @@ bool VCKOpInCirclePT::solve(tagDVT2D at, tagDVT2D& nearest)
     return true;
 }
 
-int VCKOpInCirclePT::OnPoint(uint32_t, DcPoint, tagDVT2D, tagDVT2D snapped)
+int VCKOpInCirclePT::OnPoint(uint32_t flags, DcPoint, tagDVT2D, tagDVT2D snapped)
 {
     if (step_ != 1) {
         circle_.centre = snapped;
@@ -290,14 +290,13 @@ int VCKOpInCirclePT::OnPoint(uint32_t, DcPoint, tagDVT2D, tagDVT2D snapped)
     tagDVT2D nearest{};
     if (!solve(snapped, nearest))
         return 0;
-    // Unlike the other constructions this one offers no Ctrl dialog.
-    return Complete(0, circle_.centre, circle_.radius, nearest);
+    return Complete(flags, circle_.centre, circle_.radius, nearest);
 }
 
-int VCKOpInCirclePT::OnDrag(uint32_t, DcPoint, tagDVT2D, tagDVT2D snapped)
+int VCKOpInCirclePT::OnDrag(uint32_t flags, DcPoint, tagDVT2D, tagDVT2D snapped)
 {
     tagDVT2D nearest{};
-    return solve(snapped, nearest) ? 1 : 0;
+    return solve(step_ == 1 ? AngleStepped(flags, p_[0], snapped) : snapped, nearest) ? 1 : 0;
 }
 
 // ------------------------------------------------------- VCKOpInCircleR2P
@@ -487,9 +486,9 @@ int VCKOpInCircle2P::OnPoint(uint32_t flags, DcPoint, tagDVT2D, tagDVT2D snapped
     return Complete(flags, Midpoint(p_[0], snapped), half, snapped);
 }
 
-int VCKOpInCircle2P::OnDrag(uint32_t, DcPoint, tagDVT2D, tagDVT2D snapped)
+int VCKOpInCircle2P::OnDrag(uint32_t flags, DcPoint, tagDVT2D, tagDVT2D snapped)
 {
-    p_[1] = snapped;
+    p_[1] = step_ == 1 ? AngleStepped(flags, p_[0], snapped) : snapped;
     circle_.centre = Midpoint(p_[0], p_[1]);
     circle_.radius = Distance(p_[0], p_[1]) / 2;
     return 1;
@@ -529,11 +528,11 @@ int VCKOpInCircle3P::OnPoint(uint32_t flags, DcPoint, tagDVT2D, tagDVT2D snapped
     }
 }
 
-int VCKOpInCircle3P::OnDrag(uint32_t, DcPoint, tagDVT2D, tagDVT2D snapped)
+int VCKOpInCircle3P::OnDrag(uint32_t flags, DcPoint, tagDVT2D, tagDVT2D snapped)
 {
     if (step_ < 1 || step_ > 2)
         return 0;
-    p_[static_cast<size_t>(step_)] = snapped;
+    p_[static_cast<size_t>(step_)] = step_ == 1 ? AngleStepped(flags, p_[0], snapped) : snapped;
     if (step_ == 2) {
         tagDVT2D centre{};
         double r = 0;

@@ -316,6 +316,48 @@ TEST_F(CirclePointsTest, ThreePointsRefusalsAndTheCtrlDialog)
     ExpectCircle(1, {30, 60}, 12);
 }
 
+// Ctrl while dragging the second point turns it about the first onto the
+// angle step (90°): the ghost is the circle of the turned point, the click
+// takes the point as clicked. Through 2P's circle and PT's element.
+TEST_F(CirclePointsTest, CtrlWhileDraggingTurnsTheSecondPointOntoTheAngleStep)
+{
+    Options().AngleStep = 90;
+    auto& two = Start<VCKOpInCircle2P>(ID_INPUT_CIRCLE_2P);
+    Run({Click(40, 50), Move(70, 46, MK_CONTROL)}); // onto 0°: (40 + |(30, −4)|, 50)
+    const double r = std::hypot(30.0, 4.0) / 2;
+    EXPECT_NEAR(two.Circle().centre.x, 40 + r, 1e-9);
+    EXPECT_NEAR(two.Circle().centre.y, 50, 1e-9);
+    Run({Move(70, 46)});
+    EXPECT_NEAR(two.Circle().centre.y, 48, 1e-9);
+    Run({Click(70, 46)});
+    ASSERT_EQ(Root().Count(), 1);
+    ExpectCircle(0, {55, 48}, r);
+
+    // PT about (40, 50) at a 45° step: (75, 75) is nearest the circle about
+    // (100, 50); turned onto 45° it is (70.4, 80.4), nearest the line x = 50.
+    Options().AngleStep = 45;
+    AddCircle({100, 50}, 20);
+    AddLine({50, 80}, {50, 200});
+    auto& pt = Start<VCKOpInCirclePT>(ID_INPUT_CIRCLE_PT);
+    Run({Click(40, 50), Move(75, 75)});
+    EXPECT_EQ(pt.Element(), Root().At(1));
+    Run({Move(75, 75, MK_CONTROL)});
+    EXPECT_EQ(pt.Element(), Root().At(2));
+}
+
+// PT with Ctrl at the completing click: the centre-and-radius dialog decides
+// the circle added, as in the other constructions.
+TEST_F(CircleElementsTest, CentreAndElementCtrlOpensTheCentreAndRadiusDialog)
+{
+    AddCircle({100, 50}, 20);
+    host().Queue(DialogKind::RadiusCenter, Answer({{"radius", 12.0}, {"x", 30.0}, {"y", 40.0}}));
+    Start<VCKOpInCirclePT>(ID_INPUT_CIRCLE_PT);
+    Run({Click(40, 50), Click(82, 52, MK_CONTROL)});
+    ASSERT_EQ(host().ShownCount(DialogKind::RadiusCenter), 1u);
+    ASSERT_EQ(Root().Count(), 2);
+    ExpectCircle(1, {30, 60}, 12);
+}
+
 // StepBack in the three-point family moves the cursor onto the point of the
 // step it returns to.
 TEST_F(CirclePointsTest, StepBackMovesTheCursorToThePointBefore)
