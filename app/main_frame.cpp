@@ -42,6 +42,7 @@
 #include "environment/option_values.h"
 #include "operations/op_cmd_manager.h"
 #include "platform/font.h"
+#include "platform/heap.h"
 #include "platform/profile.h"
 #include "platform/ui.h"
 #include "raster/edit/redit.h"
@@ -287,6 +288,10 @@ void DocumentWindow::closeDocument()
     doc_->OnCloseDocument();
     if (docApp().active == doc_.get())
         SetActiveDocument(nullptr);
+    // The closed pictures' tile blocks were kept for the next picture; a
+    // large drawing's would be held until the program ends. Only freed
+    // blocks are kept, so the documents still open lose nothing.
+    heapReleaseReusedBlocks();
 }
 
 void DocumentWindow::UpdateTitle()

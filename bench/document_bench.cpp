@@ -1,12 +1,18 @@
 // Saving and opening a document file: an A0 drawing at 400 dpi with the
 // dense page on three raster layers and 100,000 entities, written as .rvk
-// (three raster pages, G4-coded) and read back into a document; and one
-// undo and redo of a full-layer raster edit of it.
+// (three raster pages, G4-coded) and read back into a document; a drawing
+// of 1,000,000 mixed entities without raster, saved and opened the same
+// way; and one undo and redo of a full-layer raster edit of the A0 one.
 #include "dense_a0_page.h"
 #include "document/fs_doc.h"
 #include "document/undo_mgr.h"
+#include "entities/arc.h"
 #include "entities/circle.h"
+#include "entities/dimensions/dim_kinds.h"
+#include "entities/draw/font_table.h"
 #include "entities/line.h"
+#include "entities/polyline.h"
+#include "entities/text.h"
 #include "environment/option_values.h"
 #include "raster/edit/redit_state.h"
 #include "raster/picture/rast_image.h"
@@ -102,6 +108,131 @@ void BM_OpenA0Document(benchmark::State& state)
     std::filesystem::remove(benchFile());
 }
 BENCHMARK(BM_OpenA0Document)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+constexpr int32_t kManyEntities = 1'000'000;
+
+std::filesystem::path manyFile()
+{
+    static const std::filesystem::path p =
+        std::filesystem::temp_directory_path() /
+        ("tm_document_bench_many_" + std::to_string(::getpid()) + ".rvk");
+    return p;
+}
+
+// A vectorised sheet as a large drawing holds it: of every hundred
+// entities 60 lines, 10 arcs, 8 circles, 12 polylines of 3 to 8 vertices,
+// 8 texts and 2 linear dimensions, over 16 layers and 8 pens; no raster.
+CFsDoc& manyDocument()
+{
+    static CFsDoc* doc = [] {
+        if (!RegisterDimensionKinds())
+            std::abort();
+        if (GlobalFontTable.Count() == 0) {
+            FontTableEntry f;
+            f.weight = 400;
+            f.faceName[0] = u'A';
+            GlobalFontTable.entries.push_back(f);
+        }
+        auto* d = new CFsDoc;
+        d->resolutionX = d->resolutionY = 400;
+        d->pixelsPerMmX = d->pixelsPerMmY = 400 / 25.4;
+        if (!d->AllocLayerTable() ||
+            !d->Layer(0).CreateBlankImage(dense_a0::kColumns, dense_a0::kRows, 400, 400) ||
+            !d->CreateMissingLayers())
+            std::abort();
+        std::mt19937 random(11);
+        std::uniform_real_distribution<double> x(0, 840), y(0, 1188), unit(0, 1);
+        static const char16_t* const words[] = {u"A12", u"φ12 H7", u"SECTION B-B", u"R5",
+                                                u"2×M6 深10"};
+        CKRsVtGrp& root = *d->RootGroup();
+        for (int32_t i = 0; i < kManyEntities; ++i) {
+            const tagDVT2D at{x(random), y(random)};
+            std::unique_ptr<CKRsVt> e;
+            const int32_t kind = i % 100;
+            if (kind < 10) {
+                auto a = std::make_unique<CKRVArc>();
+                a->centre = at;
+                a->radius = 1 + 9 * unit(random);
+                a->start = {at.x + a->radius, at.y};
+                a->end = {at.x, at.y + a->radius};
+                e = std::move(a);
+            } else if (kind < 18) {
+                auto c = std::make_unique<CKRVCircle>();
+                c->centre = at;
+                c->radius = 0.5 + 5 * unit(random);
+                e = std::move(c);
+            } else if (kind < 30) {
+                auto p = std::make_unique<CKRVPolyLine>();
+                for (int32_t k = 0, n = 3 + i % 6; k < n; ++k)
+                    p->vertices.push_back({at.x + k * 2.0, at.y + (k & 1) * 1.5});
+                p->open = i & 1;
+                e = std::move(p);
+            } else if (kind < 38) {
+                auto t = std::make_unique<CKRVText>();
+                t->insert = at;
+                t->height = 2.5;
+                t->textWidth = 12;
+                t->text = words[i % 5];
+                e = std::move(t);
+            } else if (kind < 40) {
+                auto dim = std::make_unique<CKRVDiml>();
+                const double length = 5 + 50 * unit(random);
+                dim->m_nDecimals = 1;
+                dim->m_ptDef1 = dim->m_ptFoot1 = dim->m_ptOrigin = at;
+                dim->m_ptDef2 = dim->m_ptFoot2 = {at.x + length, at.y};
+                e = std::move(dim);
+            } else {
+                auto l = std::make_unique<CKRVLine>();
+                l->start = at;
+                l->end = {at.x + 20 * unit(random) - 10, at.y + 20 * unit(random) - 10};
+                l->width = 0.25 * (i % 3);
+                e = std::move(l);
+            }
+            e->layer = i % 16;
+            e->pen = i % 8;
+            if (!root.AppendEntity(std::move(e), 1))
+                std::abort();
+        }
+        root.header.version = stamp::kCurrent;
+        return d;
+    }();
+    return *doc;
+}
+
+void BM_SaveMillionEntityDocument(benchmark::State& state)
+{
+    CFsDoc& doc = manyDocument();
+    for (auto _ : state) {
+        if (!doc.WriteDocumentFile(manyFile()))
+            std::abort();
+    }
+    state.counters["MB"] = double(std::filesystem::file_size(manyFile())) / 1e6;
+    state.counters["peak_MB"] = dense_a0::peakMegabytes();
+}
+BENCHMARK(BM_SaveMillionEntityDocument)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_OpenMillionEntityDocument(benchmark::State& state)
+{
+    CFsDoc& source = manyDocument();
+    if (!std::filesystem::exists(manyFile()) && !source.WriteDocumentFile(manyFile()))
+        std::abort();
+    for (auto _ : state) {
+        auto doc = std::make_unique<CFsDoc>();
+        if (!doc->ReadDocumentFile(manyFile()) || doc->RootGroup()->Count() != kManyEntities)
+            std::abort();
+        // Closing the document is not part of its opening.
+        state.PauseTiming();
+        doc.reset();
+        state.ResumeTiming();
+    }
+    state.counters["peak_MB"] = dense_a0::peakMegabytes();
+    // TM_BENCH_KEEP names a copy of the file for comparing builds.
+    if (const char* keep = std::getenv("TM_BENCH_KEEP"))
+        std::filesystem::copy_file(manyFile(), keep,
+                                   std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::remove(manyFile());
+}
+BENCHMARK(BM_OpenMillionEntityDocument)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // One undo and one redo of a full-layer raster edit (inverting layer 0 of
 // the A0 page): each restores the whole layer from its Group 4 state file.

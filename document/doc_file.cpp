@@ -66,11 +66,90 @@ private:
     FILE* file_;
 };
 
-// A reading stream over a stdio file the caller owns, buffered here: the
-// vector section is read a field at a time (a million lines are some
-// twenty million reads), and a record's count check asks for the size,
-// which on the file itself costs two seeks that drop stdio's buffer. The
-// size is taken once; nothing writes the file while it is read.
+// A writing stream over a stdio file the caller owns, collecting what is
+// written in a buffer of its own lent to the field helpers: the vector
+// section is written a field at a time (a million entities are some
+// fifteen million fields), and each stdio call takes the file's lock.
+// Writes reach the file as the buffer fills and at flush(); the first
+// failure is kept and fails every later write and the flush, so a write
+// the file refused never passes for done.
+class WriteBuffer : public ByteStream {
+public:
+    explicit WriteBuffer(FILE* file) : file_(file) { lend(); }
+    [[nodiscard]] size_t read(void*, size_t) override { return 0; }
+    [[nodiscard]] bool write(const void* buffer, size_t bytes) override
+    {
+        if (!ok_)
+            return false;
+        if (bytes <= static_cast<size_t>(putEnd_ - putNext_)) {
+            if (bytes != 0)
+                std::memcpy(putNext_, buffer, bytes);
+            putNext_ += bytes;
+            return true;
+        }
+        if (!flush())
+            return false;
+        if (bytes >= data_.size()) {
+            ok_ = std::fwrite(buffer, 1, bytes, file_) == bytes;
+            if (!ok_)
+                putNext_ = putEnd_ = data_.data(); // every later field comes here and fails
+            return ok_;
+        }
+        std::memcpy(putNext_, buffer, bytes);
+        putNext_ += bytes;
+        return true;
+    }
+    [[nodiscard]] bool seek(int64_t offset) override
+    {
+        return flush() && offset >= 0 &&
+               std::fseek(file_, static_cast<long>(offset), SEEK_SET) == 0;
+    }
+    int64_t tell() const override
+    {
+        const long at = std::ftell(file_);
+        return at < 0 ? -1 : at + static_cast<int64_t>(used());
+    }
+    int64_t size() const override
+    {
+        const long at = std::ftell(file_);
+        if (at < 0 || std::fseek(file_, 0, SEEK_END) != 0)
+            return 0;
+        const long end = std::ftell(file_);
+        (void)std::fseek(file_, at, SEEK_SET); // a failure shows in the next write
+        return std::max<int64_t>(end, at + static_cast<int64_t>(used()));
+    }
+    // Hands what the buffer holds to the file; false once any write failed.
+    [[nodiscard]] bool flush()
+    {
+        if (ok_ && used() > 0)
+            ok_ = std::fwrite(data_.data(), 1, used(), file_) == used();
+        if (ok_)
+            lend();
+        else
+            putNext_ = putEnd_ = data_.data(); // every later field comes here and fails
+        return ok_;
+    }
+
+private:
+    size_t used() const { return static_cast<size_t>(putNext_ - data_.data()); }
+    void lend()
+    {
+        putNext_ = data_.data();
+        putEnd_ = data_.data() + data_.size();
+    }
+
+    static constexpr size_t kBufferBytes = 1024 * 1024;
+    FILE* file_;
+    std::vector<uint8_t> data_ = std::vector<uint8_t>(kBufferBytes);
+    bool ok_ = true;
+};
+
+// A reading stream over a stdio file the caller owns, buffered here and
+// the buffer lent to the field helpers: the vector section is read a
+// field at a time (a million lines are some twenty million reads), and a
+// record's count check asks for the size, which on the file itself costs
+// two seeks that drop stdio's buffer. The size is taken once; nothing
+// writes the file while it is read.
 class ReadBuffer : public ByteStream {
 public:
     explicit ReadBuffer(FILE* file) : file_(file)
@@ -82,17 +161,18 @@ public:
             size_ = end < 0 ? 0 : end;
         }
         ok_ = at >= 0 && std::fseek(file_, at, SEEK_SET) == 0;
+        getNext_ = getEnd_ = data_.data();
     }
     [[nodiscard]] size_t read(void* buffer, size_t bytes) override
     {
         auto* out = static_cast<uint8_t*>(buffer);
         size_t done = 0;
         while (done < bytes) {
-            if (next_ == filled_ && !refill())
+            if (getNext_ == getEnd_ && !refill())
                 break;
-            const size_t n = std::min(bytes - done, filled_ - next_);
-            std::memcpy(out + done, data_.data() + next_, n);
-            next_ += n;
+            const size_t n = std::min(bytes - done, static_cast<size_t>(getEnd_ - getNext_));
+            std::memcpy(out + done, getNext_, n);
+            getNext_ += n;
             done += n;
         }
         return done;
@@ -102,35 +182,35 @@ public:
     {
         if (offset < 0 || !ok_)
             return false;
-        if (offset >= start_ && offset <= start_ + static_cast<int64_t>(filled_)) {
-            next_ = static_cast<size_t>(offset - start_);
+        if (offset >= start_ && offset <= start_ + filled()) {
+            getNext_ = data_.data() + (offset - start_);
             return true;
         }
         start_ = offset;
-        next_ = filled_ = 0;
+        getNext_ = getEnd_ = data_.data();
         ok_ = std::fseek(file_, static_cast<long>(offset), SEEK_SET) == 0;
         return ok_;
     }
-    int64_t tell() const override { return start_ + static_cast<int64_t>(next_); }
+    int64_t tell() const override { return start_ + (getNext_ - data_.data()); }
     int64_t size() const override { return size_; }
 
 private:
+    int64_t filled() const { return getEnd_ - data_.data(); }
     bool refill()
     {
         if (!ok_)
             return false;
-        start_ += static_cast<int64_t>(filled_);
-        next_ = filled_ = 0;
-        filled_ = std::fread(data_.data(), 1, data_.size(), file_);
-        return filled_ > 0;
+        start_ += filled();
+        const size_t n = std::fread(data_.data(), 1, data_.size(), file_);
+        getNext_ = data_.data();
+        getEnd_ = data_.data() + n;
+        return n > 0;
     }
 
     static constexpr size_t kBufferBytes = 256 * 1024;
     FILE* file_;
     std::vector<uint8_t> data_ = std::vector<uint8_t>(kBufferBytes);
     int64_t start_ = 0; // file offset of data_[0]
-    size_t filled_ = 0;
-    size_t next_ = 0;
     int64_t size_ = 0;
     bool ok_ = false;
 };
@@ -700,12 +780,14 @@ try {
         return fail(kCannotSave);
     }
     File closer(f);
-    StdioStream s(f);
+    WriteBuffer s(f);
     bool ok = h.Write(s) != 0;
     if (ok && isTiffHeaded(v))
         ok = writeNames(s, *this, v, count);
     if (ok && (h.flags & 1))
         ok = written.WriteGroup(s) != 0;
+    // The pages are written to the file itself, after what is buffered.
+    ok = s.flush() && ok;
 
     if (ok && isTiffHeaded(v) && (h.flags & 2)) {
         std::vector<int32_t> pages;

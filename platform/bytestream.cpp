@@ -95,54 +95,6 @@ bool MemoryStream::seek(int64_t offset)
     return true;
 }
 
-bool readBytes(ByteStream& s, void* buffer, size_t bytes)
-{
-    return s.read(buffer, bytes) == bytes;
-}
-
-bool writeBytes(ByteStream& s, const void* buffer, size_t bytes)
-{
-    return s.write(buffer, bytes);
-}
-
-template <typename T>
-static bool readField(ByteStream& s, T& value)
-{
-    T v;
-    if (!readBytes(s, &v, sizeof v))
-        return false;
-    value = v;
-    return true;
-}
-
-template <typename T>
-static bool writeField(ByteStream& s, T value)
-{
-    return writeBytes(s, &value, sizeof value);
-}
-
-// Every named field is read and written by the two templates above.
-#define TM_FIELD(Name, Type)                                                                       \
-    bool read##Name(ByteStream& s, Type& v)                                                        \
-    {                                                                                              \
-        return readField(s, v);                                                                    \
-    }                                                                                              \
-    bool write##Name(ByteStream& s, Type v)                                                        \
-    {                                                                                              \
-        return writeField(s, v);                                                                   \
-    }
-
-TM_FIELD(U8, uint8_t)
-TM_FIELD(U16, uint16_t)
-TM_FIELD(I16, int16_t)
-TM_FIELD(U32, uint32_t)
-TM_FIELD(I32, int32_t)
-TM_FIELD(U64, uint64_t)
-TM_FIELD(I64, int64_t)
-TM_FIELD(F32, float)
-TM_FIELD(F64, double)
-#undef TM_FIELD
-
 void Archive::write(const void* buffer, size_t bytes)
 {
     if (!stream_.write(buffer, bytes))

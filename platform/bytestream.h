@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -24,6 +25,39 @@ public:
     virtual int64_t tell() const = 0;
     virtual int64_t size() const = 0;
     int64_t remaining() const { return size() - tell(); }
+
+    // All of `bytes`, from the window when it holds them; false on a short
+    // read, with `buffer` then undefined.
+    [[nodiscard]] bool readAll(void* buffer, size_t bytes)
+    {
+        if (bytes != 0 && bytes <= static_cast<size_t>(getEnd_ - getNext_)) {
+            std::memcpy(buffer, getNext_, bytes);
+            getNext_ += bytes;
+            return true;
+        }
+        return read(buffer, bytes) == bytes;
+    }
+    [[nodiscard]] bool writeAll(const void* buffer, size_t bytes)
+    {
+        if (bytes != 0 && bytes <= static_cast<size_t>(putEnd_ - putNext_)) {
+            std::memcpy(putNext_, buffer, bytes);
+            putNext_ += bytes;
+            return true;
+        }
+        return write(buffer, bytes);
+    }
+
+protected:
+    // A stream that holds its bytes in a buffer lends the field helpers a
+    // window of it, [getNext_, getEnd_) to read and [putNext_, putEnd_) to
+    // fill, so that a field is a copy rather than a call: a vector section
+    // is some fifteen million fields. The window's cursor is the stream's
+    // position; a stream that lends one keeps read(), write(), seek(),
+    // tell() and size() in step with it. Null: no window.
+    const uint8_t* getNext_ = nullptr;
+    const uint8_t* getEnd_ = nullptr;
+    uint8_t* putNext_ = nullptr;
+    uint8_t* putEnd_ = nullptr;
 };
 
 // A file opened for reading, writing (created or truncated) or both.
@@ -73,27 +107,105 @@ private:
 
 // Little-endian fixed-size fields. Each returns false on a short read or a
 // failed write; a failed read leaves `value` unchanged.
-[[nodiscard]] bool readBytes(ByteStream& s, void* buffer, size_t bytes);
-[[nodiscard]] bool readU8(ByteStream& s, uint8_t& value);
-[[nodiscard]] bool readU16(ByteStream& s, uint16_t& value);
-[[nodiscard]] bool readI16(ByteStream& s, int16_t& value);
-[[nodiscard]] bool readU32(ByteStream& s, uint32_t& value);
-[[nodiscard]] bool readI32(ByteStream& s, int32_t& value);
-[[nodiscard]] bool readU64(ByteStream& s, uint64_t& value);
-[[nodiscard]] bool readI64(ByteStream& s, int64_t& value);
-[[nodiscard]] bool readF32(ByteStream& s, float& value);
-[[nodiscard]] bool readF64(ByteStream& s, double& value);
+[[nodiscard]] inline bool readBytes(ByteStream& s, void* buffer, size_t bytes)
+{
+    return s.readAll(buffer, bytes);
+}
+[[nodiscard]] inline bool writeBytes(ByteStream& s, const void* buffer, size_t bytes)
+{
+    return s.writeAll(buffer, bytes);
+}
 
-[[nodiscard]] bool writeBytes(ByteStream& s, const void* buffer, size_t bytes);
-[[nodiscard]] bool writeU8(ByteStream& s, uint8_t value);
-[[nodiscard]] bool writeU16(ByteStream& s, uint16_t value);
-[[nodiscard]] bool writeI16(ByteStream& s, int16_t value);
-[[nodiscard]] bool writeU32(ByteStream& s, uint32_t value);
-[[nodiscard]] bool writeI32(ByteStream& s, int32_t value);
-[[nodiscard]] bool writeU64(ByteStream& s, uint64_t value);
-[[nodiscard]] bool writeI64(ByteStream& s, int64_t value);
-[[nodiscard]] bool writeF32(ByteStream& s, float value);
-[[nodiscard]] bool writeF64(ByteStream& s, double value);
+namespace bytestream_detail {
+template <typename T>
+inline bool readField(ByteStream& s, T& value)
+{
+    T v;
+    if (!s.readAll(&v, sizeof v))
+        return false;
+    value = v;
+    return true;
+}
+template <typename T>
+inline bool writeField(ByteStream& s, T value)
+{
+    return s.writeAll(&value, sizeof value);
+}
+} // namespace bytestream_detail
+
+[[nodiscard]] inline bool readU8(ByteStream& s, uint8_t& v)
+{
+    return bytestream_detail::readField(s, v);
+}
+[[nodiscard]] inline bool readU16(ByteStream& s, uint16_t& v)
+{
+    return bytestream_detail::readField(s, v);
+}
+[[nodiscard]] inline bool readI16(ByteStream& s, int16_t& v)
+{
+    return bytestream_detail::readField(s, v);
+}
+[[nodiscard]] inline bool readU32(ByteStream& s, uint32_t& v)
+{
+    return bytestream_detail::readField(s, v);
+}
+[[nodiscard]] inline bool readI32(ByteStream& s, int32_t& v)
+{
+    return bytestream_detail::readField(s, v);
+}
+[[nodiscard]] inline bool readU64(ByteStream& s, uint64_t& v)
+{
+    return bytestream_detail::readField(s, v);
+}
+[[nodiscard]] inline bool readI64(ByteStream& s, int64_t& v)
+{
+    return bytestream_detail::readField(s, v);
+}
+[[nodiscard]] inline bool readF32(ByteStream& s, float& v)
+{
+    return bytestream_detail::readField(s, v);
+}
+[[nodiscard]] inline bool readF64(ByteStream& s, double& v)
+{
+    return bytestream_detail::readField(s, v);
+}
+
+[[nodiscard]] inline bool writeU8(ByteStream& s, uint8_t v)
+{
+    return bytestream_detail::writeField(s, v);
+}
+[[nodiscard]] inline bool writeU16(ByteStream& s, uint16_t v)
+{
+    return bytestream_detail::writeField(s, v);
+}
+[[nodiscard]] inline bool writeI16(ByteStream& s, int16_t v)
+{
+    return bytestream_detail::writeField(s, v);
+}
+[[nodiscard]] inline bool writeU32(ByteStream& s, uint32_t v)
+{
+    return bytestream_detail::writeField(s, v);
+}
+[[nodiscard]] inline bool writeI32(ByteStream& s, int32_t v)
+{
+    return bytestream_detail::writeField(s, v);
+}
+[[nodiscard]] inline bool writeU64(ByteStream& s, uint64_t v)
+{
+    return bytestream_detail::writeField(s, v);
+}
+[[nodiscard]] inline bool writeI64(ByteStream& s, int64_t v)
+{
+    return bytestream_detail::writeField(s, v);
+}
+[[nodiscard]] inline bool writeF32(ByteStream& s, float v)
+{
+    return bytestream_detail::writeField(s, v);
+}
+[[nodiscard]] inline bool writeF64(ByteStream& s, double v)
+{
+    return bytestream_detail::writeField(s, v);
+}
 
 // Raised by Archive when a read ends early or a write fails.
 class ArchiveException : public std::runtime_error {

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <malloc.h>
 #include <new>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -203,11 +204,16 @@ void heapReuseBlocksOf(size_t bytes)
 
 void heapReleaseReusedBlocks()
 {
+    if (!gReused)
+        return;
     while (BlockHeader* h = gReused) {
         gReused = h->next;
         std::free(h);
     }
     gReusedCount = 0;
+    // Freed blocks below the C library's top stay with the process until
+    // asked for: a large drawing's tiles are a gigabyte.
+    (void)malloc_trim(0);
 }
 
 size_t heapReusedBlockCount()

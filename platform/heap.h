@@ -20,7 +20,8 @@
 // got back would be given to the kernel once the heap top passes its trim
 // threshold, and every page of the next one faulted in again. What is kept
 // is never more than the blocks of that size held at once before, and
-// heapReleaseReusedBlocks gives it all back.
+// heapReleaseReusedBlocks gives it all back to the system (the program
+// calls it as a document window closes).
 //
 // Failure injection: heapFailNthAllocation(n) makes the n-th following
 // request (heap creation, allocation or reallocation, counted across all

@@ -19,10 +19,7 @@ void* mapLargePageRegion(size_t bytes)
         ::munmap(raw, start - at);
     if (const uintptr_t tail = at + mapped - (start + bytes); tail > 0)
         ::munmap(reinterpret_cast<void*>(start + bytes), tail);
-    auto* region = reinterpret_cast<void*>(start);
-    // Only advice: without large pages the region works all the same.
-    (void)::madvise(region, bytes, MADV_HUGEPAGE);
-    return region;
+    return reinterpret_cast<void*>(start);
 }
 
 void unmapLargePageRegion(void* region, size_t bytes)

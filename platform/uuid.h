@@ -23,8 +23,9 @@ struct Guid {
     friend auto operator<=>(const Guid&, const Guid&) = default;
 };
 
-// Draws from the kernel's random source (getrandom), falling back to
-// std::random_device should that be unavailable.
+// Draws from a generator of the thread seeded from the kernel's random
+// source (getrandom), or from std::random_device should that be
+// unavailable.
 Guid newGuid();
 
 std::string toString(const Guid& id);

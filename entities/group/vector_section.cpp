@@ -15,6 +15,7 @@
 // what remains of the stream, a section cut short fails with the section
 // message, and a failed read leaves the group as it was.
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <optional>
 
@@ -64,6 +65,116 @@ bool IsBrokenDownDimension(int32_t type, uint8_t subkind, uint32_t v)
     return false;
 }
 
+// The key of an id for finding repeats: its halves folded, then a
+// multiply (a bijection) that spreads hand-made ids differing in a few
+// low bits over the top bits that pick a bucket. Equal ids, equal keys.
+uint64_t RepeatKey(const EntityId& id)
+{
+    uint64_t lo, hi;
+    std::memcpy(&lo, id.bytes, sizeof lo);
+    std::memcpy(&hi, id.bytes + 8, sizeof hi);
+    return (lo ^ hi) * 0x9E3779B97F4A7C15ull;
+}
+
+// True when two keys are equal: the keys are counted into buckets by their
+// top bits and each bucket sorted, two passes over the keys where a table
+// of the ids costs a cache miss for each.
+bool HasRepeatedKeys(const std::vector<uint64_t>& keys)
+{
+    constexpr int kShift = 64 - 16;
+    std::vector<uint32_t> start((size_t{1} << (64 - kShift)) + 1);
+    for (uint64_t key : keys)
+        ++start[(key >> kShift) + 1];
+    for (size_t b = 1; b < start.size(); ++b)
+        start[b] += start[b - 1];
+    std::vector<uint64_t> bucketed(keys.size());
+    {
+        std::vector<uint32_t> next(start.begin(), start.end() - 1);
+        for (uint64_t key : keys)
+            bucketed[next[key >> kShift]++] = key;
+    }
+    for (size_t b = 0; b + 1 < start.size(); ++b) {
+        const auto first = bucketed.begin() + start[b], last = bucketed.begin() + start[b + 1];
+        if (last - first < 2)
+            continue;
+        std::sort(first, last);
+        if (std::adjacent_find(first, last) != last)
+            return true;
+    }
+    return false;
+}
+
+// The draw-order position of each entity written (`types[i]` its type,
+// INT32_MIN for one not written, whose position is -1): the place of its
+// id's first appearance in the lists concatenated, counting the ids of
+// entities written; the written entities no list names come after all of
+// them, at one position.
+//
+// Lists that hold the entities in array order, each in the list of its
+// kind, as appending and reading leave them, give the positions by a walk
+// of the array, once the ids are known to differ (equal keys send the
+// drawing to the general pass). Any other order is looked up in a table
+// of the ids.
+std::vector<int32_t>
+DrawOrderPositions(const std::vector<std::unique_ptr<CKRsVt>>& entities,
+                   const std::vector<EntityId> (&drawOrder)[CKRsVtGrp::kDrawOrderLists],
+                   const std::vector<int32_t>& types)
+{
+    constexpr int kLists = CKRsVtGrp::kDrawOrderLists;
+    const size_t n = entities.size();
+    std::vector<int32_t> position(n, -1);
+    {
+        size_t at[kLists] = {};
+        bool inOrder = true;
+        std::vector<uint64_t> keys;
+        keys.reserve(n);
+        for (size_t i = 0; i < n && inOrder; ++i) {
+            if (types[i] == INT32_MIN)
+                continue;
+            const EntityId& id = entities[i]->id;
+            keys.push_back(RepeatKey(id));
+            const int list = CKRsVtGrp::DrawOrderList(types[i]);
+            if (list < 0)
+                continue;
+            const std::vector<EntityId>& listed = drawOrder[list];
+            inOrder = at[list] < listed.size() && listed[at[list]] == id;
+            ++at[list];
+        }
+        for (int list = 0; list < kLists && inOrder; ++list)
+            inOrder = at[list] == drawOrder[list].size();
+        if (inOrder && !HasRepeatedKeys(keys)) {
+            int32_t first[kLists] = {}, next = 0;
+            for (int list = 0; list < kLists; ++list) {
+                first[list] = next;
+                next += static_cast<int32_t>(drawOrder[list].size());
+            }
+            for (size_t i = 0; i < n; ++i) {
+                if (types[i] == INT32_MIN)
+                    continue;
+                const int list = CKRsVtGrp::DrawOrderList(types[i]);
+                position[i] = list < 0 ? next : first[list]++;
+            }
+            return position;
+        }
+    }
+    EntityIdIndex index(n);
+    for (size_t i = 0; i < n; ++i)
+        if (types[i] != INT32_MIN)
+            index.Insert(entities[i]->id, static_cast<int32_t>(i));
+    int32_t next = 0;
+    for (const auto& list : drawOrder) {
+        for (const EntityId& listed : list) {
+            int32_t i = index.Find(listed);
+            if (i >= 0 && position[static_cast<size_t>(i)] < 0)
+                position[static_cast<size_t>(i)] = next++;
+        }
+    }
+    for (size_t i = 0; i < n; ++i)
+        if (types[i] != INT32_MIN && position[i] < 0)
+            position[i] = next;
+    return position;
+}
+
 } // namespace
 
 int CKRsVtGrp::IsWritableInVersion(const CKRsVt* entity) const
@@ -99,38 +210,34 @@ int CKRsVtGrp::WriteGroup(ByteStream& file)
     const uint32_t v = header.version;
 
     // Records, and with them draw-order positions, exist only for the
-    // entities written; positions count those in list order.
+    // entities written; positions count those in list order. Each entity
+    // is asked once what it is; whether it is a dimension before any cast,
+    // as a failed cross cast walks the type's bases.
+    constexpr uint8_t kWritable = 1, kDimension = 2;
     const size_t n = entities_.size();
-    std::vector<uint8_t> written(n);
-    std::vector<int32_t> position(n, -1);
-    {
-        EntityIdIndex index(n);
-        for (size_t i = 0; i < n; ++i) {
-            written[i] = IsWritableInVersion(entities_[i].get()) || entities_[i]->IsDimension();
-            if (written[i])
-                index.Insert(entities_[i]->id, static_cast<int32_t>(i));
-        }
-        int32_t next = 0;
-        for (const auto& list : drawOrder) {
-            for (const EntityId& listed : list) {
-                int32_t i = index.Find(listed);
-                if (i >= 0 && position[static_cast<size_t>(i)] < 0)
-                    position[static_cast<size_t>(i)] = next++;
-            }
-        }
-        for (size_t i = 0; i < n; ++i)
-            if (written[i] && position[i] < 0)
-                position[i] = next;
+    std::vector<uint8_t> kind(n);
+    std::vector<int32_t> types(n);
+    for (size_t i = 0; i < n; ++i) {
+        const CKRsVt* e = entities_[i].get();
+        kind[i] = static_cast<uint8_t>((IsWritableInVersion(e) ? kWritable : 0) |
+                                       (e->IsDimension() ? kDimension : 0));
+        types[i] = kind[i] ? e->GetType() : INT32_MIN;
     }
+    const std::vector<int32_t> position = DrawOrderPositions(entities_, drawOrder, types);
+    const auto hooksOf = [&](size_t i) {
+        return kind[i] & kDimension ? dynamic_cast<DimensionWriteHooks*>(entities_[i].get())
+                                    : nullptr;
+    };
 
     // Counting builds the pieces the plain records of old-stamp dimensions
     // come from, so that writing them later gives exactly this count.
     int32_t records = 0;
-    for (const auto& e : entities_) {
-        if (IsWritableInVersion(e.get()))
+    for (size_t i = 0; i < n; ++i) {
+        if (kind[i] & kWritable)
             ++records;
-        if (e->IsDimension()) {
-            if (auto* dim = dynamic_cast<DimensionWriteHooks*>(e.get())) {
+        if (kind[i] & kDimension) {
+            CKRsVt* e = entities_[i].get();
+            if (auto* dim = hooksOf(i)) {
                 dim->TextFontIndex() = -1;
                 dim->SetNextExtraRecordPosition(-1);
             }
@@ -161,13 +268,13 @@ int CKRsVtGrp::WriteGroup(ByteStream& file)
         return FindOrAddFontEntry(fileFonts, globalIndex, GlobalFontTable);
     };
     if (mapFonts) {
-        for (const auto& e : entities_) {
-            if (!IsWritableInVersion(e.get()) && !e->IsDimension())
+        for (size_t i = 0; i < n; ++i) {
+            if (!kind[i])
                 continue;
-            if (e->GetType() == kTypeText)
-                mapFont(static_cast<const CKRVText&>(*e).fontIndex);
-            else if (auto* dim = dynamic_cast<DimensionWriteHooks*>(e.get());
-                     dim && dim->TextFontIndex() >= 0)
+            const CKRsVt& e = *entities_[i];
+            if (types[i] == kTypeText)
+                mapFont(static_cast<const CKRVText&>(e).fontIndex);
+            else if (auto* dim = hooksOf(i); dim && dim->TextFontIndex() >= 0)
                 mapFont(dim->TextFontIndex());
         }
     }
@@ -176,20 +283,20 @@ int CKRsVtGrp::WriteGroup(ByteStream& file)
 
     // Plain records numbered from the running counter take the positions
     // after those of the entities written, all below the record count.
-    countAtLastWrite = static_cast<int32_t>(std::count(written.begin(), written.end(), 1));
+    countAtLastWrite =
+        static_cast<int32_t>(n - static_cast<size_t>(std::count(kind.begin(), kind.end(), 0)));
     for (size_t i = 0; i < n; ++i) {
-        if (!written[i])
+        if (!kind[i])
             continue;
         CKRsVt* e = entities_[i].get();
-        const bool writable = IsWritableInVersion(e);
+        const bool writable = kind[i] & kWritable;
         const int32_t p = position[i];
-        const int32_t type = e->GetType();
+        const int32_t type = types[i];
         int ok;
         if (type == kTypeText && mapFonts) {
             const auto& text = static_cast<const CKRVText&>(*e);
             ok = text.WriteCommonPart(file, v, p, mapFont(text.fontIndex));
-        } else if (auto* dim = dynamic_cast<DimensionWriteHooks*>(e);
-                   dim && IsBrokenDownDimension(type, dim->Subkind(), v)) {
+        } else if (auto* dim = hooksOf(i); dim && IsBrokenDownDimension(type, dim->Subkind(), v)) {
             if (mapFonts && dim->TextFontIndex() >= 0)
                 dim->TextFontIndex() = mapFont(dim->TextFontIndex());
             if (type == kTypeDimLinear)

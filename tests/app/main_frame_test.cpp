@@ -46,6 +46,7 @@
 #include "environment/keyboard_map.h"
 #include "environment/recognizer_training.h"
 #include "platform/font.h"
+#include "platform/heap.h"
 #include "platform/profile.h"
 #include "platform/qt_ui.h"
 #include "raster/io/app_writers/dib.h"
@@ -806,6 +807,26 @@ TEST_F(MainFrameTest, ClosingAModifiedDocumentAsksAndCancelKeepsIt)
     EXPECT_TRUE(mainFrame->close());
     EXPECT_EQ(asked.size(), 4u) << "the frame asks once for each document";
     EXPECT_EQ(headlessUi().queuedAnswers(), 0u);
+}
+
+// Closing a document from the File menu gives the tile blocks its pictures
+// freed back, rather than keeping them for pictures to come; the document
+// still open keeps its picture whole.
+TEST_F(MainFrameTest, ClosingADocumentGivesBackItsFreedTileBlocks)
+{
+    create();
+    DocumentWindow* kept = mainFrame->AddDocumentWindow(blockDocument());
+    const BitModel picture = whole(kept->Document().Layer(0));
+    DocumentWindow* closing = mainFrame->AddDocumentWindow(blockDocument());
+    ASSERT_EQ(mainFrame->ActiveDocumentWindow(), closing);
+
+    constexpr int kFile = 0;
+    chooseFromMenu(kFile, Qt::Key_C);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(mainFrame->DocumentWindows(), std::vector<DocumentWindow*>{kept});
+    EXPECT_EQ(heapReusedBlockCount(), 0u);
+    EXPECT_EQ(whole(kept->Document().Layer(0)), picture);
+    EXPECT_TRUE(headlessUi().messages().empty());
 }
 
 // The view's commands on the menus take the active view's rules: none

@@ -15,12 +15,14 @@
 #include "document/doc_frame.h"
 #include "document/doc_pages.h"
 #include "document/fs_doc.h"
+#include "entities/arc.h"
 #include "entities/draw/font_table.h"
 #include "entities/entity_arena.h"
 #include "entities/line.h"
 #include "entities/mparam.h"
 #include "entities/nurbs.h"
 #include "entities/polyline.h"
+#include "entities/text.h"
 #include "platform/bytestream.h"
 #include "platform/heap.h"
 #include "platform/text.h"
@@ -809,6 +811,167 @@ TEST_F(DocFile, ALargeVectorSectionReadsWholeAndRefusesAnyCut)
     }
 }
 
+// A whole saved file built by hand from the format: the header, the 255
+// names and a vector section of 20,003 records, some 2.6 MB, among them a
+// text of 600,000 characters written as one piece. The writer collects
+// what it writes before handing it to the file, so the records fall on
+// every side of where it hands a piece over, and the long text is larger
+// than any piece it collects.
+TEST_F(DocFile, ALargeSavedFileIsTheFormatByteForByte)
+{
+    CFsDoc doc;
+    build(doc);
+    doc.resolutionX = doc.resolutionY = 200;
+    doc.scaleNumerator = 1;
+    doc.scaleDenominator = 50;
+    doc.survey = SurveyFrame{-3, 12, 2.5, 7.25, 0.125, 1, 50, 20, 1};
+    for (int32_t i = 0; i < IMG_LAYER_COUNT; ++i) {
+        setName(doc, i,
+                u"L" + std::u16string(1, char16_t(u'A' + i % 26)) +
+                    std::u16string(static_cast<size_t>(i % 4), u'x'));
+        doc.Layer(i).visible = i % 3 != 0;
+    }
+    CKRsVtGrp& root = *doc.RootGroup();
+    root.header.version = 20240717;
+    const auto line = [&](int32_t i) {
+        auto l = std::make_unique<CKRVLine>();
+        l->start = i == 0 ? tagDVT2D{0, 0} : tagDVT2D{10.0 + i % 900, 10.0 + i / 30};
+        l->end = i == 0 ? tagDVT2D{1000, 1000} : tagDVT2D{l->start.x + 0.5, l->start.y + 0.25};
+        l->width = 0.125 * (i % 4);
+        l->lineType = i % 3;
+        l->widthClass = i % 2;
+        l->layer = i % 7;
+        l->pen = i % 5;
+        return l;
+    };
+    const auto text = [](const std::u16string& content, tagDVT2D at) {
+        auto t = std::make_unique<CKRVText>();
+        t->insert = at;
+        t->dir = {1, 0};
+        t->height = 5;
+        t->textWidth = 50;
+        t->text = content;
+        t->layer = 9;
+        t->pen = 2;
+        return t;
+    };
+    std::u16string longText(600'000, u'A');
+    for (size_t k = 0; k < longText.size(); ++k)
+        longText[k] = static_cast<char16_t>(u'A' + k % 26);
+    for (int32_t i = 0; i < 10'000; ++i)
+        ASSERT_GT(root.AppendEntity(line(i), 1), 0);
+    ASSERT_GT(root.AppendEntity(text(longText, {100, 500}), 1), 0);
+    {
+        auto a = std::make_unique<CKRVArc>();
+        a->centre = {500, 500};
+        a->radius = 10;
+        a->start = {510, 500};
+        a->end = {500, 510};
+        a->width = 0.5;
+        a->layer = 4;
+        ASSERT_GT(root.AppendEntity(std::move(a), 1), 0);
+    }
+    for (int32_t i = 10'000; i < 20'000; ++i)
+        ASSERT_GT(root.AppendEntity(line(i), 1), 0);
+    ASSERT_GT(root.AppendEntity(text(u"φ12 H7", {300, 300}), 1), 0);
+    ASSERT_EQ(doc.WriteDocumentFile(path("format.rvk")), 1);
+
+    Bytes want;
+    want.I32(0x002A4949).U32(0).I32(20240717).U32(1).F64(200).F64(200);
+    want.F64(kW).F64(kH).I32(1).I32(50).I32(255);
+    for (int32_t i = 0; i < 255; ++i)
+        want.I32((i * 5) % 40).I32(i % 3 != 0).I32(1);
+    want.I32(-3).I32(12).F64(2.5).F64(7.25).F64(0.125).I32(1).I32(50).I32(20).I32(1);
+    for (int32_t i = 0; i < 255; ++i) {
+        const std::u16string name = doc.LayerName(i);
+        ASSERT_EQ(name.size(), 2u + i % 4);
+        want.data.push_back(static_cast<uint8_t>(name.size()));
+        want.data.push_back(0);
+        want.U16s(name);
+    }
+    // The section: lines and the arc share a draw-order list, numbered in
+    // array order; the texts' list follows.
+    want.U32(0).I32(0).I32(0).Pt(0, 0).Pt(1000, 1000).I32(20'003).I32(0);
+    const auto lineRecord = [&](int32_t i, int32_t position) {
+        const std::unique_ptr<CKRVLine> l = line(i);
+        want.I32(1).I32(l->layer).I32(l->pen).I32(position).U32(0).I32(l->lineType);
+        want.I32(l->widthClass).Pt(l->start.x, l->start.y).Pt(l->end.x, l->end.y).F64(l->width);
+    };
+    const auto textRecord = [&](const std::u16string& content, tagDVT2D at, int32_t position) {
+        want.I32(5).I32(9).I32(2).I32(position).U32(0).I32(0).F64(50).F64(5);
+        want.Pt(at.x, at.y).Pt(1, 0).I32(static_cast<int32_t>(content.size())).U16s(content);
+    };
+    for (int32_t i = 0; i < 10'000; ++i)
+        lineRecord(i, i);
+    textRecord(longText, {100, 500}, 20'001);
+    want.I32(2).I32(4).I32(0).I32(10'000).U32(0).I32(0).I32(0).Pt(500, 500).F64(10);
+    want.Pt(510, 500).Pt(500, 510).F64(0.5);
+    for (int32_t i = 10'000; i < 20'000; ++i)
+        lineRecord(i, i + 1);
+    textRecord(u"φ12 H7", {300, 300}, 20'002);
+    want.I32(199604);
+
+    const std::vector<uint8_t> got = bytesOf("format.rvk");
+    ASSERT_EQ(got.size(), want.data.size());
+    const auto differ = std::mismatch(got.begin(), got.end(), want.data.begin());
+    EXPECT_TRUE(differ.first == got.end())
+        << "first difference at byte " << differ.first - got.begin();
+
+    CFsDoc back;
+    ASSERT_EQ(back.ReadDocumentFile(path("format.rvk")), 1);
+    ASSERT_EQ(back.RootGroup()->Count(), 20'003);
+    EXPECT_EQ(static_cast<const CKRVText&>(*back.RootGroup()->At(10'000)).text, longText);
+    for (int32_t i = 0; i < root.Count(); ++i)
+        ASSERT_EQ(Describe(*back.RootGroup()->At(i)), Describe(*root.At(i))) << i;
+}
+
+// The reader fetches the vector section in pieces and reads its fields
+// from each piece in turn: a file cut within a few bytes of any 64 KiB
+// step from where the section begins (every piece boundary of a reader
+// whose pieces are a power of two from 64 KiB up) is refused, the
+// document left as it was.
+TEST_F(DocFile, CutsAroundTheReadersPiecesAreRefused)
+{
+    CFsDoc doc;
+    build(doc);
+    CKRsVtGrp& root = *doc.RootGroup();
+    root.header.version = 20240717;
+    for (int32_t round = 0; round < 240; ++round) {
+        for (auto& e : MakeSampleEntities()) {
+            if (e->GetType() == kTypePenSketch)
+                continue;
+            e->layer = round % 200;
+            ASSERT_GT(root.AppendEntity(std::move(e), 1), 0);
+        }
+        auto poly = std::make_unique<CKRVPolyLine>();
+        for (int32_t k = 0; k < 2 + (round * 53) % 257; ++k)
+            poly->vertices.push_back({round + k * 0.5, k * 0.25});
+        ASSERT_GT(root.AppendEntity(std::move(poly), 1), 0);
+    }
+    ASSERT_EQ(doc.WriteDocumentFile(path("pieces.rvk")), 1);
+    const std::vector<uint8_t> good = bytesOf("pieces.rvk");
+    // Without raster the section ends the file; written to memory it is
+    // the same bytes.
+    MemoryStream section;
+    ASSERT_EQ(root.WriteGroup(section), 1);
+    ASSERT_GT(good.size(), section.data().size());
+    const size_t start = good.size() - section.data().size();
+    ASSERT_TRUE(
+        std::equal(section.data().begin(), section.data().end(), good.begin() + long(start)));
+    ASSERT_GT(section.data().size(), size_t{4} << 16);
+
+    const Snapshot before = snapshot(doc);
+    for (size_t step = size_t{1} << 16; start + step < good.size(); step += size_t{1} << 16) {
+        for (size_t n = start + step - 6; n <= start + step + 6; ++n) {
+            writeBytes("cut.rvk", std::vector<uint8_t>(good.begin(), good.begin() + long(n)));
+            ui_.reset();
+            ASSERT_EQ(doc.ReadDocumentFile(path("cut.rvk")), 0) << n;
+            ASSERT_FALSE(ui_.messages().empty()) << n;
+            ASSERT_EQ(snapshot(doc), before) << n;
+        }
+    }
+}
+
 TEST_F(DocFile, SiblingRasterNameMustBeABareFileName)
 {
     writeTiff(path("elsewhere.tif"), modelA(), 200, 200);
@@ -829,19 +992,24 @@ TEST_F(DocFile, SiblingRasterNameMustBeABareFileName)
 
 namespace {
 
-// A stdio file that fails its n-th write; unbuffered so that every write
-// of the writer reaches it.
+// A stdio file that fails its n-th write, or the write that would carry
+// its byte at offset failAtByte; unbuffered so that every write of the
+// writer reaches it.
 struct FailingFile {
     FILE* under;
     int writes = 0;
 };
 int failAt = -1;
 int writesSeen = 0;
+int64_t failAtByte = -1;
 
 ssize_t cookieWrite(void* c, const char* buf, size_t size)
 {
     auto* f = static_cast<FailingFile*>(c);
     if (++writesSeen == failAt)
+        return -1;
+    const int64_t at = ftello(f->under);
+    if (failAtByte >= 0 && at <= failAtByte && failAtByte < at + static_cast<int64_t>(size))
         return -1;
     return static_cast<ssize_t>(std::fwrite(buf, 1, size, f->under));
 }
@@ -894,7 +1062,10 @@ TEST_F(DocFile, AFailedWriteLeavesTheTargetAsItWas)
     writesSeen = 0;
     ASSERT_EQ(doc.WriteDocumentFile(path("probe.rvk")), 1);
     const int total = writesSeen;
-    ASSERT_GT(total, 10);
+    // The writer hands the file its header, names and vector section in
+    // pieces, then each page; failures inside a piece come by position
+    // below.
+    ASSERT_GT(total, 3);
     const std::vector<uint8_t> whole = bytesOf("probe.rvk");
     for (int n = 1; n <= total; ++n) {
         failAt = n;
@@ -904,6 +1075,17 @@ TEST_F(DocFile, AFailedWriteLeavesTheTargetAsItWas)
         EXPECT_FALSE(ui_.messages().empty()) << n;
         ASSERT_EQ(bytesOf("target.rvk"), old) << n;
     }
+    // The write carrying each of 64 bytes spread over the file, the first
+    // and the last among them, fails.
+    failAt = -1;
+    for (int k = 0; k <= 64; ++k) {
+        failAtByte = static_cast<int64_t>((whole.size() - 1) * static_cast<size_t>(k) / 64);
+        ui_.reset();
+        EXPECT_EQ(doc.WriteDocumentFile(path("target.rvk")), 0) << failAtByte;
+        EXPECT_FALSE(ui_.messages().empty()) << failAtByte;
+        ASSERT_EQ(bytesOf("target.rvk"), old) << failAtByte;
+    }
+    failAtByte = -1;
     documentFileWrapper = nullptr;
     size_t files = 0;
     for (const auto& entry : std::filesystem::directory_iterator(dir))

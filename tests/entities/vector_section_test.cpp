@@ -3,8 +3,10 @@
 // short or corrupted.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -248,6 +250,87 @@ TEST_F(VectorSection, DrawOrderFollowsPositions)
     CKRsVtGrp back2;
     ASSERT_EQ(Read(back2, Write(withMark, 20240717), 20240717), 1);
     EXPECT_EQ(DrawOrderIndices(back2)[2], (std::vector<int>{0}));
+}
+
+// Each record's draw-order position against a plain model of the rule:
+// walk the lists concatenated; an id names the first entity written that
+// has it; an entity takes the next position at its id's first appearance;
+// written entities no list names all take the position after the last.
+// The cases are the orders a drawing comes to: as appended, reordered,
+// an id repeated (a copy kept its original's id and both are listed), a
+// mark that is never written still listed, an entity missing from its
+// list, a list naming an id no entity has.
+TEST_F(VectorSection, DrawOrderPositionsFollowThePlainRule)
+{
+    constexpr int32_t kLines = 9;
+    struct Case {
+        const char* what;
+        void (*shape)(CKRsVtGrp& g);
+    };
+    const Case cases[] = {
+        {"as appended", [](CKRsVtGrp&) {}},
+        {"reversed",
+         [](CKRsVtGrp& g) { std::reverse(g.drawOrder[2].begin(), g.drawOrder[2].end()); }},
+        {"two swapped", [](CKRsVtGrp& g) { std::swap(g.drawOrder[2][1], g.drawOrder[2][7]); }},
+        {"a repeated id listed twice",
+         [](CKRsVtGrp& g) {
+             g.At(6)->id = g.At(2)->id;
+             g.drawOrder[2][6] = g.At(2)->id;
+         }},
+        {"a repeated id listed once",
+         [](CKRsVtGrp& g) {
+             g.At(6)->id = g.At(2)->id;
+             g.drawOrder[2].erase(g.drawOrder[2].begin() + 6);
+         }},
+        {"a listed mark",
+         [](CKRsVtGrp& g) {
+             ASSERT_GT(g.InsertEntity(4, std::make_unique<CKRVMparam>()), 0);
+             g.drawOrder[2].insert(g.drawOrder[2].begin() + 4, g.At(4)->id);
+         }},
+        {"one unlisted", [](CKRsVtGrp& g) { g.drawOrder[2].erase(g.drawOrder[2].begin() + 3); }},
+        {"an unknown id",
+         [](CKRsVtGrp& g) { g.drawOrder[2].insert(g.drawOrder[2].begin() + 2, newGuid()); }},
+        {"listed in another list",
+         [](CKRsVtGrp& g) {
+             g.drawOrder[0].push_back(g.drawOrder[2].back());
+             g.drawOrder[2].pop_back();
+         }},
+    };
+    for (const Case& c : cases) {
+        CKRsVtGrp g;
+        for (int32_t i = 0; i < kLines; ++i)
+            AppendTo(g, std::make_unique<CKRVLine>())->start = {double(i), 0};
+        c.shape(g);
+        std::vector<const CKRsVt*> lines; // the records, in array order
+        for (int32_t i = 0; i < g.Count(); ++i)
+            if (g.At(i)->GetType() == kTypeLine)
+                lines.push_back(g.At(i));
+        std::vector<int32_t> want(lines.size(), -1);
+        int32_t next = 0;
+        for (const auto& list : g.drawOrder)
+            for (const EntityId& id : list) {
+                size_t k = 0;
+                while (k < lines.size() && !(lines[k]->id == id))
+                    ++k;
+                if (k < lines.size() && want[k] < 0)
+                    want[k] = next++;
+            }
+        for (int32_t& p : want)
+            if (p < 0)
+                p = next;
+
+        const std::vector<uint8_t> bytes = Write(g, 20240717);
+        // Line records are 68 bytes after a 52-byte section head, the
+        // position 12 bytes into each.
+        ASSERT_EQ(bytes.size(), 52 + 68 * lines.size() + 4) << c.what;
+        std::vector<int32_t> got;
+        for (size_t k = 0; k < lines.size(); ++k) {
+            int32_t p;
+            std::memcpy(&p, bytes.data() + 52 + 68 * k + 12, sizeof p);
+            got.push_back(p);
+        }
+        EXPECT_EQ(got, want) << c.what;
+    }
 }
 
 namespace {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -75,6 +77,27 @@ TEST(Guid, FreshIdsAreRandomVersion4AndDistinct)
             EXPECT_LT(bitCounts[bit], 3 * n / 4) << bit;
         }
     }
+}
+
+// Each thread draws from a generator of its own: seeded alike, two threads
+// would hand out the same ids.
+TEST(Guid, ThreadsDrawDifferentIds)
+{
+    std::vector<Guid> first(64), second(64);
+    std::thread a([&] {
+        for (Guid& id : first)
+            id = newGuid();
+    });
+    std::thread b([&] {
+        for (Guid& id : second)
+            id = newGuid();
+    });
+    a.join();
+    b.join();
+    std::set<Guid> seen(first.begin(), first.end());
+    seen.insert(second.begin(), second.end());
+    seen.insert(newGuid());
+    EXPECT_EQ(seen.size(), 129u);
 }
 
 } // namespace
