@@ -794,9 +794,8 @@ bool DxfInputDatabase::Get(size_t index, tagDXFPOLYLINE& r) const
             if ((flags & 16) || ((flags & 128) && !(flags & 64)))
                 r.vertices.pop_back();
         }
-        // SEQEND's pairs.
-        while (more)
-            more = ReadEntity(pairs, pair, r, kCodes, own);
+        // SEQEND is an entity of its own: its layer, colour and flags are
+        // not the polyline's, and the range ends with it.
     }
     // Mirrored, the vertices' x turns back and so does every bulge.
     if (extrusion.Mirrored()) {

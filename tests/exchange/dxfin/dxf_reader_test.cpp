@@ -621,4 +621,34 @@ TEST(DxfReaderModelSpace, EntityNames)
     EXPECT_EQ(db.EntityName(99), "");
 }
 
+// A heavy polyline's SEQEND is an entity of its own: its layer, colour and
+// line type are not the polyline's (ezdxf reads the polyline's from the
+// POLYLINE pairs alone).
+TEST(DxfReaderModelSpace, SeqendPairsAreNotThePolylines)
+{
+    ScratchFolder dir;
+    const auto dxf = dir / "seqend.dxf";
+    const auto report = dir / "report.txt";
+    {
+        std::ofstream out(dxf, std::ios::binary);
+        out << WithEntities("0\nPOLYLINE\n8\nWALLS\n62\n1\n6\nDASHED\n66\n1\n70\n1\n"
+                            "0\nVERTEX\n8\nWALLS\n10\n1\n20\n2\n"
+                            "0\nVERTEX\n8\nWALLS\n10\n3\n20\n4\n"
+                            "0\nSEQEND\n8\n0\n62\n5\n6\nCONTINUOUS\n70\n0\n");
+    }
+    const auto lines = RunOracle({"dump", dxf.string(), report.string()}, report);
+    DxfInputDatabase db;
+    ASSERT_TRUE(db.Read(dxf)) << db.error();
+    ASSERT_EQ(db.EntityCount(), 1u);
+    size_t entities = 0;
+    for (const auto& line : lines)
+        if (line[0] == "ENTITY")
+            CompareEntity(db, entities++, line);
+    EXPECT_EQ(entities, 1u);
+    tagDXFPOLYLINE poly;
+    ASSERT_TRUE(db.Get(0, poly));
+    EXPECT_EQ(poly.layer, u"WALLS");
+    EXPECT_EQ(poly.flags, 1);
+}
+
 } // namespace
