@@ -497,28 +497,19 @@ private:
     void Write(DxfOut& out, const tagDXFLINE& r, uint64_t owner)
     {
         EntityHead(out, "LINE", Take(), owner, r);
-        out.Ascii(100, "AcDbLine");
-        out.Point(10, r.start);
-        out.Point(11, r.end);
+        WriteEntityFields(out, r, false);
     }
 
     void Write(DxfOut& out, const tagDXFCIRCLE& r, uint64_t owner)
     {
         EntityHead(out, "CIRCLE", Take(), owner, r);
-        out.Ascii(100, "AcDbCircle");
-        out.Point(10, r.centre);
-        out.Real(40, r.radius);
+        WriteEntityFields(out, r, false);
     }
 
     void Write(DxfOut& out, const tagDXFARC& r, uint64_t owner)
     {
         EntityHead(out, "ARC", Take(), owner, r);
-        out.Ascii(100, "AcDbCircle");
-        out.Point(10, r.centre);
-        out.Real(40, r.radius);
-        out.Ascii(100, "AcDbArc");
-        out.Real(50, r.startAngle);
-        out.Real(51, r.endAngle);
+        WriteEntityFields(out, r, false);
     }
 
     // Contents longer than one value go out in pieces of at most 250
@@ -780,21 +771,13 @@ private:
     void Write(DxfOut& out, const tagDXFINSERT& r, uint64_t owner)
     {
         EntityHead(out, "INSERT", Take(), owner, r);
-        out.Ascii(100, "AcDbBlockReference");
-        out.Text(2, r.blockName);
-        out.Point(10, r.insertion);
-        out.Real(41, r.scale.x);
-        out.Real(42, r.scale.y);
-        out.Real(43, r.scale.z);
-        out.Real(50, r.rotation);
+        WriteEntityFields(out, r, false);
     }
 
     void Write(DxfOut& out, const tagDXFSOLID& r, uint64_t owner)
     {
         EntityHead(out, "SOLID", Take(), owner, r);
-        out.Ascii(100, "AcDbTrace");
-        for (int i = 0; i < 4; ++i)
-            out.Point(10 + i, r.corners[size_t(i)]);
+        WriteEntityFields(out, r, false);
     }
 
     void Write(DxfOut& out, const tagDXFDIMENSION& r, uint64_t owner)

@@ -472,24 +472,19 @@ private:
     void Write(const tagDXFLINE& r)
     {
         Head("LINE", r);
-        out_.Point(10, r.start);
-        out_.Point(11, r.end);
+        WriteEntityFields(out_, r, true);
     }
 
     void Write(const tagDXFCIRCLE& r)
     {
         Head("CIRCLE", r);
-        out_.Point(10, r.centre);
-        out_.Real(40, r.radius);
+        WriteEntityFields(out_, r, true);
     }
 
     void Write(const tagDXFARC& r)
     {
         Head("ARC", r);
-        out_.Point(10, r.centre);
-        out_.Real(40, r.radius);
-        out_.Real(50, r.startAngle);
-        out_.Real(51, r.endAngle);
+        WriteEntityFields(out_, r, true);
     }
 
     // One line of formatted text as TEXT. The bottom-left attachment, the
@@ -728,19 +723,13 @@ private:
     void Write(const tagDXFINSERT& r)
     {
         Head("INSERT", r);
-        out_.Text(2, r.blockName);
-        out_.Point(10, r.insertion);
-        out_.Real(41, r.scale.x);
-        out_.Real(42, r.scale.y);
-        out_.Real(43, r.scale.z);
-        out_.Real(50, r.rotation);
+        WriteEntityFields(out_, r, true);
     }
 
     void Write(const tagDXFSOLID& r)
     {
         Head("SOLID", r);
-        for (int i = 0; i < 4; ++i)
-            out_.Point(10 + i, r.corners[size_t(i)]);
+        WriteEntityFields(out_, r, true);
     }
 
     void Write(const tagDXFDIMENSION& r)

@@ -291,6 +291,51 @@ inline void WriteDimStyleNumbers(DxfOut& out, const tagDXFDIMSTYLE& d, bool r12)
             out.Integer(i.code, d.*i.field);
 }
 
+// The entities both versions write alike after their head and layer;
+// R2000 marks their subclasses, which `r12` leaves out.
+inline void Subclass(DxfOut& out, bool r12, std::string_view marker)
+{
+    if (!r12)
+        out.Ascii(100, marker);
+}
+inline void WriteEntityFields(DxfOut& out, const tagDXFLINE& r, bool r12)
+{
+    Subclass(out, r12, "AcDbLine");
+    out.Point(10, r.start);
+    out.Point(11, r.end);
+}
+inline void WriteEntityFields(DxfOut& out, const tagDXFCIRCLE& r, bool r12)
+{
+    Subclass(out, r12, "AcDbCircle");
+    out.Point(10, r.centre);
+    out.Real(40, r.radius);
+}
+inline void WriteEntityFields(DxfOut& out, const tagDXFARC& r, bool r12)
+{
+    Subclass(out, r12, "AcDbCircle");
+    out.Point(10, r.centre);
+    out.Real(40, r.radius);
+    Subclass(out, r12, "AcDbArc");
+    out.Real(50, r.startAngle);
+    out.Real(51, r.endAngle);
+}
+inline void WriteEntityFields(DxfOut& out, const tagDXFINSERT& r, bool r12)
+{
+    Subclass(out, r12, "AcDbBlockReference");
+    out.Text(2, r.blockName);
+    out.Point(10, r.insertion);
+    out.Real(41, r.scale.x);
+    out.Real(42, r.scale.y);
+    out.Real(43, r.scale.z);
+    out.Real(50, r.rotation);
+}
+inline void WriteEntityFields(DxfOut& out, const tagDXFSOLID& r, bool r12)
+{
+    Subclass(out, r12, "AcDbTrace");
+    for (int i = 0; i < 4; ++i)
+        out.Point(10 + i, r.corners[size_t(i)]);
+}
+
 // The layer, line type and colour every entity carries after its head.
 inline void WriteEntityLayer(DxfOut& out, const tagDXFENTITY& e)
 {
