@@ -115,6 +115,16 @@
 TM_DXF_ENTITY_WRITES(TM_DXF_DECLARE_ENTITY_WRITES)
 #undef TM_DXF_DECLARE_ENTITY_WRITES
 
+// An entity written in model space for an empty block name, else in that
+// block, through one pair of the calls above.
+template <class Record>
+int32_t WriteDxfEntity(const std::u16string& block, const Record& record,
+                       int32_t (*model)(const Record&),
+                       int32_t (*inBlock)(const std::u16string&, const Record&))
+{
+    return block.empty() ? model(record) : inBlock(block, record);
+}
+
 // A raster image, in model space only.
 [[nodiscard]] int32_t odWriteDxfImageData(const tagDXFIMAGE& record);
 
