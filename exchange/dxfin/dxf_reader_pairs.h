@@ -226,9 +226,9 @@ bool DxfTakeField(DxfFields<R> fields, R& r, const DxfInputPair& pair, const Dec
     using Points = std::vector<tagDXFPOINT3> R::*;
     for (const DxfField<R>& f : fields) {
         const int32_t after = pair.code - f.code;
-        const bool point = std::holds_alternative<tagDXFPOINT3 R::*>(f.into) ||
-                           std::holds_alternative<Points>(f.into);
-        if (after != 0 && !(point && (after == 10 || after == 20)))
+        if (after != 0 &&
+            ((after != 10 && after != 20) || !(std::holds_alternative<tagDXFPOINT3 R::*>(f.into) ||
+                                               std::holds_alternative<Points>(f.into))))
             continue;
         std::visit([&](auto member) { dxf_field::Put(r.*member, after / 10, pair.value, decode); },
                    f.into);
@@ -255,6 +255,10 @@ bool DxfReadRecord(Next&& next, const DxfInputPair& pair, R& r, DxfFields<R> fie
     while (next()) {
         if (pair.code == 0)
             return true;
+        // Handles, owners and subclass markers, a good part of a later
+        // version's pairs, fill nothing: passed over before any table.
+        if (pair.code == 5 || pair.code == 100 || pair.code == 330)
+            continue;
         if (taking && !DxfTakeField(fields, r, pair, decode))
             taking = own(pair);
     }
