@@ -1,8 +1,10 @@
 // Records the writer tests hand to the writer library: an entity on a
-// layer in a colour, a polyline vertex and a hatch boundary.
+// layer in a colour, a polyline vertex, a hatch boundary and the block of
+// an open arrow's barb.
 #pragma once
 
 #include "exchange/dxf/dxf_records.h"
+#include "exchange/dxfout/dxf_writer.h"
 
 #include <initializer_list>
 #include <vector>
@@ -37,4 +39,18 @@ inline tagDXFHATCHLOOP Polygon(std::initializer_list<tagDXFPOINT2> corners)
         AddLineEdge(loop, c[i].x, c[i].y, to.x, to.y);
     }
     return loop;
+}
+
+// The block "_OPEN30" on layer "0": one barb of an open 30-degree arrow,
+// the terminator the writer tests' dimension styles name. Nonzero when
+// both calls took their records.
+inline int DefineOpenArrowBlock()
+{
+    tagDXFBLOCK b;
+    b.layer = u"0";
+    b.name = u"_OPEN30";
+    const int defined = odWriteDxfBlockData(b); // before its line
+    tagDXFLINE barb = On<tagDXFLINE>(u"0", 0);
+    barb.start = {-1, -0.26794919, 0};
+    return defined & odWriteDxfBlockLineData(u"_OPEN30", barb);
 }

@@ -52,13 +52,9 @@ bool WriteR12Drawing(const std::filesystem::path& file)
     st.trueTypeFace = u"MS Gothic";
     ok &= odWriteDxfTableStyleData(st);
 
+    ok &= DefineOpenArrowBlock();
     tagDXFBLOCK b;
     b.layer = u"0";
-    b.name = u"_OPEN30";
-    ok &= odWriteDxfBlockData(b);
-    tagDXFLINE barb = On<tagDXFLINE>(u"0", 0);
-    barb.start = {-1, -0.26794919, 0};
-    ok &= odWriteDxfBlockLineData(u"_OPEN30", barb);
     tagDXFDIMSTYLE ds;
     ds.name = u"DIMSTYEX_1";
     ds.DIMSCALE = ds.DIMLFAC = 1;

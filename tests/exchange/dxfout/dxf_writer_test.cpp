@@ -79,14 +79,9 @@ EveryKind WriteEveryKind(const std::filesystem::path& file)
     st.trueTypeFace = u"ＭＳ 明朝";
     ok &= odWriteDxfTableStyleData(st);
 
+    ok &= DefineOpenArrowBlock();
     tagDXFBLOCK b;
     b.layer = u"0";
-    b.name = u"_OPEN30";
-    ok &= odWriteDxfBlockData(b);
-    tagDXFLINE barb = On<tagDXFLINE>(u"0", 0);
-    barb.start = {-1, -0.26794919, 0};
-    barb.end = {0, 0, 0};
-    ok &= odWriteDxfBlockLineData(u"_OPEN30", barb);
 
     b.name = u"MARK";
     b.base = {1, 1, 0};
