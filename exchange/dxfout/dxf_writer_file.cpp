@@ -494,21 +494,10 @@ private:
         });
     }
 
-    void Write(DxfOut& out, const tagDXFLINE& r, uint64_t owner)
+    template <class R>
+    requires(kAlikeType<R> != nullptr) void Write(DxfOut& out, const R& r, uint64_t owner)
     {
-        EntityHead(out, "LINE", Take(), owner, r);
-        WriteEntityFields(out, r, false);
-    }
-
-    void Write(DxfOut& out, const tagDXFCIRCLE& r, uint64_t owner)
-    {
-        EntityHead(out, "CIRCLE", Take(), owner, r);
-        WriteEntityFields(out, r, false);
-    }
-
-    void Write(DxfOut& out, const tagDXFARC& r, uint64_t owner)
-    {
-        EntityHead(out, "ARC", Take(), owner, r);
+        EntityHead(out, kAlikeType<R>, Take(), owner, r);
         WriteEntityFields(out, r, false);
     }
 
@@ -766,18 +755,6 @@ private:
             }
         }
         out.Integer(98, 0);
-    }
-
-    void Write(DxfOut& out, const tagDXFINSERT& r, uint64_t owner)
-    {
-        EntityHead(out, "INSERT", Take(), owner, r);
-        WriteEntityFields(out, r, false);
-    }
-
-    void Write(DxfOut& out, const tagDXFSOLID& r, uint64_t owner)
-    {
-        EntityHead(out, "SOLID", Take(), owner, r);
-        WriteEntityFields(out, r, false);
     }
 
     void Write(DxfOut& out, const tagDXFDIMENSION& r, uint64_t owner)

@@ -469,21 +469,10 @@ private:
         });
     }
 
-    void Write(const tagDXFLINE& r)
+    template <class R>
+    requires(kAlikeType<R> != nullptr) void Write(const R& r)
     {
-        Head("LINE", r);
-        WriteEntityFields(out_, r, true);
-    }
-
-    void Write(const tagDXFCIRCLE& r)
-    {
-        Head("CIRCLE", r);
-        WriteEntityFields(out_, r, true);
-    }
-
-    void Write(const tagDXFARC& r)
-    {
-        Head("ARC", r);
+        Head(kAlikeType<R>, r);
         WriteEntityFields(out_, r, true);
     }
 
@@ -718,18 +707,6 @@ private:
         }
         out_.EndRecord();
         return true;
-    }
-
-    void Write(const tagDXFINSERT& r)
-    {
-        Head("INSERT", r);
-        WriteEntityFields(out_, r, true);
-    }
-
-    void Write(const tagDXFSOLID& r)
-    {
-        Head("SOLID", r);
-        WriteEntityFields(out_, r, true);
     }
 
     void Write(const tagDXFDIMENSION& r)

@@ -291,8 +291,21 @@ inline void WriteDimStyleNumbers(DxfOut& out, const tagDXFDIMSTYLE& d, bool r12)
             out.Integer(i.code, d.*i.field);
 }
 
-// The entities both versions write alike after their head and layer;
-// R2000 marks their subclasses, which `r12` leaves out.
+// The entities both versions write alike after their head and layer, by
+// their DXF type; R2000 marks their subclasses, which `r12` leaves out.
+template <class R>
+inline constexpr const char* kAlikeType = nullptr;
+template <>
+inline constexpr const char* kAlikeType<tagDXFLINE> = "LINE";
+template <>
+inline constexpr const char* kAlikeType<tagDXFCIRCLE> = "CIRCLE";
+template <>
+inline constexpr const char* kAlikeType<tagDXFARC> = "ARC";
+template <>
+inline constexpr const char* kAlikeType<tagDXFINSERT> = "INSERT";
+template <>
+inline constexpr const char* kAlikeType<tagDXFSOLID> = "SOLID";
+
 inline void Subclass(DxfOut& out, bool r12, std::string_view marker)
 {
     if (!r12)
