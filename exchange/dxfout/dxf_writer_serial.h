@@ -317,17 +317,20 @@ inline void WriteEntityFields(DxfOut& out, const tagDXFLINE& r, bool r12)
     out.Point(10, r.start);
     out.Point(11, r.end);
 }
-inline void WriteEntityFields(DxfOut& out, const tagDXFCIRCLE& r, bool r12)
+// An arc is a circle with its angles after it.
+inline void WriteCircleFields(DxfOut& out, const tagDXFPOINT3& centre, double radius, bool r12)
 {
     Subclass(out, r12, "AcDbCircle");
-    out.Point(10, r.centre);
-    out.Real(40, r.radius);
+    out.Point(10, centre);
+    out.Real(40, radius);
+}
+inline void WriteEntityFields(DxfOut& out, const tagDXFCIRCLE& r, bool r12)
+{
+    WriteCircleFields(out, r.centre, r.radius, r12);
 }
 inline void WriteEntityFields(DxfOut& out, const tagDXFARC& r, bool r12)
 {
-    Subclass(out, r12, "AcDbCircle");
-    out.Point(10, r.centre);
-    out.Real(40, r.radius);
+    WriteCircleFields(out, r.centre, r.radius, r12);
     Subclass(out, r12, "AcDbArc");
     out.Real(50, r.startAngle);
     out.Real(51, r.endAngle);
