@@ -59,6 +59,18 @@ def curve_fields(e):
     return None
 
 
+def edge_fields(edges):
+    """A hatch boundary path's edges: "E<count>", then per edge "L" and its
+    end points for a line, the edge type's name for any other."""
+    out = ["E%d" % len(edges)]
+    for edge in edges:
+        if edge.type.name == "LINE":
+            out += ["L"] + pt(edge.start) + pt(edge.end)
+        else:
+            out.append(edge.type.name)
+    return out
+
+
 def report_to(path):
     """Prints the report to `path` from here on (what ezdxf cannot encode
     as ASCII escaped)."""

@@ -25,7 +25,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from ezdxf.lldxf.encoding import decode_dxf_unicode
 from ezdxf.tools.text import caret_decode
 
-from ezdxf_lines import curve_fields, hexes, line, pt, r, read_audited, report_to
+from ezdxf_lines import curve_fields, edge_fields, hexes, line, pt, r, read_audited, report_to
 
 
 def plain(text):
@@ -74,12 +74,7 @@ def entity_fields(e):
                 for v in path.vertices:
                     out += [r(v[0]), r(v[1])]
                 continue
-            out.append("E%d" % len(edges))
-            for edge in edges:
-                if edge.type.name == "LINE":
-                    out += ["L"] + pt(edge.start) + pt(edge.end)
-                else:
-                    out.append(edge.type.name)
+            out += edge_fields(edges)
         lines = e.pattern.lines if e.pattern else []
         out.append(str(len(lines)))
         for pl in lines:
