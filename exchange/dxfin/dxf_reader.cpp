@@ -2,12 +2,12 @@
 
 #include "exchange/dxfin/dxf_reader_pairs.h"
 #include "platform/file.h"
+#include "platform/math_constants.h"
 #include "platform/text.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <numbers>
 
 namespace {
 
@@ -145,17 +145,13 @@ private:
     bool Entities();
     bool SkipSection(const std::string& name);
     void SetEncoding();
-    // The pairs of one table entry, up to the next 0 pair; `take` sees
-    // each. False at the end of the text.
-    template <class F>
-    bool Entry(F&& take)
+    // One table entry read by its table of codes; false at the end of the
+    // text, where the entry is left open.
+    template <class R, class Own>
+    bool Entry(R& record, DxfFields<R> fields, Own&& own)
     {
-        while (Next()) {
-            if (pair_.code == 0)
-                return true;
-            take(pair_);
-        }
-        return false;
+        return DxfReadRecord([this] { return Next(); }, pair_, record, fields,
+                             [this](std::string_view v) { return db_.Decode(v); }, own);
     }
 
     DxfInputDatabase& db_;
@@ -273,72 +269,56 @@ bool DxfInputParser::Tables()
         }
         std::string type(DxfTrim(pair_.value));
         if (type == "LAYER") {
+            static constexpr DxfField<tagDXFLAYER> kCodes[] = {{2, &tagDXFLAYER::name},
+                                                               {70, &tagDXFLAYER::flags},
+                                                               {62, &tagDXFLAYER::colour},
+                                                               {6, &tagDXFLAYER::lineType}};
             tagDXFLAYER layer;
-            layer.flags = 0;
-            int32_t dxfFlags = 0;
-            if (!Entry([&](const DxfInputPair& p) {
-                    if (p.code == 2)
-                        layer.name = db_.Decode(p.value);
-                    else if (p.code == 70)
-                        dxfFlags = DxfInt32(p.value);
-                    else if (p.code == 62)
-                        layer.colour = DxfInt32(p.value);
-                    else if (p.code == 6)
-                        layer.lineType = db_.Decode(p.value);
-                }))
+            layer.flags = 0; // no 70 pair: not frozen
+            if (!Entry(layer, kCodes, DxfNoOwnCodes))
                 return Unclosed("TABLES");
-            layer.flags = ((dxfFlags & 1) ? 1 : 0) | (layer.colour < 0 ? 2 : 0);
+            // The record keeps frozen (1) of the file's flags and marks off
+            // (2) by the colour's sign, which it drops.
+            layer.flags = ((layer.flags & 1) ? 1 : 0) | (layer.colour < 0 ? 2 : 0);
             layer.colour = layer.colour == INT32_MIN ? INT32_MAX : std::abs(layer.colour);
             db_.layers_.push_back(std::move(layer));
         } else if (type == "LTYPE") {
+            static constexpr DxfField<tagDXFLTYPE> kCodes[] = {
+                {2, &tagDXFLTYPE::name},           {70, &tagDXFLTYPE::flags},
+                {3, &tagDXFLTYPE::description},    {72, &tagDXFLTYPE::alignment},
+                {40, &tagDXFLTYPE::patternLength}, {49, &tagDXFLTYPE::dashes}};
             tagDXFLTYPE lt;
-            if (!Entry([&](const DxfInputPair& p) {
-                    if (p.code == 2)
-                        lt.name = db_.Decode(p.value);
-                    else if (p.code == 70)
-                        lt.flags = DxfInt32(p.value);
-                    else if (p.code == 3)
-                        lt.description = db_.Decode(p.value);
-                    else if (p.code == 72)
-                        lt.alignment = DxfInt32(p.value);
-                    else if (p.code == 40)
-                        lt.patternLength = DxfDouble(p.value);
-                    else if (p.code == 49)
-                        lt.dashes.push_back(DxfDouble(p.value));
-                }))
+            if (!Entry(lt, kCodes, DxfNoOwnCodes))
                 return Unclosed("TABLES");
             db_.lineTypes_.push_back(std::move(lt));
         } else if (type == "STYLE") {
+            static constexpr DxfField<tagDXFSTYLE> kCodes[] = {
+                {2, &tagDXFSTYLE::name},          {70, &tagDXFSTYLE::flags},
+                {40, &tagDXFSTYLE::fixedHeight},  {41, &tagDXFSTYLE::widthFactor},
+                {50, &tagDXFSTYLE::obliqueAngle}, {71, &tagDXFSTYLE::generationFlags},
+                {42, &tagDXFSTYLE::lastHeight},   {3, &tagDXFSTYLE::fontFile},
+                {4, &tagDXFSTYLE::bigFontFile}};
             tagDXFSTYLE st;
+            // The TrueType face and its flags stand in the extended data
+            // of the application "ACAD" only.
             bool acadData = false;
-            if (!Entry([&](const DxfInputPair& p) {
-                    switch (p.code) {
-                    case 2: st.name = db_.Decode(p.value); break;
-                    case 70: st.flags = DxfInt32(p.value); break;
-                    case 40: st.fixedHeight = DxfDouble(p.value); break;
-                    case 41: st.widthFactor = DxfDouble(p.value); break;
-                    case 50: st.obliqueAngle = DxfDouble(p.value); break;
-                    case 71: st.generationFlags = DxfInt32(p.value); break;
-                    case 42: st.lastHeight = DxfDouble(p.value); break;
-                    case 3: st.fontFile = db_.Decode(p.value); break;
-                    case 4: st.bigFontFile = db_.Decode(p.value); break;
-                    case 1001: acadData = DxfTrim(p.value) == "ACAD"; break;
-                    case 1000:
-                        if (acadData)
-                            st.trueTypeFace = db_.Decode(p.value);
-                        break;
-                    case 1071:
-                        if (acadData)
-                            st.fontFlags = DxfInt32(p.value);
-                        break;
-                    default: break;
-                    }
-                }))
+            auto own = [&](const DxfInputPair& p) {
+                if (p.code == 1001)
+                    acadData = DxfTrim(p.value) == "ACAD";
+                else if (p.code == 1000 && acadData)
+                    st.trueTypeFace = db_.Decode(p.value);
+                else if (p.code == 1071 && acadData)
+                    st.fontFlags = DxfInt32(p.value);
+                return true;
+            };
+            if (!Entry(st, kCodes, own))
                 return Unclosed("TABLES");
             db_.styles_.push_back(std::move(st));
         } else {
             // TABLE, ENDTAB and the entries of the other tables.
-            if (!Entry([](const DxfInputPair&) {}))
+            struct Nothing {
+            } nothing;
+            if (!Entry(nothing, {}, DxfNoOwnCodes))
                 return Unclosed("TABLES");
         }
     }
@@ -544,17 +524,6 @@ const DxfInputDatabase::Entity* DxfInputDatabase::At(size_t index, int32_t kind)
 
 namespace {
 
-class EntityPairs {
-public:
-    EntityPairs(const std::string& bytes, const DxfInputDatabase::Entity& e)
-        : cursor_(bytes, e.begin, e.end)
-    {}
-    bool Next(DxfInputPair& pair) { return cursor_.Next(pair); }
-
-private:
-    DxfInputCursor cursor_;
-};
-
 void Coordinate(tagDXFPOINT3& p, int32_t code, std::string_view value)
 {
     // 10, 20, 30: x, y, z.
@@ -583,6 +552,14 @@ struct Extrusion {
         Coordinate(normal, pair.code - 200, pair.value);
         return true;
     }
+    // The `own` step of a kind whose only codes beyond its table are these.
+    auto Step()
+    {
+        return [this](const DxfInputPair& pair) {
+            Take(pair);
+            return true;
+        };
+    }
     // The test of the arbitrary-axis rule: a normal this close to ±z keeps
     // the world's y as the entity's y.
     bool Mirrored() const
@@ -605,72 +582,92 @@ struct Extrusion {
     }
 };
 
-} // namespace
+// The header codes every entity has, read before the kind's own table.
+constexpr DxfField<tagDXFENTITY> kEntityHeader[] = {
+    {8, &tagDXFENTITY::layer}, {6, &tagDXFENTITY::lineType}, {62, &tagDXFENTITY::colour}};
 
-// The header fields every entity has; true when `pair` was one.
-static bool Common(const DxfInputDatabase& db, const DxfInputPair& pair, tagDXFENTITY& e,
-                   std::u16string (DxfInputDatabase::*decode)(std::string_view) const)
-{
-    switch (pair.code) {
-    case 8: e.layer = (db.*decode)(pair.value); return true;
-    case 6: e.lineType = (db.*decode)(pair.value); return true;
-    case 62: e.colour = DxfInt32(pair.value); return true;
-    default: return false;
-    }
-}
-
-// An entity's header before its pairs: colour by layer, layer "0".
+// An entity's record before its pairs: colour by layer, layer "0". Texts
+// start at width factor 1 in style STANDARD and an ellipse whole and round,
+// what DXF means when the file leaves those codes out.
 template <class Record>
-static void Fresh(Record& record)
+void Fresh(Record& record)
 {
     record = Record{};
     record.colour = 256;
     record.layer = u"0";
 }
+void Fresh(tagDXFTEXT& record)
+{
+    Fresh<tagDXFTEXT>(record);
+    record.widthFactor = 1.0;
+    record.styleName = u"STANDARD";
+}
+void Fresh(tagDXFMTEXT& record)
+{
+    Fresh<tagDXFMTEXT>(record);
+    record.styleName = u"STANDARD";
+}
+void Fresh(tagDXFELLIPSE& record)
+{
+    Fresh<tagDXFELLIPSE>(record);
+    record.ratio = 1.0;
+    record.endParameter = 2 * kPi;
+}
 
-#define TM_DXF_COMMON(record)                                                                      \
-    if (Common(*this, p, record, &DxfInputDatabase::Decode))                                       \
-        continue;
+} // namespace
+
+template <class Record>
+const DxfInputDatabase::Entity* DxfInputDatabase::Open(size_t index, int32_t kind, Record& r) const
+{
+    const Entity* e = At(index, kind);
+    if (e)
+        Fresh(r);
+    return e;
+}
+
+template <class Record, class Own>
+bool DxfInputDatabase::ReadEntity(DxfInputCursor& pairs, DxfInputPair& pair, Record& r,
+                                  Fields<Record> fields, Own&& own) const
+{
+    return DxfReadRecord([&] { return pairs.Next(pair); }, pair, r, fields,
+                         [this](std::string_view v) { return Decode(v); },
+                         [&](const DxfInputPair& p) {
+                             return DxfTakeField<tagDXFENTITY>(
+                                        kEntityHeader, r, p,
+                                        [this](std::string_view v) { return Decode(v); }) ||
+                                    own(p);
+                         });
+}
+
+template <class Record, class Own>
+bool DxfInputDatabase::Fill(size_t index, int32_t kind, Record& r, Fields<Record> fields,
+                            Own&& own) const
+{
+    const Entity* e = Open(index, kind, r);
+    if (!e)
+        return false;
+    DxfInputCursor pairs(bytes_, e->begin, e->end);
+    DxfInputPair pair;
+    ReadEntity(pairs, pair, r, fields, own);
+    return true;
+}
 
 bool DxfInputDatabase::Get(size_t index, tagDXFLINE& r) const
 {
-    const Entity* e = At(index, kDxfLine);
-    if (!e)
-        return false;
-    Fresh(r);
-    EntityPairs pairs(bytes_, *e);
-    for (DxfInputPair p; pairs.Next(p);) {
-        TM_DXF_COMMON(r)
-        if (p.code == 10 || p.code == 20 || p.code == 30)
-            Coordinate(r.start, p.code, p.value);
-        else if (p.code == 11 || p.code == 21 || p.code == 31)
-            Coordinate(r.end, p.code - 1, p.value);
-    }
-    return true;
+    static constexpr DxfField<tagDXFLINE> kCodes[] = {{10, &tagDXFLINE::start},
+                                                      {11, &tagDXFLINE::end}};
+    return Fill(index, kDxfLine, r, kCodes, DxfNoOwnCodes);
 }
 
 bool DxfInputDatabase::Get(size_t index, tagDXFARC& r) const
 {
-    const Entity* e = At(index, kDxfArc);
-    if (!e)
-        return false;
-    Fresh(r);
+    static constexpr DxfField<tagDXFARC> kCodes[] = {{10, &tagDXFARC::centre},
+                                                     {40, &tagDXFARC::radius},
+                                                     {50, &tagDXFARC::startAngle},
+                                                     {51, &tagDXFARC::endAngle}};
     Extrusion extrusion;
-    EntityPairs pairs(bytes_, *e);
-    for (DxfInputPair p; pairs.Next(p);) {
-        TM_DXF_COMMON(r)
-        if (extrusion.Take(p))
-            continue;
-        switch (p.code) {
-        case 10:
-        case 20:
-        case 30: Coordinate(r.centre, p.code, p.value); break;
-        case 40: r.radius = DxfDouble(p.value); break;
-        case 50: r.startAngle = DxfDouble(p.value); break;
-        case 51: r.endAngle = DxfDouble(p.value); break;
-        default: break;
-        }
-    }
+    if (!Fill(index, kDxfArc, r, kCodes, extrusion.Step()))
+        return false;
     extrusion.Point(r.centre);
     extrusion.Sweep(r.startAngle, r.endAngle);
     return true;
@@ -678,61 +675,34 @@ bool DxfInputDatabase::Get(size_t index, tagDXFARC& r) const
 
 bool DxfInputDatabase::Get(size_t index, tagDXFCIRCLE& r) const
 {
-    const Entity* e = At(index, kDxfCircle);
-    if (!e)
-        return false;
-    Fresh(r);
+    static constexpr DxfField<tagDXFCIRCLE> kCodes[] = {{10, &tagDXFCIRCLE::centre},
+                                                        {40, &tagDXFCIRCLE::radius}};
     Extrusion extrusion;
-    EntityPairs pairs(bytes_, *e);
-    for (DxfInputPair p; pairs.Next(p);) {
-        TM_DXF_COMMON(r)
-        if (extrusion.Take(p))
-            continue;
-        if (p.code == 10 || p.code == 20 || p.code == 30)
-            Coordinate(r.centre, p.code, p.value);
-        else if (p.code == 40)
-            r.radius = DxfDouble(p.value);
-    }
+    if (!Fill(index, kDxfCircle, r, kCodes, extrusion.Step()))
+        return false;
     extrusion.Point(r.centre);
     return true;
 }
 
 bool DxfInputDatabase::Get(size_t index, tagDXFTEXT& r) const
 {
-    const Entity* e = At(index, kDxfText);
-    if (!e)
-        return false;
-    Fresh(r);
-    r.widthFactor = 1.0;
-    r.styleName = u"STANDARD";
+    static constexpr DxfField<tagDXFTEXT> kCodes[] = {{10, &tagDXFTEXT::insertion},
+                                                      {40, &tagDXFTEXT::height},
+                                                      {1, &tagDXFTEXT::text},
+                                                      {50, &tagDXFTEXT::rotation},
+                                                      {41, &tagDXFTEXT::widthFactor},
+                                                      {7, &tagDXFTEXT::styleName},
+                                                      {72, &tagDXFTEXT::horizontalAlignment},
+                                                      {73, &tagDXFTEXT::verticalAlignment},
+                                                      {11, &tagDXFTEXT::alignmentPoint}};
     Extrusion extrusion;
-    EntityPairs pairs(bytes_, *e);
-    for (DxfInputPair p; pairs.Next(p);) {
-        TM_DXF_COMMON(r)
-        if (extrusion.Take(p))
-            continue;
-        switch (p.code) {
-        case 10:
-        case 20:
-        case 30: Coordinate(r.insertion, p.code, p.value); break;
-        case 40: r.height = DxfDouble(p.value); break;
-        case 1: r.text = Decode(p.value); break;
-        case 50: r.rotation = DxfDouble(p.value); break;
-        case 41: r.widthFactor = DxfDouble(p.value); break;
-        case 7: r.styleName = Decode(p.value); break;
-        case 72: r.horizontalAlignment = DxfInt32(p.value); break;
-        case 73: r.verticalAlignment = DxfInt32(p.value); break;
-        case 11:
-        case 21:
-        case 31: Coordinate(r.alignmentPoint, p.code - 1, p.value); break;
-        default: break;
-        }
-    }
+    if (!Fill(index, kDxfText, r, kCodes, extrusion.Step()))
+        return false;
     extrusion.Point(r.insertion);
     extrusion.Point(r.alignmentPoint);
     if (extrusion.Mirrored())
         r.rotation = 180 - r.rotation;
-    const double radians = r.rotation * std::numbers::pi / 180.0;
+    const double radians = r.rotation * kPi / 180.0;
     r.directionX = std::cos(radians);
     r.directionY = std::sin(radians);
     return true;
@@ -740,155 +710,122 @@ bool DxfInputDatabase::Get(size_t index, tagDXFTEXT& r) const
 
 bool DxfInputDatabase::Get(size_t index, tagDXFMTEXT& r) const
 {
-    const Entity* e = At(index, kDxfMtext);
-    if (!e)
-        return false;
-    Fresh(r);
-    r.styleName = u"STANDARD";
+    // Unlike TEXT's, 11 and 21 here are a direction, not a point, and 31
+    // is not read: the text lies in the drawing's plane.
+    static constexpr DxfField<tagDXFMTEXT> kCodes[] = {
+        {10, &tagDXFMTEXT::insertion},  {40, &tagDXFMTEXT::height},
+        {7, &tagDXFMTEXT::styleName},   {71, &tagDXFMTEXT::attachment},
+        {11, &tagDXFMTEXT::directionX}, {21, &tagDXFMTEXT::directionY},
+        {50, &tagDXFMTEXT::rotation}};
     std::string contents; // 3 pairs, then the 1 pair: one text in the file's encoding
-    EntityPairs pairs(bytes_, *e);
-    for (DxfInputPair p; pairs.Next(p);) {
+    auto own = [&](const DxfInputPair& p) {
         // Later versions follow the text with an embedded object of their
         // own (columns), whose pairs reuse the codes above.
         if (p.code == 101)
-            break;
-        TM_DXF_COMMON(r)
-        switch (p.code) {
-        case 10:
-        case 20:
-        case 30: Coordinate(r.insertion, p.code, p.value); break;
-        case 40: r.height = DxfDouble(p.value); break;
-        case 1:
-        case 3: contents.append(p.value); break;
-        case 7: r.styleName = Decode(p.value); break;
-        case 71: r.attachment = DxfInt32(p.value); break;
-        case 11: r.directionX = DxfDouble(p.value); break;
-        case 21: r.directionY = DxfDouble(p.value); break;
-        case 50: r.rotation = DxfDouble(p.value); break;
-        default: break;
-        }
-    }
+            return false;
+        if (p.code == 1 || p.code == 3)
+            contents.append(p.value);
+        return true;
+    };
+    if (!Fill(index, kDxfMtext, r, kCodes, own))
+        return false;
     r.contents = Decode(contents);
     return true;
 }
 
 bool DxfInputDatabase::Get(size_t index, tagDXFPOLYLINE& r) const
 {
-    const Entity* e = At(index, kDxfPolyline);
+    const Entity* e = Open(index, kDxfPolyline, r);
     if (!e)
         return false;
-    Fresh(r);
     Extrusion extrusion;
+    DxfInputCursor pairs(bytes_, e->begin, e->end);
+    DxfInputPair pair;
+    if (e->lightweight) {
+        // The elevation stands alone in 38, one width for the whole line
+        // in 43, and the vertices inline: each 10 starts one.
+        static constexpr DxfField<tagDXFPOLYLINE> kCodes[] = {{70, &tagDXFPOLYLINE::flags}};
+        ReadEntity(pairs, pair, r, kCodes, [&](const DxfInputPair& p) {
+            const double v = DxfDouble(p.value);
+            if (p.code == 38)
+                r.reference.z = v;
+            else if (p.code == 43)
+                r.startWidth = r.endWidth = v;
+            else if (p.code == 10)
+                r.vertices.emplace_back().position.x = v;
+            else if (p.code == 20 && !r.vertices.empty())
+                r.vertices.back().position.y = v;
+            else if (p.code == 42 && !r.vertices.empty())
+                r.vertices.back().bulge = v;
+            else
+                extrusion.Take(p);
+            return true;
+        });
+        for (tagDXFVERTEX& v : r.vertices)
+            v.position.z = r.reference.z;
+    } else {
+        // The heavy form: the polyline's pairs (its elevation the z of a
+        // point whose x and y mean nothing), then VERTEX entities to SEQEND.
+        static constexpr DxfField<tagDXFPOLYLINE> kCodes[] = {{70, &tagDXFPOLYLINE::flags},
+                                                              {40, &tagDXFPOLYLINE::startWidth},
+                                                              {41, &tagDXFPOLYLINE::endWidth}};
+        static constexpr DxfField<tagDXFVERTEX> kVertexCodes[] = {{10, &tagDXFVERTEX::position},
+                                                                  {42, &tagDXFVERTEX::bulge}};
+        auto own = [&](const DxfInputPair& p) {
+            if (p.code == 30)
+                r.reference.z = DxfDouble(p.value);
+            else
+                extrusion.Take(p);
+            return true;
+        };
+        bool more = ReadEntity(pairs, pair, r, kCodes, own);
+        while (more && DxfTrim(pair.value) == "VERTEX") {
+            tagDXFVERTEX& vertex = r.vertices.emplace_back();
+            vertex.colour = 256;
+            vertex.layer = r.layer;
+            int32_t flags = 0;
+            more = ReadEntity(pairs, pair, vertex, kVertexCodes, [&](const DxfInputPair& p) {
+                if (p.code == 70)
+                    flags = DxfInt32(p.value);
+                return true;
+            });
+            // Frame control points of a spline-fit polyline and the face
+            // records of a polyface mesh are not points of the line.
+            if ((flags & 16) || ((flags & 128) && !(flags & 64)))
+                r.vertices.pop_back();
+        }
+        // SEQEND is an entity of its own: its layer, colour and flags are
+        // not the polyline's, and the range ends with it.
+    }
     // Mirrored, the vertices' x turns back and so does every bulge.
-    auto toWorld = [&] {
-        if (!extrusion.Mirrored())
-            return;
+    if (extrusion.Mirrored()) {
         for (tagDXFVERTEX& v : r.vertices) {
             extrusion.Point(v.position);
             v.bulge = -v.bulge;
         }
-    };
-    EntityPairs pairs(bytes_, *e);
-    if (e->lightweight) {
-        for (DxfInputPair p; pairs.Next(p);) {
-            TM_DXF_COMMON(r)
-            if (extrusion.Take(p))
-                continue;
-            switch (p.code) {
-            case 70: r.flags = DxfInt32(p.value); break;
-            case 38: r.reference.z = DxfDouble(p.value); break;
-            case 43: r.startWidth = r.endWidth = DxfDouble(p.value); break;
-            case 10:
-                r.vertices.emplace_back();
-                r.vertices.back().position.x = DxfDouble(p.value);
-                break;
-            case 20:
-                if (!r.vertices.empty())
-                    r.vertices.back().position.y = DxfDouble(p.value);
-                break;
-            case 42:
-                if (!r.vertices.empty())
-                    r.vertices.back().bulge = DxfDouble(p.value);
-                break;
-            default: break;
-            }
-        }
-        for (tagDXFVERTEX& v : r.vertices)
-            v.position.z = r.reference.z;
-        toWorld();
-        return true;
     }
-    // The heavy form: the polyline's pairs, then VERTEX entities to SEQEND.
-    tagDXFVERTEX* vertex = nullptr;
-    int32_t vertexFlags = 0;
-    auto finish = [&] {
-        // Frame control points of a spline-fit polyline and the face
-        // records of a polyface mesh are not points of the line.
-        if (vertex && ((vertexFlags & 16) || ((vertexFlags & 128) && !(vertexFlags & 64))))
-            r.vertices.pop_back();
-        vertex = nullptr;
-    };
-    for (DxfInputPair p; pairs.Next(p);) {
-        if (p.code == 0) {
-            finish();
-            if (DxfTrim(p.value) == "VERTEX") {
-                vertex = &r.vertices.emplace_back();
-                vertex->colour = 256;
-                vertex->layer = r.layer;
-                vertexFlags = 0;
-            }
-            continue;
-        }
-        if (!vertex) {
-            TM_DXF_COMMON(r)
-            if (extrusion.Take(p))
-                continue;
-            switch (p.code) {
-            case 70: r.flags = DxfInt32(p.value); break;
-            case 30: r.reference.z = DxfDouble(p.value); break;
-            case 40: r.startWidth = DxfDouble(p.value); break;
-            case 41: r.endWidth = DxfDouble(p.value); break;
-            default: break;
-            }
-            continue;
-        }
-        if (Common(*this, p, *vertex, &DxfInputDatabase::Decode))
-            continue;
-        switch (p.code) {
-        case 10:
-        case 20:
-        case 30: Coordinate(vertex->position, p.code, p.value); break;
-        case 42: vertex->bulge = DxfDouble(p.value); break;
-        case 70: vertexFlags = DxfInt32(p.value); break;
-        default: break;
-        }
-    }
-    finish();
-    toWorld();
     return true;
 }
 
 bool DxfInputDatabase::Get(size_t index, tagDXFSOLID& r) const
 {
-    const Entity* e = At(index, kDxfSolid);
-    if (!e)
-        return false;
-    Fresh(r);
-    // The file's corners in its order; the fourth is the third when absent.
+    // The file's corners in its order (10 to 13, 20 to 23, 30 to 33); the
+    // fourth is the third when absent.
     std::array<tagDXFPOINT3, 4> c{};
     bool fourth = false;
     Extrusion extrusion;
-    EntityPairs pairs(bytes_, *e);
-    for (DxfInputPair p; pairs.Next(p);) {
-        TM_DXF_COMMON(r)
-        if (extrusion.Take(p))
-            continue;
+    auto own = [&](const DxfInputPair& p) {
         const int32_t unit = p.code % 10, tens = p.code / 10;
         if (p.code >= 10 && p.code <= 33 && unit <= 3) {
             Coordinate(c[size_t(unit)], tens * 10, p.value);
             fourth = fourth || unit == 3;
+        } else {
+            extrusion.Take(p);
         }
-    }
+        return true;
+    };
+    if (!Fill(index, kDxfSolid, r, {}, own))
+        return false;
     if (!fourth)
         c[3] = c[2];
     // DXF gives a quadrilateral's corners in the order 1, 2, 4, 3; the
@@ -901,31 +838,14 @@ bool DxfInputDatabase::Get(size_t index, tagDXFSOLID& r) const
 
 bool DxfInputDatabase::Get(size_t index, tagDXFELLIPSE& r) const
 {
-    const Entity* e = At(index, kDxfEllipse);
-    if (!e)
-        return false;
-    Fresh(r);
-    r.ratio = 1.0;
-    r.endParameter = 2 * std::numbers::pi;
+    static constexpr DxfField<tagDXFELLIPSE> kCodes[] = {{10, &tagDXFELLIPSE::centre},
+                                                         {11, &tagDXFELLIPSE::majorAxis},
+                                                         {40, &tagDXFELLIPSE::ratio},
+                                                         {41, &tagDXFELLIPSE::startParameter},
+                                                         {42, &tagDXFELLIPSE::endParameter}};
     Extrusion extrusion;
-    EntityPairs pairs(bytes_, *e);
-    for (DxfInputPair p; pairs.Next(p);) {
-        TM_DXF_COMMON(r)
-        if (extrusion.Take(p))
-            continue;
-        switch (p.code) {
-        case 10:
-        case 20:
-        case 30: Coordinate(r.centre, p.code, p.value); break;
-        case 11:
-        case 21:
-        case 31: Coordinate(r.majorAxis, p.code - 1, p.value); break;
-        case 40: r.ratio = DxfDouble(p.value); break;
-        case 41: r.startParameter = DxfDouble(p.value); break;
-        case 42: r.endParameter = DxfDouble(p.value); break;
-        default: break;
-        }
-    }
+    if (!Fill(index, kDxfEllipse, r, kCodes, extrusion.Step()))
+        return false;
     // About -z the parameter runs clockwise: [s, e] is [-e, -s] about +z.
     if (extrusion.Mirrored()) {
         const double start = -r.endParameter, end = -r.startParameter;
@@ -943,50 +863,26 @@ bool DxfInputDatabase::Get(size_t index, tagDXFELLIPSE& r) const
 double DxfEllipseAngle(double parameter, double ratio)
 {
     const double a = std::atan2(ratio * std::sin(parameter), std::cos(parameter));
-    return a + 2 * std::numbers::pi * std::round((parameter - a) / (2 * std::numbers::pi));
+    return a + 2 * kPi * std::round((parameter - a) / (2 * kPi));
 }
 
 double DxfEllipseParameter(double angle, double ratio)
 {
     const double t = std::atan2(std::sin(angle), ratio * std::cos(angle));
-    return t + 2 * std::numbers::pi * std::round((angle - t) / (2 * std::numbers::pi));
+    return t + 2 * kPi * std::round((angle - t) / (2 * kPi));
 }
 
 bool DxfInputDatabase::Get(size_t index, tagDXFSPLINE& r) const
 {
-    const Entity* e = At(index, kDxfSpline);
-    if (!e)
-        return false;
-    Fresh(r);
-    EntityPairs pairs(bytes_, *e);
-    for (DxfInputPair p; pairs.Next(p);) {
-        TM_DXF_COMMON(r)
-        switch (p.code) {
-        case 70: r.flags = DxfInt32(p.value); break;
-        case 71: r.degree = DxfInt32(p.value); break;
-        case 42: r.knotTolerance = DxfDouble(p.value); break;
-        case 43: r.controlTolerance = DxfDouble(p.value); break;
-        case 44: r.fitTolerance = DxfDouble(p.value); break;
-        case 40: r.knots.push_back(DxfDouble(p.value)); break;
-        case 41: r.weights.push_back(DxfDouble(p.value)); break;
-        case 10: r.controlPoints.emplace_back().x = DxfDouble(p.value); break;
-        case 20:
-        case 30:
-            if (!r.controlPoints.empty())
-                Coordinate(r.controlPoints.back(), p.code, p.value);
-            break;
-        case 11: r.fitPoints.emplace_back().x = DxfDouble(p.value); break;
-        case 21:
-        case 31:
-            if (!r.fitPoints.empty())
-                Coordinate(r.fitPoints.back(), p.code - 1, p.value);
-            break;
-        case 12: r.startTangentX = DxfDouble(p.value); break;
-        case 22: r.startTangentY = DxfDouble(p.value); break;
-        case 13: r.endTangentX = DxfDouble(p.value); break;
-        case 23: r.endTangentY = DxfDouble(p.value); break;
-        default: break;
-        }
-    }
-    return true;
+    // The tangents are pairs of reals, not points: 12 and 22 the start's
+    // x and y, 13 and 23 the end's.
+    static constexpr DxfField<tagDXFSPLINE> kCodes[] = {
+        {70, &tagDXFSPLINE::flags},         {71, &tagDXFSPLINE::degree},
+        {42, &tagDXFSPLINE::knotTolerance}, {43, &tagDXFSPLINE::controlTolerance},
+        {44, &tagDXFSPLINE::fitTolerance},  {40, &tagDXFSPLINE::knots},
+        {41, &tagDXFSPLINE::weights},       {10, &tagDXFSPLINE::controlPoints},
+        {11, &tagDXFSPLINE::fitPoints},     {12, &tagDXFSPLINE::startTangentX},
+        {22, &tagDXFSPLINE::startTangentY}, {13, &tagDXFSPLINE::endTangentX},
+        {23, &tagDXFSPLINE::endTangentY}};
+    return Fill(index, kDxfSpline, r, kCodes, DxfNoOwnCodes);
 }

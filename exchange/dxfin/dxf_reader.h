@@ -57,9 +57,16 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
+
+class DxfInputCursor;
+struct DxfInputPair;
+template <class R>
+struct DxfField;
 
 inline constexpr uint64_t kDxfFileSizeLimit = uint64_t(1) << 30;
 inline constexpr size_t kDxfDocumentLayers = 255;
@@ -134,6 +141,20 @@ private:
     void Clear();
     std::u16string Decode(std::string_view value) const;
     const Entity* At(size_t index, int32_t kind) const;
+
+    // Entity records (dxf_reader.cpp): the entity at `index` when it is of
+    // `kind`, with `r` reset to a fresh record; the pairs of one entity
+    // record up to the next code 0, its header codes first, then `fields`
+    // and `own` (DxfReadRecord); and both of these for a whole entity.
+    template <class Record>
+    using Fields = std::type_identity_t<std::span<const DxfField<Record>>>;
+    template <class Record>
+    const Entity* Open(size_t index, int32_t kind, Record& r) const;
+    template <class Record, class Own>
+    bool ReadEntity(DxfInputCursor& pairs, DxfInputPair& pair, Record& r, Fields<Record> fields,
+                    Own&& own) const;
+    template <class Record, class Own>
+    bool Fill(size_t index, int32_t kind, Record& r, Fields<Record> fields, Own&& own) const;
 
     std::string bytes_;
     std::string error_;

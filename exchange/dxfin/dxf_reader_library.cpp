@@ -164,75 +164,14 @@ std::u16string odReadDxfEntityName(int32_t index)
     return std::u16string(name.begin(), name.end());
 }
 
-int32_t odReadDxfLineData(int32_t index, tagDXFLINE& record)
-{
-    return ReadEntity(index, record);
-}
-void odClearEntLine(tagDXFLINE& record)
-{
-    record = {};
-}
-int32_t odReadDxfCircData(int32_t index, tagDXFCIRCLE& record)
-{
-    return ReadEntity(index, record);
-}
-void odClearEntCircle(tagDXFCIRCLE& record)
-{
-    record = {};
-}
-int32_t odReadDxfArcData(int32_t index, tagDXFARC& record)
-{
-    return ReadEntity(index, record);
-}
-void odClearEntArc(tagDXFARC& record)
-{
-    record = {};
-}
-int32_t odReadDxfTextData(int32_t index, tagDXFTEXT& record)
-{
-    return ReadEntity(index, record);
-}
-void odClearEntText(tagDXFTEXT& record)
-{
-    record = {};
-}
-int32_t odReadDxfMtextData(int32_t index, tagDXFMTEXT& record)
-{
-    return ReadEntity(index, record);
-}
-void odClearEntMtext(tagDXFMTEXT& record)
-{
-    record = {};
-}
-int32_t odReadDxfPolylineData(int32_t index, tagDXFPOLYLINE& record)
-{
-    return ReadEntity(index, record);
-}
-void odClearEntPolyline(tagDXFPOLYLINE& record)
-{
-    record = {};
-}
-int32_t odReadDxfEllipseData(int32_t index, tagDXFELLIPSE& record)
-{
-    return ReadEntity(index, record);
-}
-void odClearEntEllipse(tagDXFELLIPSE& record)
-{
-    record = {};
-}
-int32_t odReadDxfSolidData(int32_t index, tagDXFSOLID& record)
-{
-    return ReadEntity(index, record);
-}
-void odClearEntSolid(tagDXFSOLID& record)
-{
-    record = {};
-}
-int32_t odReadDxfSplineData(int32_t index, tagDXFSPLINE& record)
-{
-    return ReadEntity(index, record);
-}
-void odClearEntSpline(tagDXFSPLINE& record)
-{
-    record = {};
-}
+#define TM_DXF_DEFINE_ENTITY_CALLS(Read, Clear, Record)                                            \
+    int32_t Read(int32_t index, Record& record)                                                    \
+    {                                                                                              \
+        return ReadEntity(index, record);                                                          \
+    }                                                                                              \
+    void Clear(Record& record)                                                                     \
+    {                                                                                              \
+        record = {};                                                                               \
+    }
+TM_DXF_ENTITY_CALLS(TM_DXF_DEFINE_ENTITY_CALLS)
+#undef TM_DXF_DEFINE_ENTITY_CALLS

@@ -69,31 +69,31 @@ void odClearTabStyle(tagDXFSTYLE& record);
 // empty out of range.
 std::u16string odReadDxfEntityName(int32_t index);
 
-[[nodiscard]] int32_t odReadDxfLineData(int32_t index, tagDXFLINE& record);
-void odClearEntLine(tagDXFLINE& record);
-[[nodiscard]] int32_t odReadDxfCircData(int32_t index, tagDXFCIRCLE& record);
-void odClearEntCircle(tagDXFCIRCLE& record);
-[[nodiscard]] int32_t odReadDxfArcData(int32_t index, tagDXFARC& record);
-void odClearEntArc(tagDXFARC& record);
-[[nodiscard]] int32_t odReadDxfTextData(int32_t index, tagDXFTEXT& record);
-void odClearEntText(tagDXFTEXT& record);
-[[nodiscard]] int32_t odReadDxfMtextData(int32_t index, tagDXFMTEXT& record);
-void odClearEntMtext(tagDXFMTEXT& record);
-// LWPOLYLINE and POLYLINE alike.
-[[nodiscard]] int32_t odReadDxfPolylineData(int32_t index, tagDXFPOLYLINE& record);
-void odClearEntPolyline(tagDXFPOLYLINE& record);
-// Start and end (the record's parameter fields) are the angles of the arc's
-// end points from the major axis, counter-clockwise in radians, taken from
-// the file's parameters (DxfEllipseAngle); a whole ellipse keeps exactly 0
-// and 2 pi.
-[[nodiscard]] int32_t odReadDxfEllipseData(int32_t index, tagDXFELLIPSE& record);
-void odClearEntEllipse(tagDXFELLIPSE& record);
-// The corners in drawing order (the file's first, second, fourth, third),
-// so that joining them as given outlines the solid.
-[[nodiscard]] int32_t odReadDxfSolidData(int32_t index, tagDXFSOLID& record);
-void odClearEntSolid(tagDXFSOLID& record);
-[[nodiscard]] int32_t odReadDxfSplineData(int32_t index, tagDXFSPLINE& record);
-void odClearEntSpline(tagDXFSPLINE& record);
+// The entity calls, a read and a clear per kind (index from 0, record):
+// every read clears the record first and answers 0 for an index or a
+// kind that does not fit. The polyline's read takes LWPOLYLINE and
+// POLYLINE alike. An ellipse's start and end (the record's parameter
+// fields) are the angles of the arc's end points from the major axis,
+// counter-clockwise in radians, taken from the file's parameters
+// (DxfEllipseAngle); a whole ellipse keeps exactly 0 and 2 pi. A solid's
+// corners come in drawing order (the file's first, second, fourth,
+// third), so that joining them as given outlines it.
+#define TM_DXF_ENTITY_CALLS(X)                                                                     \
+    X(odReadDxfLineData, odClearEntLine, tagDXFLINE)                                               \
+    X(odReadDxfCircData, odClearEntCircle, tagDXFCIRCLE)                                           \
+    X(odReadDxfArcData, odClearEntArc, tagDXFARC)                                                  \
+    X(odReadDxfTextData, odClearEntText, tagDXFTEXT)                                               \
+    X(odReadDxfMtextData, odClearEntMtext, tagDXFMTEXT)                                            \
+    X(odReadDxfPolylineData, odClearEntPolyline, tagDXFPOLYLINE)                                   \
+    X(odReadDxfEllipseData, odClearEntEllipse, tagDXFELLIPSE)                                      \
+    X(odReadDxfSolidData, odClearEntSolid, tagDXFSOLID)                                            \
+    X(odReadDxfSplineData, odClearEntSpline, tagDXFSPLINE)
+
+#define TM_DXF_DECLARE_ENTITY_CALLS(Read, Clear, Record)                                           \
+    [[nodiscard]] int32_t Read(int32_t index, Record& record);                                     \
+    void Clear(Record& record);
+TM_DXF_ENTITY_CALLS(TM_DXF_DECLARE_ENTITY_CALLS)
+#undef TM_DXF_DECLARE_ENTITY_CALLS
 
 // A `width` × `height` 24-bit BMP (1..4096 each; the file dialog asks for
 // 196 × 155) of the model space of `source`, fitted with a margin, black on

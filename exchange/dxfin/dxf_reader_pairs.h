@@ -1,14 +1,23 @@
-// The group-code pairs of an ASCII DXF file: a cursor over a byte range
-// and the value types of the codes. Shared by the reader's first pass and
-// the entity records filled later from the ranges it noted.
+// The group-code pairs of an ASCII DXF file: a cursor over a byte range,
+// the value types of the codes, and the one rule by which a record is read
+// from its pairs (DxfReadRecord, with a table of DxfField per record kind).
+// Shared by the reader's first pass and the entity records filled later
+// from the ranges it noted.
 #pragma once
+
+#include "exchange/dxf/dxf_records.h"
 
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <optional>
+#include <span>
+#include <string>
 #include <string_view>
+#include <type_traits>
+#include <variant>
+#include <vector>
 
 struct DxfInputPair {
     int32_t code = 0;
@@ -153,3 +162,111 @@ private:
     size_t pairLine_ = 0;
     const char* failed_ = nullptr;
 };
+
+// What a group code fills in a record of type R: one row of the table a
+// record kind is read by. A point is named by its x code; its y and z codes
+// are ten and twenty more. A list appends each value; a list of points
+// starts a point at each x code and gives the y and z codes to the last
+// one (none before the first x).
+template <class R>
+struct DxfField {
+    int32_t code;
+    std::variant<int32_t R::*, double R::*, std::u16string R::*, tagDXFPOINT3 R::*,
+                 std::vector<double> R::*, std::vector<tagDXFPOINT3> R::*>
+        into;
+};
+
+// A kind's table as the readers take it (not deduced: a table is an array).
+template <class R>
+using DxfFields = std::type_identity_t<std::span<const DxfField<R>>>;
+
+namespace dxf_field {
+
+template <class Decode>
+void Put(int32_t& to, int, std::string_view value, const Decode&)
+{
+    to = DxfInt32(value);
+}
+template <class Decode>
+void Put(double& to, int, std::string_view value, const Decode&)
+{
+    to = DxfDouble(value);
+}
+template <class Decode>
+void Put(std::u16string& to, int, std::string_view value, const Decode& decode)
+{
+    to = decode(value);
+}
+template <class Decode>
+void Put(tagDXFPOINT3& to, int axis, std::string_view value, const Decode&)
+{
+    (axis == 0 ? to.x : axis == 1 ? to.y : to.z) = DxfDouble(value);
+}
+template <class Decode>
+void Put(std::vector<double>& to, int, std::string_view value, const Decode&)
+{
+    to.push_back(DxfDouble(value));
+}
+template <class Decode>
+void Put(std::vector<tagDXFPOINT3>& to, int axis, std::string_view value, const Decode& decode)
+{
+    if (axis == 0)
+        to.emplace_back();
+    if (!to.empty())
+        Put(to.back(), axis, value, decode);
+}
+
+} // namespace dxf_field
+
+// Fills what `pair`'s code names in `fields` (texts through `decode`);
+// false for a code the table does not hold.
+template <class R, class Decode>
+bool DxfTakeField(DxfFields<R> fields, R& r, const DxfInputPair& pair, const Decode& decode)
+{
+    using Points = std::vector<tagDXFPOINT3> R::*;
+    for (const DxfField<R>& f : fields) {
+        const int32_t after = pair.code - f.code;
+        if (after != 0 &&
+            ((after != 10 && after != 20) || !(std::holds_alternative<tagDXFPOINT3 R::*>(f.into) ||
+                                               std::holds_alternative<Points>(f.into))))
+            continue;
+        std::visit([&](auto member) { dxf_field::Put(r.*member, after / 10, pair.value, decode); },
+                   f.into);
+        return true;
+    }
+    return false;
+}
+
+// One record read from its pairs, the rule every record kind follows: the
+// pairs up to the next code 0 go to the kind's table of fields and, where
+// the table does not hold the code, to `own`, the kind's step for codes
+// that need more than a field (lists of structures, flags read together,
+// values kept aside). A code neither takes is passed over. `own` answers
+// whether to go on: false passes over the rest of the record.
+//
+// `next` moves `pair` on; it reports a malformed pair itself. True when a
+// code 0 pair (left in `pair`) ended the record, false at the end of the
+// pairs: an entity's range ends so, a table entry must not.
+template <class R, class Next, class Decode, class Own>
+bool DxfReadRecord(Next&& next, const DxfInputPair& pair, R& r, DxfFields<R> fields,
+                   const Decode& decode, Own&& own)
+{
+    bool taking = true;
+    while (next()) {
+        if (pair.code == 0)
+            return true;
+        // Handles, owners and subclass markers, a good part of a later
+        // version's pairs, fill nothing: passed over before any table.
+        if (pair.code == 5 || pair.code == 100 || pair.code == 330)
+            continue;
+        if (taking && !DxfTakeField(fields, r, pair, decode))
+            taking = own(pair);
+    }
+    return false;
+}
+
+// The `own` of a kind whose every code is in its table.
+inline bool DxfNoOwnCodes(const DxfInputPair&)
+{
+    return true;
+}

@@ -12,11 +12,11 @@
 #include "platform/dc_scan.h"
 #include "platform/dib.h"
 #include "platform/file.h"
+#include "platform/math_constants.h"
 #include "platform/text.h"
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 namespace {
 
@@ -25,7 +25,6 @@ struct P {
 };
 using Path = std::vector<P>;
 
-constexpr double kPi = std::numbers::pi;
 constexpr int kStepsPerTurn = 64;
 
 void EllipticArc(std::vector<Path>& out, P c, P major, double ratio, double t0, double t1)

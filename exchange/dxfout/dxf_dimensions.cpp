@@ -73,13 +73,6 @@ std::u16string Numbered(const char* format, int n)
     return std::u16string(text, text + std::char_traits<char>::length(text));
 }
 
-template <class Record>
-int32_t Put(const std::u16string& block, const Record& record, int32_t (*model)(const Record&),
-            int32_t (*inBlock)(const std::u16string&, const Record&))
-{
-    return block.empty() ? model(record) : inBlock(block, record);
-}
-
 // A unit vector, (1, 0) for a direction shorter than 1e-12.
 tagDVT2D Unit(tagDVT2D v)
 {
@@ -347,10 +340,13 @@ int DxfExporter::FinishDimension(CKRsVtGrp& root, CKRVDim& dim, tagDXFDIMENSION&
         record.type |= 128;
     record.type |= 32;
     switch (typeCode) {
-    case kTypeDimLinear: return Put(block, record, odWriteDxfDimlData, odWriteDxfBlockDimlData);
-    case kTypeDimDiameter: return Put(block, record, odWriteDxfDimdData, odWriteDxfBlockDimdData);
-    case kTypeDimRadius: return Put(block, record, odWriteDxfDimrData, odWriteDxfBlockDimrData);
-    default: return Put(block, record, odWriteDxfDimaData, odWriteDxfBlockDimaData);
+    case kTypeDimLinear:
+        return WriteDxfEntity(block, record, odWriteDxfDimlData, odWriteDxfBlockDimlData);
+    case kTypeDimDiameter:
+        return WriteDxfEntity(block, record, odWriteDxfDimdData, odWriteDxfBlockDimdData);
+    case kTypeDimRadius:
+        return WriteDxfEntity(block, record, odWriteDxfDimrData, odWriteDxfBlockDimrData);
+    default: return WriteDxfEntity(block, record, odWriteDxfDimaData, odWriteDxfBlockDimaData);
     }
 }
 
@@ -592,7 +588,7 @@ int DxfExporter::WriteDimensionTerminator(const CKRVDim& dim, const CKMxSubTerm&
     r.colour = colour;
     r.lineType = u"BYBLOCK";
     r.scale = {factor, factor, factor};
-    return Put(block, r, odWriteDxfInsertData, odWriteDxfBlockInsertData) ? 1 : 0;
+    return WriteDxfEntity(block, r, odWriteDxfInsertData, odWriteDxfBlockInsertData) ? 1 : 0;
 }
 
 std::u16string DxfExporter::GetDimensionText(CKRsVtGrp& root, CKRVDim& dim)

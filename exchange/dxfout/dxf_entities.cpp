@@ -65,14 +65,6 @@ constexpr double kTwoPi = 2 * kPi;
 // "Run" of the dimension settings word.
 constexpr uint32_t kDimRunFlag = 0x40;
 
-// Model space for an empty block name, else the block form of the call.
-template <class Record>
-int32_t Put(const std::u16string& block, const Record& record, int32_t (*model)(const Record&),
-            int32_t (*inBlock)(const std::u16string&, const Record&))
-{
-    return block.empty() ? model(record) : inBlock(block, record);
-}
-
 // The angle of q seen from p in the flipped frame, in [0, 2π).
 double FlippedAngle(tagDVT2D p, tagDVT2D q, double sheetHeight)
 {
@@ -145,7 +137,7 @@ int DxfExporter::WriteEntity(const std::u16string& block)
         AssignLayer(r);
         r.start = ToOutput(line.start);
         r.end = ToOutput(line.end);
-        if (!Put(block, r, odWriteDxfLineData, odWriteDxfBlockLineData))
+        if (!WriteDxfEntity(block, r, odWriteDxfLineData, odWriteDxfBlockLineData))
             NoteUnwritten(); // lines never stop the output
         return 1;
     }
@@ -160,7 +152,7 @@ int DxfExporter::WriteEntity(const std::u16string& block)
         r.radius = ToOutputLength(arc.radius);
         r.startAngle = FlippedAngle(arc.centre, from, sheetHeight) * kDegreesPerRadian;
         r.endAngle = FlippedAngle(arc.centre, to, sheetHeight) * kDegreesPerRadian;
-        if (!Put(block, r, odWriteDxfArcData, odWriteDxfBlockArcData))
+        if (!WriteDxfEntity(block, r, odWriteDxfArcData, odWriteDxfBlockArcData))
             NoteUnwritten(); // arcs never stop the output (a radius of 0 is refused)
         return 1;
     }
@@ -170,7 +162,7 @@ int DxfExporter::WriteEntity(const std::u16string& block)
         AssignLayer(r);
         r.centre = ToOutput(circle.centre);
         r.radius = ToOutputLength(circle.radius);
-        if (!Put(block, r, odWriteDxfCircData, odWriteDxfBlockCircData))
+        if (!WriteDxfEntity(block, r, odWriteDxfCircData, odWriteDxfBlockCircData))
             NoteUnwritten(); // circles never stop the output
         return 1;
     }
@@ -182,7 +174,7 @@ int DxfExporter::WriteEntity(const std::u16string& block)
             AssignLayer(r);
             r.start = ToOutput(leg[0]);
             r.end = ToOutput(leg[1]);
-            if (!Put(block, r, odWriteDxfLineData, odWriteDxfBlockLineData)) {
+            if (!WriteDxfEntity(block, r, odWriteDxfLineData, odWriteDxfBlockLineData)) {
                 NoteUnwritten();
                 break; // a refused first leg ends the arrow, not the output
             }
@@ -258,7 +250,7 @@ int DxfExporter::WriteEntity(const std::u16string& block)
             r.directionY = direction.y;
             r.styleName = u"STANDARD";
             r.contents = opening + ComposeMText(EscapeMTextSource(lines[i]), u"", true) + u"}";
-            if (!Put(block, r, odWriteDxfMtextData, odWriteDxfBlockMtextData))
+            if (!WriteDxfEntity(block, r, odWriteDxfMtextData, odWriteDxfBlockMtextData))
                 return 0;
         }
         return 1;
@@ -279,7 +271,9 @@ int DxfExporter::WriteEntity(const std::u16string& block)
             v.bulge = 0;
             r.vertices.push_back(std::move(v));
         }
-        return Put(block, r, odWriteDxfSplnPolylineData, odWriteDxfBlockSplnPolylineData) ? 1 : 0;
+        return WriteDxfEntity(block, r, odWriteDxfSplnPolylineData, odWriteDxfBlockSplnPolylineData)
+                   ? 1
+                   : 0;
     }
     case kTypeOval:
     case kTypeEarc: {
@@ -325,7 +319,7 @@ int DxfExporter::WriteEntity(const std::u16string& block)
             r.startParameter = t1;
             r.endParameter = t2;
         }
-        return Put(block, r, odWriteDxfEllipseData, odWriteDxfBlockEllipseData) ? 1 : 0;
+        return WriteDxfEntity(block, r, odWriteDxfEllipseData, odWriteDxfBlockEllipseData) ? 1 : 0;
     }
     case kTypeFill: return WriteHatch(*currentEntity, block) ? 1 : 0;
     case kTypeNurbs: {
@@ -356,7 +350,7 @@ int DxfExporter::WriteEntity(const std::u16string& block)
         r.startTangentY = -start.y;
         r.endTangentX = end.x;
         r.endTangentY = -end.y;
-        return Put(block, r, odWriteDxfSplineData, odWriteDxfBlockSplineData) ? 1 : 0;
+        return WriteDxfEntity(block, r, odWriteDxfSplineData, odWriteDxfBlockSplineData) ? 1 : 0;
     }
     default: return 1; // pen sketches, marks and construction lines give nothing
     }

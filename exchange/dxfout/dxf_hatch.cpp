@@ -220,5 +220,5 @@ bool DxfExporter::WriteHatch(const CKRsVt& fill, const std::u16string& block)
     r.patternType = 1;
     r.patternAngle = 0;
     r.patternDouble = 0;
-    return (block.empty() ? odWriteDxfHatchData(r) : odWriteDxfBlockHatchData(block, r)) != 0;
+    return WriteDxfEntity(block, r, odWriteDxfHatchData, odWriteDxfBlockHatchData) != 0;
 }

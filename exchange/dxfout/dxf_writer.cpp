@@ -354,6 +354,38 @@ int32_t AddDimension(const std::u16string* block, const tagDXFDIMENSION& record,
     return AddEntity(block, record);
 }
 
+// How the entity calls store their records (dxf_writer.h names one per
+// call).
+template <class Record>
+int32_t AsGiven(const std::u16string* block, const Record& r)
+{
+    return AddEntity(block, r);
+}
+int32_t HeavyPolyline(const std::u16string* block, const tagDXFPOLYLINE& r)
+{
+    return AddEntity(block, DxfHeavyPolyline{r});
+}
+int32_t LightPolyline(const std::u16string* block, const tagDXFPOLYLINE& r)
+{
+    return AddEntity(block, DxfLightPolyline{r});
+}
+int32_t LinearDimension(const std::u16string* block, const tagDXFDIMENSION& r)
+{
+    return AddDimension(block, r, {0, 1});
+}
+int32_t DiameterDimension(const std::u16string* block, const tagDXFDIMENSION& r)
+{
+    return AddDimension(block, r, {3});
+}
+int32_t RadiusDimension(const std::u16string* block, const tagDXFDIMENSION& r)
+{
+    return AddDimension(block, r, {4});
+}
+int32_t AngularDimension(const std::u16string* block, const tagDXFDIMENSION& r)
+{
+    return AddDimension(block, r, {2, 5});
+}
+
 int32_t AddHeader(const std::u16string& name, decltype(DxfHeaderVariable::value) value)
 {
     if (!g_database || name.empty())
@@ -596,130 +628,21 @@ int32_t odWriteDxfBlockData(const tagDXFBLOCK& record)
     return 1;
 }
 
-int32_t odWriteDxfLineData(const tagDXFLINE& r)
-{
-    return AddEntity(nullptr, r);
-}
-int32_t odWriteDxfCircData(const tagDXFCIRCLE& r)
-{
-    return AddEntity(nullptr, r);
-}
-int32_t odWriteDxfArcData(const tagDXFARC& r)
-{
-    return AddEntity(nullptr, r);
-}
-int32_t odWriteDxfMtextData(const tagDXFMTEXT& r)
-{
-    return AddEntity(nullptr, r);
-}
-int32_t odWriteDxfSplnPolylineData(const tagDXFPOLYLINE& r)
-{
-    return AddEntity(nullptr, DxfHeavyPolyline{r});
-}
-int32_t odWriteDxfEllipseData(const tagDXFELLIPSE& r)
-{
-    return AddEntity(nullptr, r);
-}
-int32_t odWriteDxfSplineData(const tagDXFSPLINE& r)
-{
-    return AddEntity(nullptr, r);
-}
-int32_t odWriteDxfHatchData(const tagDXFHATCH& r)
-{
-    return AddEntity(nullptr, r);
-}
-int32_t odWriteDxfInsertData(const tagDXFINSERT& r)
-{
-    return AddEntity(nullptr, r);
-}
-int32_t odWriteDxfSolidData(const tagDXFSOLID& r)
-{
-    return AddEntity(nullptr, r);
-}
-int32_t odWriteDxfLWPolylineData(const tagDXFPOLYLINE& r)
-{
-    return AddEntity(nullptr, DxfLightPolyline{r});
-}
-int32_t odWriteDxfDimlData(const tagDXFDIMENSION& r)
-{
-    return AddDimension(nullptr, r, {0, 1});
-}
-int32_t odWriteDxfDimdData(const tagDXFDIMENSION& r)
-{
-    return AddDimension(nullptr, r, {3});
-}
-int32_t odWriteDxfDimrData(const tagDXFDIMENSION& r)
-{
-    return AddDimension(nullptr, r, {4});
-}
-int32_t odWriteDxfDimaData(const tagDXFDIMENSION& r)
-{
-    return AddDimension(nullptr, r, {2, 5});
-}
+#define TM_DXF_DEFINE_ENTITY_WRITES(Model, Block, Record, Store)                                   \
+    int32_t Model(const Record& r)                                                                 \
+    {                                                                                              \
+        return Store(nullptr, r);                                                                  \
+    }                                                                                              \
+    int32_t Block(const std::u16string& block, const Record& r)                                    \
+    {                                                                                              \
+        return Store(&block, r);                                                                   \
+    }
+TM_DXF_ENTITY_WRITES(TM_DXF_DEFINE_ENTITY_WRITES)
+#undef TM_DXF_DEFINE_ENTITY_WRITES
+
 int32_t odWriteDxfImageData(const tagDXFIMAGE& r)
 {
     return AddEntity(nullptr, r);
-}
-
-int32_t odWriteDxfBlockLineData(const std::u16string& block, const tagDXFLINE& r)
-{
-    return AddEntity(&block, r);
-}
-int32_t odWriteDxfBlockCircData(const std::u16string& block, const tagDXFCIRCLE& r)
-{
-    return AddEntity(&block, r);
-}
-int32_t odWriteDxfBlockArcData(const std::u16string& block, const tagDXFARC& r)
-{
-    return AddEntity(&block, r);
-}
-int32_t odWriteDxfBlockMtextData(const std::u16string& block, const tagDXFMTEXT& r)
-{
-    return AddEntity(&block, r);
-}
-int32_t odWriteDxfBlockSplnPolylineData(const std::u16string& block, const tagDXFPOLYLINE& r)
-{
-    return AddEntity(&block, DxfHeavyPolyline{r});
-}
-int32_t odWriteDxfBlockEllipseData(const std::u16string& block, const tagDXFELLIPSE& r)
-{
-    return AddEntity(&block, r);
-}
-int32_t odWriteDxfBlockSplineData(const std::u16string& block, const tagDXFSPLINE& r)
-{
-    return AddEntity(&block, r);
-}
-int32_t odWriteDxfBlockHatchData(const std::u16string& block, const tagDXFHATCH& r)
-{
-    return AddEntity(&block, r);
-}
-int32_t odWriteDxfBlockInsertData(const std::u16string& block, const tagDXFINSERT& r)
-{
-    return AddEntity(&block, r);
-}
-int32_t odWriteDxfBlockSolidData(const std::u16string& block, const tagDXFSOLID& r)
-{
-    return AddEntity(&block, r);
-}
-int32_t odWriteDxfBlockLWPolylineData(const std::u16string& block, const tagDXFPOLYLINE& r)
-{
-    return AddEntity(&block, DxfLightPolyline{r});
-}
-int32_t odWriteDxfBlockDimlData(const std::u16string& block, const tagDXFDIMENSION& r)
-{
-    return AddDimension(&block, r, {0, 1});
-}
-int32_t odWriteDxfBlockDimdData(const std::u16string& block, const tagDXFDIMENSION& r)
-{
-    return AddDimension(&block, r, {3});
-}
-int32_t odWriteDxfBlockDimrData(const std::u16string& block, const tagDXFDIMENSION& r)
-{
-    return AddDimension(&block, r, {4});
-}
-int32_t odWriteDxfBlockDimaData(const std::u16string& block, const tagDXFDIMENSION& r)
-{
-    return AddDimension(&block, r, {2, 5});
 }
 
 int32_t odWriteDxfFile(const std::u16string& path, const std::u16string& /*tempFolder*/,

@@ -87,52 +87,46 @@
 
 [[nodiscard]] int32_t odWriteDxfBlockData(const tagDXFBLOCK& record);
 
-[[nodiscard]] int32_t odWriteDxfLineData(const tagDXFLINE& record);
-[[nodiscard]] int32_t odWriteDxfCircData(const tagDXFCIRCLE& record);
-[[nodiscard]] int32_t odWriteDxfArcData(const tagDXFARC& record);
-[[nodiscard]] int32_t odWriteDxfMtextData(const tagDXFMTEXT& record);
-[[nodiscard]] int32_t odWriteDxfSplnPolylineData(const tagDXFPOLYLINE& record);
-[[nodiscard]] int32_t odWriteDxfEllipseData(const tagDXFELLIPSE& record);
-[[nodiscard]] int32_t odWriteDxfSplineData(const tagDXFSPLINE& record);
-[[nodiscard]] int32_t odWriteDxfHatchData(const tagDXFHATCH& record);
-[[nodiscard]] int32_t odWriteDxfInsertData(const tagDXFINSERT& record);
-[[nodiscard]] int32_t odWriteDxfSolidData(const tagDXFSOLID& record);
-[[nodiscard]] int32_t odWriteDxfLWPolylineData(const tagDXFPOLYLINE& record);
-[[nodiscard]] int32_t odWriteDxfDimlData(const tagDXFDIMENSION& record);
-[[nodiscard]] int32_t odWriteDxfDimdData(const tagDXFDIMENSION& record);
-[[nodiscard]] int32_t odWriteDxfDimrData(const tagDXFDIMENSION& record);
-[[nodiscard]] int32_t odWriteDxfDimaData(const tagDXFDIMENSION& record);
-[[nodiscard]] int32_t odWriteDxfImageData(const tagDXFIMAGE& record);
+// The entity calls, one pair per kind: X(model-space call, block call,
+// record, how it is stored). The block call takes the block's name first.
+// The polyline's calls store the heavy form (VERTEX entities to a SEQEND)
+// or the lightweight one; a dimension call takes the DXF types its name
+// says (linear: rotated and aligned) and refuses the others.
+#define TM_DXF_ENTITY_WRITES(X)                                                                    \
+    X(odWriteDxfLineData, odWriteDxfBlockLineData, tagDXFLINE, AsGiven)                            \
+    X(odWriteDxfCircData, odWriteDxfBlockCircData, tagDXFCIRCLE, AsGiven)                          \
+    X(odWriteDxfArcData, odWriteDxfBlockArcData, tagDXFARC, AsGiven)                               \
+    X(odWriteDxfMtextData, odWriteDxfBlockMtextData, tagDXFMTEXT, AsGiven)                         \
+    X(odWriteDxfSplnPolylineData, odWriteDxfBlockSplnPolylineData, tagDXFPOLYLINE, HeavyPolyline)  \
+    X(odWriteDxfEllipseData, odWriteDxfBlockEllipseData, tagDXFELLIPSE, AsGiven)                   \
+    X(odWriteDxfSplineData, odWriteDxfBlockSplineData, tagDXFSPLINE, AsGiven)                      \
+    X(odWriteDxfHatchData, odWriteDxfBlockHatchData, tagDXFHATCH, AsGiven)                         \
+    X(odWriteDxfInsertData, odWriteDxfBlockInsertData, tagDXFINSERT, AsGiven)                      \
+    X(odWriteDxfSolidData, odWriteDxfBlockSolidData, tagDXFSOLID, AsGiven)                         \
+    X(odWriteDxfLWPolylineData, odWriteDxfBlockLWPolylineData, tagDXFPOLYLINE, LightPolyline)      \
+    X(odWriteDxfDimlData, odWriteDxfBlockDimlData, tagDXFDIMENSION, LinearDimension)               \
+    X(odWriteDxfDimdData, odWriteDxfBlockDimdData, tagDXFDIMENSION, DiameterDimension)             \
+    X(odWriteDxfDimrData, odWriteDxfBlockDimrData, tagDXFDIMENSION, RadiusDimension)               \
+    X(odWriteDxfDimaData, odWriteDxfBlockDimaData, tagDXFDIMENSION, AngularDimension)
 
-[[nodiscard]] int32_t odWriteDxfBlockLineData(const std::u16string& block,
-                                              const tagDXFLINE& record);
-[[nodiscard]] int32_t odWriteDxfBlockCircData(const std::u16string& block,
-                                              const tagDXFCIRCLE& record);
-[[nodiscard]] int32_t odWriteDxfBlockArcData(const std::u16string& block, const tagDXFARC& record);
-[[nodiscard]] int32_t odWriteDxfBlockMtextData(const std::u16string& block,
-                                               const tagDXFMTEXT& record);
-[[nodiscard]] int32_t odWriteDxfBlockSplnPolylineData(const std::u16string& block,
-                                                      const tagDXFPOLYLINE& record);
-[[nodiscard]] int32_t odWriteDxfBlockEllipseData(const std::u16string& block,
-                                                 const tagDXFELLIPSE& record);
-[[nodiscard]] int32_t odWriteDxfBlockSplineData(const std::u16string& block,
-                                                const tagDXFSPLINE& record);
-[[nodiscard]] int32_t odWriteDxfBlockHatchData(const std::u16string& block,
-                                               const tagDXFHATCH& record);
-[[nodiscard]] int32_t odWriteDxfBlockInsertData(const std::u16string& block,
-                                                const tagDXFINSERT& record);
-[[nodiscard]] int32_t odWriteDxfBlockSolidData(const std::u16string& block,
-                                               const tagDXFSOLID& record);
-[[nodiscard]] int32_t odWriteDxfBlockLWPolylineData(const std::u16string& block,
-                                                    const tagDXFPOLYLINE& record);
-[[nodiscard]] int32_t odWriteDxfBlockDimlData(const std::u16string& block,
-                                              const tagDXFDIMENSION& record);
-[[nodiscard]] int32_t odWriteDxfBlockDimdData(const std::u16string& block,
-                                              const tagDXFDIMENSION& record);
-[[nodiscard]] int32_t odWriteDxfBlockDimrData(const std::u16string& block,
-                                              const tagDXFDIMENSION& record);
-[[nodiscard]] int32_t odWriteDxfBlockDimaData(const std::u16string& block,
-                                              const tagDXFDIMENSION& record);
+#define TM_DXF_DECLARE_ENTITY_WRITES(Model, Block, Record, Store)                                  \
+    [[nodiscard]] int32_t Model(const Record& record);                                             \
+    [[nodiscard]] int32_t Block(const std::u16string& block, const Record& record);
+TM_DXF_ENTITY_WRITES(TM_DXF_DECLARE_ENTITY_WRITES)
+#undef TM_DXF_DECLARE_ENTITY_WRITES
+
+// An entity written in model space for an empty block name, else in that
+// block, through one pair of the calls above.
+template <class Record>
+int32_t WriteDxfEntity(const std::u16string& block, const Record& record,
+                       int32_t (*model)(const Record&),
+                       int32_t (*inBlock)(const std::u16string&, const Record&))
+{
+    return block.empty() ? model(record) : inBlock(block, record);
+}
+
+// A raster image, in model space only.
+[[nodiscard]] int32_t odWriteDxfImageData(const tagDXFIMAGE& record);
 
 // Writes the database to `path`. Only ".dxf" (any case) is written: a
 // ".dwg" or any other target is refused and nothing is written. The two

@@ -315,6 +315,22 @@ private:
         out.Integer(70, static_cast<long long>(count));
     }
 
+    // A table of records with their handles: its head, the records and
+    // ENDTAB. DIMSTYLE's table carries a subclass marker of its own.
+    template <class Record>
+    void Table(DxfOut& out, const char* name, uint64_t handle, const std::vector<Record>& records,
+               const std::vector<uint64_t>& handles,
+               void (Serializer::*write)(DxfOut&, const Record&, uint64_t),
+               const char* marker = nullptr)
+    {
+        TableHead(out, name, handle, records.size());
+        if (marker)
+            out.Ascii(100, marker);
+        for (size_t i = 0; i < records.size(); ++i)
+            (this->*write)(out, records[i], handles[i]);
+        out.Ascii(0, "ENDTAB");
+    }
+
     void RecordHead(DxfOut& out, const char* type, uint64_t handle, uint64_t table,
                     const char* subclass, int handleCode = 5)
     {
@@ -335,20 +351,9 @@ private:
         WriteActiveViewport(out);
         out.Ascii(0, "ENDTAB");
 
-        TableHead(out, "LTYPE", ltypeTable_, t_.lineTypes.size());
-        for (size_t i = 0; i < t_.lineTypes.size(); ++i)
-            WriteLineType(out, t_.lineTypes[i], ltypeHandles_[i]);
-        out.Ascii(0, "ENDTAB");
-
-        TableHead(out, "LAYER", layerTable_, t_.layers.size());
-        for (size_t i = 0; i < t_.layers.size(); ++i)
-            WriteLayer(out, t_.layers[i], layerHandles_[i]);
-        out.Ascii(0, "ENDTAB");
-
-        TableHead(out, "STYLE", styleTable_, t_.textStyles.size());
-        for (size_t i = 0; i < t_.textStyles.size(); ++i)
-            WriteTextStyle(out, t_.textStyles[i], styleHandles_[i]);
-        out.Ascii(0, "ENDTAB");
+        Table(out, "LTYPE", ltypeTable_, t_.lineTypes, ltypeHandles_, &Serializer::WriteLineType);
+        Table(out, "LAYER", layerTable_, t_.layers, layerHandles_, &Serializer::WriteLayer);
+        Table(out, "STYLE", styleTable_, t_.textStyles, styleHandles_, &Serializer::WriteTextStyle);
 
         TableHead(out, "VIEW", viewTable_, 0);
         out.Ascii(0, "ENDTAB");
@@ -361,11 +366,8 @@ private:
         out.Integer(70, 0);
         out.Ascii(0, "ENDTAB");
 
-        TableHead(out, "DIMSTYLE", dimstyleTable_, t_.dimStyles.size());
-        out.Ascii(100, "AcDbDimStyleTable");
-        for (size_t i = 0; i < t_.dimStyles.size(); ++i)
-            WriteDimStyle(out, t_.dimStyles[i], dimstyleHandles_[i]);
-        out.Ascii(0, "ENDTAB");
+        Table(out, "DIMSTYLE", dimstyleTable_, t_.dimStyles, dimstyleHandles_,
+              &Serializer::WriteDimStyle, "AcDbDimStyleTable");
 
         TableHead(out, "BLOCK_RECORD", blockTable_, db_.blocks.size() + 2);
         WriteBlockRecord(out, u"*Model_Space", modelRecord_.record, modelLayout_);
@@ -380,53 +382,19 @@ private:
     void WriteLineType(DxfOut& out, const tagDXFLTYPE& lt, uint64_t handle)
     {
         RecordHead(out, "LTYPE", handle, ltypeTable_, "AcDbLinetypeTableRecord");
-        out.Text(2, lt.name);
-        out.Integer(70, lt.flags & 0x40);
-        out.Text(3, lt.description);
-        out.Integer(72, 65);
-        out.Integer(73, static_cast<long long>(lt.dashes.size()));
-        double length = lt.patternLength;
-        if (length == 0)
-            for (double d : lt.dashes)
-                length += std::fabs(d);
-        out.Real(40, length);
-        for (double d : lt.dashes) {
-            out.Real(49, d);
-            out.Integer(74, 0);
-        }
+        WriteLineTypeFields(out, lt, false);
     }
 
     void WriteLayer(DxfOut& out, const tagDXFLAYER& layer, uint64_t handle)
     {
         RecordHead(out, "LAYER", handle, layerTable_, "AcDbLayerTableRecord");
-        out.Text(2, layer.name);
-        out.Integer(70, layer.flags & (1 | 2 | 4 | 64));
-        // A layer colour is 1..255, negative when the layer is off.
-        int colour = layer.colour;
-        if (colour == 0 || colour > 255 || colour < -255)
-            colour = 7;
-        out.Integer(62, colour);
-        out.Text(6, Or(layer.lineType, u"CONTINUOUS"));
-        out.Integer(370, -3);
+        WriteLayerFields(out, layer, false);
     }
 
     void WriteTextStyle(DxfOut& out, const tagDXFSTYLE& s, uint64_t handle)
     {
         RecordHead(out, "STYLE", handle, styleTable_, "AcDbTextStyleTableRecord");
-        out.Text(2, s.name);
-        out.Integer(70, s.flags & (1 | 4 | 64));
-        out.Real(40, s.fixedHeight);
-        out.Real(41, s.widthFactor > 0 ? s.widthFactor : 1.0);
-        out.Real(50, s.obliqueAngle);
-        out.Integer(71, s.generationFlags & (2 | 4));
-        out.Real(42, s.lastHeight > 0 ? s.lastHeight : 2.5);
-        out.Text(3, s.fontFile.empty() && s.trueTypeFace.empty() ? u"txt" : s.fontFile);
-        out.Text(4, s.bigFontFile);
-        if (!s.trueTypeFace.empty()) {
-            out.Ascii(1001, "ACAD");
-            out.Text(1000, s.trueTypeFace);
-            out.Integer(1071, s.fontFlags);
-        }
+        WriteTextStyleFields(out, s, false);
     }
 
     // A terminator block named by its later form, else by the older one.
@@ -441,30 +409,8 @@ private:
     void WriteDimStyle(DxfOut& out, const tagDXFDIMSTYLE& d, uint64_t handle)
     {
         RecordHead(out, "DIMSTYLE", handle, dimstyleTable_, "AcDbDimStyleTableRecord", 105);
-        out.Text(2, d.name);
-        out.Integer(70, 0);
-        out.Text(3, d.DIMPOST);
-        out.Text(4, d.DIMAPOST);
-        const std::pair<int, double> reals[] = {
-            {40, d.DIMSCALE}, {41, d.DIMASZ},  {42, d.DIMEXO},    {43, d.DIMDLI},   {44, d.DIMEXE},
-            {45, d.DIMRND},   {46, d.DIMDLE},  {47, d.DIMTP},     {48, d.DIMTM},    {140, d.DIMTXT},
-            {141, d.DIMCEN},  {142, d.DIMTSZ}, {143, d.DIMALTF},  {144, d.DIMLFAC}, {145, d.DIMTVP},
-            {146, d.DIMTFAC}, {147, d.DIMGAP}, {148, d.DIMALTRND}};
-        for (const auto& [code, value] : reals)
-            out.Real(code, value);
-        const std::pair<int, int32_t> integers[] = {
-            {71, d.DIMTOL},    {72, d.DIMLIM},   {73, d.DIMTIH},    {74, d.DIMTOH},
-            {75, d.DIMSE1},    {76, d.DIMSE2},   {77, d.DIMTAD},    {78, d.DIMZIN},
-            {79, d.DIMAZIN},   {170, d.DIMALT},  {171, d.DIMALTD},  {172, d.DIMTOFL},
-            {173, d.DIMSAH},   {174, d.DIMTIX},  {175, d.DIMSOXD},  {176, d.DIMCLRD},
-            {177, d.DIMCLRE},  {178, d.DIMCLRT}, {179, d.DIMADEC},  {270, d.DIMUNIT},
-            {271, d.DIMDEC},   {272, d.DIMTDEC}, {273, d.DIMALTU},  {274, d.DIMALTTD},
-            {275, d.DIMAUNIT}, {276, d.DIMFRAC}, {277, d.DIMLUNIT}, {278, d.DIMDSEP},
-            {279, d.DIMTMOVE}, {280, d.DIMJUST}, {281, d.DIMSD1},   {282, d.DIMSD2},
-            {283, d.DIMTOLJ},  {284, d.DIMTZIN}, {285, d.DIMALTZ},  {286, d.DIMALTTZ},
-            {287, d.DIMFIT},   {288, d.DIMUPT},  {289, d.DIMATFIT}};
-        for (const auto& [code, value] : integers)
-            out.Integer(code, value);
+        WriteDimStyleNames(out, d);
+        WriteDimStyleNumbers(out, d, false);
         if (uint64_t style = TextStyleHandle(Or(d.DIMTXSTY, u"STANDARD")))
             out.Handle(340, style);
         BlockReference(out, 341, d.laterDIMLDRBLK, u"");
@@ -537,12 +483,7 @@ private:
         out.Handle(5, handle);
         out.Handle(330, owner);
         out.Ascii(100, "AcDbEntity");
-        out.Text(8, Or(e.layer, u"0"));
-        if (!e.lineType.empty() && !SameDxfName(e.lineType, u"BYLAYER"))
-            out.Text(6, e.lineType);
-        // Anything but a colour index (as -1, "no colour") draws by layer.
-        if (e.colour >= 0 && e.colour <= 255)
-            out.Integer(62, e.colour);
+        WriteEntityLayer(out, e);
     }
 
     void WriteEntities(DxfOut& out, const DxfEntities& entities, const BlockHandles& owner)
@@ -553,31 +494,11 @@ private:
         });
     }
 
-    void Write(DxfOut& out, const tagDXFLINE& r, uint64_t owner)
+    template <class R>
+    requires(kAlikeType<R> != nullptr) void Write(DxfOut& out, const R& r, uint64_t owner)
     {
-        EntityHead(out, "LINE", Take(), owner, r);
-        out.Ascii(100, "AcDbLine");
-        out.Point(10, r.start);
-        out.Point(11, r.end);
-    }
-
-    void Write(DxfOut& out, const tagDXFCIRCLE& r, uint64_t owner)
-    {
-        EntityHead(out, "CIRCLE", Take(), owner, r);
-        out.Ascii(100, "AcDbCircle");
-        out.Point(10, r.centre);
-        out.Real(40, r.radius);
-    }
-
-    void Write(DxfOut& out, const tagDXFARC& r, uint64_t owner)
-    {
-        EntityHead(out, "ARC", Take(), owner, r);
-        out.Ascii(100, "AcDbCircle");
-        out.Point(10, r.centre);
-        out.Real(40, r.radius);
-        out.Ascii(100, "AcDbArc");
-        out.Real(50, r.startAngle);
-        out.Real(51, r.endAngle);
+        EntityHead(out, kAlikeType<R>, Take(), owner, r);
+        WriteEntityFields(out, r, false);
     }
 
     // Contents longer than one value go out in pieces of at most 250
@@ -834,26 +755,6 @@ private:
             }
         }
         out.Integer(98, 0);
-    }
-
-    void Write(DxfOut& out, const tagDXFINSERT& r, uint64_t owner)
-    {
-        EntityHead(out, "INSERT", Take(), owner, r);
-        out.Ascii(100, "AcDbBlockReference");
-        out.Text(2, r.blockName);
-        out.Point(10, r.insertion);
-        out.Real(41, r.scale.x);
-        out.Real(42, r.scale.y);
-        out.Real(43, r.scale.z);
-        out.Real(50, r.rotation);
-    }
-
-    void Write(DxfOut& out, const tagDXFSOLID& r, uint64_t owner)
-    {
-        EntityHead(out, "SOLID", Take(), owner, r);
-        out.Ascii(100, "AcDbTrace");
-        for (int i = 0; i < 4; ++i)
-            out.Point(10 + i, r.corners[size_t(i)]);
     }
 
     void Write(DxfOut& out, const tagDXFDIMENSION& r, uint64_t owner)

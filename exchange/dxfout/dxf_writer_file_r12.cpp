@@ -381,50 +381,21 @@ private:
         Table("LTYPE", lineTypes.size());
         for (const tagDXFLTYPE* lt : lineTypes) {
             out.Ascii(0, "LTYPE");
-            out.Text(2, lt->name);
-            out.Integer(70, lt->flags & 0x40);
-            out.Text(3, lt->description);
-            out.Integer(72, 65);
-            out.Integer(73, static_cast<long long>(lt->dashes.size()));
-            double length = lt->patternLength;
-            if (length == 0)
-                for (double d : lt->dashes)
-                    length += std::fabs(d);
-            out.Real(40, length);
-            for (double d : lt->dashes)
-                out.Real(49, d);
+            WriteLineTypeFields(out, *lt, true);
         }
         out.Ascii(0, "ENDTAB");
 
         Table("LAYER", t_.layers.size());
         for (const tagDXFLAYER& layer : t_.layers) {
             out.Ascii(0, "LAYER");
-            out.Text(2, layer.name);
-            out.Integer(70, layer.flags & (1 | 2 | 4 | 64));
-            int colour = layer.colour;
-            if (colour == 0 || colour > 255 || colour < -255)
-                colour = 7;
-            out.Integer(62, colour);
-            std::u16string lineType = Or(layer.lineType, u"CONTINUOUS");
-            if (SameDxfName(lineType, u"BYBLOCK") || SameDxfName(lineType, u"BYLAYER"))
-                lineType = u"CONTINUOUS";
-            out.Text(6, lineType);
+            WriteLayerFields(out, layer, true);
         }
         out.Ascii(0, "ENDTAB");
 
         Table("STYLE", t_.textStyles.size());
         for (const tagDXFSTYLE& s : t_.textStyles) {
             out.Ascii(0, "STYLE");
-            out.Text(2, s.name);
-            out.Integer(70, s.flags & (1 | 4 | 64));
-            out.Real(40, s.fixedHeight);
-            out.Real(41, s.widthFactor > 0 ? s.widthFactor : 1.0);
-            out.Real(50, s.obliqueAngle);
-            out.Integer(71, s.generationFlags & (2 | 4));
-            out.Real(42, s.lastHeight > 0 ? s.lastHeight : 2.5);
-            // A TrueType face has no place in R12: its file stands, else txt.
-            out.Text(3, s.fontFile.empty() ? u"txt" : s.fontFile);
-            out.Text(4, s.bigFontFile);
+            WriteTextStyleFields(out, s, true);
         }
         out.Ascii(0, "ENDTAB");
 
@@ -458,27 +429,11 @@ private:
     {
         DxfOut& out = out_;
         out.Ascii(0, "DIMSTYLE");
-        out.Text(2, d.name);
-        out.Integer(70, 0);
-        out.Text(3, d.DIMPOST);
-        out.Text(4, d.DIMAPOST);
+        WriteDimStyleNames(out, d);
         out.Text(5, ArrowBlock(d.laterDIMBLK, d.DIMBLK));
         out.Text(6, ArrowBlock(d.laterDIMBLK1, d.DIMBLK1));
         out.Text(7, ArrowBlock(d.laterDIMBLK2, d.DIMBLK2));
-        const std::pair<int, double> reals[] = {
-            {40, d.DIMSCALE}, {41, d.DIMASZ},  {42, d.DIMEXO},   {43, d.DIMDLI},   {44, d.DIMEXE},
-            {45, d.DIMRND},   {46, d.DIMDLE},  {47, d.DIMTP},    {48, d.DIMTM},    {140, d.DIMTXT},
-            {141, d.DIMCEN},  {142, d.DIMTSZ}, {143, d.DIMALTF}, {144, d.DIMLFAC}, {145, d.DIMTVP},
-            {146, d.DIMTFAC}, {147, d.DIMGAP}};
-        for (const auto& [code, value] : reals)
-            out.Real(code, value);
-        const std::pair<int, int32_t> integers[] = {
-            {71, d.DIMTOL},   {72, d.DIMLIM},  {73, d.DIMTIH},  {74, d.DIMTOH},   {75, d.DIMSE1},
-            {76, d.DIMSE2},   {77, d.DIMTAD},  {78, d.DIMZIN},  {170, d.DIMALT},  {171, d.DIMALTD},
-            {172, d.DIMTOFL}, {173, d.DIMSAH}, {174, d.DIMTIX}, {175, d.DIMSOXD}, {176, d.DIMCLRD},
-            {177, d.DIMCLRE}, {178, d.DIMCLRT}};
-        for (const auto& [code, value] : integers)
-            out.Integer(code, value);
+        WriteDimStyleNumbers(out, d, true);
     }
 
     // ------------------------------------------------------------ blocks
@@ -503,11 +458,7 @@ private:
     void Head(const char* type, const tagDXFENTITY& e)
     {
         out_.Ascii(0, type);
-        out_.Text(8, Or(e.layer, u"0"));
-        if (!e.lineType.empty() && !SameDxfName(e.lineType, u"BYLAYER"))
-            out_.Text(6, e.lineType);
-        if (e.colour >= 0 && e.colour <= 255)
-            out_.Integer(62, e.colour);
+        WriteEntityLayer(out_, e);
     }
 
     void WriteEntities(const DxfEntities& entities)
@@ -518,27 +469,11 @@ private:
         });
     }
 
-    void Write(const tagDXFLINE& r)
+    template <class R>
+    requires(kAlikeType<R> != nullptr) void Write(const R& r)
     {
-        Head("LINE", r);
-        out_.Point(10, r.start);
-        out_.Point(11, r.end);
-    }
-
-    void Write(const tagDXFCIRCLE& r)
-    {
-        Head("CIRCLE", r);
-        out_.Point(10, r.centre);
-        out_.Real(40, r.radius);
-    }
-
-    void Write(const tagDXFARC& r)
-    {
-        Head("ARC", r);
-        out_.Point(10, r.centre);
-        out_.Real(40, r.radius);
-        out_.Real(50, r.startAngle);
-        out_.Real(51, r.endAngle);
+        Head(kAlikeType<R>, r);
+        WriteEntityFields(out_, r, true);
     }
 
     // One line of formatted text as TEXT. The bottom-left attachment, the
@@ -772,24 +707,6 @@ private:
         }
         out_.EndRecord();
         return true;
-    }
-
-    void Write(const tagDXFINSERT& r)
-    {
-        Head("INSERT", r);
-        out_.Text(2, r.blockName);
-        out_.Point(10, r.insertion);
-        out_.Real(41, r.scale.x);
-        out_.Real(42, r.scale.y);
-        out_.Real(43, r.scale.z);
-        out_.Real(50, r.rotation);
-    }
-
-    void Write(const tagDXFSOLID& r)
-    {
-        Head("SOLID", r);
-        for (int i = 0; i < 4; ++i)
-            out_.Point(10 + i, r.corners[size_t(i)]);
     }
 
     void Write(const tagDXFDIMENSION& r)

@@ -178,6 +178,191 @@ inline std::u16string Or(const std::u16string& value, const char16_t* fallback)
     return value.empty() ? std::u16string(fallback) : value;
 }
 
+// The table records' fields after their head (R2000: handle, owner and
+// subclass markers; R12: the type alone), one writer for both versions.
+// `r12` leaves out or replaces what an R12 file has no code or no entry
+// for.
+
+inline void WriteLineTypeFields(DxfOut& out, const tagDXFLTYPE& lt, bool r12)
+{
+    out.Text(2, lt.name);
+    out.Integer(70, lt.flags & 0x40);
+    out.Text(3, lt.description);
+    out.Integer(72, 65);
+    out.Integer(73, static_cast<long long>(lt.dashes.size()));
+    double length = lt.patternLength;
+    if (length == 0)
+        for (double d : lt.dashes)
+            length += std::fabs(d);
+    out.Real(40, length);
+    for (double d : lt.dashes) {
+        out.Real(49, d);
+        if (!r12)
+            out.Integer(74, 0); // no shape or text in the dash
+    }
+}
+
+inline void WriteLayerFields(DxfOut& out, const tagDXFLAYER& layer, bool r12)
+{
+    out.Text(2, layer.name);
+    out.Integer(70, layer.flags & (1 | 2 | 4 | 64));
+    // A layer colour is 1..255, negative when the layer is off.
+    int colour = layer.colour;
+    if (colour == 0 || colour > 255 || colour < -255)
+        colour = 7;
+    out.Integer(62, colour);
+    std::u16string lineType = Or(layer.lineType, u"CONTINUOUS");
+    // BYBLOCK and BYLAYER are no entries of an R12 line-type table.
+    if (r12 && (SameDxfName(lineType, u"BYBLOCK") || SameDxfName(lineType, u"BYLAYER")))
+        lineType = u"CONTINUOUS";
+    out.Text(6, lineType);
+    if (!r12)
+        out.Integer(370, -3); // line weight by default
+}
+
+inline void WriteTextStyleFields(DxfOut& out, const tagDXFSTYLE& s, bool r12)
+{
+    out.Text(2, s.name);
+    out.Integer(70, s.flags & (1 | 4 | 64));
+    out.Real(40, s.fixedHeight);
+    out.Real(41, s.widthFactor > 0 ? s.widthFactor : 1.0);
+    out.Real(50, s.obliqueAngle);
+    out.Integer(71, s.generationFlags & (2 | 4));
+    out.Real(42, s.lastHeight > 0 ? s.lastHeight : 2.5);
+    // A TrueType face has no place in R12: its file stands, else txt.
+    const bool face = !r12 && !s.trueTypeFace.empty();
+    out.Text(3, s.fontFile.empty() && !face ? u"txt" : s.fontFile);
+    out.Text(4, s.bigFontFile);
+    if (face) {
+        out.Ascii(1001, "ACAD");
+        out.Text(1000, s.trueTypeFace);
+        out.Integer(1071, s.fontFlags);
+    }
+}
+
+// A dimension style's names, before the numbers (R12 puts its terminator
+// blocks between them).
+inline void WriteDimStyleNames(DxfOut& out, const tagDXFDIMSTYLE& d)
+{
+    out.Text(2, d.name);
+    out.Integer(70, 0);
+    out.Text(3, d.DIMPOST);
+    out.Text(4, d.DIMAPOST);
+}
+
+// A dimension style's reals, then its integers, in the order both versions
+// write them; R12 has no codes for those marked `later`.
+inline void WriteDimStyleNumbers(DxfOut& out, const tagDXFDIMSTYLE& d, bool r12)
+{
+    using D = tagDXFDIMSTYLE;
+    static constexpr struct {
+        int code;
+        double D::*field;
+        bool later = false;
+    } kReals[] = {{40, &D::DIMSCALE}, {41, &D::DIMASZ},   {42, &D::DIMEXO},
+                  {43, &D::DIMDLI},   {44, &D::DIMEXE},   {45, &D::DIMRND},
+                  {46, &D::DIMDLE},   {47, &D::DIMTP},    {48, &D::DIMTM},
+                  {140, &D::DIMTXT},  {141, &D::DIMCEN},  {142, &D::DIMTSZ},
+                  {143, &D::DIMALTF}, {144, &D::DIMLFAC}, {145, &D::DIMTVP},
+                  {146, &D::DIMTFAC}, {147, &D::DIMGAP},  {148, &D::DIMALTRND, true}};
+    static constexpr struct {
+        int code;
+        int32_t D::*field;
+        bool later = false;
+    } kIntegers[] = {
+        {71, &D::DIMTOL},          {72, &D::DIMLIM},          {73, &D::DIMTIH},
+        {74, &D::DIMTOH},          {75, &D::DIMSE1},          {76, &D::DIMSE2},
+        {77, &D::DIMTAD},          {78, &D::DIMZIN},          {79, &D::DIMAZIN, true},
+        {170, &D::DIMALT},         {171, &D::DIMALTD},        {172, &D::DIMTOFL},
+        {173, &D::DIMSAH},         {174, &D::DIMTIX},         {175, &D::DIMSOXD},
+        {176, &D::DIMCLRD},        {177, &D::DIMCLRE},        {178, &D::DIMCLRT},
+        {179, &D::DIMADEC, true},  {270, &D::DIMUNIT, true},  {271, &D::DIMDEC, true},
+        {272, &D::DIMTDEC, true},  {273, &D::DIMALTU, true},  {274, &D::DIMALTTD, true},
+        {275, &D::DIMAUNIT, true}, {276, &D::DIMFRAC, true},  {277, &D::DIMLUNIT, true},
+        {278, &D::DIMDSEP, true},  {279, &D::DIMTMOVE, true}, {280, &D::DIMJUST, true},
+        {281, &D::DIMSD1, true},   {282, &D::DIMSD2, true},   {283, &D::DIMTOLJ, true},
+        {284, &D::DIMTZIN, true},  {285, &D::DIMALTZ, true},  {286, &D::DIMALTTZ, true},
+        {287, &D::DIMFIT, true},   {288, &D::DIMUPT, true},   {289, &D::DIMATFIT, true}};
+    for (const auto& r : kReals)
+        if (!r12 || !r.later)
+            out.Real(r.code, d.*r.field);
+    for (const auto& i : kIntegers)
+        if (!r12 || !i.later)
+            out.Integer(i.code, d.*i.field);
+}
+
+// The entities both versions write alike after their head and layer, by
+// their DXF type; R2000 marks their subclasses, which `r12` leaves out.
+template <class R>
+inline constexpr const char* kAlikeType = nullptr;
+template <>
+inline constexpr const char* kAlikeType<tagDXFLINE> = "LINE";
+template <>
+inline constexpr const char* kAlikeType<tagDXFCIRCLE> = "CIRCLE";
+template <>
+inline constexpr const char* kAlikeType<tagDXFARC> = "ARC";
+template <>
+inline constexpr const char* kAlikeType<tagDXFINSERT> = "INSERT";
+template <>
+inline constexpr const char* kAlikeType<tagDXFSOLID> = "SOLID";
+
+inline void Subclass(DxfOut& out, bool r12, std::string_view marker)
+{
+    if (!r12)
+        out.Ascii(100, marker);
+}
+inline void WriteEntityFields(DxfOut& out, const tagDXFLINE& r, bool r12)
+{
+    Subclass(out, r12, "AcDbLine");
+    out.Point(10, r.start);
+    out.Point(11, r.end);
+}
+// An arc is a circle with its angles after it.
+inline void WriteCircleFields(DxfOut& out, const tagDXFPOINT3& centre, double radius, bool r12)
+{
+    Subclass(out, r12, "AcDbCircle");
+    out.Point(10, centre);
+    out.Real(40, radius);
+}
+inline void WriteEntityFields(DxfOut& out, const tagDXFCIRCLE& r, bool r12)
+{
+    WriteCircleFields(out, r.centre, r.radius, r12);
+}
+inline void WriteEntityFields(DxfOut& out, const tagDXFARC& r, bool r12)
+{
+    WriteCircleFields(out, r.centre, r.radius, r12);
+    Subclass(out, r12, "AcDbArc");
+    out.Real(50, r.startAngle);
+    out.Real(51, r.endAngle);
+}
+inline void WriteEntityFields(DxfOut& out, const tagDXFINSERT& r, bool r12)
+{
+    Subclass(out, r12, "AcDbBlockReference");
+    out.Text(2, r.blockName);
+    out.Point(10, r.insertion);
+    out.Real(41, r.scale.x);
+    out.Real(42, r.scale.y);
+    out.Real(43, r.scale.z);
+    out.Real(50, r.rotation);
+}
+inline void WriteEntityFields(DxfOut& out, const tagDXFSOLID& r, bool r12)
+{
+    Subclass(out, r12, "AcDbTrace");
+    for (int i = 0; i < 4; ++i)
+        out.Point(10 + i, r.corners[size_t(i)]);
+}
+
+// The layer, line type and colour every entity carries after its head.
+inline void WriteEntityLayer(DxfOut& out, const tagDXFENTITY& e)
+{
+    out.Text(8, Or(e.layer, u"0"));
+    if (!e.lineType.empty() && !SameDxfName(e.lineType, u"BYLAYER"))
+        out.Text(6, e.lineType);
+    // Anything but a colour index (as -1, "no colour") draws by layer.
+    if (e.colour >= 0 && e.colour <= 255)
+        out.Integer(62, e.colour);
+}
+
 // Finds a name in a table the way DXF compares names.
 template <class Record, class Name>
 const Record* FindNamed(const std::vector<Record>& table, const std::u16string& name, Name key)

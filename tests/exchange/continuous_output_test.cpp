@@ -4,7 +4,7 @@
 // their message while the others are written; the output name rule and
 // the warning for two inputs that share an output; an unusable font list
 // reported without a file under the target's name; cancel.
-#include "tests/document/undo_support.h"
+#include "output_fixture.h"
 
 #include "dialogs/model/file_dialog_new.h"
 #include "dxfout/dxf_oracles.h"
@@ -49,29 +49,17 @@ void drawRing(BitModel& m, double cx, double cy, double r)
                 m.at(x, y) = 1;
 }
 
-class ContinuousOutput : public UndoTest {
+class ContinuousOutput : public OutputTest {
 protected:
     ScratchFolder in;
     ScratchFolder out;
-    ScratchFolder settingsFolder;
     CnvSettings settings;
 
     void SetUp() override
     {
-        ResetOptionValues();
-        UndoTest::SetUp();
-        headlessUi().reset();
-        setSettingsFolder(settingsFolder.path()); // no FontName.Lst: the default maps
+        OutputTest::SetUp();
         settings.dpi = kScanDpi;
         ResetLineWidths(settings, kScanDpi);
-    }
-    void TearDown() override
-    {
-        SetActiveDocument(nullptr);
-        setSettingsFolder({});
-        UndoTest::TearDown();
-        ResetOptionValues();
-        headlessUi().reset();
     }
 
     std::filesystem::path scan(const Scan& s)

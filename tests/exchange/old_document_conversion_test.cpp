@@ -4,7 +4,7 @@
 // tree; the output paths; the overwrite answers and the report lines, each
 // ending with a line break, failures included; report.txt beside the
 // outputs.
-#include "tests/document/undo_support.h"
+#include "output_fixture.h"
 
 #include "entities/circle.h"
 #include "entities/group/group.h"
@@ -25,18 +25,14 @@ struct Contents {
     BitModel raster{1, 1};
 };
 
-class OldDocumentConversion : public UndoTest {
+class OldDocumentConversion : public OutputTest {
 protected:
     ScratchFolder source;
     ScratchFolder destination;
-    ScratchFolder settingsFolder;
 
     void SetUp() override
     {
-        ResetOptionValues();
-        UndoTest::SetUp();
-        headlessUi().reset();
-        setSettingsFolder(settingsFolder.path());
+        OutputTest::SetUp();
         auto line = std::make_unique<CKRVLine>();
         line->start = {1, 1};
         line->end = {5, 3};
@@ -49,14 +45,6 @@ protected:
         for (uint32_t x = 5; x < 50; ++x)
             m.at(x, 20) = 1;
         paint(0, m);
-    }
-    void TearDown() override
-    {
-        SetActiveDocument(nullptr);
-        setSettingsFolder({});
-        UndoTest::TearDown();
-        ResetOptionValues();
-        headlessUi().reset();
     }
 
     std::filesystem::path saveAs(const std::filesystem::path& file)

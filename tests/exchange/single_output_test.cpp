@@ -4,7 +4,7 @@
 // a companion image, the extension rule, the text list against hand-made
 // code page 932 bytes, the targets that must be refused without leaving a
 // file, and the drawing, its selection and both clipboards as they were.
-#include "tests/document/undo_support.h"
+#include "output_fixture.h"
 
 #include "cr2vlib/vr_error.h"
 #include "dxfout/dxf_oracles.h"
@@ -49,17 +49,13 @@ double field(const std::vector<std::string>& line, size_t i)
     return value;
 }
 
-class SingleOutput : public UndoTest {
+class SingleOutput : public OutputTest {
 protected:
     ScratchFolder out;
-    ScratchFolder settingsFolder;
 
     void SetUp() override
     {
-        ResetOptionValues();
-        UndoTest::SetUp();
-        headlessUi().reset();
-        setSettingsFolder(settingsFolder.path()); // no FontName.Lst: the default maps
+        OutputTest::SetUp();
         // The sheet of 100 × 80 mm in every layer.
         doc->FreeLayerTable();
         doc->userWidth = 100;
@@ -91,13 +87,9 @@ protected:
     }
     void TearDown() override
     {
-        SetActiveDocument(nullptr);
-        setSettingsFolder({});
-        UndoTest::TearDown();
-        ResetOptionValues();
         ResetVectorPasteGroup();
         docApp().clipboardKind = 0;
-        headlessUi().reset();
+        OutputTest::TearDown();
     }
 
     void settings(const std::map<std::u16string, int>& values)

@@ -10,6 +10,19 @@
 
 namespace {
 
+// A text and what a conversion must make of it (through Marked where a
+// test says so).
+struct TextCase {
+    std::u16string input;
+    std::u16string expected;
+};
+
+// A text for a failure message (its ASCII characters readable).
+std::string Shown(const std::u16string& text)
+{
+    return std::string(text.begin(), text.end());
+}
+
 // The marker codes by the letters the tables below use.
 std::u16string Marked(std::u16string_view text)
 {
@@ -32,11 +45,7 @@ std::u16string Marked(std::u16string_view text)
 
 TEST(DxfMtextCodes, EveryCodeAgainstAHandTable)
 {
-    struct Case {
-        std::u16string input;
-        std::u16string expected; // through Marked
-    };
-    const Case cases[] = {
+    const TextCase cases[] = {
         {u"a\\Pb", u"a\r\nb"},
         {u"a\\Xb", u"a\r\nb"},
         {u"\\\\\\{x\\}", u"\\{x}"},
@@ -78,9 +87,9 @@ TEST(DxfMtextCodes, EveryCodeAgainstAHandTable)
         {u"ab\\A1", u"ab1"},
         {u"x\\S1^", u"x^1/_"},
     };
-    for (const Case& c : cases) {
+    for (const TextCase& c : cases) {
         const MtextConversion result = ConvertMtextCodes(c.input, 1.0);
-        EXPECT_EQ(result.text, Marked(c.expected)) << std::string(c.input.begin(), c.input.end());
+        EXPECT_EQ(result.text, Marked(c.expected)) << Shown(c.input);
     }
 }
 
@@ -109,7 +118,7 @@ TEST(DxfMtextCodes, FontAndWidthCodesBeforeTheText)
         {u"\\Fcut|b1", u"cut|b1", false, u"", false, false, 1.0},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.input.begin(), c.input.end()));
+        SCOPED_TRACE(Shown(c.input));
         const MtextConversion r = ConvertMtextCodes(c.input, 1.0);
         EXPECT_EQ(r.text, c.text);
         EXPECT_EQ(r.hasFont, c.hasFont);
@@ -122,11 +131,7 @@ TEST(DxfMtextCodes, FontAndWidthCodesBeforeTheText)
 
 TEST(DxfPercentCodes, EveryCodeAgainstAHandTable)
 {
-    struct Case {
-        std::u16string input;
-        std::u16string expected;
-    };
-    const Case cases[] = {
+    const TextCase cases[] = {
         {u"%%d%%D", u"\u00B0\u00B0"},
         {u"%%c%%p", u"\u03C6\u00B1"},
         {u"%%%", u"\uFF05"},
@@ -154,19 +159,14 @@ TEST(DxfPercentCodes, EveryCodeAgainstAHandTable)
         {u"%%\u3042\u3044", u"\u3044"},
         {u"\u00F0a", u"\u3000a"},
     };
-    for (const Case& c : cases) {
-        EXPECT_EQ(DecodePercentCodes(c.input), c.expected)
-            << std::string(c.input.begin(), c.input.end());
+    for (const TextCase& c : cases) {
+        EXPECT_EQ(DecodePercentCodes(c.input), c.expected) << Shown(c.input);
     }
 }
 
 TEST(DxfPercentCodes, OverAndUnderlineStates)
 {
-    struct Case {
-        std::u16string input;
-        std::u16string expected; // through Marked
-    };
-    const Case cases[] = {
+    const TextCase cases[] = {
         {u"%%Oa%%O", u"Oa-"},
         {u"%%ua%%U", u"Ua-"},
         {u"%%O%%U", u"OU"},
@@ -178,9 +178,8 @@ TEST(DxfPercentCodes, OverAndUnderlineStates)
         {u"%%U%%O%%O", u"UOU"},
         {u"%%U%%O%%U%%O", u"UO-"},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(DecodePercentCodes(c.input), Marked(c.expected))
-            << std::string(c.input.begin(), c.input.end());
+    for (const TextCase& c : cases)
+        EXPECT_EQ(DecodePercentCodes(c.input), Marked(c.expected)) << Shown(c.input);
 }
 
 // Every code cut short at every length: each text sits in an allocation of

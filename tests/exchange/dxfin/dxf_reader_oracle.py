@@ -40,19 +40,17 @@ each vertex and the midpoint x y of each segment's arc; TEXT insert x y,
 direction x y.
 """
 import math
+import os
 import re
 import sys
 
+# The shared printing, one folder up (no bytecode left there).
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+
 import ezdxf
 
-
-def hexes(text):
-    data = text.encode("utf-16-le", errors="surrogatepass")
-    return "".join("%02X%02X" % (data[i + 1], data[i]) for i in range(0, len(data), 2)) or "-"
-
-
-def r(v):
-    return repr(float(v))
+from ezdxf_lines import hexes, r
 
 
 def p3(p):

@@ -99,6 +99,18 @@ void ExpectCommon(Fields& f, const tagDXFENTITY& e, const std::string& what)
     EXPECT_EQ(f.Text(), Hex(e.lineType)) << what << " line type";
 }
 
+// The entity's record read and its header compared; `rest` compares the
+// kind's own fields.
+template <class Record, class Rest>
+void CompareRecord(const DxfInputDatabase& db, size_t i, Fields& f, const std::string& what,
+                   Rest&& rest)
+{
+    Record r;
+    ASSERT_TRUE(db.Get(i, r)) << what;
+    ExpectCommon(f, r, what);
+    rest(r);
+}
+
 void CompareEntity(const DxfInputDatabase& db, size_t i, const std::vector<std::string>& line)
 {
     const std::string& type = line[1];
@@ -106,121 +118,103 @@ void CompareEntity(const DxfInputDatabase& db, size_t i, const std::vector<std::
     ASSERT_EQ(db.EntityKind(i), KindOf(type)) << what;
     Fields f(line, 2);
     switch (db.EntityKind(i)) {
-    case kDxfLine: {
-        tagDXFLINE r;
-        ASSERT_TRUE(db.Get(i, r));
-        ExpectCommon(f, r, what);
-        ExpectPoint(f, r.start, what + " start");
-        ExpectPoint(f, r.end, what + " end");
+    case kDxfLine:
+        CompareRecord<tagDXFLINE>(db, i, f, what, [&](const tagDXFLINE& r) {
+            ExpectPoint(f, r.start, what + " start");
+            ExpectPoint(f, r.end, what + " end");
+        });
         break;
-    }
-    case kDxfCircle: {
-        tagDXFCIRCLE r;
-        ASSERT_TRUE(db.Get(i, r));
-        ExpectCommon(f, r, what);
-        ExpectPoint(f, r.centre, what + " centre");
-        ExpectNear(f.Real(), r.radius, what + " radius");
+    case kDxfCircle:
+        CompareRecord<tagDXFCIRCLE>(db, i, f, what, [&](const tagDXFCIRCLE& r) {
+            ExpectPoint(f, r.centre, what + " centre");
+            ExpectNear(f.Real(), r.radius, what + " radius");
+        });
         break;
-    }
-    case kDxfArc: {
-        tagDXFARC r;
-        ASSERT_TRUE(db.Get(i, r));
-        ExpectCommon(f, r, what);
-        ExpectPoint(f, r.centre, what + " centre");
-        ExpectNear(f.Real(), r.radius, what + " radius");
-        ExpectNear(f.Real(), r.startAngle, what + " start");
-        ExpectNear(f.Real(), r.endAngle, what + " end");
+    case kDxfArc:
+        CompareRecord<tagDXFARC>(db, i, f, what, [&](const tagDXFARC& r) {
+            ExpectPoint(f, r.centre, what + " centre");
+            ExpectNear(f.Real(), r.radius, what + " radius");
+            ExpectNear(f.Real(), r.startAngle, what + " start");
+            ExpectNear(f.Real(), r.endAngle, what + " end");
+        });
         break;
-    }
-    case kDxfText: {
-        tagDXFTEXT r;
-        ASSERT_TRUE(db.Get(i, r));
-        ExpectCommon(f, r, what);
-        ExpectPoint(f, r.insertion, what + " insertion");
-        ExpectNear(f.Real(), r.height, what + " height");
-        EXPECT_EQ(f.Text(), Hex(r.text)) << what;
-        ExpectNear(f.Real(), r.rotation, what + " rotation");
-        ExpectNear(f.Real(), r.widthFactor, what + " width");
-        EXPECT_EQ(f.Text(), Hex(r.styleName)) << what;
-        ExpectNear(std::cos(r.rotation * M_PI / 180), r.directionX, what + " direction");
+    case kDxfText:
+        CompareRecord<tagDXFTEXT>(db, i, f, what, [&](const tagDXFTEXT& r) {
+            ExpectPoint(f, r.insertion, what + " insertion");
+            ExpectNear(f.Real(), r.height, what + " height");
+            EXPECT_EQ(f.Text(), Hex(r.text)) << what;
+            ExpectNear(f.Real(), r.rotation, what + " rotation");
+            ExpectNear(f.Real(), r.widthFactor, what + " width");
+            EXPECT_EQ(f.Text(), Hex(r.styleName)) << what;
+            ExpectNear(std::cos(r.rotation * M_PI / 180), r.directionX, what + " direction");
+        });
         break;
-    }
-    case kDxfMtext: {
-        tagDXFMTEXT r;
-        ASSERT_TRUE(db.Get(i, r));
-        ExpectCommon(f, r, what);
-        ExpectPoint(f, r.insertion, what + " insertion");
-        ExpectNear(f.Real(), r.height, what + " height");
-        EXPECT_EQ(f.Int(), r.attachment) << what;
-        std::string dx = f.Text(), dy = f.Text();
-        EXPECT_EQ(dx == "-" ? 0.0 : std::strtod(dx.c_str(), nullptr), r.directionX) << what;
-        EXPECT_EQ(dy == "-" ? 0.0 : std::strtod(dy.c_str(), nullptr), r.directionY) << what;
-        ExpectNear(f.Real(), r.rotation, what + " rotation");
-        EXPECT_EQ(f.Text(), Hex(r.styleName)) << what;
-        EXPECT_EQ(f.Text(), Hex(r.contents)) << what;
+    case kDxfMtext:
+        CompareRecord<tagDXFMTEXT>(db, i, f, what, [&](const tagDXFMTEXT& r) {
+            ExpectPoint(f, r.insertion, what + " insertion");
+            ExpectNear(f.Real(), r.height, what + " height");
+            EXPECT_EQ(f.Int(), r.attachment) << what;
+            std::string dx = f.Text(), dy = f.Text();
+            EXPECT_EQ(dx == "-" ? 0.0 : std::strtod(dx.c_str(), nullptr), r.directionX) << what;
+            EXPECT_EQ(dy == "-" ? 0.0 : std::strtod(dy.c_str(), nullptr), r.directionY) << what;
+            ExpectNear(f.Real(), r.rotation, what + " rotation");
+            EXPECT_EQ(f.Text(), Hex(r.styleName)) << what;
+            EXPECT_EQ(f.Text(), Hex(r.contents)) << what;
+        });
         break;
-    }
-    case kDxfPolyline: {
-        tagDXFPOLYLINE r;
-        ASSERT_TRUE(db.Get(i, r));
-        ExpectCommon(f, r, what);
-        EXPECT_EQ(f.Int() & 1, r.flags & 1) << what << " closed";
-        const int n = f.Int();
-        ASSERT_EQ(size_t(n), r.vertices.size()) << what;
-        for (const tagDXFVERTEX& v : r.vertices) {
-            ExpectPoint(f, v.position, what + " vertex");
-            ExpectNear(f.Real(), v.bulge, what + " bulge");
-        }
+    case kDxfPolyline:
+        CompareRecord<tagDXFPOLYLINE>(db, i, f, what, [&](const tagDXFPOLYLINE& r) {
+            EXPECT_EQ(f.Int() & 1, r.flags & 1) << what << " closed";
+            const int n = f.Int();
+            ASSERT_EQ(size_t(n), r.vertices.size()) << what;
+            for (const tagDXFVERTEX& v : r.vertices) {
+                ExpectPoint(f, v.position, what + " vertex");
+                ExpectNear(f.Real(), v.bulge, what + " bulge");
+            }
+        });
         break;
-    }
-    case kDxfSolid: {
-        tagDXFSOLID r;
-        ASSERT_TRUE(db.Get(i, r));
-        ExpectCommon(f, r, what);
-        // The file's order is 1, 2, 4, 3 around the outline.
-        for (size_t k : {0, 1, 3, 2})
-            ExpectPoint(f, r.corners[k], what + " corner " + std::to_string(k));
+    case kDxfSolid:
+        CompareRecord<tagDXFSOLID>(db, i, f, what, [&](const tagDXFSOLID& r) {
+            // The file's order is 1, 2, 4, 3 around the outline.
+            for (size_t k : {0, 1, 3, 2})
+                ExpectPoint(f, r.corners[k], what + " corner " + std::to_string(k));
+        });
         break;
-    }
-    case kDxfEllipse: {
-        tagDXFELLIPSE r;
-        ASSERT_TRUE(db.Get(i, r));
-        ExpectCommon(f, r, what);
-        ExpectPoint(f, r.centre, what + " centre");
-        ExpectPoint(f, r.majorAxis, what + " major");
-        ExpectNear(f.Real(), r.ratio, what + " ratio");
-        // The record holds angles from the major axis: ezdxf's end points'
-        // angles, in any turn; a whole ellipse keeps 0 and 2 pi exactly.
-        const double startParameter = f.Real(), endParameter = f.Real();
-        const double startAngle = f.Real(), endAngle = f.Real();
-        if (startParameter == 0 && endParameter == 2 * M_PI) {
-            EXPECT_EQ(r.startParameter, 0.0) << what;
-            EXPECT_EQ(r.endParameter, 2 * M_PI) << what;
-        }
-        EXPECT_NEAR(std::remainder(r.startParameter - startAngle, 2 * M_PI), 0, 1e-9) << what;
-        EXPECT_NEAR(std::remainder(r.endParameter - endAngle, 2 * M_PI), 0, 1e-9) << what;
+    case kDxfEllipse:
+        CompareRecord<tagDXFELLIPSE>(db, i, f, what, [&](const tagDXFELLIPSE& r) {
+            ExpectPoint(f, r.centre, what + " centre");
+            ExpectPoint(f, r.majorAxis, what + " major");
+            ExpectNear(f.Real(), r.ratio, what + " ratio");
+            // The record holds angles from the major axis: ezdxf's end points'
+            // angles, in any turn; a whole ellipse keeps 0 and 2 pi exactly.
+            const double startParameter = f.Real(), endParameter = f.Real();
+            const double startAngle = f.Real(), endAngle = f.Real();
+            if (startParameter == 0 && endParameter == 2 * M_PI) {
+                EXPECT_EQ(r.startParameter, 0.0) << what;
+                EXPECT_EQ(r.endParameter, 2 * M_PI) << what;
+            }
+            EXPECT_NEAR(std::remainder(r.startParameter - startAngle, 2 * M_PI), 0, 1e-9) << what;
+            EXPECT_NEAR(std::remainder(r.endParameter - endAngle, 2 * M_PI), 0, 1e-9) << what;
+        });
         break;
-    }
-    case kDxfSpline: {
-        tagDXFSPLINE r;
-        ASSERT_TRUE(db.Get(i, r));
-        ExpectCommon(f, r, what);
-        EXPECT_EQ(f.Int(), r.flags) << what;
-        EXPECT_EQ(f.Int(), r.degree) << what;
-        ASSERT_EQ(size_t(f.Int()), r.knots.size()) << what;
-        for (double k : r.knots)
-            ExpectNear(f.Real(), k, what + " knot");
-        ASSERT_EQ(size_t(f.Int()), r.controlPoints.size()) << what;
-        for (const auto& p : r.controlPoints)
-            ExpectPoint(f, p, what + " control point");
-        ASSERT_EQ(size_t(f.Int()), r.weights.size()) << what;
-        for (double w : r.weights)
-            ExpectNear(f.Real(), w, what + " weight");
-        ASSERT_EQ(size_t(f.Int()), r.fitPoints.size()) << what;
-        for (const auto& p : r.fitPoints)
-            ExpectPoint(f, p, what + " fit point");
+    case kDxfSpline:
+        CompareRecord<tagDXFSPLINE>(db, i, f, what, [&](const tagDXFSPLINE& r) {
+            EXPECT_EQ(f.Int(), r.flags) << what;
+            EXPECT_EQ(f.Int(), r.degree) << what;
+            ASSERT_EQ(size_t(f.Int()), r.knots.size()) << what;
+            for (double k : r.knots)
+                ExpectNear(f.Real(), k, what + " knot");
+            ASSERT_EQ(size_t(f.Int()), r.controlPoints.size()) << what;
+            for (const auto& p : r.controlPoints)
+                ExpectPoint(f, p, what + " control point");
+            ASSERT_EQ(size_t(f.Int()), r.weights.size()) << what;
+            for (double w : r.weights)
+                ExpectNear(f.Real(), w, what + " weight");
+            ASSERT_EQ(size_t(f.Int()), r.fitPoints.size()) << what;
+            for (const auto& p : r.fitPoints)
+                ExpectPoint(f, p, what + " fit point");
+        });
         break;
-    }
     default: {
         // Listed, but no record: every reader refuses it.
         tagDXFLINE other;
@@ -619,6 +613,36 @@ TEST(DxfReaderModelSpace, EntityNames)
     for (size_t i = 0; i < expected.size(); ++i)
         EXPECT_EQ(db.EntityName(i), expected[i]) << i;
     EXPECT_EQ(db.EntityName(99), "");
+}
+
+// A heavy polyline's SEQEND is an entity of its own: its layer, colour and
+// line type are not the polyline's (ezdxf reads the polyline's from the
+// POLYLINE pairs alone).
+TEST(DxfReaderModelSpace, SeqendPairsAreNotThePolylines)
+{
+    ScratchFolder dir;
+    const auto dxf = dir / "seqend.dxf";
+    const auto report = dir / "report.txt";
+    {
+        std::ofstream out(dxf, std::ios::binary);
+        out << WithEntities("0\nPOLYLINE\n8\nWALLS\n62\n1\n6\nDASHED\n66\n1\n70\n1\n"
+                            "0\nVERTEX\n8\nWALLS\n10\n1\n20\n2\n"
+                            "0\nVERTEX\n8\nWALLS\n10\n3\n20\n4\n"
+                            "0\nSEQEND\n8\n0\n62\n5\n6\nCONTINUOUS\n70\n0\n");
+    }
+    const auto lines = RunOracle({"dump", dxf.string(), report.string()}, report);
+    DxfInputDatabase db;
+    ASSERT_TRUE(db.Read(dxf)) << db.error();
+    ASSERT_EQ(db.EntityCount(), 1u);
+    size_t entities = 0;
+    for (const auto& line : lines)
+        if (line[0] == "ENTITY")
+            CompareEntity(db, entities++, line);
+    EXPECT_EQ(entities, 1u);
+    tagDXFPOLYLINE poly;
+    ASSERT_TRUE(db.Get(0, poly));
+    EXPECT_EQ(poly.layer, u"WALLS");
+    EXPECT_EQ(poly.flags, 1);
 }
 
 } // namespace

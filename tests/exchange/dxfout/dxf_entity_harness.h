@@ -5,7 +5,6 @@
 //
 //   EntityOutput       exporter, output file and scratch folder of a test
 //   ReadEntityDetails  ezdxf's audit and entity lines
-//   ExpectSameFields   field by field, numbers within a relative 1e-9
 #pragma once
 
 #include <gtest/gtest.h>
@@ -21,44 +20,6 @@
 #include <cstdio>
 #include <fstream>
 #include <sstream>
-
-using Fields = std::vector<std::string>;
-
-inline std::string N(double v)
-{
-    char buf[40];
-    std::snprintf(buf, sizeof buf, "%.17g", v);
-    return buf;
-}
-
-inline void ExpectSameFields(const Fields& expected, const Fields& actual, const std::string& what,
-                             double tolerance = 1e-9)
-{
-    bool same = expected.size() == actual.size();
-    for (size_t i = 0; same && i < expected.size(); ++i) {
-        double a, b;
-        if (NumberField(expected[i], a) && NumberField(actual[i], b))
-            same = std::fabs(a - b) <= tolerance * std::max(1.0, std::fabs(a));
-        else
-            same = expected[i] == actual[i];
-    }
-    if (!same) {
-        std::string e, a;
-        for (const auto& f : expected)
-            e += f + " | ";
-        for (const auto& f : actual)
-            a += f + " | ";
-        ADD_FAILURE() << what << "\n expected: " << e << "\n   actual: " << a;
-    }
-}
-
-inline void ExpectSameLines(const std::vector<Fields>& expected, const std::vector<Fields>& actual,
-                            const std::string& what, double tolerance = 1e-9)
-{
-    EXPECT_EQ(expected.size(), actual.size()) << what;
-    for (size_t i = 0; i < std::min(expected.size(), actual.size()); ++i)
-        ExpectSameFields(expected[i], actual[i], what + " #" + std::to_string(i), tolerance);
-}
 
 inline OracleReport ReadEntityDetails(const std::filesystem::path& dxf)
 {
@@ -150,12 +111,3 @@ struct EntityOutput {
         return ReadEntityDetails(dxf);
     }
 };
-
-inline void ExpectCleanAudit(const OracleReport& report)
-{
-    ASSERT_TRUE(report.ran) << report.detail;
-    EXPECT_EQ(report.auditErrors, 0);
-    EXPECT_EQ(report.auditFixes, 0);
-    for (const std::string& p : report.problems)
-        ADD_FAILURE() << p;
-}

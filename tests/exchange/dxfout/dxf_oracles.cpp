@@ -1,5 +1,7 @@
 #include "dxf_oracles.h"
 
+#include <gtest/gtest.h>
+
 #include "platform/process.h"
 #include "platform/text.h"
 
@@ -18,6 +20,60 @@ std::vector<std::vector<std::string>> OracleReport::Of(const std::string& kind) 
         if (!l.empty() && l[0] == kind)
             out.emplace_back(l.begin() + 1, l.end());
     return out;
+}
+
+std::vector<std::vector<std::string>> OracleReport::Space(const std::string& space) const
+{
+    std::vector<std::vector<std::string>> out;
+    for (const auto& f : Of("ENTITY"))
+        if (!f.empty() && f[0] == space)
+            out.emplace_back(f.begin() + 1, f.end());
+    return out;
+}
+
+std::string N(double v)
+{
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%.17g", v);
+    return buf;
+}
+
+void ExpectCleanAudit(const OracleReport& report)
+{
+    ASSERT_TRUE(report.ran) << report.detail;
+    EXPECT_EQ(report.auditErrors, 0);
+    EXPECT_EQ(report.auditFixes, 0);
+    for (const std::string& p : report.problems)
+        ADD_FAILURE() << p;
+}
+
+void ExpectSameFields(const Fields& expected, const Fields& actual, const std::string& what,
+                      double tolerance)
+{
+    bool same = expected.size() == actual.size();
+    for (size_t i = 0; same && i < expected.size(); ++i) {
+        double a, b;
+        if (NumberField(expected[i], a) && NumberField(actual[i], b))
+            same = std::fabs(a - b) <= tolerance * std::max(1.0, std::fabs(a));
+        else
+            same = expected[i] == actual[i];
+    }
+    if (!same) {
+        std::string e, a;
+        for (const auto& f : expected)
+            e += f + " | ";
+        for (const auto& f : actual)
+            a += f + " | ";
+        ADD_FAILURE() << what << "\n expected: " << e << "\n   actual: " << a;
+    }
+}
+
+void ExpectSameLines(const std::vector<Fields>& expected, const std::vector<Fields>& actual,
+                     const std::string& what, double tolerance)
+{
+    EXPECT_EQ(expected.size(), actual.size()) << what;
+    for (size_t i = 0; i < std::min(expected.size(), actual.size()); ++i)
+        ExpectSameFields(expected[i], actual[i], what + " #" + std::to_string(i), tolerance);
 }
 
 std::string Hex16(const std::u16string& text)

@@ -5,6 +5,10 @@
 //   ReadWithDxflib   what dxflib's reader reports, in the same line form
 //   ReadPairs        the file as (group code, value) pairs
 //   Hex16            a text as read_dxf.py prints texts
+//   N                a number as the readers' lines print it
+//   ExpectCleanAudit  ezdxf read the file and its audit found nothing
+//   ExpectSameFields, ExpectSameLines  field by field, numbers within a
+//                    relative tolerance
 #pragma once
 
 #include <filesystem>
@@ -22,7 +26,18 @@ struct OracleReport {
 
     // The lines that begin with `kind`, without it.
     std::vector<std::vector<std::string>> Of(const std::string& kind) const;
+    // The entity lines of one space, without "ENTITY" and the space.
+    std::vector<std::vector<std::string>> Space(const std::string& space) const;
 };
+
+using Fields = std::vector<std::string>;
+
+std::string N(double v);
+void ExpectCleanAudit(const OracleReport& report);
+void ExpectSameFields(const Fields& expected, const Fields& actual, const std::string& what,
+                      double tolerance = 1e-9);
+void ExpectSameLines(const std::vector<Fields>& expected, const std::vector<Fields>& actual,
+                     const std::string& what, double tolerance = 1e-9);
 
 OracleReport ReadWithEzdxf(const std::filesystem::path& dxf);
 

@@ -110,14 +110,10 @@ protected:
 TEST_F(DxfR12Render, LibreCadDrawsR12AsItDrawsR2000)
 {
     ScratchFolder folder;
-    const std::filesystem::path home = folder / "home";
-    std::filesystem::create_directories(home);
-    const std::vector<std::string> environment = {"QT_QPA_PLATFORM=offscreen",
-                                                  "HOME=" + home.string()};
-    const ProcessResult probe = runProcess(
-        {"/usr/bin/env", environment[0], environment[1], "librecad", "dxf2pdf", "--version"});
-    if (!probe.exitedWith(0))
-        GTEST_SKIP() << "librecad cannot start headless: " << describe(probe);
+    std::string why;
+    const std::vector<std::string> environment = HeadlessLibreCad(folder.path(), why);
+    if (environment.empty())
+        GTEST_SKIP() << "librecad cannot start headless: " << why;
 
     Page pages[2];
     for (int r12 = 0; r12 < 2; ++r12) {

@@ -56,6 +56,23 @@ inline double UnmatchedInk(const Page& a, const Page& b, int reach, int& inked)
     return inked ? double(unmatched) / inked : 1.0;
 }
 
+// LibreCAD run headless with a home of its own under `folder`: the
+// environment its runs take; empty, with `why`, when it cannot start.
+inline std::vector<std::string> HeadlessLibreCad(const std::filesystem::path& folder,
+                                                 std::string& why)
+{
+    const std::filesystem::path home = folder / "home";
+    std::filesystem::create_directories(home);
+    std::vector<std::string> environment = {"QT_QPA_PLATFORM=offscreen", "HOME=" + home.string()};
+    const ProcessResult probe = runProcess(
+        {"/usr/bin/env", environment[0], environment[1], "librecad", "dxf2pdf", "--version"});
+    if (!probe.exitedWith(0)) {
+        why = describe(probe);
+        return {};
+    }
+    return environment;
+}
+
 // The DXF file as LibreCAD prints it on one A3 sheet at scale 1 (its
 // dxf2pdf in `environment`, "VAR=value" entries), rasterised in grey at
 // 100 dpi by pdftoppm beside the file as <stem>.pgm; a failure of any step

@@ -94,11 +94,7 @@ const std::vector<Kind>& Kinds()
              tagDXFHATCH r = On<tagDXFHATCH>(u"A", 8);
              r.patternName = u"ANSI31";
              r.patternScale = 2;
-             tagDXFHATCHLOOP loop;
-             AddLineEdge(loop, d, 0, d + 4, 0);
-             AddLineEdge(loop, d + 4, 0, d + 2, 3);
-             AddLineEdge(loop, d + 2, 3, d, 0);
-             r.loops = {loop};
+             r.loops = {Polygon({{d, 0}, {d + 4, 0}, {d + 2, 3}})};
              tagDXFPATTERNLINE pl;
              pl.angle = 45;
              pl.offsetX = -2.5;
@@ -248,10 +244,7 @@ protected:
 
 TEST_F(DxfMixedOrder, EzdxfFindsTheEntitiesInTheOrderHandedOver)
 {
-    EXPECT_EQ(ezdxf_->auditErrors, 0);
-    EXPECT_EQ(ezdxf_->auditFixes, 0);
-    for (const std::string& p : ezdxf_->problems)
-        ADD_FAILURE() << p;
+    ExpectCleanAudit(*ezdxf_);
     EXPECT_EQ(Types("MODEL"), Expected(kModelOrder));
     EXPECT_EQ(Types("MIXED"), Expected(kBlockOrder));
 }

@@ -19,8 +19,6 @@
 
 namespace {
 
-using Fields = std::vector<std::string>;
-
 double F(const Fields& f, size_t i)
 {
     double v = NAN;
@@ -54,13 +52,9 @@ bool WriteR12Drawing(const std::filesystem::path& file)
     st.trueTypeFace = u"MS Gothic";
     ok &= odWriteDxfTableStyleData(st);
 
+    ok &= DefineOpenArrowBlock();
     tagDXFBLOCK b;
     b.layer = u"0";
-    b.name = u"_OPEN30";
-    ok &= odWriteDxfBlockData(b);
-    tagDXFLINE barb = On<tagDXFLINE>(u"0", 0);
-    barb.start = {-1, -0.26794919, 0};
-    ok &= odWriteDxfBlockLineData(u"_OPEN30", barb);
     tagDXFDIMSTYLE ds;
     ds.name = u"DIMSTYEX_1";
     ds.DIMSCALE = ds.DIMLFAC = 1;
@@ -154,15 +148,8 @@ bool WriteR12Drawing(const std::filesystem::path& file)
 
     tagDXFHATCH hatch = On<tagDXFHATCH>(u"0", 8);
     hatch.patternName = u"ANSI31";
-    tagDXFHATCHLOOP outer, inner;
-    AddLineEdge(outer, 0, 0, 20, 0);
-    AddLineEdge(outer, 20, 0, 20, 20);
-    AddLineEdge(outer, 20, 20, 0, 20);
-    AddLineEdge(outer, 0, 20, 0, 0);
-    AddLineEdge(inner, 5, 5, 15, 5);
-    AddLineEdge(inner, 15, 5, 10, 15);
-    AddLineEdge(inner, 10, 15, 5, 5);
-    hatch.loops = {outer, inner};
+    hatch.loops = {Polygon({{0, 0}, {20, 0}, {20, 20}, {0, 20}}),
+                   Polygon({{5, 5}, {15, 5}, {10, 15}})};
     tagDXFPATTERNLINE pl;
     pl.angle = 45;
     pl.offsetX = -2;
@@ -173,14 +160,8 @@ bool WriteR12Drawing(const std::filesystem::path& file)
 
     tagDXFHATCH fill = On<tagDXFHATCH>(u"0", 9);
     fill.solid = 1;
-    tagDXFHATCHLOOP shape; // an L of area 400
-    AddLineEdge(shape, 100, 0, 130, 0);
-    AddLineEdge(shape, 130, 0, 130, 10);
-    AddLineEdge(shape, 130, 10, 110, 10);
-    AddLineEdge(shape, 110, 10, 110, 20);
-    AddLineEdge(shape, 110, 20, 100, 20);
-    AddLineEdge(shape, 100, 20, 100, 0);
-    fill.loops = {shape};
+    // An L of area 400.
+    fill.loops = {Polygon({{100, 0}, {130, 0}, {130, 10}, {110, 10}, {110, 20}, {100, 20}})};
     ok &= odWriteDxfHatchData(fill);
 
     tagDXFINSERT insert;
@@ -224,15 +205,6 @@ protected:
         ASSERT_TRUE(ezdxf_->ran) << ezdxf_->detail;
         ASSERT_TRUE(dxflib_->ran);
     }
-    // Entity lines of one space, without "ENTITY" and the space.
-    static std::vector<Fields> Space(const OracleReport& r, const std::string& space)
-    {
-        std::vector<Fields> out;
-        for (const Fields& f : r.Of("ENTITY"))
-            if (!f.empty() && f[0] == space)
-                out.emplace_back(f.begin() + 1, f.end());
-        return out;
-    }
     static std::map<std::string, int> Kinds(const std::vector<Fields>& entities)
     {
         std::map<std::string, int> kinds;
@@ -258,10 +230,7 @@ protected:
 
 TEST_F(DxfR12, EzdxfReadsAnR12FileItsAuditFindsNothingIn)
 {
-    EXPECT_EQ(ezdxf_->auditErrors, 0);
-    EXPECT_EQ(ezdxf_->auditFixes, 0);
-    for (const std::string& p : ezdxf_->problems)
-        ADD_FAILURE() << p;
+    ExpectCleanAudit(*ezdxf_);
     ASSERT_FALSE(ezdxf_->Of("VERSION").empty());
     EXPECT_EQ(ezdxf_->Of("VERSION")[0], (Fields{"AC1009", "cp932"}));
 }
@@ -301,7 +270,7 @@ TEST_F(DxfR12, BothReadersFindTheR12FormOfEveryRecord)
     // The pattern's pieces are many; every other record is one entity
     // (the solid fill two trapezoids, the image nothing).
     for (const OracleReport* r : {ezdxf_, dxflib_}) {
-        std::map<std::string, int> kinds = Kinds(Space(*r, "MODEL"));
+        std::map<std::string, int> kinds = Kinds(r->Space("MODEL"));
         EXPECT_GT(kinds["LINE"], 20) << "pattern lines";
         EXPECT_GT(kinds["POINT"], 5) << "pattern dots";
         kinds.erase("LINE");
@@ -311,11 +280,11 @@ TEST_F(DxfR12, BothReadersFindTheR12FormOfEveryRecord)
             {"POLYLINE", 6}, {"SOLID", 3},  {"TEXT", 1}};
         EXPECT_EQ(kinds, expected) << (r == ezdxf_ ? "ezdxf" : "dxflib");
     }
-    const std::vector<Fields> dimBlock = Space(*ezdxf_, "*D1");
+    const std::vector<Fields> dimBlock = ezdxf_->Space("*D1");
     ASSERT_EQ(dimBlock.size(), 2u);
     EXPECT_EQ(dimBlock[1][0], "TEXT");
     EXPECT_EQ(dimBlock[1][7], Hex16(u"40+0.1 -0.2")) << "a stack shows both its parts";
-    auto dims = OfKind(Space(*ezdxf_, "MODEL"), "DIMENSION");
+    auto dims = OfKind(ezdxf_->Space("MODEL"), "DIMENSION");
     ASSERT_EQ(dims.size(), 1u);
     EXPECT_EQ(dims[0][4], "0");
     EXPECT_EQ(dims[0][5], "*D1");
@@ -330,7 +299,7 @@ TEST_F(DxfR12, BothReadersFindTheR12FormOfEveryRecord)
 // characters as they were, over- and underline as TEXT's own codes.
 TEST_F(DxfR12, TextShowsTheCharactersOfTheFormattedText)
 {
-    const auto ez = OfKind(Space(*ezdxf_, "MODEL"), "TEXT");
+    const auto ez = OfKind(ezdxf_->Space("MODEL"), "TEXT");
     ASSERT_EQ(ez.size(), 1u);
     EXPECT_EQ(F(ez[0], 4), 10);
     EXPECT_EQ(F(ez[0], 5), 100);
@@ -338,7 +307,7 @@ TEST_F(DxfR12, TextShowsTheCharactersOfTheFormattedText)
     EXPECT_EQ(ez[0][7], Hex16(u"寸法 \\{%%%%%%d 50% %%uab%%u%%ocd%%o\u2300"));
     EXPECT_EQ(ez[0][8], "STANDARD");
     EXPECT_NEAR(F(ez[0], 9), 90, 1e-9);
-    const auto dl = OfKind(Space(*dxflib_, "MODEL"), "TEXT");
+    const auto dl = OfKind(dxflib_->Space("MODEL"), "TEXT");
     ASSERT_EQ(dl.size(), 1u);
     EXPECT_EQ(F(dl[0], 4), 10);
     EXPECT_EQ(F(dl[0], 5), 100);
@@ -348,7 +317,7 @@ TEST_F(DxfR12, TextShowsTheCharactersOfTheFormattedText)
 // the arc from its start parameter's point to its end's.
 TEST_F(DxfR12, EllipsesBecomePolylinesOnTheCurve)
 {
-    const auto polylines = OfKind(Space(*ezdxf_, "MODEL"), "POLYLINE");
+    const auto polylines = OfKind(ezdxf_->Space("MODEL"), "POLYLINE");
     ASSERT_EQ(polylines.size(), 6u);
     const double cx = 200, cy = 100, a = 30, b = 15, c = 0.8, s = 0.6;
     auto onEllipse = [&](double x, double y) {
@@ -380,7 +349,7 @@ TEST_F(DxfR12, EllipsesBecomePolylinesOnTheCurve)
 // last. A rational quadratic that is a quarter circle stays on it.
 TEST_F(DxfR12, SplinesBecomePolylinesOnTheCurve)
 {
-    const Fields p = OfKind(Space(*ezdxf_, "MODEL"), "POLYLINE")[4];
+    const Fields p = OfKind(ezdxf_->Space("MODEL"), "POLYLINE")[4];
     const int n = std::stoi(p[5]);
     ASSERT_GE(n, 8);
     const double px[] = {0, 10, 30, 40}, py[] = {0, 30, 30, 0};
@@ -405,7 +374,7 @@ TEST_F(DxfR12, SplinesBecomePolylinesOnTheCurve)
 
     // The weights count: the rational quadratic's vertices lie on its
     // circle, from (301, 0) to (300, 1).
-    const Fields q = OfKind(Space(*ezdxf_, "MODEL"), "POLYLINE")[5];
+    const Fields q = OfKind(ezdxf_->Space("MODEL"), "POLYLINE")[5];
     const int m = std::stoi(q[5]);
     ASSERT_GE(m, 8);
     for (int i = 0; i < m; ++i)
@@ -420,7 +389,7 @@ TEST_F(DxfR12, SplinesBecomePolylinesOnTheCurve)
 // each dash on one line of the family.
 TEST_F(DxfR12, FillsBecomeSolidsAndPatternPieces)
 {
-    const auto model = Space(*ezdxf_, "MODEL");
+    const auto model = ezdxf_->Space("MODEL");
     double area = 0;
     for (const Fields& f : OfKind(model, "SOLID")) {
         if (F(f, 4) < 100)

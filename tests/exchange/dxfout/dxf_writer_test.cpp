@@ -20,44 +20,6 @@
 
 namespace {
 
-using Fields = std::vector<std::string>;
-
-std::string N(double v)
-{
-    char buf[40];
-    std::snprintf(buf, sizeof buf, "%.17g", v);
-    return buf;
-}
-
-// Equal field by field; fields that are numbers on both sides within 1e-9.
-void ExpectSameFields(const Fields& expected, const Fields& actual, const std::string& what)
-{
-    bool same = expected.size() == actual.size();
-    for (size_t i = 0; same && i < expected.size(); ++i) {
-        double a, b;
-        if (NumberField(expected[i], a) && NumberField(actual[i], b))
-            same = std::fabs(a - b) <= 1e-9 * std::max(1.0, std::fabs(a));
-        else
-            same = expected[i] == actual[i];
-    }
-    if (!same) {
-        std::string e, a;
-        for (const auto& f : expected)
-            e += f + " | ";
-        for (const auto& f : actual)
-            a += f + " | ";
-        ADD_FAILURE() << what << "\n expected: " << e << "\n   actual: " << a;
-    }
-}
-
-void ExpectSameLines(const std::vector<Fields>& expected, const std::vector<Fields>& actual,
-                     const std::string& what)
-{
-    EXPECT_EQ(expected.size(), actual.size()) << what;
-    for (size_t i = 0; i < std::min(expected.size(), actual.size()); ++i)
-        ExpectSameFields(expected[i], actual[i], what + " #" + std::to_string(i));
-}
-
 // The drawing with one record of every kind, and what each reader must
 // report for it (entity lines without the leading "ENTITY").
 struct EveryKind {
@@ -117,14 +79,9 @@ EveryKind WriteEveryKind(const std::filesystem::path& file)
     st.trueTypeFace = u"ＭＳ 明朝";
     ok &= odWriteDxfTableStyleData(st);
 
+    ok &= DefineOpenArrowBlock();
     tagDXFBLOCK b;
     b.layer = u"0";
-    b.name = u"_OPEN30";
-    ok &= odWriteDxfBlockData(b);
-    tagDXFLINE barb = On<tagDXFLINE>(u"0", 0);
-    barb.start = {-1, -0.26794919, 0};
-    barb.end = {0, 0, 0};
-    ok &= odWriteDxfBlockLineData(u"_OPEN30", barb);
 
     b.name = u"MARK";
     b.base = {1, 1, 0};
@@ -225,15 +182,8 @@ EveryKind WriteEveryKind(const std::filesystem::path& file)
     tagDXFHATCH hatch = On<tagDXFHATCH>(u"WALLS", 8);
     hatch.patternName = u"ANSI31";
     hatch.patternScale = 3;
-    tagDXFHATCHLOOP outer, inner;
-    AddLineEdge(outer, 0, 0, 20, 0);
-    AddLineEdge(outer, 20, 0, 20, 20);
-    AddLineEdge(outer, 20, 20, 0, 20);
-    AddLineEdge(outer, 0, 20, 0, 0);
-    AddLineEdge(inner, 5, 5, 15, 5);
-    AddLineEdge(inner, 15, 5, 10, 15);
-    AddLineEdge(inner, 10, 15, 5, 5);
-    hatch.loops = {outer, inner};
+    hatch.loops = {Polygon({{0, 0}, {20, 0}, {20, 20}, {0, 20}}),
+                   Polygon({{5, 5}, {15, 5}, {10, 15}})};
     tagDXFPATTERNLINE pl;
     pl.angle = 45;
     pl.offsetX = -6.735192090801863;
@@ -255,11 +205,7 @@ EveryKind WriteEveryKind(const std::filesystem::path& file)
     tagDXFHATCH fill = On<tagDXFHATCH>(u"図面", 9);
     fill.patternName = u"SOLID";
     fill.solid = 1;
-    tagDXFHATCHLOOP triangle;
-    AddLineEdge(triangle, 30, 0, 40, 0);
-    AddLineEdge(triangle, 40, 0, 35, 8);
-    AddLineEdge(triangle, 35, 8, 30, 0);
-    fill.loops = {triangle};
+    fill.loops = {Polygon({{30, 0}, {40, 0}, {35, 8}})};
     ok &= odWriteDxfHatchData(fill);
     const Fields fillEdges = {"E3", "L",  "30", "0", "40", "0", "L",  "40",
                               "0",  "35", "8",  "L", "35", "8", "30", "0"};
@@ -386,15 +332,6 @@ protected:
         ASSERT_TRUE(dxflib_->ran);
     }
 
-    static std::vector<Fields> Space(const OracleReport& r, const std::string& space)
-    {
-        std::vector<Fields> out;
-        for (const Fields& f : r.Of("ENTITY"))
-            if (!f.empty() && f[0] == space)
-                out.emplace_back(f.begin() + 1, f.end());
-        return out;
-    }
-
     static inline ScratchFolder* folder_ = nullptr;
     static inline std::filesystem::path file_;
     static inline EveryKind* kinds_ = nullptr;
@@ -404,30 +341,27 @@ protected:
 
 TEST_F(DxfEveryKind, EzdxfAuditFindsNothing)
 {
-    EXPECT_EQ(ezdxf_->auditErrors, 0);
-    EXPECT_EQ(ezdxf_->auditFixes, 0);
-    for (const std::string& p : ezdxf_->problems)
-        ADD_FAILURE() << p;
+    ExpectCleanAudit(*ezdxf_);
     ASSERT_FALSE(ezdxf_->Of("VERSION").empty());
     ExpectSameFields({"AC1015", "cp932"}, ezdxf_->Of("VERSION")[0], "version");
 }
 
 TEST_F(DxfEveryKind, EzdxfReadsEveryEntity)
 {
-    ExpectSameLines(kinds_->ezdxf, Space(*ezdxf_, "MODEL"), "model space");
+    ExpectSameLines(kinds_->ezdxf, ezdxf_->Space("MODEL"), "model space");
     ExpectSameLines({{"LINE", "0", "0", "BYLAYER", "-1", "-0.26794919", "0", "0"}},
-                    Space(*ezdxf_, "_OPEN30"), "block _OPEN30");
-    ExpectSameLines({{"CIRCLE", "WALLS", "0", "BYLAYER", "1", "1", "2"}}, Space(*ezdxf_, "MARK"),
+                    ezdxf_->Space("_OPEN30"), "block _OPEN30");
+    ExpectSameLines({{"CIRCLE", "WALLS", "0", "BYLAYER", "1", "1", "2"}}, ezdxf_->Space("MARK"),
                     "block MARK");
     for (int n = 1; n <= 6; ++n)
         ExpectSameLines({{"LINE", "WALLS", "256", "BYLAYER", "0", N(10.0 * n), "40", N(10.0 * n)}},
-                        Space(*ezdxf_, "*D" + std::to_string(n)), "dimension block");
+                        ezdxf_->Space("*D" + std::to_string(n)), "dimension block");
 }
 
 TEST_F(DxfEveryKind, DxflibReadsEveryEntity)
 {
-    ExpectSameLines(kinds_->dxflib, Space(*dxflib_, "MODEL"), "model space");
-    ExpectSameLines({{"CIRCLE", "WALLS", "0", "BYLAYER", "1", "1", "2"}}, Space(*dxflib_, "MARK"),
+    ExpectSameLines(kinds_->dxflib, dxflib_->Space("MODEL"), "model space");
+    ExpectSameLines({{"CIRCLE", "WALLS", "0", "BYLAYER", "1", "1", "2"}}, dxflib_->Space("MARK"),
                     "block MARK");
 }
 

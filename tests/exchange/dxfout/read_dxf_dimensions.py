@@ -25,19 +25,17 @@ digits each, "-" when empty; reals with repr):
                                 anew from its definition and style
 Exit code 2 when the file cannot be read at all.
 """
+import os
 import sys
+
+# The shared printing, one folder up (no bytecode left there).
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 
 import ezdxf
 from ezdxf.math import Vec3
 
-
-def hexes(text):
-    data = text.encode("utf-16-le", errors="surrogatepass")
-    return "".join("%02X%02X" % (data[i + 1], data[i]) for i in range(0, len(data), 2)) or "-"
-
-
-def r(v):
-    return repr(float(v))
+from ezdxf_lines import hexes, r
 
 
 def main():

@@ -26,35 +26,25 @@ where <space> is "MODEL" or the block name and the fields are
             clip vertex count and vertices
 Exit code 2 when the file cannot be read at all.
 """
+import os
 import sys
 
-import ezdxf
+# The shared printing and walking, one folder up (no bytecode left there).
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+
 from ezdxf.lldxf.encoding import decode_dxf_unicode
 from ezdxf.tools.text import caret_decode, fast_plain_mtext, plain_mtext
 
-
-def hexes(text):
-    data = text.encode("utf-16-le", errors="surrogatepass")
-    return "".join("%02X%02X" % (data[i + 1], data[i]) for i in range(0, len(data), 2)) or "-"
-
-
-def r(v):
-    return repr(float(v))
-
-
-def pt(p):
-    return [r(p[0]), r(p[1])]
+from ezdxf_lines import curve_fields, edge_fields, hexes, line, pt, r, read_audited, report_to
 
 
 def entity_fields(e):
+    curve = curve_fields(e)
+    if curve is not None:
+        return curve
     t = e.dxftype()
     d = e.dxf
-    if t == "LINE":
-        return pt(d.start) + pt(d.end)
-    if t == "CIRCLE":
-        return pt(d.center) + [r(d.radius)]
-    if t == "ARC":
-        return pt(d.center) + [r(d.radius), r(d.start_angle), r(d.end_angle)]
     if t == "MTEXT":
         # The plain-text parsers undo the carets themselves.
         unicode = decode_dxf_unicode(e.text)
@@ -62,9 +52,6 @@ def entity_fields(e):
         return pt(d.insert) + [r(d.char_height), str(d.attachment_point)] + pt(direction) + [
             d.style, hexes(caret_decode(unicode)), hexes(plain_mtext(unicode)),
             hexes(fast_plain_mtext(unicode))]
-    if t == "ELLIPSE":
-        return pt(d.center) + pt(d.major_axis) + [r(d.ratio), r(d.start_param),
-                                                   r(d.end_param)]
     if t == "SPLINE":
         out = [str(d.flags), str(d.degree), str(len(e.knots))] + [r(k) for k in e.knots]
         out.append(str(len(e.control_points)))
@@ -90,12 +77,7 @@ def entity_fields(e):
             if edges is None:
                 out.append("P%d" % len(path.vertices))
                 continue
-            out.append("E%d" % len(edges))
-            for edge in edges:
-                if edge.type.name == "LINE":
-                    out += ["L"] + pt(edge.start) + pt(edge.end)
-                else:
-                    out.append(edge.type.name)
+            out += edge_fields(edges)
         lines = e.pattern.lines if e.pattern else []
         out.append(str(len(lines)))
         for pl in lines:
@@ -113,21 +95,11 @@ def entity_fields(e):
     return []
 
 
-def line(*fields):
-    print("\t".join(str(f) for f in fields))
-
-
 def main():
-    sys.stdout = open(sys.argv[2], "w", encoding="ascii", errors="backslashreplace")
-    try:
-        doc = ezdxf.readfile(sys.argv[1])
-    except Exception as exc:  # anything ezdxf cannot read at all
-        line("UNREADABLE", type(exc).__name__, str(exc).replace("\n", " "))
+    report_to(sys.argv[2])
+    doc = read_audited(sys.argv[1])
+    if doc is None:
         return 2
-    auditor = doc.audit()
-    line("AUDIT", len(auditor.errors), len(auditor.fixes))
-    for p in list(auditor.errors) + list(auditor.fixes):
-        line("PROBLEM", p.code, p.message.replace("\n", " "))
     line("VERSION", doc.dxfversion)
     for block in doc.blocks:
         if block.name.lower() in ("*model_space", "*paper_space"):
