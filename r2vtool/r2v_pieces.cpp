@@ -17,6 +17,7 @@ constexpr double kUnit = 1024;
 constexpr double kSameWay = 0.93969; // cos 20 degrees: pieces that do not fold back
 constexpr double kCoincide = 0.25;   // pixels
 constexpr double kCell = 16;         // pixels, of the end and line grids
+constexpr double kAlong = 3;         // pixels: a restored stretch beside its stroke's result
 
 struct Vec {
     double x, y;
@@ -52,7 +53,7 @@ double toLine(Vec p, Vec a, Vec b)
 }
 
 struct Line {
-    V_record* r;
+    V_record* r; // null: a stretch restored, no record yet
     Vec end[2];
     double half; // half the stroke width, pixels
     bool dashed;
@@ -121,7 +122,8 @@ private:
 
 class Tidy {
 public:
-    Tidy(VrDatabaseHandle* handle, const R2vInk& ink) : ink_(ink)
+    Tidy(VrDatabaseHandle* handle, const R2vInk& ink, const std::vector<R2vTracedPiece>* traced)
+        : handle_(handle), ink_(ink), traced_(traced)
     {
         vrIterateBegin(handle, V_MASK_LINES);
         while (V_record* r = vrIterateNext())
@@ -142,6 +144,8 @@ public:
             if (reported(r))
                 circles_.push_back(r);
         V_Iterate_end();
+        roundRecords_ = arcs_;
+        roundRecords_.insert(roundRecords_.end(), circles_.begin(), circles_.end());
         for (size_t i = 0; i < lines_.size(); ++i) {
             for (int e = 0; e < 2; ++e)
                 ends_.add(lines_[i].end[e], endId(int32_t(i), e));
@@ -162,13 +166,21 @@ public:
         dropShortAndDuplicateLines();
         dropSpurs();
         dropLinesOnOthers();
+        const size_t reported = lines_.size();
+        restoreUncovered();
+        joinRestored(reported);
         joinPieces();
+        dropShortRestored(reported);
         closeBareEnds();
+        closeCorners();
         dropShortAndDuplicateLines(); // ends moved onto others' may coincide
         dropDuplicateRounds(arcs_, true);
         dropDuplicateRounds(circles_, false);
         for (Line& l : lines_) {
-            if (!l.alive) {
+            if (!l.r) {
+                if (l.alive)
+                    makeRecord(l);
+            } else if (!l.alive) {
                 hide(l.r);
             } else if (l.changed) {
                 V_Set_start(l.r, int32_t(std::lround(l.end[0].x * kUnit)),
@@ -463,6 +475,292 @@ private:
             }
     }
 
+    // Whether a reported line, arc or circle passes within the wider half
+    // width and a pixel and a half of p; within five pixels when it runs
+    // the way u does (within 20 degrees): a stretch beside a result of its
+    // own stroke is that result, off by the fit of a ragged edge.
+    bool covered(Vec p, Vec u, double half) const
+    {
+        const auto reach = [&](double otherHalf, Vec v) {
+            return std::max(half, otherHalf) + (std::fabs(dot(u, v)) >= kSameWay ? kAlong : 1.5);
+        };
+        bool on = false;
+        spans_.near(p, maxHalf_ + kAlong, [&](int32_t j) {
+            const Line& o = lines_[size_t(j)];
+            if (on || !o.alive || !o.r)
+                return;
+            const double lo = o.length();
+            if (lo <= 0) {
+                on = norm(p - o.end[0]) <= std::max(half, o.half) + 1.5;
+                return;
+            }
+            // Beyond the line's ends only the plain reach counts.
+            const Vec v{(o.end[1].x - o.end[0].x) / lo, (o.end[1].y - o.end[0].y) / lo};
+            const double t = dot(p - o.end[0], v);
+            const double plain = std::max(half, o.half) + 1.5;
+            on = t >= -plain && t <= lo + plain &&
+                 (t < 0 || t > lo ? toSegment(p, o.end[0], o.end[1]) <= plain
+                                  : toLine(p, o.end[0], o.end[1]) <= reach(o.half, v));
+        });
+        rounds_.near(p, 0, [&](int32_t k) {
+            if (on)
+                return;
+            const V_record* a = roundRecords_[size_t(k)];
+            const Vec c{a->ext.centreX / kUnit, a->ext.centreY / kUnit};
+            const double r = a->ext.radius / kUnit;
+            const double d = norm(p - c);
+            const Vec tangent = d > 0 ? Vec{-(p.y - c.y) / d, (p.x - c.x) / d} : Vec{0, 0};
+            const double near = reach(halfOf(a), tangent);
+            if (std::fabs(d - r) > near)
+                return;
+            if (V_Get_type(a) == V_CIRCLE || V_Get_type(a) == V_JOINED_CIRCLE) {
+                on = true;
+                return;
+            }
+            // Within the arc's sweep: with y down, its angles grow from its
+            // end to its start (it turns counter-clockwise with y up).
+            const Vec s{a->ext.startX / kUnit, a->ext.startY / kUnit};
+            const Vec e{a->ext.endX / kUnit, a->ext.endY / kUnit};
+            const double g1 = std::atan2(e.y - c.y, e.x - c.x);
+            const auto fromEnd = [&](Vec q) {
+                const double t = std::fmod(std::atan2(q.y - c.y, q.x - c.x) - g1, 2 * M_PI);
+                return t < 0 ? t + 2 * M_PI : t;
+            };
+            on = fromEnd(p) <= fromEnd(s) || norm(p - s) <= near || norm(p - e) <= near;
+        });
+        return on;
+    }
+
+    // Stretches of the traced pieces that nothing reported covers become
+    // lines without records; joinPieces joins them with their stroke.
+    void restoreUncovered()
+    {
+        if (!traced_ || !handle_)
+            return;
+        for (size_t k = 0; k < roundRecords_.size(); ++k) {
+            const V_record* a = roundRecords_[k];
+            const double r = a->ext.radius / kUnit + maxHalf_ + kAlong + 1;
+            const Vec c{a->ext.centreX / kUnit, a->ext.centreY / kUnit};
+            if (r < 4096)
+                rounds_.addSpan({c.x - r, c.y - r}, {c.x + r, c.y + r}, 0, int32_t(k));
+        }
+        const size_t reported = lines_.size();
+        for (const R2vTracedPiece& t : *traced_) {
+            const Vec a{t.x0, t.y0}, b{t.x1, t.y1};
+            const double length = norm(b - a);
+            if (length < 2)
+                continue;
+            const int steps = int(std::ceil(length));
+            const Vec way{(b.x - a.x) / length, (b.y - a.y) / length};
+            // The uncovered run of samples, first to last.
+            int first = -1, last = -1;
+            for (int k = 0; k <= steps; ++k) {
+                const double u = double(k) / steps;
+                if (!covered({a.x + u * (b.x - a.x), a.y + u * (b.y - a.y)}, way, t.half)) {
+                    if (first < 0)
+                        first = k;
+                    last = k;
+                }
+            }
+            if (first < 0 || last - first < 2)
+                continue;
+            const Vec p{a.x + (b.x - a.x) * first / steps, a.y + (b.y - a.y) * first / steps};
+            const Vec q{a.x + (b.x - a.x) * last / steps, a.y + (b.y - a.y) * last / steps};
+            lines_.push_back({nullptr, {p, q}, std::max(0.5, t.half), false});
+        }
+        for (size_t i = reported; i < lines_.size(); ++i) {
+            for (int e = 0; e < 2; ++e)
+                ends_.add(lines_[i].end[e], endId(int32_t(i), e));
+            spans_.addSpan(lines_[i].end[0], lines_[i].end[1], 0, int32_t(i));
+        }
+    }
+
+    // Restored stretches that touch end to end and run the same way are one
+    // stretch: the tracer's pieces of one stroke meet at its nodes.
+    void joinRestored(size_t reported)
+    {
+        for (size_t i = reported; i < lines_.size(); ++i)
+            for (int e = 0; e < 2; ++e)
+                for (bool joined = true; joined && lines_[i].alive;) {
+                    joined = false;
+                    Line& l = lines_[i];
+                    const Vec near = l.end[e], far = l.end[1 - e];
+                    const double li = norm(near - far);
+                    ends_.near(near, 1.5, [&](int32_t id) {
+                        if (joined || id < 0 || size_t(id / 2) < reported || size_t(id / 2) == i)
+                            return;
+                        Line& o = lines_[size_t(id / 2)];
+                        const Vec other = o.end[id % 2], otherFar = o.end[1 - id % 2];
+                        const double lo = norm(other - otherFar);
+                        if (!o.alive || o.r || norm(other - near) > 1.5 || lo <= 0 || li <= 0)
+                            return;
+                        if (dot(near - far, other - otherFar) / (li * lo) > -kSameWay)
+                            return;
+                        l.end[e] = otherFar;
+                        l.half = std::max(l.half, o.half);
+                        o.alive = false;
+                        joined = true;
+                    });
+                    if (joined) {
+                        ends_.add(l.end[e], endId(int32_t(i), e));
+                        spans_.addSpan(l.end[0], l.end[1], 0, int32_t(i));
+                    }
+                }
+    }
+
+    // Restored stretches too short to be a stroke of their own once joined.
+    void dropShortRestored(size_t reported)
+    {
+        for (size_t i = reported; i < lines_.size(); ++i) {
+            Line& l = lines_[i];
+            if (l.alive && !l.r && l.length() < std::max(4.0, 4 * l.half))
+                l.alive = false;
+        }
+        // A reported line that took a restored stretch in stays; one that a
+        // restored line took in is its record now.
+    }
+
+    void makeRecord(Line& l)
+    {
+        V_Set_current_database(handle_->objects);
+        V_Set_current_object(handle_->objects);
+        V_record* r = V_Create_record(V_LINE);
+        if (!r)
+            return;
+        r->typeWord |= V_EXTENDED;
+        r->width = uint16_t(std::lround(std::min(6553.0, l.half * 10)));
+        r->weight = uint16_t(std::min(65535.0, l.length()));
+        r->ext.startX = int32_t(std::lround(l.end[0].x * kUnit));
+        r->ext.startY = int32_t(std::lround(l.end[0].y * kUnit));
+        r->ext.endX = int32_t(std::lround(l.end[1].x * kUnit));
+        r->ext.endY = int32_t(std::lround(l.end[1].y * kUnit));
+        r->ext.centreX = (r->ext.startX + r->ext.endX) / 2;
+        r->ext.centreY = (r->ext.startY + r->ext.endY) / 2;
+        const double length = std::max(1e-9, l.length());
+        r->ext.dirX = int16_t(std::lround((l.end[0].x - l.end[1].x) / length * 32767));
+        r->ext.dirY = int16_t(std::lround((l.end[0].y - l.end[1].y) / length * 32767));
+        V_Link_record(r);
+        l.r = r;
+    }
+
+    // Where lines i and j cross: the parameters along each from its end
+    // ei, ej outwards; false when they run within 35 degrees of each other.
+    bool crossing(int32_t i, int ei, int32_t j, int ej, double& ti, double& tj, Vec& at) const
+    {
+        const Line& a = lines_[size_t(i)];
+        const Line& b = lines_[size_t(j)];
+        const double la = a.length(), lb = b.length();
+        if (la < kCoincide || lb < kCoincide)
+            return false;
+        const Vec u{(a.end[ei].x - a.end[1 - ei].x) / la, (a.end[ei].y - a.end[1 - ei].y) / la};
+        const Vec v{(b.end[ej].x - b.end[1 - ej].x) / lb, (b.end[ej].y - b.end[1 - ej].y) / lb};
+        const double cross = u.x * v.y - u.y * v.x;
+        if (std::fabs(cross) < 0.574) // 35 degrees
+            return false;
+        // a.end[ei] + ti u = b.end[ej] + tj v
+        const Vec w = b.end[ej] - a.end[ei];
+        ti = (w.x * v.y - w.y * v.x) / cross;
+        tj = (w.x * u.y - w.y * u.x) / cross;
+        at = {a.end[ei].x + ti * u.x, a.end[ei].y + ti * u.y};
+        return true;
+    }
+
+    // Whether the ink is solid around p, half a half width each way (a
+    // pinhole forgiven): the middle of a corner's ink, not its rim.
+    bool solidAt(Vec p, double half) const
+    {
+        const double d = half / 2;
+        int black = 0;
+        for (const Vec q :
+             {p, Vec{p.x - d, p.y}, Vec{p.x + d, p.y}, Vec{p.x, p.y - d}, Vec{p.x, p.y + d}})
+            black += ink_.Black(q.x, q.y) ? 1 : 0;
+        return black >= 4;
+    }
+
+    // Whether p lies within `reach` of the polyline a, b, c.
+    static bool nearLegs(Vec p, Vec a, Vec b, Vec c, double reach)
+    {
+        return std::min(toSegment(p, a, b), toSegment(p, b, c)) <= reach;
+    }
+
+    // A corner that a ragged edge broke: two lines whose ends both stop
+    // short of where they would meet (bare, within two widths and three
+    // pixels of the meeting point and of each other, at 35 degrees or
+    // more, ink all the way) meet there; so do two lines between whose
+    // ends a short piece cuts the corner, the piece dropped. A chamfer
+    // wider than the stroke leaves the meeting point white and stays.
+    void closeCorners()
+    {
+        for (size_t i = 0; i < lines_.size(); ++i)
+            for (int e = 0; e < 2; ++e) {
+                if (!lines_[i].alive || lines_[i].dashed)
+                    continue;
+                const Vec end = lines_[i].end[e];
+                if (endsNear(end, 1, int32_t(i), int32_t(i)) > 0)
+                    continue;
+                const double reach = 4 * std::max(lines_[i].half, 1.0) + 3;
+                bool done = false;
+                std::pair<int32_t, int> moved{0, 0};
+                ends_.near(end, reach, [&](int32_t id) {
+                    if (done || id < 0 || size_t(id / 2) == i)
+                        return;
+                    const int32_t j = id / 2;
+                    const int ej = id % 2;
+                    Line& b = lines_[size_t(j)];
+                    if (!b.alive || b.dashed || norm(b.end[ej] - end) > reach ||
+                        endsNear(b.end[ej], 1, j, j) > 0)
+                        return;
+                    const double wide = 4 * std::max(lines_[i].half, b.half) + 3;
+                    // A short piece whose other end one line shares: the
+                    // corner is that line's and i's.
+                    int32_t k = -1;
+                    int ek = 0;
+                    if (b.length() <= wide) {
+                        const Vec other = b.end[1 - ej];
+                        ends_.near(other, 1, [&](int32_t kd) {
+                            if (kd < 0 || kd / 2 == j || kd / 2 == int32_t(i))
+                                return;
+                            const Line& l = lines_[size_t(kd / 2)];
+                            if (l.alive && !l.dashed && norm(l.end[kd % 2] - other) <= 1 &&
+                                endsNear(other, 1, j, kd / 2) == 0) {
+                                k = kd / 2;
+                                ek = kd % 2;
+                            }
+                        });
+                    }
+                    const int32_t partner = k >= 0 ? k : j;
+                    const int ep = k >= 0 ? ek : ej;
+                    double ti = 0, tp = 0;
+                    Vec at;
+                    if (!crossing(int32_t(i), e, partner, ep, ti, tp, at))
+                        return;
+                    if (ti < -1 || ti > wide || tp < -1 || tp > wide)
+                        return;
+                    Line& p = lines_[size_t(partner)];
+                    const double half = std::max(lines_[i].half, p.half);
+                    if (k >= 0 && (!nearLegs(b.end[0], end, at, p.end[ep], half + 1.5) ||
+                                   !nearLegs(b.end[1], end, at, p.end[ep], half + 1.5)))
+                        return;
+                    if (!ink_ || !solidAt(at, half) || !inkAlong(end, at, 1) ||
+                        !inkAlong(p.end[ep], at, 1))
+                        return;
+                    if (k >= 0)
+                        b.alive = false;
+                    lines_[i].end[e] = at;
+                    lines_[i].changed = true;
+                    p.end[ep] = at;
+                    p.changed = true;
+                    moved = {partner, ep};
+                    done = true;
+                });
+                // The grid takes the new ends once its walk is over.
+                if (done) {
+                    ends_.add(lines_[i].end[e], endId(int32_t(i), e));
+                    ends_.add(lines_[i].end[e], endId(moved.first, moved.second));
+                }
+            }
+    }
+
     void dropDuplicateRounds(const std::vector<V_record*>& rounds, bool arcs)
     {
         std::vector<V_record*> sorted = rounds;
@@ -490,8 +788,12 @@ private:
         }
     }
 
+    VrDatabaseHandle* handle_;
     const R2vInk& ink_;
+    const std::vector<R2vTracedPiece>* traced_;
     std::vector<Line> lines_;
+    std::vector<V_record*> roundRecords_; // arcs, then circles
+    Grid rounds_;
     std::vector<V_record*> arcs_, circles_;
     std::vector<Vec> arcEnds_;
     Grid ends_, spans_;
@@ -500,10 +802,52 @@ private:
 
 } // namespace
 
-void r2vTidyStrokePieces(VrDatabaseHandle* handle, const R2vInk& ink)
+std::vector<R2vTracedPiece> r2vTracedPieces(VrDatabaseHandle* handle)
+{
+    std::vector<R2vTracedPiece> out;
+    if (!handle)
+        return out;
+    vrIterateBegin(handle, uint16_t((1u << V_LINE) | (1u << V_FLAT_ARC)));
+    while (V_record* r = vrIterateNext()) {
+        int32_t sx, sy, ex, ey;
+        V_Get_ends(r, &sx, &sy, &ex, &ey);
+        const bool extended = V_Is_extended(r);
+        const double k = extended ? 1 / kUnit : 1;
+        Vec a{sx * k, sy * k}, b{ex * k, ey * k};
+        // The ends are the tracer's nodes, off a ragged stroke's middle by
+        // a pixel or two: they are taken onto the piece's own fit.
+        const Vec c{(extended ? r->ext.centreX : r->link.centreX) * k,
+                    (extended ? r->ext.centreY : r->link.centreY) * k};
+        if (V_Get_type(r) == V_LINE) {
+            const double dx = extended ? r->ext.dirX : r->link.dirX;
+            const double dy = extended ? r->ext.dirY : r->link.dirY;
+            const double n = std::hypot(dx, dy);
+            if (n > 0) {
+                const Vec u{dx / n, dy / n};
+                for (Vec* p : {&a, &b}) {
+                    const double t = dot(*p - c, u);
+                    *p = {c.x + t * u.x, c.y + t * u.y};
+                }
+            }
+        } else {
+            const double radius = (extended ? r->ext.radius : r->link.radius) * k;
+            for (Vec* p : {&a, &b}) {
+                const double d = norm(*p - c);
+                if (d > 0)
+                    *p = {c.x + (p->x - c.x) * radius / d, c.y + (p->y - c.y) * radius / d};
+            }
+        }
+        out.push_back({a.x, a.y, b.x, b.y, halfOf(r)});
+    }
+    V_Iterate_end();
+    return out;
+}
+
+void r2vTidyStrokePieces(VrDatabaseHandle* handle, const R2vInk& ink,
+                         const std::vector<R2vTracedPiece>* traced)
 {
     if (!handle)
         return;
-    Tidy tidy(handle, ink);
+    Tidy tidy(handle, ink, traced);
     tidy.run();
 }
