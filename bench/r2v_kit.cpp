@@ -732,8 +732,8 @@ void traceRecords(const char* pass, VrDatabaseHandle* handle)
         const double ax = sx * k, ay = sy * k, bx = ex * k, by = ey * k;
         const double l2 = (bx - ax) * (bx - ax) + (by - ay) * (by - ay);
         const double t =
-            l2 > 0 ? std::clamp(((gTraceX - ax) * (bx - ax) + (gTraceY - ay) * (by - ay)) / l2,
-                                0.0, 1.0)
+            l2 > 0 ? std::clamp(((gTraceX - ax) * (bx - ax) + (gTraceY - ay) * (by - ay)) / l2, 0.0,
+                                1.0)
                    : 0;
         if (!near(sx, sy) && !near(ex, ey) &&
             std::hypot(ax + t * (bx - ax) - gTraceX, ay + t * (by - ay) - gTraceY) > gTraceR)
