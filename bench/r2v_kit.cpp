@@ -407,7 +407,7 @@ void writeCrop(const std::string& path, const KitBitmap& bm, const KitPage& trut
                     const int x = int((e.x * s - i0) * zoom),
                               y = int(((bm.height - e.y * s) - j0) * zoom);
                     for (int d = -3; d <= 3; ++d)
-                        for (const auto [xx, yy] : {std::pair{x + d, y}, std::pair{x, y + d}})
+                        for (const auto& [xx, yy] : {std::pair{x + d, y}, std::pair{x, y + d}})
                             if (xx >= 0 && yy >= 0 && xx < w && yy < h) {
                                 uint8_t* c = &rgb[(size_t(yy) * w + xx) * 3];
                                 c[0] = 120;
