@@ -613,7 +613,7 @@ private:
     {
         for (size_t i = reported; i < lines_.size(); ++i) {
             Line& l = lines_[i];
-            if (l.alive && !l.r && l.length() < std::max(4.0, 4 * l.half))
+            if (l.alive && !l.r && l.length() < std::max(4.0, 3 * l.half))
                 l.alive = false;
         }
         // A reported line that took a restored stretch in stays; one that a

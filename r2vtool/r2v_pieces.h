@@ -34,10 +34,10 @@
 //   onto the piece's own fit) and that no reported line, arc or circle
 //   covers any more (within the wider half width and a pixel and a half;
 //   within three pixels of one that runs its way) is reported again as a
-//   line, when it is, joined with the pieces of its stroke, at least two
-//   widths and four pixels long: joining and junction processing drop one
-//   of two pieces that share a stretch, or an arm of a crossing, and the
-//   stroke must not vanish with them.
+//   line, when it is, joined with the pieces of its stroke, at least a
+//   width and a half and four pixels long: joining and junction processing
+//   drop one of two pieces that share a stretch, or an arm of a crossing,
+//   and the stroke must not vanish with them.
 // - Two lines whose ends both stop short of where they would meet (bare,
 //   within two widths and three pixels of the meeting point, at 35 degrees
 //   or more), or between whose ends a piece shorter than that cuts the
