@@ -112,6 +112,26 @@ public:
                         f(v);
     }
 
+    // The entries of the cells within `radius` of p, gathered again only
+    // when those cells change: a walk along a stroke stays in the same
+    // cells for many steps.
+    struct Cache {
+        int64_t x0 = 1, x1 = 0, y0 = 0, y1 = 0;
+        std::vector<int32_t> values;
+    };
+    const std::vector<int32_t>& nearCached(Vec p, double radius, Cache& cache) const
+    {
+        const auto x0 = int64_t(std::floor((p.x - radius) / kCell));
+        const auto x1 = int64_t(std::floor((p.x + radius) / kCell));
+        const auto y0 = int64_t(std::floor((p.y - radius) / kCell));
+        const auto y1 = int64_t(std::floor((p.y + radius) / kCell));
+        if (x0 != cache.x0 || x1 != cache.x1 || y0 != cache.y0 || y1 != cache.y1) {
+            cache = {x0, x1, y0, y1, {}};
+            near(p, radius, [&](int32_t v) { cache.values.push_back(v); });
+        }
+        return cache.values;
+    }
+
 private:
     static int64_t keyOf(Vec p)
     {
@@ -485,14 +505,16 @@ private:
             return std::max(half, otherHalf) + (std::fabs(dot(u, v)) >= kSameWay ? kAlong : 1.5);
         };
         bool on = false;
-        spans_.near(p, maxHalf_ + kAlong, [&](int32_t j) {
+        for (const int32_t j : spans_.nearCached(p, maxHalf_ + kAlong, spanCache_)) {
             const Line& o = lines_[size_t(j)];
-            if (on || !o.alive || !o.r)
-                return;
+            if (on)
+                break;
+            if (!o.alive || !o.r)
+                continue;
             const double lo = o.length();
             if (lo <= 0) {
                 on = norm(p - o.end[0]) <= std::max(half, o.half) + 1.5;
-                return;
+                continue;
             }
             // Beyond the line's ends only the plain reach counts.
             const Vec v{(o.end[1].x - o.end[0].x) / lo, (o.end[1].y - o.end[0].y) / lo};
@@ -501,10 +523,10 @@ private:
             on = t >= -plain && t <= lo + plain &&
                  (t < 0 || t > lo ? toSegment(p, o.end[0], o.end[1]) <= plain
                                   : toLine(p, o.end[0], o.end[1]) <= reach(o.half, v));
-        });
-        rounds_.near(p, 0, [&](int32_t k) {
+        }
+        for (const int32_t k : rounds_.nearCached(p, 0, roundCache_)) {
             if (on)
-                return;
+                break;
             const V_record* a = roundRecords_[size_t(k)];
             const Vec c{a->ext.centreX / kUnit, a->ext.centreY / kUnit};
             const double r = a->ext.radius / kUnit;
@@ -512,10 +534,10 @@ private:
             const Vec tangent = d > 0 ? Vec{-(p.y - c.y) / d, (p.x - c.x) / d} : Vec{0, 0};
             const double near = reach(halfOf(a), tangent);
             if (std::fabs(d - r) > near)
-                return;
+                continue;
             if (V_Get_type(a) == V_CIRCLE || V_Get_type(a) == V_JOINED_CIRCLE) {
                 on = true;
-                return;
+                continue;
             }
             // Within the arc's sweep: with y down, its angles grow from its
             // end to its start (it turns counter-clockwise with y up).
@@ -527,7 +549,7 @@ private:
                 return t < 0 ? t + 2 * M_PI : t;
             };
             on = fromEnd(p) <= fromEnd(s) || norm(p - s) <= near || norm(p - e) <= near;
-        });
+        }
         return on;
     }
 
@@ -552,6 +574,17 @@ private:
                 continue;
             const int steps = int(std::ceil(length));
             const Vec way{(b.x - a.x) / length, (b.y - a.y) / length};
+            // Most pieces lie on their own result: a look every three
+            // pixels (ends included) finds the rest, a stretch kept being
+            // longer than that.
+            bool open = false;
+            for (int k = 0; k <= steps && !open;
+                 k = k == steps ? steps + 1 : std::min(k + 3, steps)) {
+                const double u = double(k) / steps;
+                open = !covered({a.x + u * (b.x - a.x), a.y + u * (b.y - a.y)}, way, t.half);
+            }
+            if (!open)
+                continue;
             // The uncovered run of samples, first to last.
             int first = -1, last = -1;
             for (int k = 0; k <= steps; ++k) {
@@ -794,6 +827,7 @@ private:
     std::vector<Line> lines_;
     std::vector<V_record*> roundRecords_; // arcs, then circles
     Grid rounds_;
+    mutable Grid::Cache spanCache_, roundCache_;
     std::vector<V_record*> arcs_, circles_;
     std::vector<Vec> arcEnds_;
     Grid ends_, spans_;
