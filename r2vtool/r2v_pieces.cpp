@@ -2,6 +2,7 @@
 #include "r2vtool/r2v_pieces.h"
 
 #include "cr2vlib/vr_db_record.h"
+#include "cr2vlib/vr_error.h"
 #include "r2vtool/r2v_promote.h"
 
 #include <algorithm>
@@ -496,7 +497,7 @@ private:
     }
 
     // Whether a reported line, arc or circle passes within the wider half
-    // width and a pixel and a half of p; within five pixels when it runs
+    // width and a pixel and a half of p; within three pixels when it runs
     // the way u does (within 20 degrees): a stretch beside a result of its
     // own stroke is that result, off by the fit of a ragged edge.
     bool covered(Vec p, Vec u, double half) const
@@ -655,11 +656,13 @@ private:
 
     void makeRecord(Line& l)
     {
-        V_Set_current_database(handle_->objects);
+        V_record* saved = V_Get_current_object();
         V_Set_current_object(handle_->objects);
         V_record* r = V_Create_record(V_LINE);
-        if (!r)
-            return;
+        if (!r) { // the error hook returned instead of unwinding
+            V_Set_current_object(saved);
+            throw VrFatalError(VR_LOG_FATAL, VR_CODE_NO_MEMORY);
+        }
         r->typeWord |= V_EXTENDED;
         r->width = uint16_t(std::lround(std::min(6553.0, l.half * 10)));
         r->weight = uint16_t(std::min(65535.0, l.length()));
@@ -673,6 +676,7 @@ private:
         r->ext.dirX = int16_t(std::lround((l.end[0].x - l.end[1].x) / length * 32767));
         r->ext.dirY = int16_t(std::lround((l.end[0].y - l.end[1].y) / length * 32767));
         V_Link_record(r);
+        V_Set_current_object(saved);
         l.r = r;
     }
 
