@@ -120,6 +120,7 @@ int convert(R2vResultCallback callback, const R2vConvertOptions& options, double
                 r2vAlignmentSnapping(pair->first, options, 1);
                 r2vTidyStrokePieces(pair->first, ink, &traced);
                 r2vRecentreOnStrokes(pair->first, ink);
+                r2vRoundFillets(pair->first, ink);
                 (void)r2vReportDots(pair->first, ink);
                 report(99);
                 r2vReadOut(pair->first, callback);

@@ -197,6 +197,20 @@ public:
         dropShortAndDuplicateLines(); // ends moved onto others' may coincide
         dropDuplicateRounds(arcs_, true);
         dropDuplicateRounds(circles_, false);
+        write();
+    }
+
+    void runFillets()
+    {
+        for (const Line& l : lines_)
+            maxHalf_ = std::max(maxHalf_, l.half);
+        roundFillets();
+        write();
+    }
+
+private:
+    void write()
+    {
         for (Line& l : lines_) {
             if (!l.r) {
                 if (l.alive)
@@ -212,7 +226,6 @@ public:
         }
     }
 
-private:
     static int32_t endId(int32_t line, int e) { return 2 * line + e; }
 
     // The point of an end entry, or false when it is stale.
@@ -798,6 +811,393 @@ private:
             }
     }
 
+    // The middle of the black run along p + s d, lo <= s <= hi, whose
+    // middle lies nearest `want`; false when the ray meets no ink.
+    bool runMiddle(Vec p, Vec d, double lo, double hi, double want, double& middle) const
+    {
+        constexpr double kStep = 0.25;
+        const auto at = [&](double s) { return s <= hi && black(p.x + s * d.x, p.y + s * d.y); };
+        // Where the ink changes between s - kStep and s, to 1/64 pixel.
+        const auto edge = [&](double s) {
+            double x0 = s - kStep, x1 = s;
+            const bool b0 = at(x0);
+            for (int k = 0; k < 4; ++k) {
+                const double m = (x0 + x1) / 2;
+                (at(m) == b0 ? x0 : x1) = m;
+            }
+            return (x0 + x1) / 2;
+        };
+        bool found = false, in = at(lo);
+        double start = lo;
+        for (double s = lo + kStep; s <= hi + kStep; s += kStep) {
+            const bool b = at(s);
+            if (b && !in)
+                start = edge(s);
+            if (!b && in) {
+                const double m = (start + edge(s)) / 2;
+                if (!found || std::fabs(m - want) < std::fabs(middle - want))
+                    middle = m;
+                found = true;
+            }
+            in = b;
+        }
+        return found;
+    }
+
+    // A fillet's corner: two lines running at 35 degrees or more towards
+    // where they would cross, u and v their ways there, and the ink bending
+    // round that point on a circle tangent to both. Its radius is the one
+    // whose circle the middle of the ink follows best; false when ink is
+    // missing. `rms` is how far the ink's middle lies from that circle,
+    // `points` where it lies.
+    struct Fillet {
+        Vec centre, tangentU, tangentV;
+        double radius = 0, rms = 0;
+        std::vector<Vec> points;
+    };
+    bool fitFillet(Vec at, Vec u, Vec v, double half, Fillet& f) const
+    {
+        const double sinHalf = std::sqrt(std::max(0.0, (1 - dot(u, v)) / 2));
+        const double cosHalf = std::sqrt(std::max(0.0, (1 + dot(u, v)) / 2));
+        const Vec sum{-u.x - v.x, -u.y - v.y};
+        const double n = norm(sum);
+        if (sinHalf < 0.1 || cosHalf < 0.1 || n <= 0)
+            return false;
+        const Vec b{sum.x / n, sum.y / n};
+        // The ink's middle along the bisector, the first run from the
+        // corner, is the fillet's middle: a first guess of the radius.
+        double m = 0;
+        if (!runMiddle(at, b, 0, 100, 0, m))
+            return false;
+        const double r0 = m * sinHalf / (1 - sinHalf);
+        if (r0 < half + 1)
+            return false;
+        const auto rays = [&](double r, std::vector<double>& offsets, std::vector<Vec>& points) {
+            const Vec c{at.x + b.x * r / sinHalf, at.y + b.y * r / sinHalf};
+            const Vec tu{at.x - u.x * r * sinHalf / cosHalf, at.y - u.y * r * sinHalf / cosHalf};
+            const Vec tv{at.x - v.x * r * sinHalf / cosHalf, at.y - v.y * r * sinHalf / cosHalf};
+            const double a0 = std::atan2(tu.y - c.y, tu.x - c.x);
+            double span = std::atan2(tv.y - c.y, tv.x - c.x) - a0;
+            while (span > M_PI)
+                span -= 2 * M_PI;
+            while (span < -M_PI)
+                span += 2 * M_PI;
+            const int count = std::max(5, int(std::fabs(span) * r / 2));
+            offsets.clear();
+            points.clear();
+            for (int k = 0; k < count; ++k) {
+                const double a = a0 + span * (0.1 + 0.8 * k / (count - 1));
+                const Vec d{std::cos(a), std::sin(a)};
+                double mid = 0;
+                if (!runMiddle(c, d, std::max(0.0, r - half - 3), r + half + 3, r, mid))
+                    return false;
+                offsets.push_back(mid - r);
+                points.push_back({c.x + d.x * mid, c.y + d.y * mid});
+            }
+            return true;
+        };
+        std::vector<double> offsets;
+        std::vector<Vec> points;
+        double best = -1;
+        const double step = std::max(0.1, r0 / 100);
+        for (double r = std::max(half + 1, 0.7 * r0); r <= 1.4 * r0; r += step) {
+            if (!rays(r, offsets, points))
+                continue;
+            double sq = 0;
+            for (const double o : offsets)
+                sq += o * o;
+            sq /= double(offsets.size());
+            if (best < 0 || sq < best) {
+                best = sq;
+                f.radius = r;
+                f.points = points;
+            }
+        }
+        if (best < 0)
+            return false;
+        const double r = f.radius;
+        f.rms = std::sqrt(best);
+        f.centre = {at.x + b.x * r / sinHalf, at.y + b.y * r / sinHalf};
+        f.tangentU = {at.x - u.x * r * sinHalf / cosHalf, at.y - u.y * r * sinHalf / cosHalf};
+        f.tangentV = {at.x - v.x * r * sinHalf / cosHalf, at.y - v.y * r * sinHalf / cosHalf};
+        return true;
+    }
+
+    // The start and end of an arc from p to q about c the short way round,
+    // as the records keep them: with y down, the angles grow from the end
+    // to the start.
+    static void arcEnds(Vec c, Vec p, Vec q, Vec& start, Vec& end)
+    {
+        double t = std::atan2(p.y - c.y, p.x - c.x) - std::atan2(q.y - c.y, q.x - c.x);
+        while (t < 0)
+            t += 2 * M_PI;
+        while (t >= 2 * M_PI)
+            t -= 2 * M_PI;
+        start = t < M_PI ? p : q;
+        end = t < M_PI ? q : p;
+    }
+
+    void makeArcRecord(const Fillet& f, double half)
+    {
+        V_record* saved = V_Get_current_object();
+        V_Set_current_object(handle_->objects);
+        V_record* r = V_Create_record(V_ARC);
+        if (!r) {
+            V_Set_current_object(saved);
+            throw VrFatalError(VR_LOG_FATAL, VR_CODE_NO_MEMORY);
+        }
+        r->typeWord |= V_EXTENDED;
+        r->width = uint16_t(std::lround(std::min(6553.0, half * 10)));
+        setArc(r, f);
+        V_Link_record(r);
+        V_Set_current_object(saved);
+    }
+
+    static void setArc(V_record* r, const Fillet& f)
+    {
+        Vec start, end;
+        arcEnds(f.centre, f.tangentU, f.tangentV, start, end);
+        r->ext.startX = int32_t(std::lround(start.x * kUnit));
+        r->ext.startY = int32_t(std::lround(start.y * kUnit));
+        r->ext.endX = int32_t(std::lround(end.x * kUnit));
+        r->ext.endY = int32_t(std::lround(end.y * kUnit));
+        r->ext.centreX = int32_t(std::lround(f.centre.x * kUnit));
+        r->ext.centreY = int32_t(std::lround(f.centre.y * kUnit));
+        r->ext.radius = int32_t(std::lround(f.radius * kUnit));
+        r->weight = uint16_t(std::min(65535.0, f.radius));
+    }
+
+    // Distance of p from the polyline through `points`.
+    static double toPolyline(Vec p, const std::vector<Vec>& points)
+    {
+        double d = 1e300;
+        for (size_t k = 1; k < points.size(); ++k)
+            d = std::min(d, toSegment(p, points[k - 1], points[k]));
+        return d;
+    }
+
+    // The nearest end within `radius` of p, not of lines `skipA` or
+    // `skipB` nor of arc `skipArc`; kSharedEnd when another end shares its
+    // point (a junction), kNoEnd when there is none.
+    static constexpr int32_t kNoEnd = INT32_MIN, kSharedEnd = INT32_MIN + 1;
+    int32_t nearestEnd(Vec p, double radius, int32_t skipA, int32_t skipB,
+                       int32_t skipArc = -1) const
+    {
+        const auto skipped = [&](int32_t id) {
+            return id >= 0 ? id / 2 == skipA || id / 2 == skipB : (-1 - id) / 2 == skipArc;
+        };
+        int32_t best = kNoEnd;
+        Vec at{0, 0};
+        double bestDistance = radius;
+        ends_.near(p, radius, [&](int32_t id) {
+            Vec q;
+            if (skipped(id) || !endPoint(id, q))
+                return;
+            if (norm(q - p) <= bestDistance && id != best) {
+                best = id;
+                at = q;
+                bestDistance = norm(q - p);
+            }
+        });
+        if (best == kNoEnd)
+            return kNoEnd;
+        bool shared = false;
+        ends_.near(at, 1, [&](int32_t id) {
+            Vec q;
+            if (id == best || skipped(id) || !endPoint(id, q) || norm(q - at) > 1)
+                return;
+            // The other end of a short piece may lie within the pixel.
+            if (id >= 0 && best >= 0 && id / 2 == best / 2)
+                return;
+            shared = true;
+        });
+        return shared ? kSharedEnd : best;
+    }
+
+    // Line l's stroke as the ink has it on the part of l away from its end
+    // e: a point and the way towards e. False when the ink is missing.
+    bool inkLine(const Line& l, int e, Vec& point, Vec& way) const
+    {
+        const Vec far = l.end[1 - e];
+        const double length = l.length();
+        if (length < 6)
+            return false;
+        const Vec u{(l.end[e].x - far.x) / length, (l.end[e].y - far.y) / length};
+        const Vec n{-u.y, u.x};
+        double st = 0, so = 0, stt = 0, sto = 0;
+        int count = 0, tried = 0;
+        for (double t = 0.05 * length; t <= 0.85 * length; t += std::max(1.0, length / 80)) {
+            ++tried;
+            const Vec p{far.x + t * u.x, far.y + t * u.y};
+            double o = 0;
+            if (!runMiddle(p, n, -(l.half + 2), l.half + 2, 0, o))
+                continue;
+            ++count;
+            st += t;
+            so += o;
+            stt += t * t;
+            sto += t * o;
+        }
+        if (count < 4 || 5 * count < 3 * tried)
+            return false;
+        const double d = count * stt - st * st;
+        if (d <= 0)
+            return false;
+        const double slope = (count * sto - st * so) / d;
+        const double offset = (so - slope * st) / count;
+        point = {far.x + offset * n.x, far.y + offset * n.y};
+        const double k = std::hypot(1.0, slope);
+        way = {(u.x + slope * n.x) / k, (u.y + slope * n.y) / k};
+        return true;
+    }
+
+    // A fillet that came out as a corner, a chord or an arc off its
+    // tangents; see r2vRoundFillets.
+    void roundFillets()
+    {
+        for (size_t i = 0; i < lines_.size(); ++i)
+            for (int e = 0; e < 2; ++e) {
+                Line& a = lines_[i];
+                if (!a.alive || a.dashed)
+                    continue;
+                const Vec end = a.end[e];
+                const double reach = 2 * a.half + 3;
+                const int32_t met = nearestEnd(end, reach, int32_t(i), int32_t(i));
+                if (met == kNoEnd || met == kSharedEnd)
+                    continue;
+                int32_t j = -1, chord = -1, arc = -1;
+                int ej = 0;
+                if (met >= 0) {
+                    const Line& b = lines_[size_t(met / 2)];
+                    const int32_t beyond =
+                        b.length() < std::min(a.length(), 48.0)
+                            ? nearestEnd(b.end[1 - met % 2], reach, met / 2, int32_t(i))
+                            : kNoEnd;
+                    if (beyond >= 0) {
+                        chord = met / 2;
+                        j = beyond / 2;
+                        ej = beyond % 2;
+                    } else {
+                        j = met / 2;
+                        ej = met % 2;
+                    }
+                } else {
+                    const size_t k = size_t(-1 - met);
+                    arc = int32_t(k / 2);
+                    const int32_t beyond =
+                        nearestEnd(arcEnds_[k ^ 1], reach, int32_t(i), int32_t(i), arc);
+                    if (beyond < 0)
+                        continue;
+                    j = beyond / 2;
+                    ej = beyond % 2;
+                }
+                Line& b = lines_[size_t(j)];
+                if (b.dashed || !b.alive || (chord >= 0 && lines_[size_t(chord)].dashed))
+                    continue;
+                Vec pa, u, pb, v;
+                if (!inkLine(a, e, pa, u) || !inkLine(b, ej, pb, v))
+                    continue;
+                const double cross = u.x * v.y - u.y * v.x;
+                if (std::fabs(cross) < 0.574) // 35 degrees
+                    continue;
+                const Vec w = pb - pa;
+                const double sa = (w.x * v.y - w.y * v.x) / cross;
+                const Vec corner{pa.x + sa * u.x, pa.y + sa * u.y};
+                const double ta = dot(corner - a.end[e], u), tb = dot(corner - b.end[ej], v);
+                if (ta < -reach || tb < -reach || ta > 100 || tb > 100)
+                    continue;
+                // A fillet leaves the corner white a pixel round, and the
+                // crossing of the lines as found too, which lies near: a
+                // ragged stroke's fit must not make a square corner white.
+                double ti = 0, tj = 0;
+                Vec found;
+                if (!crossing(int32_t(i), e, j, ej, ti, tj, found) || norm(found - corner) > 1.5)
+                    continue;
+                bool white = true;
+                for (const Vec p : {corner, found})
+                    for (const Vec q : {p, Vec{p.x - 1, p.y}, Vec{p.x + 1, p.y}, Vec{p.x, p.y - 1},
+                                        Vec{p.x, p.y + 1}})
+                        white = white && !black(q.x, q.y);
+                if (!white)
+                    continue;
+                const double half = std::max(a.half, b.half);
+                Fillet f;
+                if (!fitFillet(corner, u, v, half, f) || f.radius < std::max(3 * half, 5.0))
+                    continue;
+                // Both lines go on beyond their tangent points by the
+                // radius at least (the sides of a small ring drawn as a
+                // polygon do not), and stay where they were within a
+                // pixel.
+                const double keep = std::max(f.radius, 8.0);
+                if (norm(f.tangentU - corner) + keep > norm(a.end[1 - e] - corner) ||
+                    norm(f.tangentV - corner) + keep > norm(b.end[1 - ej] - corner) ||
+                    toLine(f.tangentU, a.end[0], a.end[1]) > 1 ||
+                    toLine(f.tangentV, b.end[0], b.end[1]) > 1 ||
+                    toLine(a.end[1 - e], pa, {pa.x + u.x, pa.y + u.y}) > 1 ||
+                    toLine(b.end[1 - ej], pb, {pb.x + v.x, pb.y + v.y}) > 1)
+                    continue;
+                // A line that stopped short goes on to its tangent point
+                // only along ink.
+                if ((dot(f.tangentU - a.end[e], u) > 0.5 && !inkAlong(a.end[e], f.tangentU, 1)) ||
+                    (dot(f.tangentV - b.end[ej], v) > 0.5 && !inkAlong(b.end[ej], f.tangentV, 1)))
+                    continue;
+                // What was found, from far end to far end.
+                std::vector<Vec> was{a.end[1 - e], a.end[e]};
+                if (chord >= 0)
+                    for (const Vec p : lines_[size_t(chord)].end)
+                        if (norm(p - a.end[e]) > kCoincide && norm(p - b.end[ej]) > kCoincide)
+                            was.push_back(p);
+                if (arc >= 0) {
+                    const V_record* r = arcs_[size_t(arc)];
+                    const Vec c{r->ext.centreX / kUnit, r->ext.centreY / kUnit};
+                    const Vec s0{r->ext.startX / kUnit, r->ext.startY / kUnit};
+                    const Vec s1{r->ext.endX / kUnit, r->ext.endY / kUnit};
+                    const Vec p0 = norm(s0 - a.end[e]) < norm(s1 - a.end[e]) ? s0 : s1;
+                    const Vec p1 = norm(s0 - a.end[e]) < norm(s1 - a.end[e]) ? s1 : s0;
+                    const double a0 = std::atan2(p0.y - c.y, p0.x - c.x);
+                    double span = std::atan2(p1.y - c.y, p1.x - c.x) - a0;
+                    while (span > M_PI)
+                        span -= 2 * M_PI;
+                    while (span < -M_PI)
+                        span += 2 * M_PI;
+                    const double rad = r->ext.radius / kUnit;
+                    for (int k = 0; k <= 16; ++k)
+                        was.push_back({c.x + rad * std::cos(a0 + span * k / 16),
+                                       c.y + rad * std::sin(a0 + span * k / 16)});
+                }
+                was.push_back(b.end[ej]);
+                was.push_back(b.end[1 - ej]);
+                double sq = 0;
+                for (const Vec p : f.points) {
+                    const double d = toPolyline(p, was);
+                    sq += d * d;
+                }
+                const double foundRms = std::sqrt(sq / double(f.points.size()));
+                if (f.rms > 0.6 || f.rms + (arc >= 0 ? 0 : 0.25) > foundRms)
+                    continue;
+                if (chord >= 0)
+                    lines_[size_t(chord)].alive = false;
+                if (arc >= 0) {
+                    V_record* r = arcs_[size_t(arc)];
+                    setArc(r, f);
+                    for (int k = 0; k < 2; ++k) {
+                        Vec& p = arcEnds_[size_t(2 * arc + k)];
+                        p = k == 0 ? Vec{r->ext.startX / kUnit, r->ext.startY / kUnit}
+                                   : Vec{r->ext.endX / kUnit, r->ext.endY / kUnit};
+                        ends_.add(p, -1 - (2 * arc + k));
+                    }
+                } else {
+                    makeArcRecord(f, half);
+                }
+                a.end[e] = f.tangentU;
+                a.changed = true;
+                b.end[ej] = f.tangentV;
+                b.changed = true;
+                ends_.add(a.end[e], endId(int32_t(i), e));
+                ends_.add(b.end[ej], endId(j, ej));
+            }
+    }
+
     void dropDuplicateRounds(const std::vector<V_record*>& rounds, bool arcs)
     {
         std::vector<V_record*> sorted = rounds;
@@ -888,4 +1288,12 @@ void r2vTidyStrokePieces(VrDatabaseHandle* handle, const R2vInk& ink,
         return;
     Tidy tidy(handle, ink, traced);
     tidy.run();
+}
+
+void r2vRoundFillets(VrDatabaseHandle* handle, const R2vInk& ink)
+{
+    if (!handle || !ink)
+        return;
+    Tidy tidy(handle, ink, nullptr);
+    tidy.runFillets();
 }

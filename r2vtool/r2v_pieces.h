@@ -2,6 +2,8 @@
 //
 //   r2vTidyStrokePieces   spurs dropped, pieces of one stroke joined,
 //                         nothing reported twice or without length
+//   r2vRoundFillets       fillets that came out as corners or chords
+//                         made arcs on their tangents
 //
 // A bump on an edge leaves a spur: a short line from inside a stroke to
 // just outside it, its other end free. A nick or a pinhole breaks the
@@ -63,3 +65,13 @@ std::vector<R2vTracedPiece> r2vTracedPieces(VrDatabaseHandle* handle);
 // restored.
 void r2vTidyStrokePieces(VrDatabaseHandle* handle, const R2vInk& ink,
                          const std::vector<R2vTracedPiece>* traced = nullptr);
+
+// Two lines that meet at a corner, directly, through a short line or
+// through an arc off their tangents, where the point they would cross is
+// white a pixel round and the ink's middle bends round it on a circle
+// tangent to both (within 0.6 pixel RMS, and a quarter pixel closer than
+// the corner or chord), meet that arc at its tangent points; each line
+// goes on beyond its tangent point by the radius at least. A square corner
+// has ink at the crossing and stays. Run on lines centred on their
+// strokes: the radius follows from where they lie.
+void r2vRoundFillets(VrDatabaseHandle* handle, const R2vInk& ink);
