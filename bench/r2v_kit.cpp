@@ -26,6 +26,10 @@
 //                             the chosen pages, read from their TIFF
 //   --misses                  list ours' true entities not found (mm, y up,
 //                             angles in degrees) with the share covered
+//   --crops DIR               with --misses: a picture of each miss (at
+//                             most 40 a scan) into DIR, the scan's ink
+//                             grey, the truth green, ours red, the miss
+//                             blue (PPM, 6 screen pixels a pixel)
 //   --dither-mm R             dither-disc's radius (default 15)
 //   --degrade LIST            of clean,ragged,blur,turned,dither (default
 //                             these five) and dither-disc
@@ -40,7 +44,10 @@
 //                             one conversion in this process, then exit
 //                             (each conversion of a run, and what --speed
 //                             times), its left-out count and messages in
-//                             DXF.status
+//                             DXF.status; with TM_KIT_TRACE=x,y,r set
+//                             (picture pixels from the upper left) the
+//                             records with an end within r of (x, y) are
+//                             listed after each pass of the conversion
 //
 // The degradations, each with its own seed per page:
 //   clean   the rendering as it is
@@ -52,6 +59,8 @@
 //           find the drawing as on the clean page)
 //   dither-disc  a dithered disc (15 mm radius) on the emptiest place
 #include "tests/support/r2v_kit.h"
+#include "cr2vlib/vr_db_record.h"
+#include "r2vtool/r2v_entry.h"
 #include "tests/support/r2v_kit_program.h"
 
 #include <sys/resource.h>
@@ -84,6 +93,7 @@ struct Args {
     bool deskew = false;
     bool perPage = false;
     bool misses = false;
+    std::string crops;
     double ditherMm = 15;
     std::string keep;
     std::string pagesDir;
@@ -340,6 +350,77 @@ std::string convertInChild(const char* self, const std::string& tif, const std::
     return problem;
 }
 
+// A picture of the page around a missed entity: the scan's ink grey, the
+// truth's centre lines green, ours' pieces red, the missed entity blue.
+void writeCrop(const std::string& path, const KitBitmap& bm, const KitPage& truth,
+               const KitDxf& dxf, const KitShape& miss)
+{
+    constexpr int zoom = 6;
+    const double s = bm.PxPerMm();
+    KitBox box = miss.Box();
+    const double margin = 1.0, most = 12;
+    box.maxX = std::min(box.maxX, box.minX + most);
+    box.maxY = std::min(box.maxY, box.minY + most);
+    const int i0 = std::max(0, int((box.minX - margin) * s));
+    const int i1 = std::min(bm.width - 1, int((box.maxX + margin) * s));
+    const int j0 = std::max(0, int(bm.height - (box.maxY + margin) * s));
+    const int j1 = std::min(bm.height - 1, int(bm.height - (box.minY - margin) * s));
+    if (i1 <= i0 || j1 <= j0)
+        return;
+    const int w = (i1 - i0 + 1) * zoom, h = (j1 - j0 + 1) * zoom;
+    std::vector<uint8_t> rgb(size_t(w) * h * 3, 255);
+    for (int j = j0; j <= j1; ++j)
+        for (int i = i0; i <= i1; ++i)
+            if (bm.At(i, j))
+                for (int y = 0; y < zoom; ++y)
+                    for (int x = 0; x < zoom; ++x) {
+                        uint8_t* c =
+                            &rgb[(size_t((j - j0) * zoom + y) * w + (i - i0) * zoom + x) * 3];
+                        c[0] = c[1] = c[2] = 190;
+                    }
+    const auto plot = [&](const KitShape& shape, uint8_t r, uint8_t g, uint8_t b) {
+        const int n = std::max(2, int(shape.Length() * s * zoom * 2));
+        for (int k = 0; k < n; ++k) {
+            const KitPoint p = shape.At(double(k) / (n - 1));
+            // Pixel centres are at (i + 0.5) / s.
+            const int x = int(std::floor((p.x * s - i0) * zoom));
+            const int y = int(std::floor(((bm.height - p.y * s) - j0) * zoom));
+            if (x >= 0 && y >= 0 && x < w && y < h) {
+                uint8_t* c = &rgb[(size_t(y) * w + x) * 3];
+                c[0] = r;
+                c[1] = g;
+                c[2] = b;
+            }
+        }
+    };
+    const KitBox view{i0 / s - 1, (bm.height - j1) / s - 1, i1 / s + 1, (bm.height - j0) / s + 1};
+    for (const KitShape& t : truth.shapes)
+        if (t.Box().Touches(view))
+            plot(t, 0, 160, 0);
+    plot(miss, 0, 0, 255);
+    for (const KitShape& p : dxf.pieces)
+        if (p.Box().Touches(view)) {
+            plot(p, 220, 0, 0);
+            // Ends marked with a small cross.
+            if (p.kind != KitShape::Circle)
+                for (const KitPoint e : {p.At(0), p.At(1)}) {
+                    const int x = int((e.x * s - i0) * zoom),
+                              y = int(((bm.height - e.y * s) - j0) * zoom);
+                    for (int d = -3; d <= 3; ++d)
+                        for (const auto& [xx, yy] : {std::pair{x + d, y}, std::pair{x, y + d}})
+                            if (xx >= 0 && yy >= 0 && xx < w && yy < h) {
+                                uint8_t* c = &rgb[(size_t(yy) * w + xx) * 3];
+                                c[0] = 120;
+                                c[1] = 0;
+                                c[2] = 120;
+                            }
+                }
+        }
+    std::ofstream out(path, std::ios::binary);
+    out << "P6\n" << w << " " << h << "\n255\n";
+    out.write(reinterpret_cast<const char*>(rgb.data()), std::streamsize(rgb.size()));
+}
+
 int runQuality(const Args& args, const char* self)
 {
     const std::vector<KitPage> pages = loadPages(args);
@@ -408,6 +489,14 @@ int runQuality(const Args& args, const char* self)
                     r.score = ScoreKit(s.truth, dxf, dpi,
                                        args.misses && converter == "ours" ? &misses : nullptr);
                     r.score.leftOut = leftOut;
+                    if (!args.crops.empty()) {
+                        fs::create_directories(args.crops);
+                        for (size_t k = 0; k < misses.size() && k < 40; ++k)
+                            writeCrop(args.crops + "/" + page.name + "-" + degrade + "-" +
+                                          std::to_string(int(dpi)) + "-" + std::to_string(k) + "-" +
+                                          misses[k].shape->tag + ".ppm",
+                                      s.bitmap, s.truth, dxf, *misses[k].shape);
+                    }
                     for (const KitMiss& m : misses) {
                         const KitShape& t = *m.shape;
                         constexpr double degree = 180 / std::numbers::pi;
@@ -621,10 +710,54 @@ int runDeskew(const Args& args)
     return 0;
 }
 
+// TM_KIT_TRACE: the records near a point after each pass, for a look at
+// what each pass makes of one place of a page.
+double gTraceX = 0, gTraceY = 0, gTraceR = -1;
+
+void traceRecords(const char* pass, VrDatabaseHandle* handle)
+{
+    if (!handle)
+        return;
+    std::printf("-- %s\n", pass);
+    vrIterateBegin(handle, uint16_t(V_MASK_LINES | V_MASK_ARCS | V_MASK_CIRCLES | V_MASK_JOINED |
+                                    (1u << V_FLAT_ARC)));
+    while (V_record* r = vrIterateNext()) {
+        int32_t sx, sy, ex, ey;
+        V_Get_ends(r, &sx, &sy, &ex, &ey);
+        const double k = V_Is_extended(r) ? 1 / 1024.0 : 1;
+        const auto near = [&](double x, double y) {
+            return std::hypot(x * k - gTraceX, y * k - gTraceY) <= gTraceR;
+        };
+        // Ends near the point, or the chord passing near it.
+        const double ax = sx * k, ay = sy * k, bx = ex * k, by = ey * k;
+        const double l2 = (bx - ax) * (bx - ax) + (by - ay) * (by - ay);
+        const double t =
+            l2 > 0 ? std::clamp(((gTraceX - ax) * (bx - ax) + (gTraceY - ay) * (by - ay)) / l2, 0.0,
+                                1.0)
+                   : 0;
+        if (!near(sx, sy) && !near(ex, ey) &&
+            std::hypot(ax + t * (bx - ax) - gTraceX, ay + t * (by - ay) - gTraceY) > gTraceR)
+            continue;
+        std::printf("  type %d mark %d width %.1f (%.2f %.2f)-(%.2f %.2f)", V_Get_type(r),
+                    int(r->snapMark), r->width / 10.0, sx * k, sy * k, ex * k, ey * k);
+        if (V_Type_in_mask(r, V_MASK_RADIUS_FORM)) {
+            const bool x = V_Is_extended(r);
+            std::printf(" centre (%.2f %.2f) r %.2f", (x ? r->ext.centreX : r->link.centreX) * k,
+                        (x ? r->ext.centreY : r->link.centreY) * k,
+                        (x ? r->ext.radius : r->link.radius) * k);
+        }
+        std::printf(" %p\n", static_cast<void*>(r));
+    }
+    V_Iterate_end();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (const char* trace = std::getenv("TM_KIT_TRACE");
+        trace && std::sscanf(trace, "%lf,%lf,%lf", &gTraceX, &gTraceY, &gTraceR) == 3)
+        r2vSetPassObserver(traceRecords);
     Args args;
     args.pagesDir = (fs::path(argv[0]).parent_path() / "r2v_kit_pages").string();
     for (int i = 1; i < argc; ++i) {
@@ -667,6 +800,8 @@ int main(int argc, char** argv)
             args.ditherMm = std::atof(value().c_str());
         } else if (a == "--misses") {
             args.misses = true;
+        } else if (a == "--crops") {
+            args.crops = value();
         } else if (a == "--per-page") {
             args.perPage = true;
         } else if (a == "--deskew") {

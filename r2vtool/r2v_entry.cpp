@@ -113,12 +113,14 @@ int convert(R2vResultCallback callback, const R2vConvertOptions& options, double
                 return VR_STATUS_NOTHING;
             if (pair->first && pair->first->objects) {
                 observe("driver", pair->first);
+                const std::vector<R2vTracedPiece> traced = r2vTracedPieces(pair->first);
                 gObserved = pair->first;
                 vrCadPostProcess(pair->first, param, postProcessProgress);
                 gObserved = nullptr;
                 r2vAlignmentSnapping(pair->first, options, 1);
-                r2vTidyStrokePieces(pair->first, ink);
+                r2vTidyStrokePieces(pair->first, ink, &traced);
                 r2vRecentreOnStrokes(pair->first, ink);
+                r2vRoundFillets(pair->first, ink);
                 (void)r2vReportDots(pair->first, ink);
                 report(99);
                 r2vReadOut(pair->first, callback);

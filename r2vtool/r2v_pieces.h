@@ -2,6 +2,8 @@
 //
 //   r2vTidyStrokePieces   spurs dropped, pieces of one stroke joined,
 //                         nothing reported twice or without length
+//   r2vRoundFillets       fillets that came out as corners or chords
+//                         made arcs on their tangents
 //
 // A bump on an edge leaves a spur: a short line from inside a stroke to
 // just outside it, its other end free. A nick or a pinhole breaks the
@@ -30,11 +32,46 @@
 //   centre, radius and ends, and circles with the same centre and radius,
 //   within a quarter pixel, are reported once; a line shorter than a
 //   quarter pixel is not reported.
+// - A stretch of a stroke that the tracer made a line of (its ends taken
+//   onto the piece's own fit) and that no reported line, arc or circle
+//   covers any more (within the wider half width and a pixel and a half;
+//   within three pixels of one that runs its way) is reported again as a
+//   line, when it is, joined with the pieces of its stroke, at least a
+//   width and a half and four pixels long: joining and junction processing
+//   drop one of two pieces that share a stretch, or an arm of a crossing,
+//   and the stroke must not vanish with them.
+// - Two lines whose ends both stop short of where they would meet (bare,
+//   within two widths and three pixels of the meeting point, at 35 degrees
+//   or more), or between whose ends a piece shorter than that cuts the
+//   corner, meet there when the ink runs to it and is solid around it: a
+//   chamfer wider than the stroke leaves the meeting point white.
 // A line that is not reported keeps its records; its snap mark says so.
 #pragma once
 
 #include "cr2vlib/vr_db_handle.h"
 #include "r2vtool/r2v_ink.h"
 
-// Without ink no gap is bridged.
-void r2vTidyStrokePieces(VrDatabaseHandle* handle, const R2vInk& ink);
+#include <vector>
+
+// A straight piece as the tracer made it: ends in pixels, half its width.
+struct R2vTracedPiece {
+    double x0, y0, x1, y1, half;
+};
+
+// The straight pieces of the database as the vectorizer left them.
+std::vector<R2vTracedPiece> r2vTracedPieces(VrDatabaseHandle* handle);
+
+// Without ink no gap is bridged; without traced pieces no stroke is
+// restored.
+void r2vTidyStrokePieces(VrDatabaseHandle* handle, const R2vInk& ink,
+                         const std::vector<R2vTracedPiece>* traced = nullptr);
+
+// Two lines that meet at a corner, directly, through a short line or
+// through an arc off their tangents, where the point they would cross is
+// white a pixel round and the ink's middle bends round it on a circle
+// tangent to both (within 0.6 pixel RMS, and a quarter pixel closer than
+// the corner or chord), meet that arc at its tangent points; each line
+// goes on beyond its tangent point by the radius at least. A square corner
+// has ink at the crossing and stays. Run on lines centred on their
+// strokes: the radius follows from where they lie.
+void r2vRoundFillets(VrDatabaseHandle* handle, const R2vInk& ink);

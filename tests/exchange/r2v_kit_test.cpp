@@ -342,12 +342,13 @@ TEST(R2vKitPage, ConvertsTheFixedPageNoWorseThanBefore)
     KitProgram program;
     const Floor floors[] = {
         // Measured on 2026-12-16 (recall, precision, fragments, small
-        // circles, defects): 99.2 / 100 / 0 / 0 / 0, 97.5 / 100 / 3 / 0 / 0,
-        // 98.3 / 99.2 / 0 / 0 / 0, 95.0 / 100 / 0 / 2 / 0 and the dithered
-        // page as the clean one (90.8 / 100, 79.0 / 95.9 with 79 fragments
-        // and 46 small circles, 75.6 / 96.0 and 76.5 / 100 before the
-        // conversion was mended).
-        {"clean", 400, 98.5, 99.5, 2, 2, 0},  {"ragged", 400, 96.5, 99, 6, 2, 1},
+        // circles, defects): 99.2 / 100 / 0 / 0 / 0, 98.3 / 100 / 2 / 0 / 0
+        // (97.5 / 100 / 3 before lost stretches were restored and broken
+        // corners closed), 98.3 / 99.2 / 0 / 0 / 0, 95.0 / 100 / 0 / 2 / 0
+        // and the dithered page as the clean one (90.8 / 100, 79.0 / 95.9
+        // with 79 fragments and 46 small circles, 75.6 / 96.0 and 76.5 / 100
+        // before the conversion was mended).
+        {"clean", 400, 98.5, 99.5, 2, 2, 0},  {"ragged", 400, 98, 99.5, 3, 2, 1},
         {"turned", 300, 97.5, 98.5, 2, 2, 0}, {"blur", 300, 94, 99, 2, 3, 0},
         {"dither", 400, 98.5, 99.5, 2, 2, 0},
     };

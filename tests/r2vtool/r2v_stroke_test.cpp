@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <numbers>
 #include <random>
@@ -396,6 +398,289 @@ TEST_F(R2vStrokeTest, CloseParallelStrokesStayTwoLines)
                 EXPECT_TRUE(on) << centre;
             }
         }
+}
+
+// Scanned strokes (a plus sign, a diagonal and a small square, 0.25 mm at
+// 400 dpi, one-pixel ragged edges) whose pieces the joining and junction
+// passes once lost in part (an arm of the plus, the upper half of the
+// diagonal) or bent at a corner (a short piece cutting the square's
+// corner, the side beyond it stopping short): the square's sides meet at
+// its corners.
+// Every stretch of their centre lines lies within 3 pixels (0.2 mm) of a
+// line running its way.
+TEST_F(R2vStrokeTest, RaggedStrokesKeepAllTheirInk)
+{
+    struct Case {
+        std::vector<const char*> rows;
+        std::vector<std::pair<P, P>> strokes; // centre lines, pixels
+        std::vector<P> corners;               // where two line ends meet
+    };
+    const Case cases[] = {
+        {{
+             "................................................",
+             "................................................",
+             ".......................##.......................",
+             "......................####......................",
+             ".......................###......................",
+             ".......................###......................",
+             "......................####......................",
+             ".....................#####......................",
+             "......................###.......................",
+             "......................#####.....................",
+             ".....................######.....................",
+             "......................####......................",
+             "......................#####.....................",
+             "......................###.......................",
+             "......................####......................",
+             "......................####......................",
+             "......................#####.....................",
+             "..........#...#...###.####...#.....#..#.........",
+             ".......#####.#.####.#######.########.#.###......",
+             ".......###################################......",
+             "......####################################......",
+             ".......########..##.######.##..###.##.#.#.......",
+             "........#.....#......#####......##..#.#.........",
+             "......................#####.....................",
+             ".....................#####......................",
+             "......................####......................",
+             "......................###.......................",
+             "......................###.......................",
+             ".....................#####......................",
+             "......................####......................",
+             "......................####......................",
+             "......................####......................",
+             ".......................####.....................",
+             "......................###.......................",
+             ".....................#####......................",
+             ".......................###......................",
+             "......................###.......................",
+             "........................#.......................",
+             "................................................",
+             "................................................",
+         },
+         {{P{8, 19.5}, P{40, 19.5}}, {P{23.5, 3}, P{23.5, 36}}},
+         {}},
+        {{
+             "............................................",
+             "............................................",
+             "......................................#.....",
+             "......................................##....",
+             "......................................##....",
+             ".....................................####...",
+             "...................................#####....",
+             "..................................#####.....",
+             ".................................######.....",
+             "...............................######.......",
+             "..............................######........",
+             "..............................####.#........",
+             ".............................#####..........",
+             ".............................#####..........",
+             "...........................######...........",
+             "..........................#####.............",
+             "........................#.####..............",
+             "........................######..............",
+             ".......................#####................",
+             "......................######................",
+             ".....................#####..................",
+             "....................#####...................",
+             "...................#####....................",
+             "..................#####.....................",
+             "................#######.....................",
+             ".................####.......................",
+             "................###.........................",
+             ".............#####..........................",
+             "............#.####..........................",
+             "............#####...........................",
+             "............####............................",
+             "...........####.............................",
+             "..........###.#.............................",
+             "........#####...............................",
+             ".......#####................................",
+             "......######................................",
+             ".....#####..................................",
+             "....#.###...................................",
+             "......##....................................",
+             "......#.....................................",
+             "............................................",
+             "............................................",
+         },
+         {{P{8, 35}, P{37, 6}}},
+         {}},
+        {{
+             "........................................", "........................................",
+             "...................#....................", "...........####.##.#####.###.###........",
+             "..........#######################.......", ".........#######.############.##........",
+             "..........####.#######.###########......", "..........####..#......##.#..####.......",
+             "...........###...............####.......", "...........###................###.......",
+             "..........####................####......", "...........###................###.......",
+             "..........####...............#####......", "..........####...............###........",
+             ".........#.##................###........", "..........####...............####.......",
+             "..........####................###.......", "...........##...............######......",
+             "...........###...............#####......", "..........####...............#####......",
+             "..........####..............#####.......", ".........####.......##.......####.......",
+             ".........#########.#####.###.###........", "..........#######################.......",
+             "..........######################........", "...........#######.####..########.......",
+             "..............#.#....#....#.#.#.........", "........................................",
+             "........................................",
+         },
+         {{P{11.5, 23.6}, P{30.4, 23.6}},
+          {P{30.4, 23.6}, P{30.4, 4.7}},
+          {P{30.4, 4.7}, P{11.5, 4.7}},
+          {P{11.5, 4.7}, P{11.5, 23.6}}},
+         {P{11.5, 23.6}, P{30.4, 23.6}, P{30.4, 4.7}, P{11.5, 4.7}}},
+    };
+    for (const Case& c : cases) {
+        gFound.clear();
+        const auto rows = int32_t(c.rows.size());
+        TPicture* p = draw(rows + 20, 80, [&](double x, double y) {
+            const auto row = int32_t(y) - 10, column = int32_t(x) - 10;
+            return row >= 0 && row < rows && column >= 0 &&
+                   size_t(column) < std::strlen(c.rows[size_t(row)]) &&
+                   c.rows[size_t(row)][column] == '#';
+        });
+        ASSERT_EQ(convert(p), VR_STATUS_DONE);
+        SCOPED_TRACE(describe());
+        const auto lines = ofKind(R2V_KIND_LINE);
+        for (const auto& [a0, a1] : c.strokes) {
+            const P a{a0.x + 10, a0.y + 10}, b{a1.x + 10, a1.y + 10};
+            const double length = std::hypot(b.x - a.x, b.y - a.y);
+            for (double t = 0; t <= length; t += 1) {
+                const P q{a.x + (b.x - a.x) * t / length, a.y + (b.y - a.y) * t / length};
+                bool covered = false;
+                for (const Found& f : lines) {
+                    const P s{f.v[0], f.v[1]}, e{f.v[2], f.v[3]};
+                    const double l = std::hypot(e.x - s.x, e.y - s.y);
+                    if (l <= 0)
+                        continue;
+                    const double sameWay =
+                        std::fabs((e.x - s.x) * (b.x - a.x) + (e.y - s.y) * (b.y - a.y)) /
+                        (l * length);
+                    const double u = std::clamp(
+                        ((q.x - s.x) * (e.x - s.x) + (q.y - s.y) * (e.y - s.y)) / (l * l), 0.0,
+                        1.0);
+                    const double off =
+                        std::hypot(q.x - s.x - u * (e.x - s.x), q.y - s.y - u * (e.y - s.y));
+                    covered = covered || (sameWay > 0.9 && off <= 3);
+                }
+                EXPECT_TRUE(covered) << "at (" << q.x << ", " << q.y << ")";
+            }
+        }
+        for (const P corner : c.corners) {
+            int ends = 0;
+            for (const Found& f : lines)
+                for (int k = 0; k < 2; ++k)
+                    ends +=
+                        std::hypot(f.v[2 * k] - corner.x - 10, f.v[2 * k + 1] - corner.y - 10) <= 3;
+            EXPECT_GE(ends, 2) << "corner (" << corner.x << ", " << corner.y << ")";
+        }
+    }
+}
+
+// An L whose corner is a quarter fillet (radii and pens as 0.6 to 1.3 mm
+// fillets of 0.25 to 0.35 mm pens at 300 and 400 dpi), clean and with a
+// fixed pattern of one-pixel bumps and nicks along its edges: one arc on
+// the fillet, its ends at the tangent points, where the two lines end. A
+// square corner of the same strokes stays two lines meeting at the corner.
+TEST_F(R2vStrokeTest, FilletCornerIsItsTangentArc)
+{
+    struct Case {
+        double radius, width; // pixels; radius 0: a square corner
+        bool ragged;
+    };
+    const Case cases[] = {{10, 4, false}, {14, 5, false}, {20, 6, false}, {10, 4, true},
+                          {14, 5, true},  {20, 6, true},  {0, 4, false},  {0, 6, true}};
+    for (const Case& c : cases) {
+        gFound.clear();
+        const double R = c.radius, w = c.width;
+        // The arms run left from the corner (150, 150) to x = 30 and up to
+        // y = 30; the fillet's centre is at (150 - R, 150 - R).
+        const P centre{150 - R, 150 - R}, tangentH{150 - R, 150}, tangentV{150, 150 - R};
+        std::mt19937 rng(unsigned(R * 10 + w));
+        std::vector<int> edge[2]; // per pixel along the stroke: +1 a bump, -1 a nick
+        for (auto& side : edge)
+            for (int k = 0; k < 400; ++k) {
+                const unsigned roll = rng() % 10;
+                side.push_back(!c.ragged ? 0 : roll == 0 ? 1 : roll == 1 ? -1 : 0);
+            }
+        TPicture* p = draw(200, 200, [&](double x, double y) {
+            // The nearest piece of the centre line: its offset and where
+            // along the stroke. A square corner's arms reach its outer
+            // corner.
+            double off = 1e9, along = 0;
+            const double reach = R > 0 ? 0 : w / 2;
+            const auto take = [&](double o, double at) {
+                if (std::fabs(o) < std::fabs(off)) {
+                    off = o;
+                    along = at;
+                }
+            };
+            if (x >= 30 && x <= centre.x + reach)
+                take(y - 150, 150 - x);
+            if (y >= 30 && y <= centre.y + reach)
+                take(x - 150, 350 - y);
+            if (R > 0 && x > centre.x && y > centre.y)
+                take(std::hypot(x - centre.x, y - centre.y) - R,
+                     150 + std::atan2(y - centre.y, x - centre.x) * R);
+            if (off > 1e8)
+                return false;
+            const int change = edge[off < 0][size_t(std::clamp(std::lround(along), 0l, 399l))];
+            return std::fabs(off) < w / 2 + change;
+        });
+        ASSERT_EQ(convert(p), VR_STATUS_DONE);
+        SCOPED_TRACE("radius " + std::to_string(R) + ", width " + std::to_string(w) +
+                     (c.ragged ? ", ragged\n" : "\n") + describe());
+        const auto lines = ofKind(R2V_KIND_LINE);
+        const auto arcs = ofKind(R2V_KIND_ARC);
+        ASSERT_EQ(lines.size(), 2u);
+        EXPECT_EQ(gFound.size(), R > 0 ? 3u : 2u);
+        // A line on the horizontal arm ends at h, one on the vertical at v.
+        const auto linesMeetAt = [&](P h, P v, double tolerance) {
+            for (const bool horizontal : {true, false}) {
+                const P meet = horizontal ? h : v;
+                bool found = false;
+                for (const Found& l : lines) {
+                    const P a{l.v[0], l.v[1]}, b{l.v[2], l.v[3]};
+                    const bool onArm =
+                        horizontal ? std::fabs(a.y - 150) <= 0.5 && std::fabs(b.y - 150) <= 0.5
+                                   : std::fabs(a.x - 150) <= 0.5 && std::fabs(b.x - 150) <= 0.5;
+                    found = found || (onArm && std::min(std::hypot(a.x - meet.x, a.y - meet.y),
+                                                        std::hypot(b.x - meet.x, b.y - meet.y)) <=
+                                                   tolerance);
+                }
+                EXPECT_TRUE(found) << "no line on its arm ending at " << meet.x << ", " << meet.y;
+            }
+        };
+        if (R == 0) {
+            EXPECT_TRUE(arcs.empty());
+            linesMeetAt({150, 150}, {150, 150}, 1);
+            continue;
+        }
+        ASSERT_EQ(arcs.size(), 1u);
+        const Found& arc = arcs[0];
+        const double tolerance = c.ragged ? 1.0 : 0.6;
+        EXPECT_NEAR(arc.v[0], centre.x, tolerance);
+        EXPECT_NEAR(arc.v[1], centre.y, tolerance);
+        EXPECT_NEAR(arc.v[2], R, tolerance);
+        // The arc's ends are the tangent points, the lines end there, and
+        // the arc turns from its end to its start (angles growing with y
+        // down) through the fillet's middle, a quarter turn.
+        const P s{arc.v[3], arc.v[4]}, e{arc.v[5], arc.v[6]};
+        const bool startOnH = std::hypot(s.x - tangentH.x, s.y - tangentH.y) <
+                              std::hypot(e.x - tangentH.x, e.y - tangentH.y);
+        const P onH = startOnH ? s : e, onV = startOnH ? e : s;
+        EXPECT_LE(std::hypot(onH.x - tangentH.x, onH.y - tangentH.y), 1.5 * tolerance);
+        EXPECT_LE(std::hypot(onV.x - tangentV.x, onV.y - tangentV.y), 1.5 * tolerance);
+        linesMeetAt(onH, onV, 0.01);
+        const double fromEnd = std::atan2(e.y - arc.v[1], e.x - arc.v[0]);
+        const double sweep =
+            std::remainder(std::atan2(s.y - arc.v[1], s.x - arc.v[0]) - fromEnd - std::numbers::pi,
+                           2 * std::numbers::pi) +
+            std::numbers::pi;
+        EXPECT_NEAR(sweep, std::numbers::pi / 2, 0.1);
+        EXPECT_NEAR(
+            std::remainder(fromEnd + sweep / 2 - std::numbers::pi / 4, 2 * std::numbers::pi), 0,
+            0.1);
+    }
 }
 
 } // namespace
