@@ -8,6 +8,8 @@
 #include "cr2vlib/vr_loops.h"
 #include "cr2vlib/vr_quad.h"
 
+#include <vector>
+
 namespace {
 
 constexpr const char* kSource = "cr2vlib/source/vrmapds";
@@ -16,6 +18,31 @@ constexpr uint16_t kLines = 1u << V_LINE;
 void logLogic(long line, int level, const char* message)
 {
     LogToolboxError(kSource, line, level, VR_CODE_LOGIC, message, nullptr, 0);
+}
+
+// Joined lines that begin and end at one point of one junction go, their
+// pieces left as they were. Merging the blobs at a short thick line's ends
+// can bring both ends of a joined line to one place (the pieces run out and
+// back, or around a hole the ragged edge left); as one line it has no
+// length, and the junction passes cannot place it.
+void dropJoinedLinesOfNoLength()
+{
+    std::vector<V_record*> gone;
+    vrForEachRecord(1u << V_JOINED_LINE, [&](V_record* joined) {
+        int32_t sx, sy, ex, ey;
+        V_Get_ends(joined, &sx, &sy, &ex, &ey);
+        if (sx == ex && sy == ey && V_Start_junction(joined) == V_End_junction(joined))
+            gone.push_back(joined);
+    });
+    if (gone.empty())
+        return;
+    vrForEachRecord(kLines, [&](V_record* line) {
+        for (const V_record* joined : gone)
+            if (V_Line_has_owner(line, joined))
+                V_Remove_owner(line, joined);
+    });
+    for (V_record* joined : gone)
+        V_Delete_record(joined);
 }
 
 void topoDesegObject(const vrRecogParam* param)
@@ -33,6 +60,7 @@ void topoDesegObject(const vrRecogParam* param)
     vrJoinLinePass(V_LINE, kLines, 0, 2, 1, 1);
     V_Clear_work_flags(kLines);
     Merge_adjacent_blobs();
+    dropJoinedLinesOfNoLength();
     vrResolveSharedPieces();
 }
 

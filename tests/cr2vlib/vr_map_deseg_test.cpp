@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <initializer_list>
 #include <set>
 #include <string>
@@ -79,6 +80,45 @@ TEST_F(VrMapDeseg, TopologicalPassJoinsLinesThroughThreeWayJunctionsOnly)
             EXPECT_EQ(joined[0]->link.regres->count, 3 * 31);
         }
         EXPECT_EQ(handle->contourPasses[VR_MAP_PASS_TOPO_DESEG], 1);
+    }
+}
+
+// A joined line whose two ends came to one point at one junction (the
+// blob merging after the joining can bring them there) has no length: it
+// goes, and its pieces, a loop out of the blob and back, stay as they
+// were, owned by nothing. Kept, it reached the junction passes as a line
+// from a point to itself and ended the conversion with an internal error.
+TEST_F(VrMapDeseg, TopologicalPassDropsJoinedLinesOfNoLength)
+{
+    V_record* a = blob(100, 100);
+    V_record* n = node(140, 100);
+    V_record* out = line(a, n, {100, 100}, {140, 100});
+    V_record* back = line(n, a, {140, 100}, {100, 100});
+    line(a, blob(100, 200), {100, 100}, {100, 200});
+    V_record* loop = V_Create_record(V_JOINED_LINE);
+    loop->link.startJunction = loop->link.endJunction = a;
+    V_Set_start(loop, 100, 100);
+    V_Set_end(loop, 100, 100);
+    loop->width = 20;
+    loop->weight = 82;
+    loop->link.regres = V_Create_regres();
+    V_Link_record(loop);
+    for (V_record* piece : {out, back}) {
+        piece->link.owners[0] = loop;
+        piece->typeWord |= 0x0400;
+    }
+    VrMapTopoDeseg(handle, param);
+    expectConsistent();
+    for (V_record* joined : records(V_JOINED_LINE)) {
+        int32_t sx, sy, ex, ey;
+        V_Get_ends(joined, &sx, &sy, &ex, &ey);
+        EXPECT_FALSE(sx == ex && sy == ey) << "a joined line of no length stayed";
+    }
+    const auto lines = records(V_LINE);
+    for (V_record* piece : {out, back}) {
+        EXPECT_NE(std::find(lines.begin(), lines.end(), piece), lines.end());
+        EXPECT_EQ(ownersOf(piece), 0);
+        EXPECT_EQ(piece->typeWord & 0x0400, 0);
     }
 }
 

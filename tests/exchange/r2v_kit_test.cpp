@@ -418,11 +418,11 @@ TEST(R2vKitPage, TracesTheFixedPageInContourModeNoWorseThanBefore)
     EXPECT_LE(s.shortSegments, 135) << figures;
 }
 
-// Another draw of the ragged edges (the kit's --seed 20) on which contour
-// mode writes nothing and the user is told the file cannot be saved: the
-// conversion must finish. Disabled until contour mode is mended; enable it
-// then (it needs no other change).
-TEST(R2vKitPage, DISABLED_TracesTheRaggedFixedPageOfAnotherDrawInContourMode)
+// Another draw of the ragged edges (the kit's --seed 20): contour mode
+// wrote nothing here and the user was told the file could not be saved
+// (a joined line closed on one point reached the junction passes). The
+// conversion must finish and find the drawing.
+TEST(R2vKitPage, TracesTheRaggedFixedPageOfAnotherDrawInContourMode)
 {
     const ScratchFolder out;
     KitPage page;
