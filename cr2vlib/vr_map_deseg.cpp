@@ -8,6 +8,7 @@
 #include "cr2vlib/vr_loops.h"
 #include "cr2vlib/vr_quad.h"
 
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -45,6 +46,58 @@ void dropJoinedLinesOfNoLength()
         V_Delete_record(joined);
 }
 
+int liveReferences(const V_record* junction)
+{
+    int n = 0;
+    for (int i = 0; i < V_Topo_ref_count(junction); ++i)
+        n += V_Get_topo_ref(junction, i) != nullptr;
+    return n;
+}
+
+// Spurs go: a line from a junction of three or more links to a free end,
+// no longer than twice its stroke is wide. A one-pixel bump of a ragged
+// edge thins into such a stub; kept, the junction passes placed the
+// junction where the stub and its neighbour met when extended, off the
+// stroke, and two short lines ran from there.
+void dropSpurs()
+{
+    struct Spur {
+        V_record* line;
+        V_record* freeEnd;
+        V_record* junction;
+    };
+    std::vector<Spur> spurs;
+    vrForEachRecord(kLines, [&](V_record* line) {
+        V_record* s = line->link.startJunction;
+        V_record* e = line->link.endJunction;
+        if (!s || !e || s == e)
+            return;
+        int32_t sx, sy, ex, ey;
+        V_Get_ends(line, &sx, &sy, &ex, &ey);
+        // Widths are in fifths of a pixel.
+        if (std::hypot(double(ex) - sx, double(ey) - sy) > 2.0 * line->width / 5)
+            return;
+        for (const bool startFree : {true, false}) {
+            V_record* freeEnd = startFree ? s : e;
+            V_record* junction = startFree ? e : s;
+            if (liveReferences(freeEnd) == 1 && V_Get_type(junction) == V_BLOB &&
+                liveReferences(junction) >= 3) {
+                spurs.push_back({line, freeEnd, junction});
+                return;
+            }
+        }
+    });
+    for (const Spur& spur : spurs) {
+        // Two spurs of one junction: the second goes only while the
+        // junction keeps three links.
+        if (liveReferences(spur.junction) < 3)
+            continue;
+        V_Remove_topo_references(spur.junction, spur.line);
+        V_Delete_record(spur.freeEnd);
+        V_Delete_record(spur.line);
+    }
+}
+
 void topoDesegObject(const vrRecogParam* param)
 {
     if (param->type != 2) {
@@ -52,6 +105,7 @@ void topoDesegObject(const vrRecogParam* param)
                  "VR - VrMapTopoDesegObject: Recognition parameter structure not of MAP type");
         return;
     }
+    dropSpurs();
     // Lines only and mode 1: contour lines are not joined through runs of
     // two-way junctions, which the polyline composition strings instead.
     vrSetJoinResidualLimit(256);

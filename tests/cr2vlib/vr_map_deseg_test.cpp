@@ -122,6 +122,38 @@ TEST_F(VrMapDeseg, TopologicalPassDropsJoinedLinesOfNoLength)
     }
 }
 
+// A ragged edge's bump thins into a spur: a short line from a junction of
+// three or more links to a free end. Spurs up to twice the stroke width
+// (width 10: two pixels, so four) go with their free end; a longer one, or
+// one at a junction left with fewer than three links, stays.
+TEST_F(VrMapDeseg, TopologicalPassDropsSpurs)
+{
+    struct Case {
+        int32_t length; // of the stub, pixels
+        bool thirdLink; // the junction has two more links besides the stub
+        bool dropped;
+    };
+    const Case cases[] = {{3, true, true}, {4, true, true}, {6, true, false}, {3, false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.length << c.thirdLink);
+        TearDown();
+        SetUp();
+        V_record* j = blob(200, 100);
+        line(blob(100, 100), j, {100, 100}, {200, 100}, 10);
+        if (c.thirdLink)
+            line(j, blob(300, 100), {200, 100}, {300, 100}, 10);
+        V_record* tip = blob(200, 100 - c.length);
+        V_record* stub = line(j, tip, {200, 100}, {200, 100 - c.length}, 10);
+        VrMapTopoDeseg(handle, param);
+        expectConsistent();
+        const auto lines = records(V_LINE);
+        const auto blobs = records(V_BLOB);
+        EXPECT_EQ(std::find(lines.begin(), lines.end(), stub) == lines.end(), c.dropped);
+        EXPECT_EQ(std::find(blobs.begin(), blobs.end(), tip) == blobs.end(), c.dropped);
+        EXPECT_EQ(j->blob.linkCount - (c.dropped ? 0 : 1), c.thirdLink ? 2 : 1);
+    }
+}
+
 // Every pass checks that it runs under contour parameters; a wrong type
 // ends the conversion with the pass's own message and touches nothing.
 TEST_F(VrMapDeseg, PassesRefuseDrawingParameters)
