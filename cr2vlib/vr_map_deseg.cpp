@@ -55,7 +55,7 @@ int liveReferences(const V_record* junction)
 }
 
 // Spurs go: a line from a junction of three or more links to a free end,
-// no longer than twice its stroke is wide. A one-pixel bump of a ragged
+// no longer than its stroke is wide. A one-pixel bump of a ragged
 // edge thins into such a stub; kept, the junction passes placed the
 // junction where the stub and its neighbour met when extended, off the
 // stroke, and two short lines ran from there.
@@ -75,7 +75,7 @@ void dropSpurs()
         int32_t sx, sy, ex, ey;
         V_Get_ends(line, &sx, &sy, &ex, &ey);
         // Widths are in fifths of a pixel.
-        if (std::hypot(double(ex) - sx, double(ey) - sy) > 2.0 * line->width / 5)
+        if (std::hypot(double(ex) - sx, double(ey) - sy) > line->width / 5.0)
             return;
         for (const bool startFree : {true, false}) {
             V_record* freeEnd = startFree ? s : e;

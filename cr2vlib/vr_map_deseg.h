@@ -2,8 +2,8 @@
 // contour entry runs over the vectorized database.
 //
 //   VrMapTopoDeseg          per object, spurs (a line to a free end from a
-//                           junction of three or more links, at most
-//                           twice its stroke width long) go, and line
+//                           junction of three or more links, no longer
+//                           than its stroke is wide) go, and line
 //                           pieces that share junctions become joined lines
 //   VrMapTopoDesegPolyline  records that continue one another become
 //                           polylines, per object and then across gaps

@@ -123,9 +123,9 @@ TEST_F(VrMapDeseg, TopologicalPassDropsJoinedLinesOfNoLength)
 }
 
 // A ragged edge's bump thins into a spur: a short line from a junction of
-// three or more links to a free end. Spurs up to twice the stroke width
-// (width 10: two pixels, so four) go with their free end; a longer one, or
-// one at a junction left with fewer than three links, stays.
+// three or more links to a free end. Spurs up to the stroke's width
+// (width 20: four pixels) go with their free end; a longer one, or one at
+// a junction left with fewer than three links, stays.
 TEST_F(VrMapDeseg, TopologicalPassDropsSpurs)
 {
     struct Case {
@@ -133,17 +133,17 @@ TEST_F(VrMapDeseg, TopologicalPassDropsSpurs)
         bool thirdLink; // the junction has two more links besides the stub
         bool dropped;
     };
-    const Case cases[] = {{3, true, true}, {4, true, true}, {6, true, false}, {3, false, false}};
+    const Case cases[] = {{3, true, true}, {4, true, true}, {5, true, false}, {3, false, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.length << c.thirdLink);
         TearDown();
         SetUp();
         V_record* j = blob(200, 100);
-        line(blob(100, 100), j, {100, 100}, {200, 100}, 10);
+        line(blob(100, 100), j, {100, 100}, {200, 100});
         if (c.thirdLink)
-            line(j, blob(300, 100), {200, 100}, {300, 100}, 10);
+            line(j, blob(300, 100), {200, 100}, {300, 100});
         V_record* tip = blob(200, 100 - c.length);
-        V_record* stub = line(j, tip, {200, 100}, {200, 100 - c.length}, 10);
+        V_record* stub = line(j, tip, {200, 100}, {200, 100 - c.length});
         VrMapTopoDeseg(handle, param);
         expectConsistent();
         const auto lines = records(V_LINE);

@@ -409,7 +409,7 @@ TEST(R2vKitPage, TracesTheFixedPageInContourModeNoWorseThanBefore)
         std::to_string(s.zeroSegments) + " short " + std::to_string(s.shortSegments) +
         " repeated " + std::to_string(s.repeatedVertices);
     std::printf("contour %s\n", figures.c_str());
-    // Measured on 2026-12-16: 87.4 / 97.2, 133 segments, none of zero
+    // Measured on 2026-12-16: 86.6 / 97.2, 127 segments, none of zero
     // length or under 0.3 mm (71.4 / 98.4, 626 segments, one of zero
     // length, 120 under 0.3 mm before pinholes were ink and spurs went in
     // contour mode too).
