@@ -35,12 +35,14 @@
 //                             these five) and dither-disc
 //   --no-potrace              ours alone
 //   --contour                 also the contour mode's polyline faults
+//   --smoothing N             contour mode's smoothing in pixels (1 to 10;
+//                             default the options' 5)
 //   --keep DIR                keep each page's TIFF, PBM and both DXF files
 //   --pages DIR               where the truth files are (made when missing)
 //   --speed                   ours beside potrace on a clean and a ragged A3
 //                             page at 400 dpi: whole processes in turn
 //                             (cold), and in one process (warm)
-//   --convert TIFF DXF [--contour]
+//   --convert TIFF DXF [--contour [--smoothing N]]
 //                             one conversion in this process, then exit
 //                             (each conversion of a run, and what --speed
 //                             times), its left-out count and messages in
@@ -88,6 +90,7 @@ struct Args {
     std::vector<std::string> degrades{"clean", "ragged", "blur", "turned", "dither"};
     bool potrace = true;
     bool contour = false;
+    int smoothing = 0; // contour mode's; 0: the options'
     bool speed = false;
     bool byDpi = false;
     bool deskew = false;
@@ -329,11 +332,15 @@ double secondsSince(Clock::time_point t)
 // its row, not the run. The child leaves the count of entities the output
 // left out and the program's messages in <dxf>.status.
 std::string convertInChild(const char* self, const std::string& tif, const std::string& dxf,
-                           bool contour, int& leftOut)
+                           bool contour, int smoothing, int& leftOut)
 {
     std::vector<std::string> command{self, "--convert", tif, dxf};
     if (contour)
         command.push_back("--contour");
+    if (contour && smoothing > 0) {
+        command.push_back("--smoothing");
+        command.push_back(std::to_string(smoothing));
+    }
     const int status = runChild(command);
     leftOut = 0;
     std::string problem;
@@ -473,8 +480,8 @@ int runQuality(const Args& args, const char* self)
                         const bool contour = converter != "ours";
                         const std::string out = base + (contour ? "-contour.dxf" : "-ours.dxf");
                         int leftOut = 0;
-                        const std::string problem =
-                            convertInChild(self, base + ".tif", out, contour, leftOut);
+                        const std::string problem = convertInChild(
+                            self, base + ".tif", out, contour, args.smoothing, leftOut);
                         r.score.leftOut = leftOut;
                         if (!problem.empty())
                             std::cerr << page.name << " " << degrade << " " << dpi << " "
@@ -771,8 +778,13 @@ int main(int argc, char** argv)
         };
         if (a == "--convert" && i + 2 < argc) {
             const bool contour = i + 3 < argc && std::strcmp(argv[i + 3], "--contour") == 0;
+            const int smoothing =
+                contour && i + 5 < argc && std::strcmp(argv[i + 4], "--smoothing") == 0
+                    ? std::atoi(argv[i + 5])
+                    : 0;
             KitProgram program;
-            const std::string problem = program.Convert(argv[i + 1], argv[i + 2], contour);
+            const std::string problem =
+                program.Convert(argv[i + 1], argv[i + 2], contour, smoothing);
             std::ofstream(std::string(argv[i + 2]) + ".status") << program.LeftOut() << "\n"
                                                                 << problem;
             return problem.empty() ? 0 : 1;
@@ -792,6 +804,12 @@ int main(int argc, char** argv)
             args.potrace = false;
         } else if (a == "--contour") {
             args.contour = true;
+        } else if (a == "--smoothing") {
+            args.smoothing = std::atoi(value().c_str());
+            if (args.smoothing < 1 || args.smoothing > 10) {
+                std::cerr << "bench_r2v_kit: --smoothing takes 1 to 10\n";
+                return 2;
+            }
         } else if (a == "--keep") {
             args.keep = value();
         } else if (a == "--pages") {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 
 namespace {
 
@@ -300,6 +301,21 @@ uint16_t* vrInitCenterTable(uint16_t* work)
     return work;
 }
 
+// The distances of a row's slices with values, written into a dense row
+// (index 0 is the column left of `left`), or cleared there again.
+void paintRow(const VrFrameRow* row, int16_t* dense, int32_t left, bool clear)
+{
+    if (!row)
+        return;
+    vrForEachSlice(const_cast<VrFrameRow*>(row), [&](VrBlackSlice& s) {
+        if (!s.values)
+            return;
+        int16_t* at = dense + (s.first - left + 1);
+        for (int32_t i = 0; i < s.length; ++i)
+            at[i] = clear ? int16_t(0) : int16_t(distanceOf(s.values[i]));
+    });
+}
+
 VrFrame* VrCenterLocate(VrFrame* frame)
 {
     if (!frame || !frame->firstRow)
@@ -314,49 +330,59 @@ VrFrame* VrCenterLocate(VrFrame* frame)
         return words;
     }();
     std::copy(built.begin(), built.end(), table);
-    Lists lists;
-    try {
-        lists.open(frame, "vrCenterLocate - Insufficient memory");
-    } catch (const VrStageFailure&) {
+    // The rows above and below as dense distances over the columns the
+    // slices cover and one on each side (0 where white): a mostly white
+    // frame pays for its ink only, and each neighbour is one load.
+    int32_t left = INT32_MAX, right = -1;
+    for (VrFrameRow* row = frame->firstRow; row; row = row->next)
+        vrForEachSlice(row, [&](VrBlackSlice& s) {
+            left = std::min<int32_t>(left, s.first);
+            right = std::max<int32_t>(right, s.first + s.length - 1);
+        });
+    if (right < left) {
         (void)OGMMPoolFree(table); // always 1
-        throw;
+        return frame;
     }
+    const uint64_t columns = uint64_t(right - left + 3);
+    auto* dense = static_cast<int16_t*>(OGMMPoolAlloc(sizeof(int16_t) * 2 * columns));
+    if (!dense) {
+        (void)OGMMPoolFree(table); // always 1
+        vrStageFail(VR_STAGE_NO_MEMORY, "vrCenterLocate - Insufficient memory");
+    }
+    std::fill(dense, dense + 2 * columns, int16_t(0));
+    int16_t* above = dense;
+    int16_t* below = dense + columns;
     for (VrFrameRow* row = frame->firstRow; row; row = row->next) {
-        unpack(row->prev, lists.rows[0]);
-        unpack(row->next, lists.rows[2]);
-        Cursor above(lists.rows[0]), below(lists.rows[2]);
+        paintRow(row->prev, above, left, false);
+        paintRow(row->next, below, left, false);
         vrForEachSlice(row, [&](VrBlackSlice& s) {
             if (!s.values)
                 return;
-            // Neighbour-row cells are carried from pixel to pixel, so each
-            // is looked up once, at the pixel's right.
-            int16_t* c[8];
-            c[N] = above.cell(s.first - 1);
-            c[NE] = above.cell(s.first);
-            c[S] = below.cell(s.first - 1);
-            c[SE] = below.cell(s.first);
+            // Column x of a dense row is at index x - left + 1.
+            const int16_t* up = above + (s.first - left + 1);
+            const int16_t* down = below + (s.first - left + 1);
             for (int32_t i = 0; i < s.length; ++i) {
-                const int32_t x = s.first + i;
-                c[NW] = c[N];
-                c[N] = c[NE];
-                c[NE] = above.cell(x + 1);
-                c[SW] = c[S];
-                c[S] = c[SE];
-                c[SE] = below.cell(x + 1);
-                c[W] = i > 0 ? &s.values[i - 1] : nullptr;
-                c[E] = i + 1 < s.length ? &s.values[i + 1] : nullptr;
+                int32_t n[8];
+                n[NW] = up[i - 1];
+                n[N] = up[i];
+                n[NE] = up[i + 1];
+                n[SW] = down[i - 1];
+                n[S] = down[i];
+                n[SE] = down[i + 1];
+                n[W] = i > 0 ? distanceOf(s.values[i - 1]) : 0;
+                n[E] = i + 1 < s.length ? distanceOf(s.values[i + 1]) : 0;
                 const int32_t v = distanceOf(s.values[i]);
                 int32_t pattern = 0;
-                for (int32_t k = 0; k < 8; ++k) {
-                    const int32_t n = valueAt(c[k]);
-                    pattern += (n < v ? 0 : n == v ? 1 : 2) * kWeights[k];
-                }
+                for (int32_t k = 0; k < 8; ++k)
+                    pattern += (n[k] < v ? 0 : n[k] == v ? 1 : 2) * kWeights[k];
                 if (tableSays(table, pattern))
                     mark(&s.values[i]);
             }
         });
+        paintRow(row->prev, above, left, true);
+        paintRow(row->next, below, left, true);
     }
-    lists.close();
+    (void)OGMMPoolFree(dense); // always 1
     (void)OGMMPoolFree(table); // always 1
     return frame;
 }

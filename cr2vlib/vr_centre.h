@@ -20,12 +20,16 @@
 // then E (W), then the diagonals, so every mark is joined uphill. A lone
 // border pixel (value 10, no marked neighbour) loses its mark going down.
 //
-// Both stages read three rows through work lists (static when the frame is
-// at most 62 columns wide, otherwise from the OGMM pool) with cursors that
-// move a step at a time. Running out of memory fails the stage
+// Centre location reads the rows above and below from two dense rows of
+// distances over the columns the frame's slices cover (written before a
+// row, cleared after it); connection reads three rows through work lists
+// (static when the frame is at most 62 columns wide, otherwise from the
+// OGMM pool) with cursors that move a step at a time, since it marks the
+// neighbours it reads. Running out of memory fails the stage
 // ("VrCenterLocate - Insufficient memory" for the table,
-// "vrCenterLocate - Insufficient memory" and "vrConnect - Insufficient
-// memory" for the lists); the frame is left to the caller.
+// "vrCenterLocate - Insufficient memory" for the dense rows and
+// "vrConnect - Insufficient memory" for the lists); the frame is left to
+// the caller.
 #pragma once
 
 #include "cr2vlib/vr_raster_frame.h"

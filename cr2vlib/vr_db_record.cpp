@@ -789,6 +789,9 @@ void V_Join_at_node(V_record* link)
             startCoincided = true;
             s = coincides ? link->link.startJunction : link->link.endJunction;
         } else if (psx == lex && psy == ley) {
+            // Laid over the link alone the other way round, p coincides
+            // with it too: kept, it would name the end junction freed below.
+            coincides = pex == lsx && pey == lsy;
             startCoincided = true;
             s = link->link.startJunction;
         } else if (pex == lsx && pey == lsy) {

@@ -295,9 +295,9 @@ private:
 V_record* frameStages(VrFrame* frame, vrRecogParam* param, SideChain& side,
                       const VrDriverMode& mode)
 {
-    // Contour mode keeps its pinholes: its polylines are mended apart.
-    if (mode.mode == 1)
-        vrFillFrameHoles(frame);
+    // Pinholes are ink in both modes: around one a contour line split in
+    // two and came back as a small loop beside the stroke.
+    vrFillFrameHoles(frame);
     frame = VrDistTransform(frame);
     if (!frame)
         return nullptr;

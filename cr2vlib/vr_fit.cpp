@@ -173,6 +173,19 @@ void V_Add_point_regres(V_regres* block, uint16_t x, uint16_t y)
     pack(sums, *block);
 }
 
+void V_Add_points_regres(V_regres* block, const uint16_t* xy, int32_t count)
+{
+    // Each sum wraps at its width when packed; adding first and wrapping
+    // once gives the same bits.
+    Sums sums = unpack(*block);
+    for (int32_t k = 0; k < count; ++k) {
+        const Sums terms = pointTerms(xy[2 * k], xy[2 * k + 1]);
+        for (int i = 0; i < SUM_COUNT; ++i)
+            sums.s[i] += terms.s[i];
+    }
+    pack(sums, *block);
+}
+
 void V_Set_point_regres(uint16_t x, uint16_t y, uint32_t weight, V_regres* block)
 {
     Sums sums = pointTerms(x, y);

@@ -1,6 +1,7 @@
 // Least-squares fitting from the sums a record keeps of its pixels.
 //
-//   V_Clear_regres, V_Add_point_regres, V_Set_point_regres   filling a block
+//   V_Clear_regres, V_Add_point_regres, V_Add_points_regres, V_Set_point_regres
+//                                                           filling a block
 //   V_Add_regres, V_Subtract_regres                          merging blocks
 //   V_Line_fit_regres                                        principal-axis line
 //   V_Circle_fit_regres                                      algebraic circle
@@ -44,6 +45,9 @@ struct V_fit_result {
 
 void V_Clear_regres(V_regres* block);
 void V_Add_point_regres(V_regres* block, uint16_t x, uint16_t y);
+// `count` points given as x, y pairs: the sums of adding each in turn,
+// unpacked and packed once.
+void V_Add_points_regres(V_regres* block, const uint16_t* xy, int32_t count);
 // The block becomes the point counted `weight` times.
 void V_Set_point_regres(uint16_t x, uint16_t y, uint32_t weight, V_regres* block);
 void V_Add_regres(const V_regres* a, const V_regres* b, V_regres* out);

@@ -491,6 +491,21 @@ void replace_junction(V_record* junction)
 
 // --- Splitting ----------------------------------------------------------------
 
+namespace {
+
+// Whether the record stands in a list of some object of the database.
+bool listed(const V_record* r)
+{
+    if (r->prev)
+        return true;
+    for (const V_record* o = V_Get_anchor()->next; o; o = o->next)
+        if (o->object.lists[V_Get_type(r)] == r)
+            return true;
+    return false;
+}
+
+} // namespace
+
 void split_lines_at_junctions()
 {
     V_record* saved = V_Get_current_object();
@@ -498,9 +513,12 @@ void split_lines_at_junctions()
     vrForEachRecord(bit(V_CROSSOVER), [](V_record* x) {
         V_record* intvec = x->crossover.intvec;
         V_record* nodes[2] = {intvec->ext.startJunction, intvec->ext.endJunction};
-        V_Link_record(intvec);
-        V_Link_record(nodes[0]);
-        V_Link_record(nodes[1]);
+        // A crossing's node that the junction passes made a blob is in the
+        // blob list already: linked again it stood there twice and was
+        // freed twice.
+        for (V_record* r : {intvec, nodes[0], nodes[1]})
+            if (!listed(r))
+                V_Link_record(r);
         V_record* links[2] = {x->crossover.link1, x->crossover.link2};
         for (int k = 0; k < 2; ++k) {
             if (!isCurve(links[k]->ext.startJunction))

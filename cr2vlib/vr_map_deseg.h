@@ -1,8 +1,10 @@
 // Contour-mode desegmentation and polyline composition, the passes the
 // contour entry runs over the vectorized database.
 //
-//   VrMapTopoDeseg          per object, line pieces that share junctions
-//                           become joined lines
+//   VrMapTopoDeseg          per object, spurs (a line to a free end from a
+//                           junction of three or more links, no longer
+//                           than its stroke is wide) go, and line
+//                           pieces that share junctions become joined lines
 //   VrMapTopoDesegPolyline  records that continue one another become
 //                           polylines, per object and then across gaps
 //   VrMapSpatialDeseg       once over the database, line pieces across gaps

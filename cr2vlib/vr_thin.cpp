@@ -3,42 +3,15 @@
 #include "cr2vlib/vr_raster_status.h"
 #include "raster/picture/toolbox_memory.h"
 
+#include <algorithm>
+#include <climits>
 #include <initializer_list>
 
 namespace {
 
-constexpr int32_t kStaticEntries = 64;
 constexpr int32_t E = 0, NE = 1, N = 2, NW = 3, W = 4, SW = 5, S = 6, SE = 7;
 
-struct WorkEntry {
-    int32_t first, last; // first 65535 closes the list
-    int16_t* values;
-};
-
-WorkEntry gStatic[3][kStaticEntries];
 bool gChanged = false;
-
-void unpack(VrFrameRow* row, WorkEntry* list)
-{
-    int32_t n = 0;
-    if (row)
-        vrForEachSlice(row, [&](VrBlackSlice& s) {
-            if (s.values)
-                list[n++] = WorkEntry{s.first, s.first + s.length - 1, s.values};
-        });
-    list[n] = WorkEntry{65535, 65535, nullptr};
-}
-
-// Reads a neighbour row at growing columns.
-struct RowCursor {
-    const WorkEntry* at;
-    int32_t value(int32_t x)
-    {
-        while (at->first != 65535 && at->last < x)
-            ++at;
-        return at->first != 65535 && at->first <= x ? at->values[x - at->first] : 0;
-    }
-};
 
 // Whether the pixel stays: every rule but the last makes it stay.
 bool stays(int32_t* nb)
@@ -68,39 +41,63 @@ bool stays(int32_t* nb)
     return false;
 }
 
-void thinRow(VrFrameRow* row, WorkEntry* lists[3])
+// Dense rows of raw values over the columns the frame's slices cover and
+// one on each side (0 where white), for the rows above and below the one
+// being thinned: a pixel's neighbour is one load, and a pixel already
+// gone costs nothing.
+struct DenseRows {
+    int32_t left = 0; // the first column covered
+    int16_t* above = nullptr;
+    int16_t* below = nullptr;
+
+    static void paint(VrFrameRow* row, int16_t* dense, int32_t left)
+    {
+        if (!row)
+            return;
+        vrForEachSlice(row, [&](VrBlackSlice& s) {
+            if (s.values)
+                std::copy(s.values, s.values + s.length, dense + (s.first - left + 1));
+        });
+    }
+    static void clear(VrFrameRow* row, int16_t* dense, int32_t left)
+    {
+        if (!row)
+            return;
+        vrForEachSlice(row, [&](VrBlackSlice& s) {
+            std::fill(dense + (s.first - left + 1), dense + (s.first - left + 1 + s.length),
+                      int16_t(0));
+        });
+    }
+};
+
+void thinRow(VrFrameRow* row, const DenseRows& dense)
 {
-    unpack(row->prev, lists[0]);
-    unpack(row->next, lists[2]);
-    RowCursor above{lists[0]}, below{lists[2]};
+    DenseRows::paint(row->prev, dense.above, dense.left);
+    DenseRows::paint(row->next, dense.below, dense.left);
     vrForEachSlice(row, [&](VrBlackSlice& s) {
         if (!s.values)
             return;
-        // The neighbour rows' values are carried from pixel to pixel: each
-        // is read once, at the pixel's right.
-        int32_t nw = above.value(s.first - 1), n = above.value(s.first);
-        int32_t sw = below.value(s.first - 1), so = below.value(s.first);
+        // Column x of a dense row is at index x - left + 1.
+        const int16_t* up = dense.above + (s.first - dense.left + 1);
+        const int16_t* down = dense.below + (s.first - dense.left + 1);
         for (int32_t i = 0; i < s.length; ++i) {
-            const int32_t x = s.first + i;
-            int32_t nb[8];
-            nb[NW] = nw;
-            nb[N] = n;
-            nb[NE] = above.value(x + 1);
-            nb[SW] = sw;
-            nb[S] = so;
-            nb[SE] = below.value(x + 1);
-            nw = n;
-            n = nb[NE];
-            sw = so;
-            so = nb[SE];
             if (s.values[i] <= 0)
                 continue;
+            int32_t nb[8];
+            nb[NW] = up[i - 1];
+            nb[N] = up[i];
+            nb[NE] = up[i + 1];
+            nb[SW] = down[i - 1];
+            nb[S] = down[i];
+            nb[SE] = down[i + 1];
             nb[W] = i > 0 ? s.values[i - 1] : 0;
             nb[E] = i + 1 < s.length ? s.values[i + 1] : 0;
             if (!stays(nb))
                 s.values[i] = static_cast<int16_t>(-s.values[i]);
         }
     });
+    DenseRows::clear(row->prev, dense.above, dense.left);
+    DenseRows::clear(row->next, dense.below, dense.left);
 }
 
 } // namespace
@@ -138,27 +135,29 @@ VrFrame* VrThinning(VrFrame* frame)
 {
     if (!frame || !frame->firstRow)
         return frame;
-    const int32_t entries = int32_t(frame->xmax) - int32_t(frame->xmin) + 2;
-    WorkEntry* lists[3] = {gStatic[0], gStatic[1], gStatic[2]};
-    WorkEntry* allocated = nullptr;
-    if (entries > kStaticEntries) {
-        allocated =
-            static_cast<WorkEntry*>(OGMMPoolAlloc(sizeof(WorkEntry) * 3 * uint64_t(entries)));
-        if (!allocated)
-            vrStageFail(VR_STAGE_NO_MEMORY, "VrThinning - Insufficient memory");
-        for (int32_t k = 0; k < 3; ++k)
-            lists[k] = allocated + k * entries;
-    }
+    int32_t left = INT32_MAX, right = -1;
+    for (VrFrameRow* row = frame->firstRow; row; row = row->next)
+        vrForEachSlice(row, [&](VrBlackSlice& s) {
+            left = std::min<int32_t>(left, s.first);
+            right = std::max<int32_t>(right, s.first + s.length - 1);
+        });
+    if (right < left)
+        return frame;
+    const uint64_t columns = uint64_t(right - left + 3);
+    auto* rows = static_cast<int16_t*>(OGMMPoolAlloc(sizeof(int16_t) * 2 * columns));
+    if (!rows)
+        vrStageFail(VR_STAGE_NO_MEMORY, "VrThinning - Insufficient memory");
+    std::fill(rows, rows + 2 * columns, int16_t(0));
+    const DenseRows dense{left, rows, rows + columns};
     do {
         gChanged = false;
         for (VrFrameRow* row = frame->firstRow; row; row = row->next) {
-            thinRow(row, lists);
+            thinRow(row, dense);
             if (row->prev)
                 vrThinCleanRow(row->prev);
         }
         vrThinCleanRow(frame->lastRow);
     } while (gChanged);
-    if (allocated)
-        (void)OGMMPoolFree(allocated); // always 1
+    (void)OGMMPoolFree(rows); // always 1
     return frame;
 }

@@ -17,10 +17,11 @@
 // two-pixel-thick lines lose one side, not both. Passes repeat until one
 // removes nothing.
 //
-// Work lists: three rows of (first, last, values) entries, static when the
-// frame is at most 62 columns wide, otherwise from the OGMM pool for the
-// call. Running out fails the stage with "VrThinning - Insufficient
-// memory"; the frame is left to the caller.
+// Work rows: the rows above and below the one being thinned, written as
+// dense values over the columns the frame's slices cover (one more each
+// side) and cleared after it, from the OGMM pool for the call; a pixel
+// already gone costs one test. Running out fails the stage with
+// "VrThinning - Insufficient memory"; the frame is left to the caller.
 #pragma once
 
 #include "cr2vlib/vr_raster_frame.h"

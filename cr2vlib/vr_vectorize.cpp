@@ -311,19 +311,33 @@ void partitionInto(Work& w, const int32_t* x, const int32_t* y, int32_t n, Segme
 // Adds the pixels of the straight runs from vertex a to vertex b.
 void addPixels(V_regres* sums, const int32_t* x, const int32_t* y, int32_t a, int32_t b)
 {
+    // The pixels go into the sums a batch at a time: unpacking and packing
+    // the block for every pixel cost more than the adding.
+    constexpr int32_t kBatch = 256;
+    uint16_t batch[2 * kBatch];
+    int32_t n = 0;
+    const auto add = [&](int32_t px, int32_t py) {
+        batch[2 * n] = clip16(px);
+        batch[2 * n + 1] = clip16(py);
+        if (++n == kBatch) {
+            V_Add_points_regres(sums, batch, n);
+            n = 0;
+        }
+    };
     for (int32_t v = a; v < b; ++v) {
         int32_t px = x[v], py = y[v];
         const int32_t sx = x[v + 1] > px ? 1 : x[v + 1] < px ? -1 : 0;
         const int32_t sy = y[v + 1] > py ? 1 : y[v + 1] < py ? -1 : 0;
         while (px != x[v + 1] || py != y[v + 1]) {
-            V_Add_point_regres(sums, clip16(px), clip16(py));
+            add(px, py);
             if (px != x[v + 1])
                 px += sx;
             if (py != y[v + 1])
                 py += sy;
         }
     }
-    V_Add_point_regres(sums, clip16(x[b]), clip16(y[b]));
+    add(x[b], y[b]);
+    V_Add_points_regres(sums, batch, n);
 }
 
 // --- Merging -----------------------------------------------------------------

@@ -148,9 +148,10 @@ int64_t dropRepeatedPoints(double* data, int64_t count)
     return kept;
 }
 
-// The run's smoothing in pixels: the reported polylines are thinned to it.
+// The run's thinning in pixels: the reported polylines are thinned to it.
 // 0 outside a run (a polyline reported on its own keeps every point).
 double gThinning = 0;
+constexpr double kRaggedWobble = 2.5; // pixels, the least thinning of a run
 
 // Douglas and Peucker's thinning of the points first..last: the points
 // that lie within `tolerance` of the chord between the points kept around
@@ -266,11 +267,15 @@ void postProcess(VrDatabaseHandle* handle, vrRecogParam* param, RastMapResultCal
     report(97);
     r2vObservePass("junctions", handle);
     (void)DBG_vr_data_consistent(kEntrySource, __LINE__, handle);
-    // Half the smoothing: the composed polylines keep the vertices where
-    // their members met and the partition's every wiggle of a ragged
-    // stroke, most of them closer than 0.3 mm; what is left stays within
-    // one and a half times the smoothing of the centre line.
-    gThinning = 0.5 * std::max<double>(param->smoothing, 1);
+    // Half the smoothing, and never less than a ragged edge's wobble: the
+    // composed polylines keep the vertices where their members met and
+    // the partition's every wiggle of a ragged stroke, most of them closer
+    // than 0.3 mm. A one-pixel step of either edge moves the thinned
+    // centre line a pixel either way, two pixels from crest to trough, so
+    // below 2.5 pixels a small smoothing kept each step as a vertex (three
+    // segments in five under 0.3 mm at a smoothing of 1). What is left
+    // stays within the thinning of the centre line's pixels.
+    gThinning = std::max(0.5 * std::max<double>(param->smoothing, 1), kRaggedWobble);
     reportLines(handle, callback);
     report(98);
     reportCurves(handle, callback);

@@ -26,8 +26,9 @@
 // entries after its first in the order it is traversed. In a run, no
 // result has a segment of no length: a point repeating the one before it
 // goes, a line or polyline of no length is not reported, and each curve
-// and polyline is thinned (Douglas and Peucker) to half the smoothing, its
-// ends kept. `data` is valid only during the call.
+// and polyline is thinned (Douglas and Peucker) to half the smoothing but
+// at least 2.5 pixels (a ragged edge's wobble), its ends kept. `data` is
+// valid only during the call.
 //
 // Map parameter set: values 0-7 and line widths in the units of the
 // letter (I inches, M millimetres, P pixels), values 2 and 6 whole numbers

@@ -550,6 +550,35 @@ TEST_F(VrRecords, JoinAtNodeFreesCoincidingOwnersWithoutDanglingReferences)
     EXPECT_EQ(iterate(0x0002, 0), (std::vector<V_record*>{n, m}));
 }
 
+// An owner laid over the link alone coincides with it whichever way it
+// runs, and goes with it; one running from B to A was kept and went on
+// naming B after B was merged into A and freed.
+TEST_F(VrRecords, JoinAtNodeFreesAnOwnerOverTheLinkAloneEitherWay)
+{
+    for (const bool reversed : {false, true}) {
+        SCOPED_TRACE(reversed);
+        TearDown();
+        SetUp();
+        V_record* object = V_Create_object();
+        V_Set_current_object(object);
+        V_record* a = junction(V_BLOB, 3, 0);
+        V_record* b = junction(V_BLOB, 9, 0);
+        V_record* c = junction(V_BLOB, 0, 0);
+        V_record* l = link(V_LINE, a, b, 3, 0, 9, 0);
+        V_record* m = link(V_LINE, c, a, 0, 0, 3, 0);
+        V_record* p = reversed ? link(V_JOINED_LINE, b, a, 9, 0, 3, 0, false)
+                               : link(V_JOINED_LINE, a, b, 3, 0, 9, 0, false);
+        l->link.owners[0] = p;
+
+        V_Join_at_node(l);
+
+        EXPECT_TRUE(iterate(1u << V_JOINED_LINE, 0).empty());
+        EXPECT_EQ(iterate(0x0001, 0), (std::vector<V_record*>{c, a}));
+        EXPECT_EQ(iterate(0x0002, 0), (std::vector<V_record*>{m}));
+        EXPECT_EQ(m->link.endJunction, a);
+    }
+}
+
 TEST_F(VrRecords, OwnerQuestionsAndRemoval)
 {
     V_Set_current_object(V_Create_object());

@@ -231,6 +231,31 @@ TEST(VrFit, SumsMatchDirectSumsAndMergeExactly)
     expectSums(readBlock(back), directSums(first));
 }
 
+// Points added a batch at a time give the direct sums, also on top of a
+// block that already holds some.
+TEST(VrFit, BatchedPointsMatchDirectSums)
+{
+    std::mt19937 rng(12);
+    std::uniform_int_distribution<int32_t> coord(0, 65535);
+    std::vector<Pt> start, more;
+    for (int i = 0; i < 900; ++i)
+        start.push_back({coord(rng), coord(rng)});
+    for (int i = 0; i < 2500; ++i)
+        more.push_back({coord(rng), coord(rng)});
+    V_regres block = blockOf(start);
+    std::vector<uint16_t> xy;
+    for (const Pt& p : more) {
+        xy.push_back(uint16_t(p.x));
+        xy.push_back(uint16_t(p.y));
+    }
+    V_Add_points_regres(&block, xy.data(), 1000);
+    V_Add_points_regres(&block, xy.data() + 2000, 0);
+    V_Add_points_regres(&block, xy.data() + 2000, 1500);
+    std::vector<Pt> all = start;
+    all.insert(all.end(), more.begin(), more.end());
+    expectSums(readBlock(block), directSums(all));
+}
+
 TEST(VrFit, WeightedPointAtTheTopOfTheRangeKeepsEveryBit)
 {
     // 65535 × 32767⁴ needs 76 bits; each term and product must be formed

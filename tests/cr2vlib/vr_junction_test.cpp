@@ -640,68 +640,89 @@ TEST_F(VrJunctionTest, HashOfLinesIsCutIntoTwelvePieces)
 
 // Two strokes that run together for a stretch: the crossover's own links
 // end on its nodes, the blob it was made from goes, and the crossover is
-// dissolved into its segment and two nodes.
+// dissolved into its segment and two nodes. A node that the junction passes
+// already made a blob (and so listed) is not listed again: it stood twice
+// in the blob list and was freed twice.
 TEST_F(VrJunctionTest, CrossoverIsDissolvedIntoItsSegmentAndNodes)
 {
-    V_record* a = blob(10, 40);
-    V_record* b = blob(90, 60);
-    const auto node = [&](int32_t x, int32_t y) {
-        V_record* n = V_Create_record(V_NODE);
-        n->typeWord |= V_EXTENDED;
-        n->width = 20;
-        n->node.centreX = x * K;
-        n->node.centreY = y * K;
-        return n;
-    };
-    V_record* node1 = node(45, 50);
-    V_record* node2 = node(55, 50);
-    V_record* link1 = line(a, a, px(10, 40), px(45, 50), 36);
-    V_Remove_topo_references(a, link1);
-    (void)V_Add_topo_ref(a, link1);
-    link1->ext.endJunction = node1;
-    V_record* link2 = line(b, b, px(55, 50), px(90, 60), 36);
-    V_Remove_topo_references(b, link2);
-    (void)V_Add_topo_ref(b, link2);
-    link2->ext.startJunction = node2;
-    link2->ext.endJunction = b;
-    V_record* intvec = V_Create_record(V_LINE);
-    intvec->typeWord |= V_EXTENDED;
-    intvec->width = 20;
-    intvec->ext.startJunction = node1;
-    intvec->ext.endJunction = node2;
-    intvec->ext.startX = 45 * K;
-    intvec->ext.startY = 50 * K;
-    intvec->ext.endX = 55 * K;
-    intvec->ext.endY = 50 * K;
-    intvec->ext.centreX = 50 * K;
-    intvec->ext.centreY = 50 * K;
-    intvec->ext.dirX = -32767;
-    node1->node.firstLink = intvec;
-    node1->node.secondLink = link1;
-    node2->node.firstLink = intvec;
-    node2->node.secondLink = link2;
-    V_record* j = blob(50, 50);
-    V_record* x = V_Create_record(V_CROSSOVER);
-    x->crossover.link1 = link1;
-    x->crossover.link2 = link2;
-    x->crossover.intvec = intvec;
-    x->crossover.blob = j;
-    V_Link_record(x);
-    (void)V_Add_topo_ref(j, x);
-    (void)V_Add_topo_ref(j, x);
-    runPasses();
-    EXPECT_TRUE(of(1u << V_CROSSOVER).empty());
-    const auto blobs = of(1u << V_BLOB);
-    EXPECT_EQ(std::count(blobs.begin(), blobs.end(), j), 0);
-    const auto nodes = of(1u << V_NODE);
-    EXPECT_EQ(std::set<V_record*>(nodes.begin(), nodes.end()), (std::set<V_record*>{node1, node2}));
-    const auto lines = of(1u << V_LINE);
-    EXPECT_EQ(std::count(lines.begin(), lines.end(), intvec), 1);
-    EXPECT_EQ(link1->ext.endJunction, node1);
-    EXPECT_EQ(link2->ext.startJunction, node2);
-    // Their ends at the nodes count as placed: the links keep them.
-    EXPECT_EQ(endOf(link1), px(45, 50));
-    EXPECT_EQ(startOf(link2), px(55, 50));
+    for (const bool nodeMadeBlob : {false, true}) {
+        SCOPED_TRACE(nodeMadeBlob);
+        TearDown();
+        SetUp();
+        V_record* a = blob(10, 40);
+        V_record* b = blob(90, 60);
+        const auto node = [&](int32_t x, int32_t y) {
+            V_record* n = V_Create_record(V_NODE);
+            n->typeWord |= V_EXTENDED;
+            n->width = 20;
+            n->node.centreX = x * K;
+            n->node.centreY = y * K;
+            return n;
+        };
+        V_record* node1 = node(45, 50);
+        V_record* node2 = node(55, 50);
+        V_record* link1 = line(a, a, px(10, 40), px(45, 50), 36);
+        V_Remove_topo_references(a, link1);
+        (void)V_Add_topo_ref(a, link1);
+        link1->ext.endJunction = node1;
+        V_record* link2 = line(b, b, px(55, 50), px(90, 60), 36);
+        V_Remove_topo_references(b, link2);
+        (void)V_Add_topo_ref(b, link2);
+        link2->ext.startJunction = node2;
+        link2->ext.endJunction = b;
+        V_record* intvec = V_Create_record(V_LINE);
+        intvec->typeWord |= V_EXTENDED;
+        intvec->width = 20;
+        intvec->ext.startJunction = node1;
+        intvec->ext.endJunction = node2;
+        intvec->ext.startX = 45 * K;
+        intvec->ext.startY = 50 * K;
+        intvec->ext.endX = 55 * K;
+        intvec->ext.endY = 50 * K;
+        intvec->ext.centreX = 50 * K;
+        intvec->ext.centreY = 50 * K;
+        intvec->ext.dirX = -32767;
+        node1->node.firstLink = intvec;
+        node1->node.secondLink = link1;
+        node2->node.firstLink = intvec;
+        node2->node.secondLink = link2;
+        V_record* j = blob(50, 50);
+        V_record* x = V_Create_record(V_CROSSOVER);
+        x->crossover.link1 = link1;
+        x->crossover.link2 = link2;
+        x->crossover.intvec = intvec;
+        x->crossover.blob = j;
+        V_Link_record(x);
+        (void)V_Add_topo_ref(j, x);
+        (void)V_Add_topo_ref(j, x);
+        if (nodeMadeBlob)
+            V_Node_to_blob(node1);
+        runPasses();
+        // Every record stands once in the lists (a record linked twice
+        // would make a list run in a circle: the walk stops at a repeat).
+        std::set<const V_record*> seen;
+        bool once = true;
+        for (const V_record* o = V_Get_anchor()->next; o && once; o = o->next)
+            for (int type = 0; type < V_TYPE_LISTS && once; ++type)
+                for (const V_record* r = o->object.lists[type]; r && once; r = r->next)
+                    once = seen.insert(r).second;
+        EXPECT_TRUE(once);
+        EXPECT_TRUE(of(1u << V_CROSSOVER).empty());
+        if (nodeMadeBlob)
+            continue;
+        const auto blobs = of(1u << V_BLOB);
+        EXPECT_EQ(std::count(blobs.begin(), blobs.end(), j), 0);
+        const auto nodes = of(1u << V_NODE);
+        EXPECT_EQ(std::set<V_record*>(nodes.begin(), nodes.end()),
+                  (std::set<V_record*>{node1, node2}));
+        const auto lines = of(1u << V_LINE);
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), intvec), 1);
+        EXPECT_EQ(link1->ext.endJunction, node1);
+        EXPECT_EQ(link2->ext.startJunction, node2);
+        // Their ends at the nodes count as placed: the links keep them.
+        EXPECT_EQ(endOf(link1), px(45, 50));
+        EXPECT_EQ(startOf(link2), px(55, 50));
+    }
 }
 
 TEST_F(VrJunctionTest, PairDecisionFollowsTheTable)

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <initializer_list>
 #include <set>
 #include <string>
@@ -79,6 +80,77 @@ TEST_F(VrMapDeseg, TopologicalPassJoinsLinesThroughThreeWayJunctionsOnly)
             EXPECT_EQ(joined[0]->link.regres->count, 3 * 31);
         }
         EXPECT_EQ(handle->contourPasses[VR_MAP_PASS_TOPO_DESEG], 1);
+    }
+}
+
+// A joined line whose two ends came to one point at one junction (the
+// blob merging after the joining can bring them there) has no length: it
+// goes, and its pieces, a loop out of the blob and back, stay as they
+// were, owned by nothing. Kept, it reached the junction passes as a line
+// from a point to itself and ended the conversion with an internal error.
+TEST_F(VrMapDeseg, TopologicalPassDropsJoinedLinesOfNoLength)
+{
+    V_record* a = blob(100, 100);
+    V_record* n = node(140, 100);
+    V_record* out = line(a, n, {100, 100}, {140, 100});
+    V_record* back = line(n, a, {140, 100}, {100, 100});
+    line(a, blob(100, 200), {100, 100}, {100, 200});
+    V_record* loop = V_Create_record(V_JOINED_LINE);
+    loop->link.startJunction = loop->link.endJunction = a;
+    V_Set_start(loop, 100, 100);
+    V_Set_end(loop, 100, 100);
+    loop->width = 20;
+    loop->weight = 82;
+    loop->link.regres = V_Create_regres();
+    V_Link_record(loop);
+    for (V_record* piece : {out, back}) {
+        piece->link.owners[0] = loop;
+        piece->typeWord |= 0x0400;
+    }
+    VrMapTopoDeseg(handle, param);
+    expectConsistent();
+    for (V_record* joined : records(V_JOINED_LINE)) {
+        int32_t sx, sy, ex, ey;
+        V_Get_ends(joined, &sx, &sy, &ex, &ey);
+        EXPECT_FALSE(sx == ex && sy == ey) << "a joined line of no length stayed";
+    }
+    const auto lines = records(V_LINE);
+    for (V_record* piece : {out, back}) {
+        EXPECT_NE(std::find(lines.begin(), lines.end(), piece), lines.end());
+        EXPECT_EQ(ownersOf(piece), 0);
+        EXPECT_EQ(piece->typeWord & 0x0400, 0);
+    }
+}
+
+// A ragged edge's bump thins into a spur: a short line from a junction of
+// three or more links to a free end. Spurs up to the stroke's width
+// (width 20: four pixels) go with their free end; a longer one, or one at
+// a junction left with fewer than three links, stays.
+TEST_F(VrMapDeseg, TopologicalPassDropsSpurs)
+{
+    struct Case {
+        int32_t length; // of the stub, pixels
+        bool thirdLink; // the junction has two more links besides the stub
+        bool dropped;
+    };
+    const Case cases[] = {{3, true, true}, {4, true, true}, {5, true, false}, {3, false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.length << c.thirdLink);
+        TearDown();
+        SetUp();
+        V_record* j = blob(200, 100);
+        line(blob(100, 100), j, {100, 100}, {200, 100});
+        if (c.thirdLink)
+            line(j, blob(300, 100), {200, 100}, {300, 100});
+        V_record* tip = blob(200, 100 - c.length);
+        V_record* stub = line(j, tip, {200, 100}, {200, 100 - c.length});
+        VrMapTopoDeseg(handle, param);
+        expectConsistent();
+        const auto lines = records(V_LINE);
+        const auto blobs = records(V_BLOB);
+        EXPECT_EQ(std::find(lines.begin(), lines.end(), stub) == lines.end(), c.dropped);
+        EXPECT_EQ(std::find(blobs.begin(), blobs.end(), tip) == blobs.end(), c.dropped);
+        EXPECT_EQ(j->blob.linkCount - (c.dropped ? 0 : 1), c.thirdLink ? 2 : 1);
     }
 }
 

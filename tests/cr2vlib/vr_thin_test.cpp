@@ -195,12 +195,13 @@ TEST_F(VrThinTest, RandomBlobsKeepTopologyAndBecomeThin)
     }
 }
 
-// A frame too wide for the static lists allocates them; that failing is
-// reported as out of memory.
+// The work rows of a frame wider than a pool block (two rows of 65,002
+// values) take a block of their own; that failing is reported as out of
+// memory.
 TEST_F(VrThinTest, WorkListFailureIsReported)
 {
-    Grid g(3, 6000);
-    for (int x = 0; x < 6000; ++x)
+    Grid g(3, 65000);
+    for (int x = 0; x < 65000; ++x)
         g.at(x, 1) = 10;
     bool completed = false;
     int failures = 0;

@@ -410,20 +410,22 @@ TEST(R2vKitPage, TracesTheFixedPageInContourModeNoWorseThanBefore)
         std::to_string(s.zeroSegments) + " short " + std::to_string(s.shortSegments) +
         " repeated " + std::to_string(s.repeatedVertices);
     std::printf("contour %s\n", figures.c_str());
-    // Measured on 2026-12-16: 71.4 / 98.4, 626 segments, one of zero
-    // length (a repeated vertex), 120 under 0.3 mm.
-    EXPECT_GE(s.Recall(), 69) << figures;
+    // Measured on 2026-12-16: 86.6 / 97.2, 127 segments, none of zero
+    // length or under 0.3 mm (71.4 / 98.4, 626 segments, one of zero
+    // length, 120 under 0.3 mm before pinholes were ink and spurs went in
+    // contour mode too).
+    EXPECT_GE(s.Recall(), 85) << figures;
     EXPECT_GE(s.Precision(), 96) << figures;
     EXPECT_LE(s.zeroSegments, 1) << figures;
     EXPECT_LE(s.repeatedVertices, 1) << figures;
-    EXPECT_LE(s.shortSegments, 135) << figures;
+    EXPECT_LE(s.shortSegments, 10) << figures;
 }
 
-// Another draw of the ragged edges (the kit's --seed 20) on which contour
-// mode writes nothing and the user is told the file cannot be saved: the
-// conversion must finish. Disabled until contour mode is mended; enable it
-// then (it needs no other change).
-TEST(R2vKitPage, DISABLED_TracesTheRaggedFixedPageOfAnotherDrawInContourMode)
+// Another draw of the ragged edges (the kit's --seed 20): contour mode
+// wrote nothing here and the user was told the file could not be saved
+// (a joined line closed on one point reached the junction passes). The
+// conversion must finish and find the drawing.
+TEST(R2vKitPage, TracesTheRaggedFixedPageOfAnotherDrawInContourMode)
 {
     const ScratchFolder out;
     KitPage page;

@@ -83,6 +83,88 @@ struct R2vMapEntryTest : R2vPictureTest {
     }
 };
 
+// A ring of radius 60 pixels and a straight stroke, 5 pixels wide, with
+// edges made ragged by a fixed pattern (a pixel of the edge in four
+// flipped): at any smoothing the results lie on the exact centre lines
+// within the thinning and the pixel's wobble, the stroke is one line or
+// a polyline of a few segments, and the ring's segments are not the
+// edge's one-pixel steps (at a smoothing of 1 the ring came in 44
+// segments, 18 of them under 5 pixels).
+TEST_F(R2vMapEntryTest, RaggedEdgesAreNoVertices)
+{
+    constexpr double cx = 100, cy = 100, radius = 60;
+    for (const double smoothing : {1.0, 2.0, 5.0}) {
+        SCOPED_TRACE(smoothing);
+        gResults.clear();
+        TPicture* p = picture(200, 420);
+        stroke(
+            p,
+            [&](double t) {
+                return std::pair{cx + radius * std::cos(2 * std::numbers::pi * t),
+                                 cy + radius * std::sin(2 * std::numbers::pi * t)};
+            },
+            2.5, 4000);
+        fillRect(p, 200, 98, 399, 102);
+        // The pattern: of the pixels whose 4-neighbours differ from them,
+        // those at (x + 2y) % 4 == 0 turn over.
+        std::vector<std::vector<bool>> ink(200, std::vector<bool>(420));
+        std::vector<int32_t> runs(425);
+        for (int32_t y = 0; y < 200; ++y) {
+            ReadSlineTPicture(p, uint32_t(y), runs.data(), 0, 419, nullptr);
+            for (const int32_t* r = runs.data(); r[0] >= 0; r += 2)
+                for (int32_t x = r[0]; x < r[1]; ++x)
+                    ink[size_t(y)][size_t(x)] = true;
+        }
+        for (int32_t y = 1; y + 1 < 200; ++y)
+            for (int32_t x = 1; x + 1 < 420; ++x) {
+                const bool b = ink[size_t(y)][size_t(x)];
+                const bool edge =
+                    ink[size_t(y)][size_t(x - 1)] != b || ink[size_t(y)][size_t(x + 1)] != b ||
+                    ink[size_t(y - 1)][size_t(x)] != b || ink[size_t(y + 1)][size_t(x)] != b;
+                if (edge && (x + 2 * y) % 4 == 0)
+                    ASSERT_EQ(FillSpanTPicture(p, uint32_t(y), uint32_t(x), uint32_t(x), b ? 0 : 1),
+                              1);
+            }
+        ASSERT_EQ(convert(p, smoothing), VR_STATUS_DONE);
+        // Distance of a point from the exact centre lines.
+        const auto off = [&](double x, double y) {
+            const double ring = std::fabs(std::hypot(x - cx, y - cy) - radius);
+            const double line = x >= 199 && x <= 400 ? std::fabs(y - 100) : 1e9;
+            return std::min(ring, line);
+        };
+        int ringSegments = 0, shortRing = 0, lineSegments = 0;
+        for (const Result& r : gResults) {
+            std::vector<std::pair<double, double>> points;
+            if (r.kind == R2V_KIND_LINE)
+                points = {{r.data[0] / 1024, r.data[1] / 1024},
+                          {r.data[2] / 1024, r.data[3] / 1024}};
+            else
+                for (size_t i = 0; i < size_t(r.data[1]); ++i)
+                    points.emplace_back(r.data[2 + 2 * i], r.data[3 + 2 * i]);
+            for (size_t i = 0; i + 1 < points.size(); ++i) {
+                const auto [ax, ay] = points[i];
+                const auto [bx, by] = points[i + 1];
+                // The segment's ends and middle: within the thinning (at
+                // least 2.5 pixels, half the smoothing) and a pixel more.
+                const double allowed = std::max(2.5, smoothing / 2) + 1.5;
+                EXPECT_LE(off(ax, ay), allowed) << ax << " " << ay;
+                EXPECT_LE(off((ax + bx) / 2, (ay + by) / 2), allowed) << ax << " " << ay;
+                const bool onRing = std::min(ax, bx) < 170;
+                ringSegments += onRing;
+                lineSegments += !onRing;
+                shortRing += onRing && std::hypot(bx - ax, by - ay) < 5;
+            }
+        }
+        // A thinning of t pixels cuts a circle of radius R into chords of
+        // about sqrt(8 R t): 34 pixels at t = 2.5, 11 of them round.
+        EXPECT_GE(ringSegments, 6);
+        EXPECT_LE(ringSegments, 24);
+        EXPECT_LE(shortRing, 2);
+        EXPECT_GE(lineSegments, 1);
+        EXPECT_LE(lineSegments, 3);
+    }
+}
+
 // Every record an observed pass leaves, through the checker.
 std::vector<std::string> gPasses;
 std::vector<std::string> gInconsistencies;

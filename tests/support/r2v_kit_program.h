@@ -137,12 +137,17 @@ public:
     // when the file was written, else what went wrong with the messages
     // the program showed. LeftOut() is then the count of entities the
     // output named as not written (its warning lists 20 and counts the
-    // rest).
-    std::string Convert(const std::string& tiff, const std::string& dxf, bool contour)
+    // rest). `smoothing` (pixels, 1 to 10) replaces the options' contour
+    // smoothing for this conversion; 0 keeps it.
+    std::string Convert(const std::string& tiff, const std::string& dxf, bool contour,
+                        int smoothing = 0)
     {
         headlessUi().reset();
         leftOut_ = 0;
         Options().Convert.mode = contour ? 1 : 0;
+        const int32_t optionSmoothing = Options().Convert.smooth;
+        if (smoothing > 0)
+            Options().Convert.smooth = smoothing;
         std::error_code ec;
         std::filesystem::remove(dxf, ec);
         auto doc = std::make_unique<CFsDoc>();
@@ -176,6 +181,7 @@ public:
                 problem += "; " + text;
         }
         Options().Convert.mode = 0;
+        Options().Convert.smooth = optionSmoothing;
         return problem;
     }
     int LeftOut() const { return leftOut_; }

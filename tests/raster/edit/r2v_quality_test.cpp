@@ -354,11 +354,12 @@ TEST_F(R2vContourQualityTest, RaggedPagesGiveNoDegenerateSegments)
         }
         EXPECT_GT(segments, 0);
         EXPECT_EQ(degenerate, 0) << figures;
-        // With a smoothing of 5 pixels (0.3 mm) few segments are shorter
-        // than that: the polylines keep no vertex the smoothing does not
-        // need (a third of them were shorter before).
-        if (c.smoothing == 5)
-            EXPECT_LT(shorter, segments / 10) << shorter << " of " << segments;
+        // Few segments are shorter than 0.3 mm at any smoothing: the
+        // polylines keep no vertex the smoothing does not need, a ragged
+        // edge's one-pixel steps are none, and pinholes and bumps make no
+        // loops and stubs (a third of the segments were shorter at a
+        // smoothing of 5, three in five at 1).
+        EXPECT_LT(shorter, segments / 10) << shorter << " of " << segments;
         EXPECT_LE(score.spurious, 1) << figures;
     }
 }
