@@ -82,29 +82,46 @@ CFsDoc& a0Document()
     return *doc;
 }
 
-void BM_SaveA0Document(benchmark::State& state)
+// The rows save `doc` to `file` again and again, or open it from there into a
+// fresh document and check its count; closing an opened document is timed
+// only where `timeClose` says so (the A0 rows always timed it).
+void saveRows(benchmark::State& state, CFsDoc& doc, const std::filesystem::path& file)
 {
-    CFsDoc& doc = a0Document();
     for (auto _ : state) {
-        if (!doc.WriteDocumentFile(benchFile()))
+        if (!doc.WriteDocumentFile(file))
             std::abort();
     }
-    state.counters["MB"] = double(std::filesystem::file_size(benchFile())) / 1e6;
+    state.counters["MB"] = double(std::filesystem::file_size(file)) / 1e6;
     state.counters["peak_MB"] = dense_a0::peakMegabytes();
+}
+
+void openRows(benchmark::State& state, CFsDoc& source, const std::filesystem::path& file,
+              int32_t count, bool timeClose)
+{
+    if (!std::filesystem::exists(file) && !source.WriteDocumentFile(file))
+        std::abort();
+    for (auto _ : state) {
+        auto doc = std::make_unique<CFsDoc>();
+        if (!doc->ReadDocumentFile(file) || doc->RootGroup()->Count() != count)
+            std::abort();
+        if (!timeClose)
+            state.PauseTiming();
+        doc.reset();
+        if (!timeClose)
+            state.ResumeTiming();
+    }
+    state.counters["peak_MB"] = dense_a0::peakMegabytes();
+}
+
+void BM_SaveA0Document(benchmark::State& state)
+{
+    saveRows(state, a0Document(), benchFile());
 }
 BENCHMARK(BM_SaveA0Document)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_OpenA0Document(benchmark::State& state)
 {
-    CFsDoc& source = a0Document();
-    if (!std::filesystem::exists(benchFile()) && !source.WriteDocumentFile(benchFile()))
-        std::abort();
-    for (auto _ : state) {
-        CFsDoc doc;
-        if (!doc.ReadDocumentFile(benchFile()) || doc.RootGroup()->Count() != kEntities)
-            std::abort();
-    }
-    state.counters["peak_MB"] = dense_a0::peakMegabytes();
+    openRows(state, a0Document(), benchFile(), kEntities, true);
     std::filesystem::remove(benchFile());
 }
 BENCHMARK(BM_OpenA0Document)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -201,31 +218,13 @@ CFsDoc& manyDocument()
 
 void BM_SaveMillionEntityDocument(benchmark::State& state)
 {
-    CFsDoc& doc = manyDocument();
-    for (auto _ : state) {
-        if (!doc.WriteDocumentFile(manyFile()))
-            std::abort();
-    }
-    state.counters["MB"] = double(std::filesystem::file_size(manyFile())) / 1e6;
-    state.counters["peak_MB"] = dense_a0::peakMegabytes();
+    saveRows(state, manyDocument(), manyFile());
 }
 BENCHMARK(BM_SaveMillionEntityDocument)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_OpenMillionEntityDocument(benchmark::State& state)
 {
-    CFsDoc& source = manyDocument();
-    if (!std::filesystem::exists(manyFile()) && !source.WriteDocumentFile(manyFile()))
-        std::abort();
-    for (auto _ : state) {
-        auto doc = std::make_unique<CFsDoc>();
-        if (!doc->ReadDocumentFile(manyFile()) || doc->RootGroup()->Count() != kManyEntities)
-            std::abort();
-        // Closing the document is not part of its opening.
-        state.PauseTiming();
-        doc.reset();
-        state.ResumeTiming();
-    }
-    state.counters["peak_MB"] = dense_a0::peakMegabytes();
+    openRows(state, manyDocument(), manyFile(), kManyEntities, false);
     // TM_BENCH_KEEP names a copy of the file for comparing builds.
     if (const char* keep = std::getenv("TM_BENCH_KEEP"))
         std::filesystem::copy_file(manyFile(), keep,

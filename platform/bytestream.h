@@ -133,79 +133,27 @@ inline bool writeField(ByteStream& s, T value)
 }
 } // namespace bytestream_detail
 
-[[nodiscard]] inline bool readU8(ByteStream& s, uint8_t& v)
-{
-    return bytestream_detail::readField(s, v);
-}
-[[nodiscard]] inline bool readU16(ByteStream& s, uint16_t& v)
-{
-    return bytestream_detail::readField(s, v);
-}
-[[nodiscard]] inline bool readI16(ByteStream& s, int16_t& v)
-{
-    return bytestream_detail::readField(s, v);
-}
-[[nodiscard]] inline bool readU32(ByteStream& s, uint32_t& v)
-{
-    return bytestream_detail::readField(s, v);
-}
-[[nodiscard]] inline bool readI32(ByteStream& s, int32_t& v)
-{
-    return bytestream_detail::readField(s, v);
-}
-[[nodiscard]] inline bool readU64(ByteStream& s, uint64_t& v)
-{
-    return bytestream_detail::readField(s, v);
-}
-[[nodiscard]] inline bool readI64(ByteStream& s, int64_t& v)
-{
-    return bytestream_detail::readField(s, v);
-}
-[[nodiscard]] inline bool readF32(ByteStream& s, float& v)
-{
-    return bytestream_detail::readField(s, v);
-}
-[[nodiscard]] inline bool readF64(ByteStream& s, double& v)
-{
-    return bytestream_detail::readField(s, v);
-}
+// Every named field is read and written by the two templates above.
+#define TM_BYTESTREAM_FIELD(Name, Type)                                                            \
+    [[nodiscard]] inline bool read##Name(ByteStream& s, Type& v)                                   \
+    {                                                                                              \
+        return bytestream_detail::readField(s, v);                                                 \
+    }                                                                                              \
+    [[nodiscard]] inline bool write##Name(ByteStream& s, Type v)                                   \
+    {                                                                                              \
+        return bytestream_detail::writeField(s, v);                                                \
+    }
 
-[[nodiscard]] inline bool writeU8(ByteStream& s, uint8_t v)
-{
-    return bytestream_detail::writeField(s, v);
-}
-[[nodiscard]] inline bool writeU16(ByteStream& s, uint16_t v)
-{
-    return bytestream_detail::writeField(s, v);
-}
-[[nodiscard]] inline bool writeI16(ByteStream& s, int16_t v)
-{
-    return bytestream_detail::writeField(s, v);
-}
-[[nodiscard]] inline bool writeU32(ByteStream& s, uint32_t v)
-{
-    return bytestream_detail::writeField(s, v);
-}
-[[nodiscard]] inline bool writeI32(ByteStream& s, int32_t v)
-{
-    return bytestream_detail::writeField(s, v);
-}
-[[nodiscard]] inline bool writeU64(ByteStream& s, uint64_t v)
-{
-    return bytestream_detail::writeField(s, v);
-}
-[[nodiscard]] inline bool writeI64(ByteStream& s, int64_t v)
-{
-    return bytestream_detail::writeField(s, v);
-}
-[[nodiscard]] inline bool writeF32(ByteStream& s, float v)
-{
-    return bytestream_detail::writeField(s, v);
-}
-[[nodiscard]] inline bool writeF64(ByteStream& s, double v)
-{
-    return bytestream_detail::writeField(s, v);
-}
+TM_BYTESTREAM_FIELD(U8, uint8_t)
+TM_BYTESTREAM_FIELD(U16, uint16_t)
+TM_BYTESTREAM_FIELD(I16, int16_t)
+TM_BYTESTREAM_FIELD(U32, uint32_t)
+TM_BYTESTREAM_FIELD(I32, int32_t)
+TM_BYTESTREAM_FIELD(U64, uint64_t)
+TM_BYTESTREAM_FIELD(I64, int64_t)
+TM_BYTESTREAM_FIELD(F32, float)
+TM_BYTESTREAM_FIELD(F64, double)
+#undef TM_BYTESTREAM_FIELD
 
 // Raised by Archive when a read ends early or a write fails.
 class ArchiveException : public std::runtime_error {
