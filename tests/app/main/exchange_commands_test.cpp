@@ -51,6 +51,26 @@ extern "C" const char* __lsan_default_suppressions()
 }
 
 namespace {
+// The entity script's report of a written DXF file, one row of tab-separated
+// fields a line (Debian's interpreter: the one on PATH may lack ezdxf); empty
+// when the script failed.
+std::vector<std::vector<std::string>> EntityReport(const std::filesystem::path& dxf,
+                                                   const std::filesystem::path& report)
+{
+    std::vector<std::vector<std::string>> lines;
+    if (!runProcess({"/usr/bin/python3", TM_DXF_ENTITY_SCRIPT, dxf.string(), report.string()})
+             .exitedWith(0))
+        return lines;
+    std::ifstream in(report);
+    for (std::string text; std::getline(in, text);) {
+        std::vector<std::string> fields;
+        std::istringstream split(text);
+        for (std::string field; std::getline(split, field, '\t');)
+            fields.push_back(field);
+        lines.push_back(fields);
+    }
+    return lines;
+}
 
 class ExchangeCommandsTest : public DocObjectTest {
 protected:
@@ -434,22 +454,7 @@ TEST_F(ExchangeCommandsTest, SingleOutputTakesTheOptionsOfItsDialog)
     EXPECT_EQ(CurrentCnvSettings().CNVUNIT, 1);
     EXPECT_EQ(CurrentCnvSettings().POLYCUTNUM, 2);
 
-    const std::filesystem::path report = dir / "opts.txt";
-    // Debian's interpreter: the one on PATH may be another without ezdxf.
-    const ProcessResult run =
-        runProcess({"/usr/bin/python3", TM_DXF_ENTITY_SCRIPT, target.string(), report.string()});
-    ASSERT_TRUE(run.exitedWith(0));
-    std::ifstream in(report);
-    std::string text;
-    std::vector<std::vector<std::string>> lines;
-    while (std::getline(in, text)) {
-        std::vector<std::string> fields;
-        std::string field;
-        std::istringstream split(text);
-        while (std::getline(split, field, '\t'))
-            fields.push_back(field);
-        lines.push_back(fields);
-    }
+    const auto lines = EntityReport(target, dir / "opts.txt");
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines[0], (std::vector<std::string>{"AUDIT", "0", "0"}));
     int lineCount = 0;
@@ -504,19 +509,7 @@ TEST_F(ExchangeCommandsTest, SingleOutputWritesR12WhenItsTypeIsChosen)
     ASSERT_TRUE(std::filesystem::exists(target));
     EXPECT_EQ(CurrentCnvSettings().OUTTYPE, 2);
 
-    const std::filesystem::path report = dir / "old.txt";
-    const ProcessResult run =
-        runProcess({"/usr/bin/python3", TM_DXF_ENTITY_SCRIPT, target.string(), report.string()});
-    ASSERT_TRUE(run.exitedWith(0));
-    std::ifstream in(report);
-    std::vector<std::vector<std::string>> lines;
-    for (std::string text; std::getline(in, text);) {
-        std::vector<std::string> fields;
-        std::istringstream split(text);
-        for (std::string field; std::getline(split, field, '\t');)
-            fields.push_back(field);
-        lines.push_back(fields);
-    }
+    const auto lines = EntityReport(target, dir / "old.txt");
     ASSERT_GE(lines.size(), 2u);
     EXPECT_EQ(lines[0], (std::vector<std::string>{"AUDIT", "0", "0"}));
     EXPECT_EQ(lines[1], (std::vector<std::string>{"VERSION", "AC1009"}));
