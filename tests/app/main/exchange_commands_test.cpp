@@ -7,6 +7,7 @@
 // listed.
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <sstream>
 #include <string>
@@ -121,6 +122,38 @@ protected:
         line->end = {50, 20};
         ASSERT_NE(doc->Root().AppendEntity(std::move(line), 1), 0);
         frame->AddDocumentWindow(std::move(doc));
+    }
+    // 33306 with its save dialog answered as a user does: `fill` sets the
+    // dialog's options (false when one is missing: the dialog is refused),
+    // then `name` is typed and Return pressed. A dialog left open fails.
+    void singleOutputAnswering(const std::function<bool(QFileDialog&)>& fill,
+                               const std::filesystem::path& name)
+    {
+        bool answered = false;
+        QTimer driver;
+        driver.setInterval(10);
+        QObject::connect(&driver, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!dialog || answered)
+                return;
+            answered = true;
+            auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            if (!edit || !fill(*dialog)) {
+                ADD_FAILURE() << "an option or the name of the dialog is missing";
+                dialog->reject();
+                return;
+            }
+            edit->setText(QString::fromStdU16String(name.u16string()));
+            QTest::keyClick(edit, Qt::Key_Return);
+            if (dialog->isVisible()) {
+                ADD_FAILURE() << "the dialog refused the answer";
+                dialog->reject();
+            }
+        });
+        driver.start();
+        ASSERT_TRUE(frame->OnCommand(33306));
+        driver.stop();
+        ASSERT_TRUE(answered);
     }
 };
 
@@ -407,49 +440,32 @@ TEST_F(ExchangeCommandsTest, SingleOutputTakesTheOptionsOfItsDialog)
     ASSERT_NE(docApp().active->Root().AppendEntity(std::move(poly), 1), 0);
 
     const std::filesystem::path target = dir / "opts.dxf";
-    bool answered = false;
-    QTimer driver;
-    driver.setInterval(10);
-    QObject::connect(&driver, &QTimer::timeout, [&] {
-        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (!dialog || answered)
-            return;
-        answered = true;
-        EXPECT_EQ(dialog->windowTitle(), QStringLiteral("単一ファイル出力"));
-        EXPECT_EQ(dialog->nameFilters(), (QStringList{QStringLiteral("A2K DXF ファイル (*.dxf)"),
-                                                      QStringLiteral("R12J DXF ファイル (*.dxf)"),
-                                                      QStringLiteral("TEXT ファイル (*.txt)")}));
-        QRadioButton* inch = nullptr;
-        for (QRadioButton* r : dialog->findChildren<QRadioButton*>())
-            if (r->text() == QStringLiteral("インチ"))
-                inch = r;
-        auto* cut = dialog->findChild<QCheckBox*>(QStringLiteral("polyCut"));
-        auto* count = dialog->findChild<QSpinBox*>(QStringLiteral("polyCutNum"));
-        auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-        if (!inch || !cut || !count || !edit) {
-            ADD_FAILURE() << "an option of the dialog is missing";
-            dialog->reject();
-            return;
-        }
-        EXPECT_FALSE(count->isEnabled()) << "the count waits for its check";
-        // On the button's circle: the row is wider than its text.
-        QTest::mouseClick(inch, Qt::LeftButton, {}, QPoint(6, inch->height() / 2));
-        EXPECT_TRUE(inch->isChecked());
-        QTest::mouseClick(cut, Qt::LeftButton);
-        EXPECT_TRUE(count->isEnabled());
-        count->selectAll();
-        QTest::keyClicks(count, QStringLiteral("2"));
-        edit->setText(QString::fromStdU16String((dir / "opts").u16string()));
-        QTest::keyClick(edit, Qt::Key_Return);
-        if (dialog->isVisible()) {
-            ADD_FAILURE() << "the dialog refused the answer";
-            dialog->reject();
-        }
-    });
-    driver.start();
-    ASSERT_TRUE(frame->OnCommand(33306));
-    driver.stop();
-    ASSERT_TRUE(answered);
+    ASSERT_NO_FATAL_FAILURE(singleOutputAnswering(
+        [](QFileDialog& dialog) {
+            EXPECT_EQ(dialog.windowTitle(), QStringLiteral("単一ファイル出力"));
+            EXPECT_EQ(dialog.nameFilters(),
+                      (QStringList{QStringLiteral("A2K DXF ファイル (*.dxf)"),
+                                   QStringLiteral("R12J DXF ファイル (*.dxf)"),
+                                   QStringLiteral("TEXT ファイル (*.txt)")}));
+            QRadioButton* inch = nullptr;
+            for (QRadioButton* r : dialog.findChildren<QRadioButton*>())
+                if (r->text() == QStringLiteral("インチ"))
+                    inch = r;
+            auto* cut = dialog.findChild<QCheckBox*>(QStringLiteral("polyCut"));
+            auto* count = dialog.findChild<QSpinBox*>(QStringLiteral("polyCutNum"));
+            if (!inch || !cut || !count)
+                return false;
+            EXPECT_FALSE(count->isEnabled()) << "the count waits for its check";
+            // On the button's circle: the row is wider than its text.
+            QTest::mouseClick(inch, Qt::LeftButton, {}, QPoint(6, inch->height() / 2));
+            EXPECT_TRUE(inch->isChecked());
+            QTest::mouseClick(cut, Qt::LeftButton);
+            EXPECT_TRUE(count->isEnabled());
+            count->selectAll();
+            QTest::keyClicks(count, QStringLiteral("2"));
+            return true;
+        },
+        dir / "opts"));
     ASSERT_TRUE(std::filesystem::exists(target));
     EXPECT_EQ(CurrentCnvSettings().CNVUNIT, 1);
     EXPECT_EQ(CurrentCnvSettings().POLYCUTNUM, 2);
@@ -477,35 +493,17 @@ TEST_F(ExchangeCommandsTest, SingleOutputWritesR12WhenItsTypeIsChosen)
     ASSERT_NO_FATAL_FAILURE(openDrawingWithALine());
 
     const std::filesystem::path target = dir / "old.dxf";
-    bool answered = false;
-    QTimer driver;
-    driver.setInterval(10);
-    QObject::connect(&driver, &QTimer::timeout, [&] {
-        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (!dialog || answered)
-            return;
-        answered = true;
-        auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
-        auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-        if (!types || !edit) {
-            ADD_FAILURE() << "the dialog has no file types or no name";
-            dialog->reject();
-            return;
-        }
-        types->setFocus();
-        QTest::keyClick(types, Qt::Key_Down);
-        EXPECT_EQ(types->currentText(), QStringLiteral("R12J DXF ファイル (*.dxf)"));
-        edit->setText(QString::fromStdU16String((dir / "old").u16string()));
-        QTest::keyClick(edit, Qt::Key_Return);
-        if (dialog->isVisible()) {
-            ADD_FAILURE() << "the dialog refused the answer";
-            dialog->reject();
-        }
-    });
-    driver.start();
-    ASSERT_TRUE(frame->OnCommand(33306));
-    driver.stop();
-    ASSERT_TRUE(answered);
+    ASSERT_NO_FATAL_FAILURE(singleOutputAnswering(
+        [](QFileDialog& dialog) {
+            auto* types = dialog.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+            if (!types)
+                return false;
+            types->setFocus();
+            QTest::keyClick(types, Qt::Key_Down);
+            EXPECT_EQ(types->currentText(), QStringLiteral("R12J DXF ファイル (*.dxf)"));
+            return true;
+        },
+        dir / "old"));
     ASSERT_TRUE(std::filesystem::exists(target));
     EXPECT_EQ(CurrentCnvSettings().OUTTYPE, 2);
 
