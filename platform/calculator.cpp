@@ -24,6 +24,8 @@ double sinDegrees(double degrees)
     double r = std::fmod(degrees, 360.0);
     if (r < 0)
         r += 360.0;
+    if (r >= 360.0) // a tiny negative angle rounds up to a whole turn
+        r = 0;
     if (std::fmod(r, 30.0) == 0) {
         const double half3 = std::sqrt(3.0) / 2;
         const double exact[12] = {0, 0.5, half3, 1, half3, 0.5, 0, -0.5, -half3, -1, -half3, -0.5};
@@ -43,6 +45,8 @@ double tanDegrees(double degrees)
     double r = std::fmod(degrees, 180.0);
     if (r < 0)
         r += 180.0;
+    if (r >= 180.0)
+        r = 0;
     if (r == 0)
         return 0;
     if (r == 45)

@@ -70,6 +70,8 @@ TEST(Calculator, FunctionsInDegrees)
         {"sin(180);", 0},
         {"sin(-30);", -0.5},
         {"sin(390);", 0.5},
+        {"sin(-1e-20);", 0}, // rounds to a whole turn before the exact table
+        {"tan(-1e-20);", 0},
         {"sin(45)^2;", 0.5},
         {"cos(60);", 0.5},
         {"cos(90);", 0},
@@ -90,6 +92,7 @@ TEST(Calculator, FunctionsInDegrees)
         {"atan(1/sqrt(3));", 30},
     };
     for (const Good& c : cases) {
+        writeFuzzSeed("calculator", "function-" + std::to_string(&c - cases), c.text);
         double v = -12345;
         ASSERT_NE(cvsMacroGetScriptValueReal(c.text, &v), 0) << c.text;
         EXPECT_NEAR(v, c.expected, 1e-12) << c.text;
