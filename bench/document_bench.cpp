@@ -22,6 +22,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <random>
+#include <string>
+
 #include <unistd.h>
 
 namespace {
@@ -29,11 +31,15 @@ namespace {
 constexpr int32_t kRasterLayers = 3;
 constexpr int32_t kEntities = 100'000;
 
+// A file of this process in the temporary folder.
+std::filesystem::path tempDocument(const std::string& stem)
+{
+    return std::filesystem::temp_directory_path() / (stem + std::to_string(::getpid()) + ".rvk");
+}
+
 std::filesystem::path benchFile()
 {
-    static const std::filesystem::path p =
-        std::filesystem::temp_directory_path() /
-        ("tm_document_bench_" + std::to_string(::getpid()) + ".rvk");
+    static const std::filesystem::path p = tempDocument("tm_document_bench_");
     return p;
 }
 
@@ -130,9 +136,7 @@ constexpr int32_t kManyEntities = 1'000'000;
 
 std::filesystem::path manyFile()
 {
-    static const std::filesystem::path p =
-        std::filesystem::temp_directory_path() /
-        ("tm_document_bench_many_" + std::to_string(::getpid()) + ".rvk");
+    static const std::filesystem::path p = tempDocument("tm_document_bench_many_");
     return p;
 }
 

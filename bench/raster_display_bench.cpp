@@ -3,7 +3,9 @@
 // and at one image pixel per device pixel (a window in the middle of the
 // sheet), recording the runs as a drawing with fills does. One frame per
 // iteration; the view is not cleared between frames (a run costs the same
-// on any background).
+// on any background). A frame with nothing changed draws the runs kept
+// from the one before; the fit frame after a change reads and reduces the
+// whole page.
 #include "dense_a0_page.h"
 
 #include "platform/qt_raster_dc.h"
@@ -40,13 +42,18 @@ ImgLayerView& pageLayer()
     return layer;
 }
 
-void paintFrames(benchmark::State& state, const RasterDrawContext& base)
+// With `changed`, the pictures are noted changed before every frame, so the
+// frame reads and reduces the page again instead of drawing the runs kept
+// from the frame before.
+void paintFrames(benchmark::State& state, const RasterDrawContext& base, bool changed = false)
 {
     const ImgLayerView& layer = pageLayer();
     QtRasterDC dc(kViewWidth, kViewHeight);
     RasterDrawContext ctx = base;
     ctx.dc = &dc;
     for (auto _ : state) {
+        if (changed)
+            reditNotePicturesChanged();
         if (!DrawLayerVisiblePart(&layer, ctx, 1))
             std::abort();
         benchmark::DoNotOptimize(rasterDisplayState().segments.count);
@@ -54,14 +61,24 @@ void paintFrames(benchmark::State& state, const RasterDrawContext& base)
     state.counters["runs"] = rasterDisplayState().segments.count;
 }
 
-void BM_FitToWindow(benchmark::State& state)
+RasterDrawContext fitToWindow()
 {
     RasterDrawContext ctx;
     const double scale = double(dense_a0::kRows) / kViewHeight; // pixels per device unit
     const auto width = int32_t(dense_a0::kColumns / scale);
     ctx.sheet = {(kViewWidth - width) / 2, 0, (kViewWidth - width) / 2 + width, kViewHeight};
     ctx.pixelsPerDeviceX = ctx.pixelsPerDeviceY = scale;
-    paintFrames(state, ctx);
+    return ctx;
+}
+
+void BM_FitToWindow(benchmark::State& state)
+{
+    paintFrames(state, fitToWindow());
+}
+
+void BM_FitToWindowAfterChange(benchmark::State& state)
+{
+    paintFrames(state, fitToWindow(), true);
 }
 
 void BM_OneToOne(benchmark::State& state)
@@ -75,6 +92,7 @@ void BM_OneToOne(benchmark::State& state)
 }
 
 BENCHMARK(BM_FitToWindow)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FitToWindowAfterChange)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OneToOne)->Unit(benchmark::kMillisecond);
 
 } // namespace

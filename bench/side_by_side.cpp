@@ -91,19 +91,27 @@ double timeSide(const Side& side, Memory memory, long* faults)
 
 void printStatistics(const Page& p)
 {
-    uint64_t tiles = 0, black = 0;
+    uint64_t tiles = 0, black = 0, adjacent = 0;
     const uint32_t count = p.picture->tileCount;
+    const uint32_t* previous = nullptr;
     for (uint32_t i = 0; i < count; ++i) {
-        tiles += TileEntryTile(TPictureDirectory(p.picture)[i]);
-        black += TileEntryBlack(TPictureDirectory(p.picture)[i]);
+        const uint64_t e = TPictureDirectory(p.picture)[i];
+        tiles += TileEntryTile(e);
+        black += TileEntryBlack(e);
+        if (TileEntryTile(e)) {
+            adjacent += previous && TileEntryPointer(e) == previous + 32;
+            previous = TileEntryPointer(e);
+        }
     }
     l_int32 pixels = 0;
     pixCountPixels(p.pix, &pixels, nullptr);
     std::fprintf(stderr,
-                 "%s: %d x %d, %.1f%% of pixels black, %.1f%% of tiles mixed, %.1f%% black\n",
+                 "%s: %d x %d, %.1f%% of pixels black, %.1f%% of tiles mixed, %.1f%% black; "
+                 "%.1f%% of mixed tiles right after the one before in memory\n",
                  p.name.c_str(), int(pixGetWidth(p.pix)), int(pixGetHeight(p.pix)),
                  100.0 * pixels / (double(pixGetWidth(p.pix)) * pixGetHeight(p.pix)),
-                 100.0 * double(tiles) / count, 100.0 * double(black) / count);
+                 100.0 * double(tiles) / count, 100.0 * double(black) / count,
+                 tiles > 1 ? 100.0 * double(adjacent) / double(tiles - 1) : 0.0);
 }
 
 } // namespace

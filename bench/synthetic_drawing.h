@@ -10,7 +10,10 @@
 //   makeNoisyScan   the dense drawing as a poor scan gives it: run edges
 //                   jagged by a pixel, salt specks on the white and pepper
 //                   holes in the black. Nearly every tile is mixed.
-//   pictureFromPix, pixFromPicture   the same pixels in the other form
+//   pictureFromPix, pixFromPicture   the same pixels in the other form;
+//                   a picture is painted row by row, then its tiles are laid
+//                   out in directory order (LayOutTPictureTiles), as the
+//                   file reader lays out the pages it reads
 //   rowRuns         a packed row's black runs as an sline, 64 pixels a step
 #pragma once
 
@@ -144,6 +147,8 @@ inline TPicture* pictureFromPix(PIX* pix)
     }
     PackBlackTPicture(p);
     PackWhiteTPicture(p);
+    if (!LayOutTPictureTiles(p))
+        std::abort();
     return p;
 }
 

@@ -7,14 +7,18 @@
 // Beside them a second document of 1,000,000 entities over an A0 sheet
 // without raster, at a deep zoom where the window shows some 1,300, also
 // with an edit noted before each frame; the fit frame after a change of
-// the pictures (the layer's kept runs go); and the same drawing on an A3
-// page at 400 dpi with 100,000 entities, at fit-to-window.
+// the pictures (the layer's kept runs go) and after a small edit through
+// the commands (a stroke over a few tiles); half the sheet in view,
+// scrolled down or across before each frame; and the same drawing on an
+// A3 page at 400 dpi with 100,000 entities, at fit-to-window.
 #include "dense_a0_page.h"
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -161,8 +165,12 @@ void saveFrame(const QtRasterDC& dc, const char* row)
                   static_cast<std::streamsize>(image.width()) * image.depth() / 8);
 }
 
+// Done before a frame, untimed, with the frame's number (from 0).
+using BeforeFrame = std::function<void(RecordingViewWindow&, int64_t)>;
+
 void frames(benchmark::State& state, CFsDoc& doc, double zoom, const char* row, bool edited = false,
-            bool rasterChanged = false)
+            bool rasterChanged = false, const BeforeFrame& before = {},
+            const BeforeFrame& restore = {})
 {
     SetActiveDocument(&doc);
     RecordingViewWindow window;
@@ -172,7 +180,17 @@ void frames(benchmark::State& state, CFsDoc& doc, double zoom, const char* row, 
     view.zoom = zoom;
     if (!view.UpdateScrollSizes())
         std::abort();
+    int64_t frame = 0;
+    double beforeSeconds = 0;
     for (auto _ : state) {
+        if (before) {
+            state.PauseTiming();
+            const auto t0 = std::chrono::steady_clock::now();
+            before(window, frame++);
+            beforeSeconds +=
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+            state.ResumeTiming();
+        }
         if (edited)
             doc.Root().NoteEdited();
         if (rasterChanged)
@@ -182,6 +200,9 @@ void frames(benchmark::State& state, CFsDoc& doc, double zoom, const char* row, 
         view.OnDraw(dc);
         benchmark::DoNotOptimize(dc.image().constBits());
     }
+    // Back as before the first frame, so every build saves the same frame.
+    if (restore)
+        restore(window, frame);
     if (std::getenv("TM_VIEW_FRAME_DIR")) {
         QtRasterDC dc(kViewWidth, kViewHeight);
         view.OnPrepareDC(dc);
@@ -189,6 +210,8 @@ void frames(benchmark::State& state, CFsDoc& doc, double zoom, const char* row, 
         saveFrame(dc, row);
     }
     state.counters["scale"] = view.Context().scaleX;
+    if (frame > 0)
+        state.counters["before_ms"] = 1000 * beforeSeconds / double(frame);
 }
 
 void BM_ViewFrameFitToWindow(benchmark::State& state)
@@ -201,6 +224,65 @@ void BM_ViewFrameFitToWindowAfterRasterChange(benchmark::State& state)
     // The same frame after a change of the pictures: the layer is read
     // and reduced again.
     frames(state, document(), 1.0, "fit_after_raster_change", false, true);
+}
+
+// A stroke 3 pixels wide across a few tiles of the page's middle, drawn
+// through the commands an edit sends: black on even frames, white on odd
+// ones, so the page stays as it was.
+void strokeEdit(RecordingViewWindow&, int64_t frame)
+{
+    int32_t colour = frame % 2 == 0 ? 1 : 0;
+    reditLine line{{6000, 9000, 6090, 9040}, {}, 3};
+    if (RasterEdit(REDIT_BEGIN_RASTERIZE, &colour) != REDIT_OK ||
+        RasterEdit(REDIT_LINE, &line) != REDIT_OK ||
+        RasterEdit(REDIT_END_RASTERIZE, nullptr) != REDIT_OK)
+        std::abort();
+}
+
+void BM_ViewFrameFitToWindowAfterSmallEdit(benchmark::State& state)
+{
+    // The frame after a typical edit: only the rows over the tile rows the
+    // stroke changed are read and reduced again.
+    frames(state, document(), 1.0, "fit_after_small_edit", false, false, strokeEdit,
+           [](RecordingViewWindow& window, int64_t frames) {
+               if (frames % 2 != 0)
+                   strokeEdit(window, 1); // the last stroke was black
+           });
+}
+
+void BM_ViewFrameZoom2Scrolled(benchmark::State& state)
+{
+    // Half the sheet's height in view, scrolled down 16 device rows before
+    // each frame, from the top over 60 positions and again: every frame is
+    // the first at its position (the display keeps four), the rows still
+    // in view taken from the frame before where the same source rows make
+    // them.
+    static DcPoint start;
+    frames(
+        state, document(), 2.0, "zoom2_scrolled", false, false,
+        [](RecordingViewWindow& window, int64_t frame) {
+            if (frame == 0)
+                start = window.ScrollPosition();
+            window.ScrollTo({start.x, int32_t(16 * (1 + frame % 60))});
+        },
+        [](RecordingViewWindow& window, int64_t) { window.ScrollTo(start); });
+}
+
+void BM_ViewFrameZoom4ScrolledAcross(benchmark::State& state)
+{
+    // At zoom 4 (at zoom 2 the sheet's width fits the window), scrolled
+    // right 16 device columns before each frame over 30 positions and
+    // again: no row is kept across a change of columns, so every frame
+    // reads and reduces its whole window.
+    static DcPoint start;
+    frames(
+        state, document(), 4.0, "zoom4_scrolled_across", false, false,
+        [](RecordingViewWindow& window, int64_t frame) {
+            if (frame == 0)
+                start = window.ScrollPosition();
+            window.ScrollTo({int32_t(16 * (frame % 30)), start.y});
+        },
+        [](RecordingViewWindow& window, int64_t) { window.ScrollTo(start); });
 }
 
 void BM_ViewFrameFitToWindowA3(benchmark::State& state)
@@ -233,6 +315,9 @@ void BM_ViewFrameDeepZoomMillionAfterEdit(benchmark::State& state)
 
 BENCHMARK(BM_ViewFrameFitToWindow)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ViewFrameFitToWindowAfterRasterChange)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ViewFrameFitToWindowAfterSmallEdit)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ViewFrameZoom2Scrolled)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ViewFrameZoom4ScrolledAcross)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ViewFrameFitToWindowA3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ViewFrameOneToOne)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ViewFrameDeepZoomMillion)->Unit(benchmark::kMillisecond);

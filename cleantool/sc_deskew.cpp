@@ -228,6 +228,7 @@ int scReplaceContent(TPicture* picture, const TPicture* turned)
         return 0;
     const bool undo = TPictureRecordsUndo(picture);
     ClearTPicture(picture);
+    NoteTPictureChanged(picture);
     uint64_t* to = TPictureDirectory(picture);
     for (uint32_t i = 0; i < picture->tileCount; ++i) {
         uint64_t v = from[i];

@@ -65,6 +65,7 @@ int scTransposeBack(TPicture* p)
     if (MirrorDiagonalTPicture(p))
         return 1;
     rastClearLastError(); // answered here
+    NoteTPictureChanged(p);
     transposeDirectoryInPlace(TPictureDirectory(p), p->tileRows, p->tileColumns);
     const uint32_t rows = p->rows, tileRows = p->tileRows;
     p->rows = p->columns;

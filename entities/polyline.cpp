@@ -159,6 +159,17 @@ int CKRVPolyLine::Draw(CKDrawContext& ctx)
         SelectPenWidth(ctx, PenWidthOfClass(widthClass, ctx.scaleX));
     const int32_t n = VertexCount();
     const int32_t segments = open == 1 ? n - 1 : n;
+    if (lineType == 0 && n >= 2) {
+        // Solid: the segments as one chain of lines, each vertex mapped once.
+        thread_local std::vector<DcPoint> points;
+        points.resize(static_cast<size_t>(segments) + 1);
+        for (int32_t i = 0; i <= segments; ++i)
+            points[static_cast<size_t>(i)] =
+                MapEntityPoint(ctx, vertices[static_cast<size_t>(i % n)]);
+        ctx.dc->lineChain(points);
+        EndEntityDraw(*this, ctx);
+        return 1;
+    }
     for (int32_t i = 1; i <= segments && n >= 2; ++i) {
         const DcPoint p1 = MapEntityPoint(ctx, vertices[static_cast<size_t>(i - 1)]);
         const DcPoint p2 = MapEntityPoint(ctx, vertices[static_cast<size_t>(i % n)]);

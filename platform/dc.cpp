@@ -58,15 +58,6 @@ int32_t scaleLength(int32_t len, int32_t fromExt, int32_t toExt)
     return clampToInt32(len < 0 ? -r : r);
 }
 
-// p - from + to, clamped: the mapping when the extents are equal.
-inline DcPoint shiftPoint(DcPoint p, DcPoint from, DcPoint to)
-{
-    const auto shift = [](int32_t v, int32_t f, int32_t t) {
-        return static_cast<int32_t>(std::clamp<int64_t>(int64_t(v) - f + t, INT32_MIN, INT32_MAX));
-    };
-    return {shift(p.x, from.x, to.x), shift(p.y, from.y, to.y)};
-}
-
 bool isAxisRectangle(const std::vector<DcPoint>& p)
 {
     if (p.size() != 4)
@@ -291,7 +282,9 @@ int32_t DeviceContext::deviceCaps(DeviceCap cap) const
 
 Pen DeviceContext::selectPen(const Pen& pen)
 {
-    return std::exchange(state_.pen, pen);
+    const Pen previous = std::exchange(state_.pen, pen);
+    penOrExtentsChanged();
+    return previous;
 }
 
 Brush DeviceContext::selectBrush(const Brush& brush)
@@ -355,17 +348,21 @@ MapMode DeviceContext::setMapMode(MapMode mode)
     if (mode == MapMode::Text) {
         state_.windowExt = {1, 1};
         state_.viewportExt = {1, 1};
+        penOrExtentsChanged();
+        clipOrMappingChanged();
     }
     return std::exchange(state_.mapMode, mode);
 }
 
 DcPoint DeviceContext::setWindowOrg(int32_t x, int32_t y)
 {
+    clipOrMappingChanged();
     return std::exchange(state_.windowOrg, DcPoint{x, y});
 }
 
 DcPoint DeviceContext::setViewportOrg(int32_t x, int32_t y)
 {
+    clipOrMappingChanged();
     return std::exchange(state_.viewportOrg, DcPoint{x, y});
 }
 
@@ -374,6 +371,8 @@ bool DeviceContext::setWindowExt(int32_t cx, int32_t cy)
     if (state_.mapMode == MapMode::Text || cx == 0 || cy == 0)
         return false;
     state_.windowExt = {cx, cy};
+    penOrExtentsChanged();
+    clipOrMappingChanged();
     return true;
 }
 
@@ -382,6 +381,8 @@ bool DeviceContext::setViewportExt(int32_t cx, int32_t cy)
     if (state_.mapMode == MapMode::Text || cx == 0 || cy == 0)
         return false;
     state_.viewportExt = {cx, cy};
+    penOrExtentsChanged();
+    clipOrMappingChanged();
     return true;
 }
 
@@ -439,7 +440,7 @@ DcRect DeviceContext::toDevice(int32_t left, int32_t top, int32_t right, int32_t
     return DcRect{a.x, a.y, b.x, b.y}.normalized();
 }
 
-Pen DeviceContext::devicePen() const
+void DeviceContext::penOrExtentsChanged()
 {
     Pen p = state_.pen;
     if (p.width < 0)
@@ -448,7 +449,7 @@ Pen DeviceContext::devicePen() const
     // A geometric pen that maps below one pixel still draws one pixel.
     if (state_.pen.width > 0 && p.width == 0)
         p.width = 1;
-    return p;
+    devicePen_ = p;
 }
 
 LogFont DeviceContext::deviceFont() const
@@ -463,25 +464,38 @@ LogFont DeviceContext::deviceFont() const
 
 // ------------------------------------------------------------------ drawing
 
-DcPoint DeviceContext::moveTo(int32_t x, int32_t y)
+bool DeviceContext::lineToMapped(DcPoint to)
 {
-    return std::exchange(state_.position, DcPoint{x, y});
-}
-
-bool DeviceContext::lineTo(int32_t x, int32_t y)
-{
-    const State& s = state_;
-    const DcPoint to{x, y};
-    if (s.windowExt == s.viewportExt) { // every line of a view passes here
-        const DcPoint from = shiftPoint(s.position, s.windowOrg, s.viewportOrg);
-        state_.position = to;
-        deviceLine(from, shiftPoint(to, s.windowOrg, s.viewportOrg));
-        return true;
-    }
-    const DcPoint from = logicalToDevice(s.position);
+    const DcPoint from = logicalToDevice(state_.position);
     state_.position = to;
     deviceLine(from, logicalToDevice(to));
     return true;
+}
+
+bool DeviceContext::lineChain(std::span<const DcPoint> points)
+{
+    if (points.empty())
+        return false;
+    state_.position = points.back();
+    if (points.size() < 2)
+        return false;
+    const State& s = state_;
+    chain_.resize(points.size());
+    if (s.windowExt == s.viewportExt) {
+        for (size_t i = 0; i < points.size(); ++i)
+            chain_[i] = shiftPoint(points[i], s.windowOrg, s.viewportOrg);
+    } else {
+        for (size_t i = 0; i < points.size(); ++i)
+            chain_[i] = logicalToDevice(points[i]);
+    }
+    deviceLineChain(chain_);
+    return true;
+}
+
+void DeviceContext::deviceLineChain(std::span<const DcPoint> points)
+{
+    for (size_t i = 0; i + 1 < points.size(); ++i)
+        deviceLine(points[i], points[i + 1]);
 }
 
 bool DeviceContext::polyline(std::span<const DcPoint> points)
@@ -623,6 +637,7 @@ ClipKind DeviceContext::selectClipRegion(const Region* region)
         state_.clipRegion = *region;
     else
         state_.clipRegion.reset();
+    clipOrMappingChanged();
     clipChanged();
     return clipKind();
 }
@@ -631,12 +646,17 @@ ClipKind DeviceContext::intersectClipRect(int32_t left, int32_t top, int32_t rig
 {
     const DcRect r = toDevice(left, top, right, bottom);
     state_.clipRect = state_.clipRect ? state_.clipRect->intersected(r) : r;
+    clipOrMappingChanged();
     clipChanged();
     return clipKind();
 }
 
 ClipKind DeviceContext::clipBox(DcRect& box) const
 {
+    if (clipBoxKnown_) {
+        box = clipBox_;
+        return clipBoxKind_;
+    }
     DcRect d = deviceBounds();
     if (state_.clipRect)
         d = d.intersected(*state_.clipRect);
@@ -649,11 +669,14 @@ ClipKind DeviceContext::clipBox(DcRect& box) const
                                             : ClipKind::Simple;
     if (d.isEmpty()) {
         box = {};
-        return kind;
+    } else {
+        const DcPoint a = deviceToLogical({d.left, d.top});
+        const DcPoint b = deviceToLogical({d.right, d.bottom});
+        box = DcRect{a.x, a.y, b.x, b.y}.normalized();
     }
-    const DcPoint a = deviceToLogical({d.left, d.top});
-    const DcPoint b = deviceToLogical({d.right, d.bottom});
-    box = DcRect{a.x, a.y, b.x, b.y}.normalized();
+    clipBox_ = box;
+    clipBoxKind_ = kind;
+    clipBoxKnown_ = true;
     return kind;
 }
 
@@ -691,6 +714,8 @@ bool DeviceContext::restoreState(int level)
         return false;
     state_ = std::move(saved_[static_cast<size_t>(index)]);
     saved_.resize(static_cast<size_t>(index));
+    penOrExtentsChanged();
+    clipOrMappingChanged();
     clipChanged();
     return true;
 }

@@ -24,7 +24,9 @@
 
 #include "platform/font.h"
 
+#include <algorithm>
 #include <array>
+#include <climits>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -401,9 +403,30 @@ public:
     int32_t deviceToLogicalY(int32_t length) const;
 
     // Lines and shapes, in logical units; false when nothing could be drawn.
-    DcPoint moveTo(int32_t x, int32_t y); // returns the previous position
+    // Inline, as every line of a view passes here.
+    DcPoint moveTo(int32_t x, int32_t y) // returns the previous position
+    {
+        const DcPoint previous = state_.position;
+        state_.position = {x, y};
+        return previous;
+    }
     DcPoint currentPosition() const { return state_.position; }
-    bool lineTo(int32_t x, int32_t y);
+    bool lineTo(int32_t x, int32_t y)
+    {
+        const State& s = state_;
+        const DcPoint to{x, y};
+        if (s.windowExt == s.viewportExt) { // a shift only, as the view's mapping is
+            const DcPoint from = shiftPoint(s.position, s.windowOrg, s.viewportOrg);
+            state_.position = to;
+            deviceLine(from, shiftPoint(to, s.windowOrg, s.viewportOrg));
+            return true;
+        }
+        return lineToMapped(to);
+    }
+    // moveTo the first point, then lineTo each of the others: every segment
+    // is a line of its own (a join is drawn by both its segments), as many
+    // lineTo calls would draw it, in one call. False for fewer than two.
+    bool lineChain(std::span<const DcPoint> points);
     bool polyline(std::span<const DcPoint> points);
     // Closed automatically; filled with the brush by the fill mode.
     bool polygon(std::span<const DcPoint> points);
@@ -473,7 +496,7 @@ public:
 
     // The selected pen and font as the device sees them (widths and heights
     // in device units).
-    Pen devicePen() const;
+    Pen devicePen() const { return devicePen_; }
     LogFont deviceFont() const;
     // The clip area in device units: the selected region, if any, and the
     // rectangle that intersections have left, if any.
@@ -484,10 +507,16 @@ public:
 
 protected:
     explicit DeviceContext(const DeviceCaps& caps) : caps_(caps) {}
-    void setCaps(const DeviceCaps& caps) { caps_ = caps; }
+    void setCaps(const DeviceCaps& caps)
+    {
+        caps_ = caps;
+        clipOrMappingChanged();
+    }
 
     // Device primitives; points and rectangles already mapped.
     virtual void deviceLine(DcPoint from, DcPoint to) = 0;
+    // Each segment as deviceLine draws it, in order; at least two points.
+    virtual void deviceLineChain(std::span<const DcPoint> points);
     virtual void devicePolyline(std::span<const DcPoint> points) = 0;
     virtual void devicePolygon(std::span<const DcPoint> points) = 0;
     virtual void deviceRectangle(const DcRect& rect) = 0;
@@ -528,7 +557,21 @@ private:
         std::optional<DcRect> clipRect;
     };
 
+    // p - from + to, clamped: the mapping when the extents are equal.
+    static DcPoint shiftPoint(DcPoint p, DcPoint from, DcPoint to)
+    {
+        const auto shift = [](int32_t v, int32_t f, int32_t t) {
+            return static_cast<int32_t>(
+                std::clamp<int64_t>(int64_t(v) - f + t, INT32_MIN, INT32_MAX));
+        };
+        return {shift(p.x, from.x, to.x), shift(p.y, from.y, to.y)};
+    }
+    bool lineToMapped(DcPoint to);
     ClipKind clipKind() const;
+    // After a change of the pen or the mapping's extents; of the clip or
+    // the mapping.
+    void penOrExtentsChanged();
+    void clipOrMappingChanged() { clipBoxKnown_ = false; }
     std::vector<DcPoint> toDevice(std::span<const DcPoint> points) const;
     DcRect toDevice(int32_t left, int32_t top, int32_t right, int32_t bottom) const;
 
@@ -536,4 +579,12 @@ private:
     bool printing_ = false;
     State state_;
     std::vector<State> saved_;
+    // Asked for by every line drawn, so kept: the selected pen in device
+    // units, and the logical clip box with its kind until the clip, the
+    // mapping or the surface changes.
+    Pen devicePen_ = Pen::black();
+    mutable bool clipBoxKnown_ = false;
+    mutable DcRect clipBox_;
+    mutable ClipKind clipBoxKind_ = ClipKind::Null;
+    std::vector<DcPoint> chain_; // lineChain's device points
 };

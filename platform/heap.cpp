@@ -48,12 +48,15 @@ bool injectedFailure()
     return true;
 }
 
-// Freed blocks of the reused size, linked through their header's next
-// field. A kept block stays poisoned for the address sanitizer but for its
-// link, so a use after free is still reported.
+// Freed blocks of the reused size, on a stack of their addresses rather
+// than linked through their headers: taking one then reads no block, so
+// taking thousands at once (a picture's tiles) is not one cache miss after
+// another. A kept block stays poisoned for the address sanitizer, so a use
+// after free is still reported.
 size_t gReusedBytes = 0;
-BlockHeader* gReused = nullptr;
+BlockHeader** gReused = nullptr;
 size_t gReusedCount = 0;
+size_t gReusedCapacity = 0;
 
 void poison(BlockHeader* h, bool on)
 {
@@ -68,18 +71,33 @@ void poison(BlockHeader* h, bool on)
 #endif
 }
 
+// Keeps a block for reuse when it has the reused size and the stack has
+// room or can grow; anything else goes back to the C library.
+bool keep(BlockHeader* h)
+{
+    if (gReusedBytes == 0 || h->size != gReusedBytes)
+        return false;
+    if (gReusedCount == gReusedCapacity) {
+        const size_t capacity = gReusedCapacity ? 2 * gReusedCapacity : 1024;
+        auto* grown =
+            static_cast<BlockHeader**>(std::realloc(gReused, capacity * sizeof(BlockHeader*)));
+        if (!grown)
+            return false;
+        gReused = grown;
+        gReusedCapacity = capacity;
+    }
+    h->next = nullptr;
+    h->prev = nullptr;
+    h->owner = nullptr;
+    poison(h, true);
+    gReused[gReusedCount++] = h;
+    return true;
+}
+
 void release(BlockHeader* h)
 {
-    if (gReusedBytes != 0 && h->size == gReusedBytes) {
-        h->next = gReused;
-        h->prev = nullptr;
-        h->owner = nullptr;
-        poison(h, true);
-        gReused = h;
-        ++gReusedCount;
-        return;
-    }
-    std::free(h);
+    if (!keep(h))
+        std::free(h);
 }
 
 BlockHeader* headerOf(const void* block)
@@ -119,10 +137,8 @@ static void* allocate(HeapHandle heap, size_t bytes, bool zero)
     if (!heap || bytes > kMaxRequest || injectedFailure())
         return nullptr;
     BlockHeader* h;
-    if (gReused && bytes == gReusedBytes) {
-        h = gReused;
-        gReused = h->next;
-        --gReusedCount;
+    if (gReusedCount != 0 && bytes == gReusedBytes) {
+        h = gReused[--gReusedCount];
         poison(h, false);
     } else {
         void* raw = std::aligned_alloc(16, (sizeof(BlockHeader) + bytes + 15) & ~size_t(15));
@@ -206,11 +222,12 @@ void heapReleaseReusedBlocks()
 {
     if (!gReused)
         return;
-    while (BlockHeader* h = gReused) {
-        gReused = h->next;
-        std::free(h);
-    }
+    for (size_t i = 0; i < gReusedCount; ++i)
+        std::free(gReused[i]);
+    std::free(gReused);
+    gReused = nullptr;
     gReusedCount = 0;
+    gReusedCapacity = 0;
     // Freed blocks below the C library's top stay with the process until
     // asked for: a large drawing's tiles are a gigabyte.
     (void)malloc_trim(0);

@@ -1,6 +1,7 @@
 // QtRasterDC: device primitives on a QImage.
 //
 //   deviceLine, devicePolyline   pen spans (walkLine / wide strokes), mix mode
+//   deviceLineChain              deviceLine's segments with one pen and surface
 //   devicePolygon, deviceRectangle, deviceEllipse
 //                                brush interior, then pen outline
 //   deviceArc                    pen along the sampled arc
@@ -22,6 +23,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -34,6 +36,21 @@ Color fromPixel(uint32_t p)
 {
     return rgb(static_cast<uint8_t>(p >> 16), static_cast<uint8_t>(p >> 8),
                static_cast<uint8_t>(p));
+}
+
+// A run of pixels of one value, two to a store: the compiler leaves a fill
+// of unknown length a pixel at a time, and the raster layer's runs and the
+// horizontal lines are most of what the surface is written with.
+inline void fillPixels(uint32_t* p, size_t n, uint32_t v)
+{
+    const uint64_t two = uint64_t(v) << 32 | v;
+    size_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        std::memcpy(p + i, &two, sizeof two);
+        std::memcpy(p + i + 2, &two, sizeof two);
+    }
+    for (; i < n; ++i)
+        p[i] = v;
 }
 
 int mod8(int64_t v)
@@ -98,7 +115,8 @@ bool QtRasterDC::readPixels(const DcRect& r, std::span<Color> out) const
 
 void QtRasterDC::fill(Color c)
 {
-    image_.fill(0xFF000000u | toPixel(c));
+    image_.fill(0xFF000000u | toPixel(c)); // detaches as bits() does: a kept pointer stays
+    bits_ = nullptr;
 }
 
 void QtRasterDC::clipChanged()
@@ -121,7 +139,7 @@ void QtRasterDC::forEachPixel(const Spans& spans, F&& f)
     const DcRect& c = clipBounds_;
     if (c.isEmpty())
         return;
-    uchar* bits = image_.bits();
+    uchar* bits = surface();
     const qsizetype stride = image_.bytesPerLine();
     const size_t w = static_cast<size_t>(c.width());
     const bool masked = !clipMask_.empty();
@@ -148,15 +166,15 @@ void QtRasterDC::paintPen(const Spans& spans, Color c, Rop2 rop)
     if (rop == Rop2::CopyPen && clipMask_.empty()) {
         // The common case: each run is one fill of the row.
         const DcRect& b = clipBounds_;
-        uchar* bits = image_.bits();
-        const qsizetype stride = image_.bytesPerLine();
+        uchar* bits = surface();
+        const qsizetype stride = stride_;
         for (const Span& s : spans) {
             if (s.y < b.top || s.y >= b.bottom)
                 continue;
             const int32_t x0 = std::max(s.x0, b.left), x1 = std::min(s.x1, b.right);
             if (x0 < x1)
-                std::fill(reinterpret_cast<uint32_t*>(bits + stride * s.y) + x0,
-                          reinterpret_cast<uint32_t*>(bits + stride * s.y) + x1, 0xFF000000u | pen);
+                fillPixels(reinterpret_cast<uint32_t*>(bits + stride * s.y) + x0,
+                           static_cast<size_t>(x1 - x0), 0xFF000000u | pen);
         }
         return;
     }
@@ -215,50 +233,96 @@ void QtRasterDC::stroke(std::span<const DcPoint> points, bool dedupe)
     paintPen(on_, pen().color, rop2());
 }
 
+inline void QtRasterDC::thinSolidLine(uchar* bits, DcPoint from, DcPoint to, uint32_t pen, Rop2 rop)
+{
+    const qsizetype stride = stride_;
+    const DcRect& c = clipBounds_;
+    const size_t w = static_cast<size_t>(c.width());
+    const uint8_t* mask = clipMask_.empty() ? nullptr : clipMask_.data();
+    const auto inside = [&c](DcPoint p) {
+        return p.x >= c.left && p.x < c.right && p.y >= c.top && p.y < c.bottom;
+    };
+    if (rop == Rop2::CopyPen && !mask && from.y != to.y && inside(from) && inside(to)) {
+        // Most lines of a drawing: walkLine's steps (the offset after k
+        // major steps is ceil(k·m/M − 1/2)) as moves of a pixel pointer.
+        const int32_t dx = to.x - from.x, dy = to.y - from.y;
+        const int32_t ax = dx < 0 ? -dx : dx, ay = dy < 0 ? -dy : dy;
+        const bool xMajor = ax >= ay;
+        const int32_t major = xMajor ? ax : ay, minor = xMajor ? ay : ax;
+        const qsizetype pitch = stride / 4;
+        const qsizetype stepX = dx < 0 ? -1 : 1, stepY = dy < 0 ? -pitch : pitch;
+        const qsizetype majorStep = xMajor ? stepX : stepY, minorStep = xMajor ? stepY : stepX;
+        uint32_t* px = reinterpret_cast<uint32_t*>(bits + stride * from.y) + from.x;
+        const uint32_t word = 0xFF000000u | pen;
+        int64_t err = -int64_t(major);
+        for (int32_t k = 0; k < major; ++k) {
+            *px = word;
+            px += majorStep;
+            err += 2 * int64_t(minor);
+            if (err > 0) {
+                px += minorStep;
+                err -= 2 * int64_t(major);
+            }
+        }
+        return;
+    }
+    if (from.y == to.y && !mask) {
+        // A row of pixels (the raster layer is drawn as such runs): from
+        // the start towards the end, the end left out.
+        if (from.y < c.top || from.y >= c.bottom || from.x == to.x)
+            return;
+        const int64_t lo = from.x < to.x ? int64_t(from.x) : int64_t(to.x) + 1;
+        const int64_t hi = from.x < to.x ? int64_t(to.x) : int64_t(from.x) + 1;
+        const auto x0 = static_cast<int32_t>(std::max<int64_t>(lo, c.left));
+        const auto x1 = static_cast<int32_t>(std::min<int64_t>(hi, c.right));
+        if (x0 >= x1)
+            return;
+        uint32_t* row = reinterpret_cast<uint32_t*>(bits + stride * from.y) + x0;
+        const auto n = static_cast<size_t>(x1 - x0);
+        if (rop == Rop2::CopyPen) {
+            fillPixels(row, n, 0xFF000000u | pen);
+        } else {
+            for (size_t i = 0; i < n; ++i)
+                row[i] = 0xFF000000u | (applyRop2(rop, pen, row[i]) & 0xFFFFFFu);
+        }
+        return;
+    }
+    walkLine(from, to, c, [&](int32_t x, int32_t y, int64_t) {
+        if (mask && !mask[static_cast<size_t>(y - c.top) * w + static_cast<size_t>(x - c.left)])
+            return;
+        uint32_t& px = reinterpret_cast<uint32_t*>(bits + stride * y)[x];
+        px = 0xFF000000u | (rop == Rop2::CopyPen ? pen : applyRop2(rop, pen, px) & 0xFFFFFFu);
+    });
+}
+
 void QtRasterDC::deviceLine(DcPoint from, DcPoint to)
 {
     const Pen p = devicePen();
     if (p.width <= 1 && p.style == PenStyle::Solid) {
         // The common case, drawn straight from the walk: one segment visits
         // each pixel once.
-        uchar* bits = image_.bits();
-        const qsizetype stride = image_.bytesPerLine();
-        const DcRect& c = clipBounds_;
-        const size_t w = static_cast<size_t>(c.width());
-        const uint8_t* mask = clipMask_.empty() ? nullptr : clipMask_.data();
-        const uint32_t pen = toPixel(p.color);
-        const Rop2 rop = rop2();
-        if (from.y == to.y && !mask) {
-            // A row of pixels (the raster layer is drawn as such runs): from
-            // the start towards the end, the end left out.
-            if (from.y < c.top || from.y >= c.bottom || from.x == to.x)
-                return;
-            const int64_t lo = from.x < to.x ? int64_t(from.x) : int64_t(to.x) + 1;
-            const int64_t hi = from.x < to.x ? int64_t(to.x) : int64_t(from.x) + 1;
-            const auto x0 = static_cast<int32_t>(std::max<int64_t>(lo, c.left));
-            const auto x1 = static_cast<int32_t>(std::min<int64_t>(hi, c.right));
-            if (x0 >= x1)
-                return;
-            uint32_t* row = reinterpret_cast<uint32_t*>(bits + stride * from.y) + x0;
-            const auto n = static_cast<size_t>(x1 - x0);
-            if (rop == Rop2::CopyPen) {
-                std::fill_n(row, n, 0xFF000000u | pen);
-            } else {
-                for (size_t i = 0; i < n; ++i)
-                    row[i] = 0xFF000000u | (applyRop2(rop, pen, row[i]) & 0xFFFFFFu);
-            }
-            return;
-        }
-        walkLine(from, to, clipBounds_, [&](int32_t x, int32_t y, int64_t) {
-            if (mask && !mask[static_cast<size_t>(y - c.top) * w + static_cast<size_t>(x - c.left)])
-                return;
-            uint32_t& px = reinterpret_cast<uint32_t*>(bits + stride * y)[x];
-            px = 0xFF000000u | (rop == Rop2::CopyPen ? pen : applyRop2(rop, pen, px) & 0xFFFFFFu);
-        });
+        thinSolidLine(surface(), from, to, toPixel(p.color), rop2());
         return;
     }
     const DcPoint pts[] = {from, to};
     stroke(pts, p.width > 1);
+}
+
+void QtRasterDC::deviceLineChain(std::span<const DcPoint> points)
+{
+    const Pen p = devicePen();
+    if (p.width <= 1 && p.style == PenStyle::Solid) {
+        uchar* bits = surface();
+        const uint32_t pen = toPixel(p.color);
+        const Rop2 rop = rop2();
+        for (size_t i = 0; i + 1 < points.size(); ++i)
+            thinSolidLine(bits, points[i], points[i + 1], pen, rop);
+        return;
+    }
+    for (size_t i = 0; i + 1 < points.size(); ++i) {
+        const DcPoint pts[] = {points[i], points[i + 1]};
+        stroke(pts, p.width > 1);
+    }
 }
 
 void QtRasterDC::devicePolyline(std::span<const DcPoint> points)

@@ -32,7 +32,13 @@ public:
                                                                   int32_t height) const override;
     const FontMetricsProvider& fontMetrics() const override;
 
-    const QImage& image() const { return image_; }
+    // A caller may keep a copy that shares the pixels: the next drawing
+    // call detaches the surface first.
+    const QImage& image() const
+    {
+        bits_ = nullptr;
+        return image_;
+    }
     // The colour of a device pixel; 0 outside the surface.
     Color pixel(int32_t x, int32_t y) const;
     bool readPixels(const DcRect& rect, std::span<Color> out) const override;
@@ -40,6 +46,7 @@ public:
 
 protected:
     void deviceLine(DcPoint from, DcPoint to) override;
+    void deviceLineChain(std::span<const DcPoint> points) override;
     void devicePolyline(std::span<const DcPoint> points) override;
     void devicePolygon(std::span<const DcPoint> points) override;
     void deviceRectangle(const DcRect& rect) override;
@@ -55,6 +62,18 @@ protected:
     void clipChanged() override;
 
 private:
+    // The surface's pixels, detached from any copy the first time after
+    // image() lent it out: QImage::bits() checks for that at every call.
+    uchar* surface()
+    {
+        if (!bits_) {
+            bits_ = image_.bits();
+            stride_ = image_.bytesPerLine();
+        }
+        return bits_;
+    }
+    // A one-pixel solid line of the device pen's colour and the mix mode.
+    void thinSolidLine(uchar* bits, DcPoint from, DcPoint to, uint32_t pen, Rop2 rop);
     // Calls f(pixel word, x, y) for every pixel of `spans` inside the clip.
     template <class F>
     void forEachPixel(const Spans& spans, F&& f);
@@ -69,6 +88,8 @@ private:
     void paintBrush(const Spans& spans, const Brush& brush, bool useRop);
 
     QImage image_;
+    mutable uchar* bits_ = nullptr; // see surface()
+    qsizetype stride_ = 0;          // bytes per row, with bits_
     std::vector<uint8_t> clipMask_; // one byte per pixel of clipBounds_ while a region clips
     DcRect clipBounds_;             // surface, clip rectangle and region bounds
     Spans on_, off_, fill_;         // reused buffers

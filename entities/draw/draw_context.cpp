@@ -29,15 +29,23 @@ Color Channelwise(Color c, auto&& f)
                static_cast<uint8_t>(f(blueOf(c)) & 0xFF));
 }
 
+// The option values, asked for several times by every entity drawn: they
+// live at one address for the whole process, so the reference is taken once.
+inline const OptionValues& Opts()
+{
+    static const OptionValues& values = Options();
+    return values;
+}
+
 } // namespace
 
 const std::array<double, 181> HalfDegreeSineTable = MakeHalfDegreeSines();
 
 Color IndexedPenColor(int entry)
 {
-    Color index = Options().PenColorTable[static_cast<size_t>(entry)];
-    return index < static_cast<Color>(kPenColorEntries) ? Options().PenColorTable[index]
-                                                        : Options().PenColorTable[0];
+    Color index = Opts().PenColorTable[static_cast<size_t>(entry)];
+    return index < static_cast<Color>(kPenColorEntries) ? Opts().PenColorTable[index]
+                                                        : Opts().PenColorTable[0];
 }
 Color SelectionColor()
 {
@@ -48,24 +56,9 @@ Color DefaultPenColor()
     return IndexedPenColor(kEntryDefaultIndex);
 }
 
-int32_t TruncToInt(double v)
-{
-    // NaN and values beyond the device range saturate.
-    if (!(v > -2.0e9))
-        return v != v ? 0 : -2000000000;
-    if (v > 2.0e9)
-        return 2000000000;
-    return static_cast<int32_t>(v);
-}
-
 bool ClipToClipBox(const DcRect& box, tagDVT2D& a, tagDVT2D& b)
 {
     return ClipSegmentToRect(box.left - 1, box.top - 1, box.right, box.bottom, a, b) != 0;
-}
-
-int32_t RoundHalfAway(double v)
-{
-    return v < 0 ? -TruncToInt(-v + 0.5) : TruncToInt(v + 0.5);
 }
 
 // ---------------------------------------------------------------- context
@@ -80,11 +73,6 @@ bool CKDrawContext::IsLayerVisible(int32_t layer) const
     if (layer < 0 || static_cast<size_t>(layer) >= layerVisible.size())
         return true;
     return layerVisible[static_cast<size_t>(layer)] != 0;
-}
-
-DcPoint CKDrawContext::ToDevice(tagDVT2D p) const
-{
-    return {TruncToInt(scaleX * p.x + 0.5) + page.left, TruncToInt(scaleY * p.y + 0.5) + page.top};
 }
 
 void CKDrawContext::DrawingToLogical(int count, const tagDVT2D* points, DcPoint* out) const
@@ -118,26 +106,26 @@ uint32_t CKRsVt::GetDrawColor(const CKDrawContext& ctx) const
         return SelectionColor();
     // Outside vector mode unselected entities share one colour on screen.
     if (ctx.vectorMode == 0 && !ctx.IsPrinting())
-        return Options().PenColorTable[17];
+        return Opts().PenColorTable[17];
     Color c;
     if (pen < 0 || pen >= kPenCount) {
         c = DefaultPenColor();
-    } else if (Options().DrawColors.fadeOtherLayers &&
+    } else if (Opts().DrawColors.fadeOtherLayers &&
                static_cast<uint32_t>(layer) != ctx.activeLayer) {
         // Each channel goes 80 % of the way to the background's low byte.
-        const int b = redOf(Options().PenColorTable[kEntryBackground]);
-        c = Channelwise(Options().PenColorTable[static_cast<size_t>(pen)],
+        const int b = redOf(Opts().PenColorTable[kEntryBackground]);
+        c = Channelwise(Opts().PenColorTable[static_cast<size_t>(pen)],
                         [b](int k) { return static_cast<int>((k - b) * 0.2 + b); });
     } else if (ctx.rasterBand && ctx.vectorPass) {
-        c = Options().PenColorTable[0];
+        c = Opts().PenColorTable[0];
     } else {
-        c = Options().PenColorTable[static_cast<size_t>(pen)];
+        c = Opts().PenColorTable[static_cast<size_t>(pen)];
     }
-    if (ctx.IsPrinting() && Options().DrawColors.printColorMode == 1) {
+    if (ctx.IsPrinting() && Opts().DrawColors.printColorMode == 1) {
         if (pen == 0 || pen == 1)
-            return Options().PenColorTable[14];
+            return Opts().PenColorTable[14];
         if (pen == 14 || pen == 15)
-            return Options().PenColorTable[0];
+            return Opts().PenColorTable[0];
     }
     return c;
 }
@@ -167,7 +155,7 @@ void SelectPenWidth(CKDrawContext& ctx, int32_t width)
 {
     PenStateRecord& pen = ctx.PenState;
     const int32_t w = width == 1 ? 0 : width;
-    const int32_t solid = Options().CurrentLineTypes.penStyle[0];
+    const int32_t solid = Opts().CurrentLineTypes.penStyle[0];
     if (w != pen.width || pen.style != solid) {
         pen.style = solid;
         pen.width = w;
@@ -178,7 +166,7 @@ void SelectPenWidth(CKDrawContext& ctx, int32_t width)
 void SelectLineTypePen(CKDrawContext& ctx, int32_t lineType, int32_t width)
 {
     const int32_t style =
-        lineType >= 0 && lineType < 5 ? Options().CurrentLineTypes.penStyle[lineType] : 0;
+        lineType >= 0 && lineType < 5 ? Opts().CurrentLineTypes.penStyle[lineType] : 0;
     if (style == 0) {
         SelectPenWidth(ctx, width);
         return;
@@ -194,7 +182,7 @@ void SelectLineTypePen(CKDrawContext& ctx, int32_t lineType, int32_t width)
 int32_t PenWidthOfClass(int32_t widthClass, double scale)
 {
     const int32_t c = std::clamp(widthClass, 0, 15);
-    return TruncToInt(Options().CurrentLineWidths.widths[c] * scale + 0.5);
+    return TruncToInt(Opts().CurrentLineWidths.widths[c] * scale + 0.5);
 }
 
 // ---------------------------------------------------------------- ghost
@@ -232,11 +220,6 @@ int CKRsVt::DrawWithPen(CKDrawContext& ctx, Rop2 rop2, const Pen& drawPen, CKRsV
     externalPen = savedExternal;
     drawFlags = (drawFlags & ~1) | (savedFlags & 1);
     return r;
-}
-
-DcPoint MapEntityPoint(const CKDrawContext& ctx, tagDVT2D p)
-{
-    return ctx.ToDevice(ctx.GhostDrawState.active ? GhostTransform(ctx, p) : p);
 }
 
 bool BeginEntityDraw(const CKRsVt& entity, CKDrawContext& ctx, int32_t penWidth)

@@ -154,10 +154,21 @@ struct CKDrawContext {
 bool ClipToClipBox(const DcRect& clipBox, tagDVT2D& a, tagDVT2D& b);
 
 // Truncation toward zero, saturating far outside the 32-bit range so that
-// hostile coordinates stay defined.
-int32_t TruncToInt(double v);
+// hostile coordinates stay defined. Inline: every point drawn passes here.
+inline int32_t TruncToInt(double v)
+{
+    // NaN and values beyond the device range saturate.
+    if (!(v > -2.0e9))
+        return v != v ? 0 : -2000000000;
+    if (v > 2.0e9)
+        return 2000000000;
+    return static_cast<int32_t>(v);
+}
 // Half away from zero.
-int32_t RoundHalfAway(double v);
+inline int32_t RoundHalfAway(double v)
+{
+    return v < 0 ? -TruncToInt(-v + 0.5) : TruncToInt(v + 0.5);
+}
 
 // ---------------------------------------------------------------- pen state
 
@@ -192,7 +203,10 @@ bool BeginEntityDraw(const CKRsVt& entity, CKDrawContext& ctx, int32_t penWidth)
 void EndEntityDraw(const CKRsVt& entity, CKDrawContext& ctx);
 // The logical point of a sheet point, through the ghost transform in
 // ghost mode.
-DcPoint MapEntityPoint(const CKDrawContext& ctx, tagDVT2D p);
+inline DcPoint MapEntityPoint(const CKDrawContext& ctx, tagDVT2D p)
+{
+    return ctx.ToDevice(ctx.GhostDrawState.active ? GhostTransform(ctx, p) : p);
+}
 
 // ---------------------------------------------------------------- curves
 
@@ -214,3 +228,8 @@ int TessellateEllipticArcDevice(tagDVT2D centre, tagDVT2D start, tagDVT2D end, d
 
 // One polyline call with each coordinate rounded half away from zero.
 void PolylineRounded(DeviceContext& dc, int count, const tagDVT2D* points);
+
+inline DcPoint CKDrawContext::ToDevice(tagDVT2D p) const
+{
+    return {TruncToInt(scaleX * p.x + 0.5) + page.left, TruncToInt(scaleY * p.y + 0.5) + page.top};
+}

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
+#include <unordered_map>
+#include <utility>
 
 #include "environment/option_values.h"
 #include "environment/pen_tables.h"
@@ -380,6 +383,119 @@ std::vector<tagDVT2D> TessellateEllipticArcByStep(const CKDrawContext& ctx, tagD
     return EllipticPoints(centre, p1, p2, a, b, phi, step);
 }
 
+namespace {
+
+// Small solid curves, kept by shape. A redraw draws thousands of circles
+// and arcs a few device units across, and their chord points, offsets
+// from an integer centre, depend only on the radius, the step and the two
+// end offsets: the sweep and the turns are computed once per shape, and a
+// curve is its centre plus the shape's rounded offsets.
+//
+// The offsets are exactly what the chord points round to wherever the
+// curve lies, provided that (checked when a shape is made) each point lies
+// more than 2^-20 from a rounding boundary, consecutive points are either
+// equal or more than 2^-20 apart, and (checked per curve) every point of
+// the curve lies in [0, 2^24): there, adding the centre rounds by less
+// than 2^-26 and rounding half up is truncation of v + 1/2. Shapes that
+// miss a check, and curves that do, take the chord walk.
+constexpr int64_t kKeptRadius = 128;
+constexpr int64_t kKeptOffset = 4 * kKeptRadius;
+constexpr int64_t kKeptLimit = int64_t(1) << 24;
+constexpr double kKeptMargin = 1.0 / (1 << 20);
+// At most this many shapes and points (a printer's step of half a degree
+// gives 720 points a shape); past either, the kept shapes start afresh.
+constexpr size_t kKeptShapes = 4096;
+constexpr size_t kKeptPoints = size_t(1) << 20;
+
+struct CurveKey {
+    int32_t r = 0;
+    int32_t sx = 0, sy = 0, ex = 0, ey = 0; // start and end less the centre
+    double step = 0;
+    friend bool operator==(const CurveKey&, const CurveKey&) = default;
+};
+
+struct CurveKeyHash {
+    size_t operator()(const CurveKey& k) const
+    {
+        uint64_t h = uint64_t(uint32_t(k.r)) * 0x9E3779B97F4A7C15u;
+        for (const int32_t v : {k.sx, k.sy, k.ex, k.ey})
+            h = (h ^ uint32_t(v)) * 0x100000001B3u;
+        return static_cast<size_t>(h ^ std::hash<double>{}(k.step));
+    }
+};
+
+struct CurveShape {
+    bool exact = false;
+    int32_t reach = 0; // beyond every offset
+    std::vector<DcPoint> offsets;
+};
+
+CurveShape MakeCurveShape(const CurveKey& key)
+{
+    std::vector<tagDVT2D> pts;
+    ArcPointsByStep({0, 0}, {double(key.sx), double(key.sy)}, {double(key.ex), double(key.ey)},
+                    key.step, pts);
+    CurveShape shape;
+    shape.offsets.reserve(pts.size());
+    for (size_t k = 0; k < pts.size(); ++k) {
+        if (k > 0 && std::fabs(pts[k].x - pts[k - 1].x) <= kKeptMargin &&
+            std::fabs(pts[k].y - pts[k - 1].y) <= kKeptMargin)
+            return {}; // kept apart by a hair: so near, adding a centre may join them
+        DcPoint o;
+        for (const auto& [v, out] : {std::pair{pts[k].x, &o.x}, std::pair{pts[k].y, &o.y}}) {
+            const double h = v + 0.5, f = std::floor(h);
+            if (h - f <= kKeptMargin || f + 1 - h <= kKeptMargin)
+                return {}; // by a hair on one side of a rounding boundary
+            *out = static_cast<int32_t>(f);
+            shape.reach = std::max<int32_t>(shape.reach, std::abs(*out) + 1);
+        }
+        shape.offsets.push_back(o);
+    }
+    shape.exact = true;
+    return shape;
+}
+
+// Draws the solid curve of centre (cx, cy) from `start` to `end` (the chord
+// walk's order) from its kept shape; false, with nothing drawn, when the
+// curve cannot be drawn so.
+bool DrawKeptCurve(DeviceContext& dc, int64_t cx, int64_t cy, int64_t r, DcPoint start, DcPoint end,
+                   double step)
+{
+    if (r < 0 || r > kKeptRadius)
+        return false;
+    const int64_t sx = start.x - cx, sy = start.y - cy, ex = end.x - cx, ey = end.y - cy;
+    for (const int64_t v : {sx, sy, ex, ey})
+        if (v < -kKeptOffset || v > kKeptOffset)
+            return false;
+    const CurveKey key{static_cast<int32_t>(r),  static_cast<int32_t>(sx), static_cast<int32_t>(sy),
+                       static_cast<int32_t>(ex), static_cast<int32_t>(ey), step};
+    thread_local std::unordered_map<CurveKey, CurveShape, CurveKeyHash> shapes;
+    thread_local size_t points = 0;
+    auto it = shapes.find(key);
+    if (it == shapes.end()) {
+        CurveShape made = MakeCurveShape(key);
+        if (shapes.size() >= kKeptShapes || points + made.offsets.size() > kKeptPoints) {
+            shapes.clear();
+            points = 0;
+        }
+        points += made.offsets.size();
+        it = shapes.emplace(key, std::move(made)).first;
+    }
+    const CurveShape& shape = it->second;
+    if (!shape.exact || shape.offsets.size() < 2 || cx < shape.reach || cy < shape.reach ||
+        cx + shape.reach >= kKeptLimit || cy + shape.reach >= kKeptLimit)
+        return false;
+    thread_local std::vector<DcPoint> pts;
+    pts.resize(shape.offsets.size());
+    const auto x = static_cast<int32_t>(cx), y = static_cast<int32_t>(cy);
+    for (size_t k = 0; k < pts.size(); ++k)
+        pts[k] = {x + shape.offsets[k].x, y + shape.offsets[k].y};
+    dc.lineChain(pts);
+    return true;
+}
+
+} // namespace
+
 void DrawCurveWithLineType(const CKDrawContext& ctx, int32_t lineType, const DcRect& square,
                            DcPoint p1, DcPoint p2)
 {
@@ -387,11 +503,14 @@ void DrawCurveWithLineType(const CKDrawContext& ctx, int32_t lineType, const DcR
         return;
     // In 64 bits: the bounds of a vast circle span more than 32 bits.
     const int64_t r = (int64_t{square.right} - square.left) / 2;
+    const double step = ChooseDashStepAngle(ctx, double(r));
+    if (lineType == 0 &&
+        DrawKeptCurve(*ctx.dc, square.left + r, int64_t{square.top} + r, r, p2, p1, step))
+        return;
     const tagDVT2D centre{double(square.left + r), double(square.top + r)};
     // One buffer for every curve of a redraw: most are a few chords long.
     thread_local std::vector<tagDVT2D> pts;
-    ArcPointsByStep(centre, {double(p2.x), double(p2.y)}, {double(p1.x), double(p1.y)},
-                    ChooseDashStepAngle(ctx, double(r)), pts);
+    ArcPointsByStep(centre, {double(p2.x), double(p2.y)}, {double(p1.x), double(p1.y)}, step, pts);
     if (lineType != 0) {
         DrawDashedPolyline(ctx, lineType, pts.data(), static_cast<int>(pts.size()));
         return;

@@ -1,7 +1,9 @@
 #include "entities/group/draw_place_index.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -148,17 +150,50 @@ bool DrawPlaceIndex::Find(const DBox& window, std::vector<uint32_t>& out) const
     if (!Finite(window) || window.minX > window.maxX || window.minY > window.maxY ||
         window.minX < -kFar || window.maxX > kFar || window.minY < -kFar || window.maxY > kFar)
         return false;
-    out.insert(out.end(), always_.begin(), always_.end());
-    if (cellPlaces_.empty())
+    if (cellPlaces_.empty()) {
+        out.insert(out.end(), always_.begin(), always_.end());
         return true;
+    }
     const int32_t c0 = Column(window.minX), c1 = Column(window.maxX);
     const int32_t r0 = Row(window.minY), r1 = Row(window.maxY);
-    for (int32_t row = r0; row <= r1; ++row) {
+    const auto cells = [&](int32_t row) {
         const size_t first = static_cast<size_t>(row) * columns_;
-        out.insert(out.end(), cellPlaces_.begin() + cellStart_[first + c0],
-                   cellPlaces_.begin() + cellStart_[first + c1 + 1]);
+        return std::pair(cellPlaces_.begin() + cellStart_[first + c0],
+                         cellPlaces_.begin() + cellStart_[first + c1 + 1]);
+    };
+    size_t candidates = always_.size();
+    for (int32_t row = r0; row <= r1; ++row) {
+        const auto [from, to] = cells(row);
+        candidates += static_cast<size_t>(to - from);
     }
-    std::sort(out.begin(), out.end());
-    out.erase(std::unique(out.begin(), out.end()), out.end());
+    // A few places are sorted; a window over a good part of the drawing
+    // (tens of thousands of places at a moderate zoom) marks them in a
+    // bit per place instead, which orders them and drops those found in
+    // two cells in one pass over the bits.
+    if (candidates < places_.size() / 1024) {
+        out.reserve(candidates);
+        out.insert(out.end(), always_.begin(), always_.end());
+        for (int32_t row = r0; row <= r1; ++row) {
+            const auto [from, to] = cells(row);
+            out.insert(out.end(), from, to);
+        }
+        std::sort(out.begin(), out.end());
+        out.erase(std::unique(out.begin(), out.end()), out.end());
+        return true;
+    }
+    std::vector<uint64_t>& seen = seen_;
+    seen.assign((places_.size() + 63) / 64, 0);
+    const auto mark = [&](uint32_t k) { seen[k / 64] |= uint64_t(1) << (k % 64); };
+    for (const uint32_t k : always_)
+        mark(k);
+    for (int32_t row = r0; row <= r1; ++row) {
+        const auto [from, to] = cells(row);
+        std::for_each(from, to, mark);
+    }
+    out.reserve(candidates);
+    for (size_t w = 0; w < seen.size(); ++w)
+        for (uint64_t bits = seen[w]; bits != 0; bits &= bits - 1)
+            out.push_back(
+                static_cast<uint32_t>(w * 64 + static_cast<size_t>(std::countr_zero(bits))));
     return true;
 }

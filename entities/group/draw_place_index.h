@@ -17,7 +17,9 @@
 // found for every window, as are places that would fill too many cells.
 //
 // Cost: Build is linear in the places and cells (about one cell for each
-// two places); Find reads the window's cells and sorts what it found.
+// two places); Find reads the window's cells and sorts what it found, or,
+// when that is more than a small part of the places, marks it in a bit
+// per place and reads the bits in order.
 #pragma once
 
 #include <cstdint>
@@ -60,6 +62,7 @@ private:
     int32_t columns_ = 0, rows_ = 0;
     std::vector<uint32_t> cellStart_; // columns × rows + 1 offsets
     std::vector<uint32_t> cellPlaces_;
-    std::vector<uint8_t> kind_;  // scratch of Build
-    std::vector<uint32_t> fill_; // scratch of Build
+    std::vector<uint8_t> kind_;          // scratch of Build
+    std::vector<uint32_t> fill_;         // scratch of Build
+    mutable std::vector<uint64_t> seen_; // scratch of Find: a bit per place
 };

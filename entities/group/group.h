@@ -146,8 +146,8 @@ public:
     // 0 when the cached extent is empty in both directions.
     int GetBoundingBox(DBox& box) const override;
     // Draws in draw order, lists 0 to 4, culling against the view. A full
-    // redraw refreshes every extent first, once per frame inside a
-    // DrawFrameScope. A culled frame visits only the places its window's
+    // redraw refreshes every extent, each before its entity is drawn, once
+    // per frame inside a DrawFrameScope. A culled frame visits only the places its window's
     // cells hold (DrawPlaceIndex), in the same order.
     int Draw(CKDrawContext& ctx) override;
     // A member changed in place by other means than the group's own
@@ -354,6 +354,13 @@ private:
     // Draws the places of a culled frame through the index; false when
     // the index cannot answer the window, with nothing drawn.
     bool DrawThroughIndex(CKDrawContext& ctx, bool outermost, bool visitList1);
+    // A full redraw's refresh of the extents, spread over its walk:
+    // RefreshExtent refreshes a member once, FinishExtentRefresh those the
+    // walk did not reach.
+    void BeginExtentRefresh();
+    void RefreshExtent(int32_t at);
+    void FinishExtentRefresh();
+    std::vector<uint64_t> refreshed_; // a bit per member, while refreshing
     // Clears the drawn flag of every place of a list the pass visits and
     // notes the places of list 1 it leaves with the flag set.
     void SweepDrawnFlags(bool visitList1);

@@ -1,6 +1,8 @@
 // Drawing of the entity group: Draw walks the draw-order lists for the
 // view, printing and preview; DrawAll renders the array with fixed colours
 // for the rasterizing paths.
+#include <algorithm>
+#include <bit>
 #include <cstring>
 #include <optional>
 #include <type_traits>
@@ -213,15 +215,54 @@ bool CKRsVtGrp::DrawThroughIndex(CKDrawContext& ctx, bool outermost, bool visitL
     return true;
 }
 
+void CKRsVtGrp::BeginExtentRefresh()
+{
+    refreshed_.assign((entities_.size() + 63) / 64, 0);
+    extent = DBox::Empty();
+}
+
+void CKRsVtGrp::RefreshExtent(int32_t at)
+{
+    uint64_t& word = refreshed_[static_cast<size_t>(at) / 64];
+    const uint64_t bit = uint64_t(1) << (at % 64);
+    if (word & bit)
+        return; // named twice by damaged lists: once is enough
+    word |= bit;
+    CKRsVt* e = At(at);
+    DimRebuildScope rebuild;
+    e->GetExtent(nullptr, this);
+    if (e->IsSelected()) {
+        DBox b;
+        e->GetDrawExtent(b, this);
+    }
+}
+
+void CKRsVtGrp::FinishExtentRefresh()
+{
+    for (size_t w = 0; w < refreshed_.size(); ++w) {
+        const size_t first = w * 64;
+        const size_t n = std::min<size_t>(64, entities_.size() - first);
+        const uint64_t all = n == 64 ? ~uint64_t(0) : (uint64_t(1) << n) - 1;
+        for (uint64_t left = ~refreshed_[w] & all; left != 0; left &= left - 1)
+            RefreshExtent(
+                static_cast<int32_t>(first + static_cast<size_t>(std::countr_zero(left))));
+    }
+}
+
 int CKRsVtGrp::Draw(CKDrawContext& ctx)
 {
     const bool outermost = CurrentDrawGroup == nullptr;
     CurrentGroupScope scope(this);
     const int32_t tech = ctx.DeviceTechnology();
     bool cull = true;
+    // A full redraw refreshes every extent (dimensions rebuild their parts,
+    // and extents left stale by changes in place are set right): each
+    // entity as the walk reaches it, while its memory is at hand for
+    // drawing, and those no list the walk visits names after it. Drawing
+    // an entity reads no other entity's extent.
+    bool refresh = false;
     if ((ctx.view && ctx.view->fullRedraw) || ctx.GhostDrawState.active) {
-        if (!extentsFresh_)
-            RefreshAllExtents();
+        refresh = !extentsFresh_;
         extentsFresh_ = inFrame_;
         cull = false;
     }
@@ -250,6 +291,8 @@ int CKRsVtGrp::Draw(CKDrawContext& ctx)
         places += list.size();
     drawnMarks_.reserve(places);
     if (fromNoted) {
+        if (refresh)
+            RefreshAllExtents();
         // The places pass 0 found selected, in their order; the others
         // it left with the flag cleared, as this pass would.
         for (const DrawnMark& m : selected.places) {
@@ -264,6 +307,8 @@ int CKRsVtGrp::Draw(CKDrawContext& ctx)
         return 1;
     }
     selected.places.clear();
+    if (refresh)
+        BeginExtentRefresh();
     ListedFinder find(*this);
     for (int list = 0; list < kDrawOrderLists; ++list) {
         if (list == 1 && !visitList1)
@@ -277,6 +322,8 @@ int CKRsVtGrp::Draw(CKDrawContext& ctx)
                 continue;
             next = at + 1;
             CKRsVt* e = At(at);
+            if (refresh)
+                RefreshExtent(at);
             e->drawn = 0;
             if (notingSelected && e->IsSelected()) {
                 selected.places.push_back({at, list});
@@ -293,6 +340,8 @@ int CKRsVtGrp::Draw(CKDrawContext& ctx)
             drawnMarks_.push_back({at, list});
         }
     }
+    if (refresh)
+        FinishExtentRefresh();
     if (notingSelected) {
         selected.valid = true;
         selected.visitList1 = visitList1;

@@ -96,6 +96,7 @@ int ExtractEdgeTPicture(TPicture* image, TPicture* source, TPicture* result)
             for (int k = 0; k < 32; ++k)
                 tile[k] = words[k];
             target[j] = TileEntryFromPointer(tile);
+            NoteTPictureTileRows(result, i, i);
         }
     }
     return 1;

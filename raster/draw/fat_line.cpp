@@ -75,6 +75,7 @@ int paintDirect(TPicture* p, int64_t y, int32_t x0, int32_t x1, int32_t colour)
     const uint32_t e = uint32_t(std::min<int64_t>(x1, int64_t(p->columns) - 1)) + 1;
     uint64_t* row = p->rowTable[uint32_t(y) >> 5];
     const uint32_t k = uint32_t(y) & 31;
+    NoteTPictureRows(p, uint32_t(y), uint32_t(y));
     const bool black = colour == 1;
     while (s < e) {
         const uint32_t c = s >> 5;

@@ -32,6 +32,8 @@ int PaintTileEntryRect(TPicture* picture, uint64_t* entry, uint32_t x, uint32_t 
 {
     if (*entry == gColour.uniform)
         return 1;
+    const auto row = uint32_t(uint64_t(entry - TPictureDirectory(picture)) / picture->tileColumns);
+    NoteTPictureTileRows(picture, row, row);
     if (*entry == gColour.opposite) {
         uint32_t* tile = AllocTPictureTile(picture, gColour.newFill);
         if (!tile)
@@ -96,6 +98,8 @@ int FillRectangleTPicture(TPicture* picture, uint32_t x0, uint32_t y0, uint32_t 
     }
 
     // Inside the ring whole tiles become the uniform entry.
+    if (tr1 > tr0 + 1)
+        NoteTPictureTileRows(picture, tr0 + 1, tr1 - 1);
     for (uint32_t r = tr0 + 1; r < tr1; ++r) {
         uint64_t* row = picture->rowTable[r];
         for (uint32_t c = tc0 + 1; c < tc1; ++c) {

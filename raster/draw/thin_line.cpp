@@ -79,6 +79,7 @@ int paintRun(TPicture* picture, uint32_t y, uint32_t first, uint32_t last, bool 
 {
     uint64_t* entries = picture->rowTable[y >> 5];
     const uint32_t k = y & 31;
+    NoteTPictureRows(picture, y, y);
     for (uint32_t x = first; x <= last;) {
         const uint32_t c = x >> 5;
         const uint32_t stop = std::min(last, c * 32 + 31);

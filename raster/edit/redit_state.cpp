@@ -26,20 +26,50 @@ RasterEditState gState;
 HeapHandle gTableHeap = nullptr;
 
 // Kept display runs: outside the state, which reditResetState replaces.
+// A display keeps its runs row by row with the source rows each row was
+// made from; the next display of the picture with the same columns (offset,
+// width and window across) takes a row from them when the same source rows
+// make it and none of their tile rows is marked changed since, and reads
+// the picture for the other rows only. So after an edit only the rows over
+// the changed tile rows are read again, and after a scroll up or down only
+// those that came into view.
 struct DisplayRun {
-    int32_t start, end, row;
+    int32_t start, end;
 };
+struct KeptRow {
+    uint32_t firstSource, lastSource; // the source rows the row ORs
+    uint32_t firstRun, endRun;        // its runs
+};
+// Source rows reduced across, one slot each, for rows read again: after a
+// scroll at a reduction whose bands do not fall on the kept ones, a row is
+// the OR of source rows mostly reduced for the frame before.
+struct ReducedCache {
+    uint32_t count = 0;           // words per row
+    std::vector<uint32_t> slotOf; // per source row: its slot + 1, or 0
+    std::vector<uint64_t> seenOf; // per slot: the picture's change count then
+    std::vector<uint32_t> words;  // count words per slot
+};
+// At most 4 M words (16 MB) of them per display: a window of 1920 columns
+// over 60,000 source rows.
+constexpr size_t kReducedWords = size_t{4} << 20;
+
 struct KeptDisplay {
     const TPicture* image = nullptr;
-    uint64_t changes = 0;
+    uint64_t serial = 0;  // the picture's watch serial
+    uint64_t seen = 0;    // its change count when drawn
+    uint64_t changes = 0; // gPictureChanges when drawn
     int32_t offsx = 0, offsy = 0, ncols = 0, nrows = 0;
     gExtents viewport{};
     uint64_t lastUse = 0;
     std::vector<DisplayRun> runs;
+    std::vector<KeptRow> rows; // in drawing order
+    ReducedCache reduced;      // taken over by the display made from this one
+    size_t size() const { return runs.size() + rows.size(); }
 };
-// A few displays (the layers of a frame, the selection), their runs 12 bytes
-// each and some 24 MB in all: a window of 1920 x 1080 pixels of the finest
-// checkerboard has a million runs, a dense drawing's a tenth of that.
+// A few displays (the layers of a frame, the selection), their runs 8 bytes
+// and rows 16 bytes each, some 24 MB in all: a window of 1920 x 1080 pixels
+// of the finest checkerboard has a million runs, a dense drawing's a tenth
+// of that.
 constexpr size_t kKeptDisplays = 4;
 constexpr size_t kKeptRunsAll = 2'000'000;
 // Canvases beyond a large screen's (a page drawn for printing or a file)
@@ -48,26 +78,126 @@ constexpr int64_t kKeptCanvasPixels = int64_t{8192} * 4320;
 uint64_t gPictureChanges = 0;
 int32_t gChangingCommands = 0;
 uint64_t gDisplayUses = 0;
+uint64_t gRowsMade = 0;
 std::vector<KeptDisplay> gKept;
-// The display being recorded and the function it draws through.
-std::vector<DisplayRun>* gRecording = nullptr;
-bool gRecordingLost = false;
-LineSegmentCallback gRecordedFunction = nullptr;
+
+// The display being drawn: the kept one it takes rows from (or none), the
+// one it makes, and the function it draws through.
+struct Drawing {
+    const KeptDisplay* from = nullptr;
+    const TPictureChanges* marks = nullptr;
+    size_t next = 0; // the first row of `from` not passed yet
+    KeptDisplay* made = nullptr;
+    bool lost = false; // out of room or memory: nothing is kept
+    LineSegmentCallback function = nullptr;
+    uint32_t sourceRows = 0; // the picture's
+};
+Drawing* gDrawing = nullptr;
+
+const uint32_t* findReduced(void* context, uint32_t y, uint32_t count)
+{
+    const Drawing& d = *static_cast<const Drawing*>(context);
+    const ReducedCache& c = d.made->reduced;
+    if (c.count != count || y >= c.slotOf.size() || c.slotOf[y] == 0)
+        return nullptr;
+    const uint32_t slot = c.slotOf[y] - 1;
+    if (d.marks->rows[y >> 5] > c.seenOf[slot])
+        return nullptr;
+    return c.words.data() + size_t{slot} * count;
+}
+
+void keepReduced(void* context, uint32_t y, const uint32_t* words, uint32_t count)
+{
+    const Drawing& d = *static_cast<const Drawing*>(context);
+    ReducedCache& c = d.made->reduced;
+    try {
+        if (c.count != count || c.slotOf.size() != d.sourceRows) {
+            c = ReducedCache{};
+            c.count = count;
+            c.slotOf.assign(d.sourceRows, 0);
+        }
+        if (y >= c.slotOf.size())
+            return;
+        uint32_t slot = c.slotOf[y];
+        if (slot == 0) {
+            if (c.words.size() + count > kReducedWords)
+                return;
+            c.words.resize(c.words.size() + count);
+            c.seenOf.push_back(0);
+            slot = static_cast<uint32_t>(c.seenOf.size());
+            c.slotOf[y] = slot;
+        }
+        std::copy(words, words + count, c.words.begin() + ptrdiff_t(size_t{slot - 1} * count));
+        c.seenOf[slot - 1] = d.marks->count;
+    } catch (const std::bad_alloc&) {
+        c = ReducedCache{}; // only a cache: the rows are made from the picture
+    }
+}
+
+bool unchangedSince(const TPictureChanges* marks, uint64_t seen, uint32_t first, uint32_t last)
+{
+    for (uint32_t r = first >> 5; r <= last >> 5; ++r)
+        if (marks->rows[r] > seen)
+            return false;
+    return true;
+}
+
+void openRow(Drawing& d, uint32_t firstSource, uint32_t lastSource)
+{
+    if (d.lost)
+        return;
+    try {
+        const auto at = static_cast<uint32_t>(d.made->runs.size());
+        d.made->rows.push_back({firstSource, lastSource, at, at});
+    } catch (const std::bad_alloc&) {
+        d.lost = true;
+    }
+}
 
 void recordRun(int32_t start, int32_t end, int32_t row)
 {
-    if (!gRecordingLost) {
-        if (gRecording->size() >= kKeptRunsAll) {
-            gRecordingLost = true;
+    Drawing& d = *gDrawing;
+    if (!d.lost) {
+        if (d.made->size() >= kKeptRunsAll) {
+            d.lost = true;
         } else {
             try {
-                gRecording->push_back({start, end, row});
+                d.made->runs.push_back({start, end});
+                d.made->rows.back().endRun = static_cast<uint32_t>(d.made->runs.size());
             } catch (const std::bad_alloc&) {
-                gRecordingLost = true;
+                d.lost = true;
             }
         }
     }
-    gRecordedFunction(start, end, row);
+    d.function(start, end, row);
+}
+
+// Before each row the picture would be read for: a kept row made from the
+// same source rows, none of them changed since, is drawn instead.
+bool rowWanted(void* context, int32_t row, uint32_t firstSource, uint32_t lastSource)
+{
+    Drawing& d = *static_cast<Drawing*>(context);
+    if (d.from) {
+        const std::vector<KeptRow>& rows = d.from->rows;
+        while (d.next < rows.size() &&
+               (rows[d.next].firstSource < firstSource ||
+                (rows[d.next].firstSource == firstSource && rows[d.next].lastSource < lastSource)))
+            ++d.next;
+        if (d.next < rows.size() && rows[d.next].firstSource == firstSource &&
+            rows[d.next].lastSource == lastSource &&
+            unchangedSince(d.marks, d.from->seen, firstSource, lastSource)) {
+            const KeptRow& kept = rows[d.next];
+            openRow(d, firstSource, lastSource);
+            for (uint32_t k = kept.firstRun; k < kept.endRun; ++k) {
+                const DisplayRun& r = d.from->runs[k];
+                recordRun(r.start, r.end, row);
+            }
+            return false;
+        }
+    }
+    openRow(d, firstSource, lastSource);
+    ++gRowsMade;
+    return true;
 }
 
 bool sameViewport(const gExtents& a, const gExtents& b)
@@ -75,7 +205,16 @@ bool sameViewport(const gExtents& a, const gExtents& b)
     return a.xmin == b.xmin && a.ymin == b.ymin && a.xmax == b.xmax && a.ymax == b.ymax;
 }
 
-// The line-draw display of one image, from kept runs when its key matches.
+// Whether a kept display's rows serve a display of the same picture: the
+// same columns, so a row made from the same source rows is the same row.
+bool sameColumns(const KeptDisplay& k, const TPicture* image, uint64_t serial, int32_t offsx,
+                 int32_t ncols, const gExtents& viewport)
+{
+    return k.image == image && k.serial == serial && k.offsx == offsx && k.ncols == ncols &&
+           k.viewport.xmin == viewport.xmin && k.viewport.xmax == viewport.xmax;
+}
+
+// The line-draw display of one image, from kept rows where they serve.
 int displayAsLines(const TPicture* image, LineSegmentCallback function)
 {
     const RasterEditState& st = gState;
@@ -83,21 +222,36 @@ int displayAsLines(const TPicture* image, LineSegmentCallback function)
         return rastDisplayImageAsLineDraw(image, function, st.offsx, st.offsy, st.ncols, st.nrows,
                                           &st.viewport);
     };
-    if (gChangingCommands > 0 || gRecording || int64_t{st.ncols} * st.nrows > kKeptCanvasPixels)
+    if (gChangingCommands > 0 || gDrawing || int64_t{st.ncols} * st.nrows > kKeptCanvasPixels)
+        return direct();
+    const TPictureChanges* marks = WatchTPictureChanges(image);
+    if (!marks)
         return direct();
     std::erase_if(gKept, [](const KeptDisplay& k) { return k.changes != gPictureChanges; });
     ++gDisplayUses;
+    KeptDisplay* from = nullptr;
     for (KeptDisplay& k : gKept) {
-        if (k.image == image && k.offsx == st.offsx && k.offsy == st.offsy && k.ncols == st.ncols &&
-            k.nrows == st.nrows && sameViewport(k.viewport, st.viewport)) {
+        if (!sameColumns(k, image, marks->serial, st.offsx, st.ncols, st.viewport))
+            continue;
+        if (k.seen == marks->count && k.offsy == st.offsy && k.nrows == st.nrows &&
+            sameViewport(k.viewport, st.viewport)) {
+            // Nothing changed: the same runs, without a word of the picture.
             k.lastUse = gDisplayUses;
-            for (const DisplayRun& r : k.runs)
-                function(r.start, r.end, r.row);
+            for (const KeptRow& row : k.rows)
+                for (uint32_t i = row.firstRun; i < row.endRun; ++i)
+                    function(k.runs[i].start, k.runs[i].end,
+                             st.offsy + static_cast<int32_t>(&row - k.rows.data()));
             return 1;
         }
+        // The latest: the one made after the one it took rows from holds the
+        // reduced source rows.
+        if (!from || k.lastUse >= from->lastUse)
+            from = &k;
     }
     KeptDisplay made;
     made.image = image;
+    made.serial = marks->serial;
+    made.seen = marks->count;
     made.changes = gPictureChanges;
     made.offsx = st.offsx;
     made.offsy = st.offsy;
@@ -105,32 +259,60 @@ int displayAsLines(const TPicture* image, LineSegmentCallback function)
     made.nrows = st.nrows;
     made.viewport = st.viewport;
     made.lastUse = gDisplayUses;
-    struct Recording {
-        explicit Recording(std::vector<DisplayRun>& runs) { gRecording = &runs; }
-        ~Recording() { gRecording = nullptr; } // also when a callback throws
-        Recording(const Recording&) = delete;
-        Recording& operator=(const Recording&) = delete;
+    Drawing drawing;
+    drawing.from = from;
+    drawing.marks = marks;
+    drawing.made = &made;
+    drawing.function = function;
+    drawing.sourceRows = image->rows;
+    // Rows are reduced one source row at a time only where a display went
+    // before: a first display ORs each group of rows and reduces it once.
+    if (from)
+        made.reduced = std::move(from->reduced);
+    // About as many runs as the display before: room for them at once
+    // rather than copies of them at every doubling.
+    if (from) {
+        try {
+            made.runs.reserve(from->runs.size() + from->runs.size() / 8);
+            made.rows.reserve(from->rows.size() + from->rows.size() / 8);
+        } catch (const std::bad_alloc&) {
+            // Grown as the runs come, as without a display before.
+        }
+    }
+    const ReducedRows reduced{findReduced, keepReduced, &drawing};
+    struct Current {
+        explicit Current(Drawing& d) { gDrawing = &d; }
+        ~Current() { gDrawing = nullptr; } // also when a callback throws
+        Current(const Current&) = delete;
+        Current& operator=(const Current&) = delete;
     };
     int drawn;
     {
-        const Recording recording(made.runs);
-        gRecordingLost = false;
-        gRecordedFunction = function;
+        const Current current(drawing);
         drawn = rastDisplayImageAsLineDraw(image, recordRun, st.offsx, st.offsy, st.ncols, st.nrows,
-                                           &st.viewport);
+                                           &st.viewport, rowWanted, &drawing,
+                                           from ? &reduced : nullptr);
     }
     // A display the callbacks changed pictures during is not kept either.
-    if (drawn != 1 || gRecordingLost || made.changes != gPictureChanges)
+    if (drawn != 1 || drawing.lost || made.changes != gPictureChanges || made.seen != marks->count)
         return drawn;
-    // The least lately used make room.
+    // It replaces a display of the same picture, canvas and window; others
+    // stay (a view scrolled back and forth shows both), the least lately
+    // used making room.
+    if (from)
+        from->lastUse = gDisplayUses;
+    std::erase_if(gKept, [&](const KeptDisplay& k) {
+        return sameColumns(k, image, made.serial, made.offsx, made.ncols, made.viewport) &&
+               k.offsy == made.offsy && k.nrows == made.nrows &&
+               sameViewport(k.viewport, made.viewport);
+    });
     const auto kept = [] {
-        size_t runs = 0;
+        size_t size = 0;
         for (const KeptDisplay& k : gKept)
-            runs += k.runs.size();
-        return runs;
+            size += k.size();
+        return size;
     };
-    while (!gKept.empty() &&
-           (gKept.size() >= kKeptDisplays || kept() + made.runs.size() > kKeptRunsAll))
+    while (!gKept.empty() && (gKept.size() >= kKeptDisplays || kept() + made.size() > kKeptRunsAll))
         gKept.erase(std::min_element(gKept.begin(), gKept.end(), [](const auto& a, const auto& b) {
             return a.lastUse < b.lastUse;
         }));
@@ -269,13 +451,16 @@ bool reditCommandChanges(int command)
 ReditChangingCommand::ReditChangingCommand()
 {
     ++gChangingCommands;
-    ++gPictureChanges;
 }
 
 ReditChangingCommand::~ReditChangingCommand()
 {
     --gChangingCommands;
-    ++gPictureChanges;
+}
+
+uint64_t reditDisplayRowsMade()
+{
+    return gRowsMade;
 }
 
 void reditForgetDisplayRuns()

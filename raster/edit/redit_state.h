@@ -9,7 +9,7 @@
 //   Display        reditAnnounceColor, reditDisplay, reditDisplayInColor,
 //                  reditColorReset, reditRedrawState
 //   Kept runs      reditNotePicturesChanged, reditCommandChanges,
-//                  ReditChangingCommand, reditForgetDisplayRuns
+//                  ReditChangingCommand, reditForgetDisplayRuns, reditDisplayRowsMade
 //   Names          reditNameFits
 //
 // Ownership: the state owns the current image and the three work images
@@ -168,21 +168,23 @@ void reditColorReset();
 void reditRedrawState();
 
 // The display's runs kept between redraws. A picture shown through the
-// line-draw function leaves the runs it drew, keyed by the picture, its
-// window and canvas and the count of picture changes; showing it again
-// with the same key draws those runs without reading the picture (a
-// reduced display reads every tile of its window). Sound because the
-// pictures change only inside commands: RasterEdit counts a change before
-// and after every command but the display's own (reditCommandChanges), and
-// runs are neither kept nor reused while such a command runs. A writer
-// that reaches a picture another way (a test, a benchmark's set-up) calls
-// reditNotePicturesChanged after it.
+// line-draw function leaves the runs it drew, row by row with the source
+// rows each was made from, and watches the picture's change marks (every
+// writer of pixels marks the tile rows it changes, tpicture.h). Showing the
+// picture again with the same columns (canvas offset and width, window
+// across) reads only the rows whose source rows are not among the kept
+// ones (a scroll up or down) or lie on tile rows marked since; the rest
+// are drawn from the kept runs (a reduced display reads every tile of its
+// window). Runs are neither kept nor reused while a command that may
+// change pictures runs (ReditChangingCommand). reditNotePicturesChanged
+// drops them all, for a writer that does not mark.
 void reditNotePicturesChanged();
 // Whether a command may change a picture: all but the display's and the
 // settings a frame makes (display function, colours, canvas, visibility,
 // layer status).
 bool reditCommandChanges(int command);
-// Brackets a command that may change a picture (RasterEdit).
+// Brackets a command that may change a picture (RasterEdit): its own
+// displays draw from the pictures.
 class ReditChangingCommand {
 public:
     ReditChangingCommand();
@@ -192,6 +194,9 @@ public:
 };
 // Drops every kept run (also done by reditResetState).
 void reditForgetDisplayRuns();
+// Rows the displays that keep their runs have made from the pictures so far
+// (the others came from kept runs).
+uint64_t reditDisplayRowsMade();
 
 // Whether the pictures REDIT_BOUNDS measures hold black pixels: their
 // bounds alone cannot tell one pixel at (0, 0) from none.

@@ -214,6 +214,7 @@ bool storeBand(ImportTarget* target, const char* context)
         !GrowTPictureDirectory(p, r + 1))
         return rastReportError(RAST_OUT_OF_MEMORY, context);
     uint64_t* entries = p->rowTable[r];
+    NoteTPictureTileRows(p, r, r);
     for (uint32_t c = first; c <= last; ++c) {
         if (kinds[c] == WHITE_TILE)
             continue;

@@ -82,6 +82,7 @@ int MirrorHorizontalDirectory(TPicture* picture)
 {
     if (TPictureRecordsUndo(picture))
         return rastReportError(RAST_PICTURE_RECORDS_UNDO, "MirrorHorizontalDirectory");
+    NoteTPictureChanged(picture); // every row, the geometry too
     const uint32_t n = picture->tileRows, tc = picture->tileColumns;
     for (uint32_t i = 0; i < n / 2; ++i) {
         uint64_t* a = picture->rowTable[i];
@@ -99,6 +100,7 @@ int MirrorVerticalDirectory(TPicture* picture)
 {
     if (TPictureRecordsUndo(picture))
         return rastReportError(RAST_PICTURE_RECORDS_UNDO, "MirrorVerticalDirectory");
+    NoteTPictureChanged(picture); // every row, the geometry too
     const uint32_t n = picture->tileColumns;
     for (uint32_t r = 0; r < picture->tileRows; ++r) {
         uint64_t* e = picture->rowTable[r];
@@ -135,6 +137,7 @@ int MirrorDiagonalDirectory(TPicture* picture)
 {
     if (TPictureRecordsUndo(picture))
         return rastReportError(RAST_PICTURE_RECORDS_UNDO, "MirrorDiagonalDirectory");
+    NoteTPictureChanged(picture); // every row, the geometry too
     const uint32_t tr = picture->tileRows, tc = picture->tileColumns;
     uint64_t* d = TPictureDirectory(picture);
     if (tr == tc) {
@@ -164,6 +167,7 @@ int MirrorTPicture(TPicture* picture, MirrorDirectoryStep directoryStep, MirrorT
 {
     if (TPictureRecordsUndo(picture))
         return rastReportError(RAST_PICTURE_RECORDS_UNDO, "MirrorTPicture");
+    NoteTPictureChanged(picture); // every row, the geometry too
     if (!directoryStep(picture))
         return 0;
     const uint64_t* e = TPictureDirectory(picture);
@@ -196,6 +200,7 @@ int MirrorHorizontalTPicture(TPicture* picture)
 {
     if (TPictureRecordsUndo(picture))
         return rastReportError(RAST_PICTURE_RECORDS_UNDO, "MirrorHorizontalTPicture");
+    NoteTPictureChanged(picture); // every row, the geometry too
     alignas(64) uint32_t spare[32] = {};
     auto tileOf = [&spare](uint64_t e) { return TileEntryTile(e) ? TileEntryPointer(e) : spare; };
     constexpr uint32_t ahead = 16; // columns: about a memory latency ahead of the work
@@ -296,6 +301,7 @@ int MirrorDiagonaTPicturePanic(TPicture* picture)
 {
     if (TPictureRecordsUndo(picture))
         return rastReportError(RAST_PICTURE_RECORDS_UNDO, "MirrorDiagonaTPicturePanic");
+    NoteTPictureChanged(picture); // every row, the geometry too
     swapGeometry(picture);
     return 1;
 }

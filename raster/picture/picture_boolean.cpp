@@ -29,6 +29,7 @@
 #include "raster/picture/tpicture_undo.h"
 
 #include <algorithm>
+#include <bit>
 
 namespace {
 
@@ -60,7 +61,7 @@ constexpr Table kXor = {
 constexpr Table kAndNot = {
     {KEEP, KEEP, KEEP}, {KEEP, WHITE, BLACK_AND_NOT_S}, {KEEP, WHITE, TILE_OP}};
 
-inline bool cellMakesTile(Cell cell, bool edge)
+constexpr bool cellMakesTile(Cell cell, bool edge)
 {
     return cell >= TILE_OP || (cell == BLACK && edge);
 }
@@ -183,9 +184,258 @@ struct Lookahead {
     }
 };
 
-template <typename TileOp>
-int combine(TPicture* target, TPicture* source, int32_t mode, const Table& table, TileOp tileOp,
-            const char* context)
+// Marks the tile rows of a watched target where some cell is not KEEP, and
+// those of a watched source handed over (mode 1) where it is not white.
+void noteCombinedRows(const TPicture* target, const TPicture* source, int32_t mode,
+                      const Table& table, uint32_t rows, uint32_t cols)
+{
+    if (mode != 0)
+        NoteTPictureNonWhiteRows(source);
+    if (!target->changes)
+        return;
+    // Where a white source keeps every target (OR, XOR, AND-NOT), only the
+    // source is looked at; white on both sides keeps in every table. Four
+    // such entries, a sparse source's common case, are passed over at once.
+    const uint64_t any = table[B][W] == KEEP && table[T][W] == KEEP ? 0 : ~uint64_t(0);
+    for (uint32_t r = 0; r < rows; ++r) {
+        const uint64_t* trow = target->rowTable[r];
+        const uint64_t* srow = source->rowTable[r];
+        for (uint32_t c = 0; c < cols; ++c) {
+            if (c + 4 <= cols && (((trow[c] | trow[c + 1] | trow[c + 2] | trow[c + 3]) & any) |
+                                  srow[c] | srow[c + 1] | srow[c + 2] | srow[c + 3]) < 2) {
+                c += 3;
+                continue;
+            }
+            if (table[classOfMarked(trow[c])][classOfMarked(srow[c])] != KEEP) {
+                NoteTPictureTileRows(target, r, r);
+                break;
+            }
+        }
+    }
+}
+
+constexpr uint32_t kGroup = 8; // entries: one cache line of each directory
+
+// Whether entries c .. c + kGroup - 1 are white on both sides, marked or
+// not: the long white stretches of a sparse drawing are passed over a
+// group at a time.
+inline bool groupWhite(const uint64_t* trow, const uint64_t* srow, uint32_t c)
+{
+    uint64_t any = 0;
+    for (uint32_t k = c; k < c + kGroup; ++k)
+        any |= trow[k] | srow[k];
+    return any < 2;
+}
+
+// Calls visit(c) for c in [from, to) but for groups white on both sides.
+template <typename Visit>
+inline void forEntriesNotBothWhite(const uint64_t* trow, const uint64_t* srow, uint32_t from,
+                                   uint32_t to, Visit visit)
+{
+    uint32_t c = from;
+    for (; c + kGroup <= to; c += kGroup)
+        if (!groupWhite(trow, srow, c))
+            for (uint32_t k = c; k < c + kGroup; ++k)
+                visit(k);
+    for (; c < to; ++c)
+        visit(c);
+}
+
+// Tiles one row's cells take: bit 3 * target class + source class of
+// `mask` says whether a cell takes one. Counted without a branch per entry:
+// dense drawings mix the classes too finely for prediction.
+inline uint64_t countRowNeeds(const uint64_t* trow, const uint64_t* srow, uint32_t from,
+                              uint32_t to, uint32_t mask)
+{
+    uint64_t needed = 0;
+    forEntriesNotBothWhite(trow, srow, from, to, [&](uint32_t c) {
+        needed += (mask >> (3 * classOfMarked(trow[c]) + classOfMarked(srow[c]))) & 1;
+    });
+    return needed;
+}
+
+// Cells of a table as a mask, bit 3 * target class + source class.
+template <typename Pick>
+constexpr uint32_t cellsWhere(const Table& table, Pick pick)
+{
+    uint32_t mask = 0;
+    for (int t = 0; t < 3; ++t)
+        for (int s = 0; s < 3; ++s)
+            mask |= uint32_t(pick(table[t][s], t, s)) << (3 * t + s);
+    return mask;
+}
+
+// The classes of a pair of entries, marked or not, as flags.
+struct ClassPair {
+    bool tw, tb, tt, sw, sb, st;
+    ClassPair(uint64_t t, uint64_t s)
+        : tw(t < 2), tb(t >= TILE_ENTRY_BLACK), tt(t - 2 < TILE_ENTRY_BLACK - 2), sw(s < 2),
+          sb(s >= TILE_ENTRY_BLACK), st(s - 2 < TILE_ENTRY_BLACK - 2)
+    {}
+};
+
+// Whether a pair lies in the cells of a mask known when compiling: a few
+// ANDs and ORs of the class flags instead of a table look-up, so that a
+// pass over a dense directory costs little more than reading it.
+template <uint32_t Cells>
+inline bool inCells(const ClassPair& k)
+{
+    const bool t[3] = {k.tw, k.tb, k.tt}, s[3] = {k.sw, k.sb, k.st};
+    bool in = false;
+#pragma GCC unroll 9
+    for (int i = 0; i < 9; ++i)
+        if ((Cells >> i) & 1)
+            in |= t[i / 3] & s[i % 3];
+    return in;
+}
+
+// Tiles taken by the cells of a row away from every edge, for a target
+// without undo: a tile of its own is changed in place and takes none.
+template <const Table& kTable>
+inline uint64_t countInsideNeeds(const uint64_t* trow, const uint64_t* srow, uint32_t from,
+                                 uint32_t to)
+{
+    constexpr uint32_t needs = cellsWhere(kTable, [](Cell cell, int t, int) {
+        return cell != KEEP && cellMakesTile(cell, false) && t != T;
+    });
+    uint64_t needed = 0;
+    forEntriesNotBothWhite(trow, srow, from, to, [&](uint32_t c) {
+        needed += inCells<needs>(ClassPair(trow[c], srow[c]));
+    });
+    return needed;
+}
+
+// One row of an operation on a target without undo that leaves its source
+// alone, away from the bottom edge. Slices of the row are sorted first,
+// without a branch per entry, into in-place tile operations, copies of
+// source tiles and the rest; each kind then runs in a loop of its own, so
+// the finely mixed classes of a dense drawing cost no mispredicted branch
+// per entry. Every entry is its own cell, so the order does not matter.
+template <const Table& kTable, typename TileOp>
+void combinePlainRow(TPicture* target, uint32_t r, uint64_t* trow, const uint64_t* srow,
+                     uint32_t cols, uint32_t edgeColumn, TileOp tileOp, TileReserve* reserve)
+{
+    constexpr uint32_t opCells = cellsWhere(kTable, [](Cell c, int, int) { return c == TILE_OP; });
+    constexpr uint32_t copyCells = cellsWhere(kTable, [](Cell c, int, int) { return c == COPY_S; });
+    constexpr uint32_t otherCells = cellsWhere(
+        kTable, [](Cell c, int, int) { return c != KEEP && c != TILE_OP && c != COPY_S; });
+    constexpr uint32_t kSlice = 256;
+    uint32_t ops[kSlice], copies[kSlice], others[kSlice];
+    for (uint32_t from = 0; from < cols; from += kSlice) {
+        const uint32_t to = std::min(cols, from + kSlice);
+        const uint32_t within = std::min(to, std::max(from, edgeColumn));
+        uint32_t nOps = 0, nCopies = 0, nOthers = 0;
+        forEntriesNotBothWhite(trow, srow, from, within, [&](uint32_t c) {
+            const ClassPair k(trow[c], srow[c]);
+            ops[nOps] = c;
+            nOps += inCells<opCells>(k);
+            copies[nCopies] = c;
+            nCopies += inCells<copyCells>(k);
+            others[nOthers] = c;
+            nOthers += inCells<otherCells>(k);
+        });
+        // The edge column's cells are all left to applyCell, which clips.
+        if (within == edgeColumn && within < to &&
+            kTable[classOfMarked(trow[within])][classOfMarked(srow[within])] != KEEP)
+            others[nOthers++] = within;
+        for (uint32_t i = 0; i < nOps; ++i) {
+            const uint32_t c = ops[i];
+            tileOp(TileEntryPointer(trow[c]), TileEntryPointer(srow[c]));
+        }
+        for (uint32_t i = 0; i < nCopies; ++i) {
+            const uint32_t c = copies[i];
+            uint32_t* tile = TakeReservedTile(reserve);
+            CopyTileWords(TileEntryPointer(srow[c]), tile);
+            trow[c] = TileEntryFromPointer(tile);
+        }
+        for (uint32_t i = 0; i < nOthers; ++i) {
+            const uint32_t c = others[i];
+            const uint64_t sv = srow[c] & ~uint64_t(1);
+            const Cell cell = kTable[classOf(trow[c] & ~uint64_t(1))][classOf(sv)];
+            applyCell(target, trow[c], c == edgeColumn, r, c, cell, sv, tileOp, reserve);
+        }
+    }
+}
+
+// The inside cells of a row, as three bit sets (tile operations, copies of
+// source tiles, the rest; bit c of word c / 64): marked by the pass that
+// counts the tiles a row takes, so that the pass that applies the cells
+// reads no entry it has nothing to do with and classifies none again.
+struct CellMarks {
+    uint64_t* ops;
+    uint64_t* copies;
+    uint64_t* others;
+};
+
+// Marks the cells of entries 0 .. within - 1 and returns the tiles they take.
+template <const Table& kTable>
+uint64_t markInsideCells(const uint64_t* trow, const uint64_t* srow, uint32_t within,
+                         const CellMarks& marks)
+{
+    constexpr uint32_t needs = cellsWhere(kTable, [](Cell cell, int t, int) {
+        return cell != KEEP && cellMakesTile(cell, false) && t != T;
+    });
+    constexpr uint32_t opCells = cellsWhere(kTable, [](Cell c, int, int) { return c == TILE_OP; });
+    constexpr uint32_t copyCells = cellsWhere(kTable, [](Cell c, int, int) { return c == COPY_S; });
+    constexpr uint32_t otherCells = cellsWhere(
+        kTable, [](Cell c, int, int) { return c != KEEP && c != TILE_OP && c != COPY_S; });
+    uint64_t needed = 0;
+    for (uint32_t from = 0, w = 0; from < within; from += 64, ++w) {
+        uint64_t ops = 0, copies = 0, others = 0;
+        forEntriesNotBothWhite(trow, srow, from, std::min(within, from + 64), [&](uint32_t c) {
+            const ClassPair k(trow[c], srow[c]);
+            const uint32_t bit = c - from;
+            needed += inCells<needs>(k);
+            ops |= uint64_t(inCells<opCells>(k)) << bit;
+            copies |= uint64_t(inCells<copyCells>(k)) << bit;
+            others |= uint64_t(inCells<otherCells>(k)) << bit;
+        });
+        marks.ops[w] = ops;
+        marks.copies[w] = copies;
+        marks.others[w] = others;
+    }
+    return needed;
+}
+
+// Calls visit(c) for every bit c set in words 0 .. words - 1.
+template <typename Visit>
+inline void forMarked(const uint64_t* bits, uint32_t words, Visit visit)
+{
+    for (uint32_t w = 0; w < words; ++w)
+        for (uint64_t b = bits[w]; b; b &= b - 1)
+            visit(64 * w + uint32_t(std::countr_zero(b)));
+}
+
+// One row of an operation on a target without undo that leaves its source
+// alone, away from the bottom edge, from the marks of its inside cells:
+// each kind runs in a loop of its own, as in combinePlainRow; the edge
+// column, if the row has one, goes through applyCell, which clips.
+template <const Table& kTable, typename TileOp>
+void applyMarkedRow(TPicture* target, uint32_t r, uint64_t* trow, const uint64_t* srow,
+                    uint32_t within, uint32_t cols, const CellMarks& marks, TileOp tileOp,
+                    TileReserve* reserve)
+{
+    const uint32_t words = (within + 63) / 64;
+    forMarked(marks.ops, words,
+              [&](uint32_t c) { tileOp(TileEntryPointer(trow[c]), TileEntryPointer(srow[c])); });
+    forMarked(marks.copies, words, [&](uint32_t c) {
+        uint32_t* tile = TakeReservedTile(reserve);
+        CopyTileWords(TileEntryPointer(srow[c]), tile);
+        trow[c] = TileEntryFromPointer(tile);
+    });
+    auto other = [&](uint32_t c, bool edge) {
+        const uint64_t sv = srow[c] & ~uint64_t(1);
+        const Cell cell = kTable[classOf(trow[c] & ~uint64_t(1))][classOf(sv)];
+        if (cell != KEEP)
+            applyCell(target, trow[c], edge, r, c, cell, sv, tileOp, reserve);
+    };
+    forMarked(marks.others, words, [&](uint32_t c) { other(c, false); });
+    for (uint32_t c = within; c < cols; ++c)
+        other(c, true);
+}
+
+template <const Table& table, typename TileOp>
+int combine(TPicture* target, TPicture* source, int32_t mode, TileOp tileOp, const char* context)
 {
     if (mode != 0 && TPictureRecordsUndo(source))
         return rastReportError(RAST_OPERAND_RECORDS_UNDO, context);
@@ -198,52 +448,83 @@ int combine(TPicture* target, TPicture* source, int32_t mode, const Table& table
     const TileNeeds needs(table);
     const uint32_t edgeColumn = edges.edgeColumn();
 
-    // Counted without a branch per entry: dense drawings mix the classes
-    // too finely for prediction. Four entries white on both sides, the
-    // common case of a sparse drawing, are passed over at once.
+    // Without undo a target tile is owned and takes none, so a cell's need
+    // is one bit of a mask (fixed when compiling away from the edges); under
+    // undo it depends on the entry's mark too.
+    uint32_t atEdge = 0;
+    for (int t = 0; t < 3; ++t)
+        for (int s = 0; s < 3; ++s) {
+            const bool owned = t == T && !undo;
+            atEdge |= uint32_t((needs.bits[t][s] >> 1) && !owned) << (3 * t + s);
+        }
+    // Rows away from the bottom edge of a target without undo, whose source
+    // stays: their inside cells are marked while counting, when the marks'
+    // memory is there (from the toolbox heap; without it they are sorted
+    // again as they are applied).
+    const uint32_t plainRows = undo || mode != 0 ? 0
+                               : edges.rowEdge   ? std::min(rows, edges.lastRow)
+                                                 : rows;
+    const uint32_t within = std::min(cols, edgeColumn);
+    const uint64_t markWords = (uint64_t(within) + 63) / 64;
+    uint64_t* markBits = plainRows > 0
+                             ? static_cast<uint64_t*>(ToolboxAlloc(3 * plainRows * markWords * 8))
+                             : nullptr;
+    auto marksOf = [&](uint32_t r) {
+        uint64_t* row = markBits + 3 * markWords * r;
+        return CellMarks{row, row + markWords, row + 2 * markWords};
+    };
     uint64_t needed = 0;
     for (uint32_t r = 0; r < rows; ++r) {
         const uint64_t* trow = target->rowTable[r];
         const uint64_t* srow = source->rowTable[r];
         const bool rowEdge = edges.rowEdge && r == edges.lastRow;
-        auto count = [&](uint32_t c) {
+        if (!undo) {
+            needed += rowEdge ? countRowNeeds(trow, srow, 0, within, atEdge)
+                      : markBits && r < plainRows
+                          ? markInsideCells<table>(trow, srow, within, marksOf(r))
+                          : countInsideNeeds<table>(trow, srow, 0, within);
+            needed += countRowNeeds(trow, srow, within, cols, atEdge);
+            continue;
+        }
+        for (uint32_t c = 0; c < cols; ++c) {
             const uint64_t t = trow[c];
             const int ct = classOfMarked(t);
             const bool edge = rowEdge | (c == edgeColumn);
-            const bool owned = ct == T && (!undo || (t & 1));
+            const bool owned = ct == T && (t & 1);
             needed += ((needs.bits[ct][classOfMarked(srow[c])] >> edge) & 1) & !owned;
-        };
-        uint32_t c = 0;
-        for (; c + 4 <= cols; c += 4) {
-            if ((trow[c] | trow[c + 1] | trow[c + 2] | trow[c + 3] | srow[c] | srow[c + 1] |
-                 srow[c + 2] | srow[c + 3]) < 2)
-                continue;
-            for (uint32_t k = c; k < c + 4; ++k)
-                count(k);
         }
-        for (; c < cols; ++c)
-            count(c);
     }
     TileReserve reserve;
-    if (!ReserveTPictureTiles(target, needed, &reserve))
+    if (!ReserveTPictureTiles(target, needed, &reserve)) {
+        ToolboxFree(markBits);
         return rastReportError(RAST_OUT_OF_MEMORY, context);
+    }
+    if (target->changes || (mode != 0 && source->changes)) [[unlikely]]
+        noteCombinedRows(target, source, mode, table, rows, cols);
 
-    const Lookahead ahead{target->rowTable, source->rowTable, rows, cols};
-    for (uint32_t r = 0; r < rows; ++r) {
+    for (uint32_t r = 0; r < plainRows; ++r) {
+        if (markBits)
+            applyMarkedRow<table>(target, r, target->rowTable[r], source->rowTable[r], within, cols,
+                                  marksOf(r), tileOp, &reserve);
+        else
+            combinePlainRow<table>(target, r, target->rowTable[r], source->rowTable[r], cols,
+                                   edgeColumn, tileOp, &reserve);
+    }
+    ToolboxFree(markBits);
+    for (uint32_t r = plainRows; r < rows; ++r) {
         uint64_t* trow = target->rowTable[r];
         uint64_t* srow = source->rowTable[r];
         for (uint32_t c = 0; c < cols; ++c) {
             const uint64_t t = trow[c];
             if ((t | srow[c]) < 2 && mode == 0)
                 continue; // both white: nothing to do
-            ahead.at(r, c);
             const uint64_t sv = srow[c] & ~uint64_t(1);
             const Cell cell = table[classOf(t & ~uint64_t(1))][classOf(sv)];
             const bool edge = edges.at(r, c);
             if (cell == TILE_OP && !edge && (!undo || (t & 1))) {
-                tileOp(TileEntryPointer(t), TileEntryPointer(sv)); // the common case: in place
+                tileOp(TileEntryPointer(t), TileEntryPointer(sv)); // in place
             } else if (cell == COPY_S && !edge && !undo) {
-                uint32_t* tile = TakeReservedTile(&reserve); // the next most common: a copy
+                uint32_t* tile = TakeReservedTile(&reserve);
                 CopyTileWords(TileEntryPointer(sv), tile);
                 trow[c] = TileEntryFromPointer(tile);
             } else if (cell != KEEP) {
@@ -335,6 +616,8 @@ int combineInto(TPicture* result, const TPicture* a, const TPicture* b, const Ta
     TileReserve reserve;
     if (!ReserveTPictureTiles(result, needed, &reserve))
         return rastReportError(RAST_OUT_OF_MEMORY, context);
+    if (rows > 0)
+        NoteTPictureTileRows(result, 0, rows - 1);
 
     const bool stream = needed > kStreamedTiles;
     for (uint32_t r = 0; r < rows; ++r) {
@@ -410,29 +693,29 @@ constexpr auto kAndNotLogic = [](Vec x, Vec y) { return x & ~y; };
 
 int TPictureOrTPicture(TPicture* target, TPicture* source, int32_t mode)
 {
-    return combine(
-        target, source, mode, kOr, [](uint32_t* t, const uint32_t* s) { OrTile(t, s); },
+    return combine<kOr>(
+        target, source, mode, [](uint32_t* t, const uint32_t* s) { OrTile(t, s); },
         "TPictureOrTPicture");
 }
 
 int TPictureAndTPicture(TPicture* target, TPicture* source, int32_t mode)
 {
-    return combine(
-        target, source, mode, kAnd, [](uint32_t* t, const uint32_t* s) { AndTile(t, s); },
+    return combine<kAnd>(
+        target, source, mode, [](uint32_t* t, const uint32_t* s) { AndTile(t, s); },
         "TPictureAndTPicture");
 }
 
 int TPictureXorTPicture(TPicture* target, TPicture* source, int32_t mode)
 {
-    return combine(
-        target, source, mode, kXor, [](uint32_t* t, const uint32_t* s) { XorTile(t, s); },
+    return combine<kXor>(
+        target, source, mode, [](uint32_t* t, const uint32_t* s) { XorTile(t, s); },
         "TPictureXorTPicture");
 }
 
 int TPictureAndNotTPicture(TPicture* target, TPicture* source, int32_t mode)
 {
-    return combine(
-        target, source, mode, kAndNot, [](uint32_t* t, const uint32_t* s) { AndNotTile(t, s); },
+    return combine<kAndNot>(
+        target, source, mode, [](uint32_t* t, const uint32_t* s) { AndNotTile(t, s); },
         "TPictureAndNotTPicture");
 }
 
@@ -488,6 +771,7 @@ int NotTPicture(TPicture* picture)
     TileReserve reserve;
     if (!ReserveTPictureTiles(picture, needed, &reserve))
         return rastReportError(RAST_OUT_OF_MEMORY, "NotTPicture");
+    NoteTPictureChanged(picture);
     auto noOp = [](uint32_t*, const uint32_t*) {};
     const Lookahead ahead{picture->rowTable, nullptr, picture->tileRows, picture->tileColumns};
     for (uint32_t r = 0; r < picture->tileRows; ++r) {

@@ -485,7 +485,9 @@ int rastDisplayImageAsBitmap(const TPicture* image, const void*, const void*, co
 }
 
 int rastDisplayImageAsLineDraw(const TPicture* image, LineSegmentCallback segmentCallback,
-                               int32_t b, int32_t c, int32_t d, int32_t e, const gExtents* window)
+                               int32_t b, int32_t c, int32_t d, int32_t e, const gExtents* window,
+                               DisplayRowFilter filter, void* filterContext,
+                               const ReducedRows* reduced)
 {
     const char* context = "rastDisplayImageAsLineDraw";
     if (!image)
@@ -495,7 +497,7 @@ int rastDisplayImageAsLineDraw(const TPicture* image, LineSegmentCallback segmen
     if (!windowInside(image, window))
         return rastReportError(RAST_VALUE_OUT_OF_RANGE, context);
     return DisplayTPictureAsLines(image, segmentCallback, c, b, e, d, window->ymin, window->xmin,
-                                  window->ymax, window->xmax);
+                                  window->ymax, window->xmax, filter, filterContext, reduced);
 }
 
 int rastDisplayImage(const TPicture* image, void* context, RastDisplayBegin begin,

@@ -65,8 +65,11 @@ using RastDisplayEnd = int (*)(void* context);
 
 int rastDisplayImageAsBitmap(const TPicture* image, const void*, const void*, const void*,
                              const void* fifth);
+// With a filter, rows it declines are left to the caller (DisplayRowFilter).
 int rastDisplayImageAsLineDraw(const TPicture* image, LineSegmentCallback segmentCallback,
-                               int32_t b, int32_t c, int32_t d, int32_t e, const gExtents* window);
+                               int32_t b, int32_t c, int32_t d, int32_t e, const gExtents* window,
+                               DisplayRowFilter filter = nullptr, void* filterContext = nullptr,
+                               const ReducedRows* reduced = nullptr);
 int rastDisplayImage(const TPicture* image, void* context, RastDisplayBegin begin,
                      RastDisplayEnd end, int32_t* slineBuffer, ScaleSlineCallback rowSink,
                      uint32_t* wordBuffer, ScaleWordCallback wordSink, int32_t b, int32_t c,

@@ -120,13 +120,16 @@ struct Scratch {
 // The scale scratch buffers: source words, target words, two slines and the
 // two shrink tables (first target pixel and step pattern per source byte).
 Scratch gSourceWords, gTargetWords, gSourceSline, gTargetSline, gShrinkFirst, gShrinkPattern,
-    gRowLists;
+    gRowLists, gReducedRow, gShrinkWordTable;
 // 1, 2 or 3 when the tables describe an exact reduction by 2, 4 or 8 (each
 // source word then fills whole target bytes); 0 otherwise.
 uint32_t gShrinkPower;
 // Every byte lands on a single target pixel (reductions by 8 or more) and
 // the pixels of each word's bytes lie within 16 of the byte boundary
-// before its first: a word is then placed at once.
+// before its first: a word is then placed at once, by gShrinkWordTable:
+// per source word, 16 entries of 16 bits, the target bits its four bytes
+// set for each choice of bytes that are not zero (bit i of the index for
+// byte i), the first bit at the byte boundary before the first byte's pixel.
 bool gShrinkWordWise;
 
 // A source byte reduced 2:1 (4 bits), 4:1 (2 bits) and 8:1 (1 bit).
@@ -161,6 +164,22 @@ void release(Scratch& s)
     s = Scratch{};
 }
 
+// Bit i set for each byte i of the word (in memory order) that is not zero.
+inline uint32_t nonZeroBytes(uint32_t x)
+{
+    if constexpr (std::endian::native == std::endian::little) {
+        // The top bit of each byte set where the byte is not zero, then the
+        // four top bits gathered by one product whose terms do not overlap.
+        const uint32_t top = (((x & 0x7F7F7F7Fu) + 0x7F7F7F7Fu) | x) & 0x80808080u;
+        return ((top >> 7) * 0x00204081u) >> 21 & 0xFu;
+    } else {
+        uint8_t b[4];
+        std::memcpy(b, &x, 4);
+        return uint32_t(b[0] != 0) | uint32_t(b[1] != 0) << 1 | uint32_t(b[2] != 0) << 2 |
+               uint32_t(b[3] != 0) << 3;
+    }
+}
+
 // Source bytes reduced into a target row of bytes (pixel order), which has
 // one spare byte past the last target pixel.
 void shrinkWords(const uint32_t* source, uint32_t words, uint8_t* target)
@@ -188,10 +207,12 @@ void shrinkWords(const uint32_t* source, uint32_t words, uint8_t* target)
     const auto* first = static_cast<const uint32_t*>(gShrinkFirst.block);
     const auto* pattern = static_cast<const uint8_t*>(gShrinkPattern.block);
     if (gShrinkWordWise) {
-        // The bits of the word's pixels gathered in a register, and the two
-        // target bytes they fall in kept there while the words that follow
-        // fall in them too: no test per byte to guess wrong, and each byte
-        // is stored once instead of once per word.
+        // The bits of the word's pixels looked up by which of its bytes are
+        // not zero, and the two target bytes they fall in kept in a
+        // register while the words that follow fall in them too: no test
+        // per byte to guess wrong, and each byte is stored once instead of
+        // once per word.
+        const auto* table = static_cast<const uint16_t*>(gShrinkWordTable.block);
         uint32_t at = UINT32_MAX, held = 0; // held: target bytes at, at + 1
         const auto flush = [&] {
             if (at != UINT32_MAX) {
@@ -200,16 +221,11 @@ void shrinkWords(const uint32_t* source, uint32_t words, uint8_t* target)
             }
         };
         for (uint32_t w = 0; w < words; ++w) {
-            if (source[w] == 0)
+            const uint32_t x = source[w];
+            if (x == 0)
                 continue;
-            const uint8_t* b = bytes + 4 * w;
-            const uint32_t* t = first + 4 * w;
-            const uint32_t base = t[0] & ~7u;
-            const uint32_t v = uint32_t(b[0] != 0) << (15 - (t[0] - base)) |
-                               uint32_t(b[1] != 0) << (15 - (t[1] - base)) |
-                               uint32_t(b[2] != 0) << (15 - (t[2] - base)) |
-                               uint32_t(b[3] != 0) << (15 - (t[3] - base));
-            const uint32_t byte = base >> 3;
+            const uint32_t v = table[16 * w + nonZeroBytes(x)];
+            const uint32_t byte = first[4 * w] >> 3;
             if (byte == at) {
                 held |= v;
             } else if (at != UINT32_MAX && byte == at + 1) {
@@ -694,7 +710,7 @@ TPicture* finishScale(TPicture* picture, TPicture* result, bool ok, int32_t keep
 void FreeScaleBuffers()
 {
     for (Scratch* s : {&gSourceWords, &gTargetWords, &gSourceSline, &gTargetSline, &gShrinkFirst,
-                       &gShrinkPattern, &gRowLists})
+                       &gShrinkPattern, &gRowLists, &gReducedRow, &gShrinkWordTable})
         release(*s);
 }
 
@@ -747,6 +763,23 @@ int BuildByteShrinkTables(uint32_t columns, uint32_t t1, uint32_t pixels, uint32
     for (uint64_t k = 0; k < bytes && wordWise; k += 4)
         wordWise = (pattern[k] | pattern[k + 1] | pattern[k + 2] | pattern[k + 3]) == 0 &&
                    first[k + 3] - (first[k] & ~7u) <= 15;
+    if (wordWise) {
+        auto* table = static_cast<uint16_t*>(
+            ensure(gShrinkWordTable, bytes / 4 * 16 * sizeof(uint16_t), "BuildByteShrinkTables"));
+        if (!table)
+            return 0;
+        for (uint64_t k = 0; k < bytes; k += 4) {
+            const uint32_t base = first[k] & ~7u;
+            uint16_t* entries = table + 4 * k;
+            for (uint32_t nonZero = 0; nonZero < 16; ++nonZero) {
+                uint32_t v = 0;
+                for (uint32_t i = 0; i < 4; ++i)
+                    if (nonZero >> i & 1)
+                        v |= 1u << (15 - (first[k + i] - base));
+                entries[nonZero] = static_cast<uint16_t>(v);
+            }
+        }
+    }
     gShrinkWordWise = wordWise;
     return 1;
 }
@@ -884,12 +917,16 @@ TPicture* ScaleTPicture(TPicture* picture, double sy, double sx, int32_t keep)
     return finishScale(picture, result, ok, keep);
 }
 
-int ScaleTPictureWindow(const TPicture* picture, void* context, int32_t* slineBuffer,
-                        ScaleSlineCallback slineCallback, uint32_t* wordBuffer,
-                        ScaleWordCallback wordCallback, int32_t startRow, int32_t a, int32_t R,
-                        int32_t C, double y0, double x0, double y1, double x1)
+namespace {
+
+// The window scaling; `wanted`, when given, is asked before each target row
+// and a row it declines is neither made nor handed out.
+int scaleWindow(const TPicture* picture, void* context, int32_t* slineBuffer,
+                ScaleSlineCallback slineCallback, uint32_t* wordBuffer,
+                ScaleWordCallback wordCallback, int32_t a, int32_t R, int32_t C, double y0,
+                double x0, double y1, double x1, DisplayRowFilter wanted, void* wantedContext,
+                const ReducedRows* reduced)
 {
-    (void)startRow; // the callbacks keep their own row
     const char* context0 = "ScaleTPictureWindow";
     const uint32_t H = picture->rows, W = picture->columns;
     if (R <= 0 || C <= 0 || !(x0 >= 0) || !(y0 >= 0) || !(x1 > x0) || !(y1 > y0) || x1 > W ||
@@ -913,6 +950,7 @@ int ScaleTPictureWindow(const TPicture* picture, void* context, int32_t* slineBu
     const uint32_t L = (last >> 5) - (first >> 5) + 1;
     const uint32_t nT = BitmapStringWords(uint32_t(std::max(a, 0) + C)); // words: 0 <= a <= 31
     const uint32_t nTarget = std::max(nT, L + 1) + 2;
+    const uint32_t nReduced = BitmapStringWords(uint32_t(C)) + 1;
     const double A = 1 / hx;
 
     auto* src = static_cast<uint32_t*>(ensure(gSourceWords, (L + 2ull) * 4, context0));
@@ -920,6 +958,14 @@ int ScaleTPictureWindow(const TPicture* picture, void* context, int32_t* slineBu
     auto* sl = static_cast<int32_t*>(ensure(gSourceSline, (span + 5ull) * 4, context0));
     auto* sl2 = static_cast<int32_t*>(
         ensure(gTargetSline, (uint64_t(std::max(a, 0)) + C + 5) * 4, context0));
+    uint32_t* reducedRow = nullptr;
+    if (reduced && hx > 1) {
+        reducedRow = static_cast<uint32_t*>(ensure(gReducedRow, nTarget * 4ull, context0));
+        if (!reducedRow)
+            reduced = nullptr; // the rows are made from the picture alone
+    } else {
+        reduced = nullptr;
+    }
     if (!src || !tgt || !sl || !sl2 ||
         (hx > 1 && !BuildByteShrinkTables(W, uint32_t((W - 1) / hx), span, uint32_t(C) - 1))) {
         FreeScaleBuffers();
@@ -948,6 +994,8 @@ int ScaleTPictureWindow(const TPicture* picture, void* context, int32_t* slineBu
             ya = uint32_t(p);
             yb = std::min(uint32_t(p + hy), H - 1);
         }
+        if (wanted && !wanted(wantedContext, i, ya, yb))
+            continue;
 
         int32_t* out = words ? sl2 : slineBuffer; // the row as runs, when it is made as runs
         if (hx < 1) {
@@ -983,6 +1031,32 @@ int ScaleTPictureWindow(const TPicture* picture, void* context, int32_t* slineBu
                 GetRowsOrWordsTPicture(picture, ya, yb, first, last, nullptr, src);
                 BitmapStringToSline(src, out, C0, C0 + span - 1);
                 OffsetSline(out, a - int32_t(C0));
+            }
+        } else if (reduced && ya != yb) {
+            // The OR of the source rows reduced one by one, those the caller
+            // holds taken from it. A reduced row is the C target pixels and
+            // the spare byte: the caller keeps that much of each, not the
+            // width of the source words the buffers are sized for, which at
+            // a reduction by 8 would take it seven times the room.
+            FillBitmapString(tgt, int32_t(nTarget), 0);
+            for (uint32_t y = ya; y <= yb; ++y) {
+                const uint32_t* kept = reduced->find(reduced->context, y, nReduced);
+                if (!kept) {
+                    FillBitmapString(src, int32_t(L + 1), 0);
+                    GetRowWordsShiftedTPicture(picture, y, first, last, nullptr, src, -int32_t(C0));
+                    FillBitmapString(reducedRow, int32_t(nReduced), 0);
+                    shrinkWords(src, BitmapStringWords(span),
+                                reinterpret_cast<uint8_t*>(reducedRow));
+                    reduced->keep(reduced->context, y, reducedRow, nReduced);
+                    kept = reducedRow;
+                }
+                OrBitmapString(tgt, kept, int32_t(nReduced));
+            }
+            if (words) {
+                ShiftBitmapStringRight(tgt, int32_t(nT), uint32_t(a));
+            } else {
+                BitmapStringToSline(tgt, out, 0, uint32_t(C) - 1);
+                OffsetSline(out, a);
             }
         } else {
             FillBitmapString(src, int32_t(L + 1), 0);
@@ -1024,6 +1098,30 @@ int ScaleTPictureWindow(const TPicture* picture, void* context, int32_t* slineBu
     return result;
 }
 
+DisplayRowFilter gRowFilter;
+void* gRowFilterContext;
+
+// A row the caller draws itself still takes its place in the numbering.
+bool lineRowWanted(void*, int32_t, uint32_t ya, uint32_t yb)
+{
+    if (gRowFilter(gRowFilterContext, gSegmentRow, ya, yb))
+        return true;
+    ++gSegmentRow;
+    return false;
+}
+
+} // namespace
+
+int ScaleTPictureWindow(const TPicture* picture, void* context, int32_t* slineBuffer,
+                        ScaleSlineCallback slineCallback, uint32_t* wordBuffer,
+                        ScaleWordCallback wordCallback, int32_t startRow, int32_t a, int32_t R,
+                        int32_t C, double y0, double x0, double y1, double x1)
+{
+    (void)startRow; // the callbacks keep their own row
+    return scaleWindow(picture, context, slineBuffer, slineCallback, wordBuffer, wordCallback, a, R,
+                       C, y0, x0, y1, x1, nullptr, nullptr, nullptr);
+}
+
 int32_t* EmitLineDrawRow(void*)
 {
     for (const int32_t* s = gRunBuffer.data(); s[0] != -1; s += 2)
@@ -1034,7 +1132,8 @@ int32_t* EmitLineDrawRow(void*)
 
 int DisplayTPictureAsLines(const TPicture* picture, LineSegmentCallback segmentCallback,
                            int32_t firstRow, int32_t a, int32_t R, int32_t C, double y0, double x0,
-                           double y1, double x1)
+                           double y1, double x1, DisplayRowFilter filter, void* filterContext,
+                           const ReducedRows* reduced)
 {
     if (!segmentCallback)
         return rastReportError(RAST_ARGUMENT_MISSING, "DisplayTPictureAsLines");
@@ -1049,6 +1148,8 @@ int DisplayTPictureAsLines(const TPicture* picture, LineSegmentCallback segmentC
     }
     gSegmentCallback = segmentCallback;
     gSegmentRow = firstRow;
-    return ScaleTPictureWindow(picture, nullptr, gRunBuffer.data(), EmitLineDrawRow, nullptr,
-                               nullptr, firstRow, a, R, C, y0, x0, y1, x1);
+    gRowFilter = filter;
+    gRowFilterContext = filterContext;
+    return scaleWindow(picture, nullptr, gRunBuffer.data(), EmitLineDrawRow, nullptr, nullptr, a, R,
+                       C, y0, x0, y1, x1, filter ? lineRowWanted : nullptr, nullptr, reduced);
 }

@@ -63,9 +63,27 @@ int ScaleTPictureWindow(const TPicture* picture, void* context, int32_t* slineBu
                         ScaleWordCallback wordCallback, int32_t startRow, int32_t a, int32_t R,
                         int32_t C, double y0, double x0, double y1, double x1);
 
+// Asked before each target row with its number and the source rows it is
+// made from (firstSource .. lastSource); false when the caller has drawn
+// the row itself (from runs it kept), which is then not made.
+using DisplayRowFilter = bool (*)(void* context, int32_t row, uint32_t firstSource,
+                                  uint32_t lastSource);
+// Source rows reduced across, kept by the caller between displays of the
+// same columns: a reduced target row is the OR of its source rows' reduced
+// words (the OR of rows and the reduction across are both ORs of pixels),
+// so a row made from source rows the caller holds reads none of them.
+// `find` gives the words of source row y (`count` of them) or null; `keep`
+// is offered each row reduced. Used where rows are reduced across and more
+// than one source row makes a target row.
+struct ReducedRows {
+    const uint32_t* (*find)(void* context, uint32_t y, uint32_t count);
+    void (*keep)(void* context, uint32_t y, const uint32_t* words, uint32_t count);
+    void* context;
+};
 int DisplayTPictureAsLines(const TPicture* picture, LineSegmentCallback segmentCallback,
                            int32_t firstRow, int32_t a, int32_t R, int32_t C, double y0, double x0,
-                           double y1, double x1);
+                           double y1, double x1, DisplayRowFilter filter = nullptr,
+                           void* filterContext = nullptr, const ReducedRows* reduced = nullptr);
 int32_t* EmitLineDrawRow(void* context);
 
 // Fills the shrink tables for a row of `columns` source pixels reduced onto

@@ -100,6 +100,7 @@ uint64_t countSpanTiles(const TPicture* p, uint32_t y, uint32_t s, uint32_t e, i
 void paintSpan(TPicture* p, uint32_t y, uint32_t s, uint32_t e, int32_t colour,
                TileReserve* reserve)
 {
+    NoteTPictureRows(p, y, y);
     uint64_t* row = p->rowTable[y >> 5];
     const uint32_t k = y & 31;
     while (s < e) {
@@ -479,6 +480,8 @@ int WriteSlineColumnTPicture(TPicture* picture, uint32_t x, const int32_t* sline
     for (const int32_t* r = sline; r[0] != -1; r += 2) {
         uint32_t s = r[0] < 0 ? 0 : static_cast<uint32_t>(r[0]);
         const uint32_t e = r[1] < 0 ? 0 : std::min(static_cast<uint32_t>(r[1]), height);
+        if (s < e)
+            NoteTPictureRows(picture, s, e - 1);
         while (s < e) {
             const uint32_t tr = s >> 5;
             const uint32_t stop = std::min<uint64_t>(e, (uint64_t(tr) + 1) * 32);
@@ -524,6 +527,26 @@ void GetRowWordsTPicture(const TPicture* picture, uint32_t y, uint32_t x0, uint3
         words[c1 - c0] &= ~TailMask((x1 & 31) + 1);
 }
 
+// The OR of a tile's words k0 .. k1: four at a time in two 64-bit
+// accumulators, so that the ORs do not wait on one another.
+static inline uint32_t orTileWords(const uint32_t* tile, uint32_t k0, uint32_t k1)
+{
+    uint64_t a = 0, b = 0;
+    uint32_t k = k0;
+    for (; k + 3 <= k1; k += 4) {
+        uint64_t x, y;
+        std::memcpy(&x, tile + k, sizeof x);
+        std::memcpy(&y, tile + k + 2, sizeof y);
+        a |= x;
+        b |= y;
+    }
+    a |= b;
+    uint32_t w = static_cast<uint32_t>(a) | static_cast<uint32_t>(a >> 32);
+    for (; k <= k1; ++k)
+        w |= tile[k];
+    return w;
+}
+
 void GetRowsOrWordsTPicture(const TPicture* picture, uint32_t y0, uint32_t y1, uint32_t x0,
                             uint32_t x1, int16_t* offsets, uint32_t* words)
 {
@@ -536,9 +559,27 @@ void GetRowsOrWordsTPicture(const TPicture* picture, uint32_t y0, uint32_t y1, u
     const uint32_t t0 = y0 >> 5, t1 = y1 >> 5;
     const bool oneTileRow = t0 == t1;
     int16_t* list = offsets;
+    // The tiles lie anywhere in memory, and a reduced display's first read
+    // of a tile row waits for each tile in turn: the tiles a few columns
+    // ahead are fetched while this one is ORed.
+    constexpr uint32_t kAhead = 8;
+    const auto fetch = [&](uint32_t c) {
+        for (uint32_t t = t0; t <= t1; ++t) {
+            const uint64_t e = picture->rowTable[t][c];
+            if (e < 2 || e >= TILE_ENTRY_BLACK)
+                continue;
+            const uint32_t* tile = TileEntryPointer(e);
+            __builtin_prefetch(tile + (t == t0 ? y0 & 31 : 0));
+            __builtin_prefetch(tile + (t == t1 ? y1 & 31 : 31));
+        }
+    };
+    for (uint32_t c = c0; c <= c1 && c < c0 + kAhead; ++c)
+        fetch(c);
     // Each entry once per tile row, its rows ORed straight from the tile:
     // a reduced display ORs tens of rows per target row.
     for (uint32_t c = c0; c <= c1; ++c) {
+        if (c + kAhead <= c1)
+            fetch(c + kAhead);
         uint32_t w = words[c - c0];
         for (uint32_t t = t0; t <= t1 && w != 0xFFFFFFFFu; ++t) {
             const uint64_t e = picture->rowTable[t][c];
@@ -551,9 +592,7 @@ void GetRowsOrWordsTPicture(const TPicture* picture, uint32_t y0, uint32_t y1, u
                 break;
             }
             const uint32_t* tile = TileEntryPointer(e);
-            const uint32_t k1 = t == t1 ? y1 & 31 : 31;
-            for (uint32_t k = t == t0 ? y0 & 31 : 0; k <= k1; ++k)
-                w |= tile[k];
+            w |= orTileWords(tile, t == t0 ? y0 & 31 : 0, t == t1 ? y1 & 31 : 31);
         }
         words[c - c0] = w;
     }
@@ -650,6 +689,7 @@ static int storeRowWords(TPicture* picture, uint32_t y, uint32_t t, const uint32
     TileReserve reserve;
     if (!ReserveTPictureTiles(picture, needed, &reserve))
         return rastReportError(RAST_OUT_OF_MEMORY, "AllocTPictureTile");
+    NoteTPictureRows(picture, y, y);
     for (uint32_t i = 0; i < n; ++i) {
         uint64_t& e = row[t + i];
         const uint32_t w = wordAt(i);

@@ -179,6 +179,7 @@ int SetPixelAtCursor(TPicture* picture, const PixelCursor* cursor, int32_t colou
     uint64_t& e = picture->rowTable[cursor->tileRow][cursor->tileColumn];
     if (colour == 1 ? TileEntryBlack(e) : TileEntryWhite(e))
         return 1;
+    NoteTPictureTileRows(picture, cursor->tileRow, cursor->tileRow);
     uint32_t* tile;
     if (TileEntryTile(e)) {
         tile = TileEntryPointer(e);

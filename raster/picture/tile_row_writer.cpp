@@ -21,6 +21,7 @@ int storeTileRow(TileRowWriter* w)
     const uint32_t r = w->tileRow;
     if (r >= p->tileRows)
         return 1;
+    NoteTPictureTileRows(p, r, r);
     uint64_t* entries = p->rowTable[r];
     const uint32_t* rows = w->rows;
     const uint32_t stride = w->stride, n = p->tileColumns;

@@ -206,13 +206,6 @@ void* BlockPoolAlloc(BlockPool* pool)
     return BlockPoolFirstSlot(block);
 }
 
-char* BlockPoolFirstSlot(void* block)
-{
-    const auto at = reinterpret_cast<uintptr_t>(block) + BLOCK_POOL_LINK_SIZE;
-    return reinterpret_cast<char*>((at + BLOCK_POOL_SLOT_ALIGN - 1) &
-                                   ~uintptr_t(BLOCK_POOL_SLOT_ALIGN - 1));
-}
-
 void BlockPoolFree(BlockPool* pool, void* item)
 {
     // Items of 8 bytes or less are only reclaimed by a reset, as the pools

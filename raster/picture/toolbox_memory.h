@@ -86,7 +86,12 @@ void BlockPoolFree(BlockPool* pool, void* item);
 void ResetBlockPool(BlockPool* pool);
 [[nodiscard]] BlockPool* AllocBlockPool(int32_t itemSize, const char* context);
 void FreeBlockPool(BlockPool* pool);
-char* BlockPoolFirstSlot(void* block);
+inline char* BlockPoolFirstSlot(void* block)
+{
+    const auto at = reinterpret_cast<uintptr_t>(block) + BLOCK_POOL_LINK_SIZE;
+    return reinterpret_cast<char*>((at + BLOCK_POOL_SLOT_ALIGN - 1) &
+                                   ~uintptr_t(BLOCK_POOL_SLOT_ALIGN - 1));
+}
 
 // Reservation: an operation that must not fail halfway first makes sure
 // that its next `count` allocations will succeed. The items already at hand
@@ -99,6 +104,15 @@ struct BlockPoolReservation {
 };
 [[nodiscard]] int BlockPoolReserve(BlockPool* pool, uint64_t count, BlockPoolReservation* reserve);
 [[nodiscard]] void* BlockPoolAllocReserved(BlockPool* pool, BlockPoolReservation* reserve);
+// BlockPoolAllocReserved with its common case inline (the next slot of the
+// current block), for loops that take an item per step.
+[[nodiscard]] inline void* BlockPoolTakeReserved(BlockPool* pool, BlockPoolReservation* reserve)
+{
+    if (pool->nextSlot < pool->slotsPerBlock)
+        return BlockPoolFirstSlot(pool->currentBlock) +
+               static_cast<size_t>(pool->nextSlot++) * static_cast<size_t>(pool->itemSize);
+    return BlockPoolAllocReserved(pool, reserve);
+}
 void BlockPoolReleaseReserve(BlockPool* pool, BlockPoolReservation* reserve);
 
 // Tile words: a tile is 32 words of 32 bits.

@@ -2,13 +2,14 @@
 //
 //   AllocTPicture, AllocSameTPicture, FreeTPicture, TPictureHeap, TPictureSizeFits
 //   AllocTileBlock, FreeTileBlock, AllocTPictureTile
-//   ClearTPicture, ResizeTPicture, CopyTPicture
+//   ClearTPicture, ResizeTPicture, CopyTPicture, LayOutTPictureTiles
 //   TPictureTileBounds, TPicturePixelBounds, PrintTileStatistics
 //   TPictureEntryIsEdge, TPictureEdgeColumnMask, TPictureEdgeRowCount,
 //   ClipTileToTPicture
 //   ReserveTPictureTiles, TakeReservedTile, ReleaseReservedTiles
 //   AllocGrowingTPicture, GrowTPictureDirectory, CompleteTPicture,
 //   TPictureDirectoryBytes
+//   WatchTPictureChanges, MarkTPictureTileRows, NoteTPictureNonWhiteRows
 //
 // A picture lives entirely in its private heap: header and row table in one
 // block, the directory in another, tiles in 4096-byte pool blocks of 31.
@@ -21,6 +22,7 @@
 #include "raster/picture/tpicture_undo.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cstdio>
 #include <cstring>
@@ -86,8 +88,11 @@ TPicture* newPicture(uint32_t rows, uint32_t columns, bool growing, void** block
     p->undoRecording = 0;
     p->undoArray = nullptr;
     p->undoCount = 0;
+    p->changes = nullptr;
     return p;
 }
+
+std::atomic<uint64_t> gWatchSerial{0};
 
 } // namespace
 
@@ -157,8 +162,23 @@ uint32_t* AllocTPictureTile(TPicture* picture, int32_t fill)
     return tile;
 }
 
+void NoteTPictureNonWhiteRows(const TPicture* picture)
+{
+    if (!picture->changes)
+        return;
+    for (uint32_t r = 0; r < picture->tileRows; ++r) {
+        const uint64_t* row = picture->rowTable[r];
+        for (uint32_t c = 0; c < picture->tileColumns; ++c)
+            if (row[c] >= 2) {
+                NoteTPictureTileRows(picture, r, r);
+                break;
+            }
+    }
+}
+
 void ClearTPicture(TPicture* picture)
 {
+    NoteTPictureNonWhiteRows(picture);
     uint64_t* e = TPictureDirectory(picture);
     const uint32_t n = picture->tileCount;
     if (TPictureRecordsUndo(picture)) {
@@ -291,6 +311,57 @@ TPicture* CopyTPicture(const TPicture* picture)
         return nullptr;
     }
     return copy;
+}
+
+int LayOutTPictureTiles(TPicture* picture)
+{
+    BlockPool& pool = picture->tilePool;
+    uint64_t tiles = 0;
+    for (uint32_t r = 0; r < picture->directoryRows; ++r) {
+        const uint64_t* row = picture->rowTable[r];
+        for (uint32_t c = 0; c < picture->tileColumns; ++c)
+            tiles += TileEntryTile(row[c]);
+    }
+    for (int32_t i = 0; i < picture->undoCount; ++i)
+        tiles += TileEntryTile(picture->undoArray[i].savedValue);
+    // The fresh blocks are taken before anything moves: when they are not
+    // there, nothing has changed.
+    BlockPool fresh;
+    InitBlockPool(&fresh, TILE_BYTES);
+    fresh.heap = pool.heap;
+    BlockPoolReservation spare;
+    if (!BlockPoolReserve(&fresh, tiles, &spare))
+        return 0;
+    const bool stream = tiles > kStreamedCopyTiles;
+    auto move = [&](uint64_t& value) {
+        if (!TileEntryTile(value))
+            return;
+        uint32_t* tile = static_cast<uint32_t*>(BlockPoolTakeReserved(&fresh, &spare));
+        if (stream)
+            StreamTileWords(TileEntryPointer(value), tile);
+        else
+            CopyTileWords(TileEntryPointer(value), tile);
+        value = TileEntryFromPointer(tile) | (value & 1);
+    };
+    for (uint32_t r = 0; r < picture->directoryRows; ++r) {
+        uint64_t* row = picture->rowTable[r];
+        for (uint32_t c = 0; c < picture->tileColumns; ++c)
+            move(row[c]);
+    }
+    for (int32_t i = 0; i < picture->undoCount; ++i)
+        move(picture->undoArray[i].savedValue);
+    if (stream)
+        StreamedTileWordsDone();
+    BlockPoolReleaseReserve(&fresh, &spare); // none is left: exactly the tiles were reserved
+    // Every old tile has moved; the old blocks hold nothing but free items.
+    for (void* block = pool.firstBlock; block;) {
+        void* next;
+        std::memcpy(&next, block, sizeof next);
+        heapFree(pool.heap, block);
+        block = next;
+    }
+    pool = fresh;
+    return 1;
 }
 
 void TPictureTileBounds(const TPicture* picture, uint32_t* xmin, uint32_t* ymin, uint32_t* xmax,
@@ -452,11 +523,6 @@ int ReserveTPictureTiles(TPicture* picture, uint64_t count, TileReserve* reserve
     return BlockPoolReserve(&picture->tilePool, count, &reserve->blocks);
 }
 
-uint32_t* TakeReservedTile(TileReserve* reserve)
-{
-    return static_cast<uint32_t*>(BlockPoolAllocReserved(reserve->pool, &reserve->blocks));
-}
-
 void ReleaseReservedTiles(TPicture* picture, TileReserve* reserve)
 {
     BlockPoolReleaseReserve(&picture->tilePool, &reserve->blocks);
@@ -517,4 +583,31 @@ int CompleteTPicture(TPicture* p)
         return 0;
     p->magic = TPICTURE_MAGIC;
     return 1;
+}
+
+TPictureChanges* WatchTPictureChanges(const TPicture* picture)
+{
+    if (picture->changes)
+        return picture->changes;
+    // As many rows as the row table has slots: a diagonal mirror turns the
+    // picture's columns into its rows in place.
+    const uint64_t slots = std::max(picture->tileRows, picture->tileColumns);
+    const uint64_t bytes = sizeof(TPictureChanges) + slots * sizeof(uint64_t);
+    auto* changes = static_cast<TPictureChanges*>(heapAllocZeroed(TPictureHeap(picture), bytes));
+    if (!changes)
+        return nullptr;
+    changes->serial = gWatchSerial.fetch_add(1, std::memory_order_relaxed) + 1;
+    // The marks live with the picture and go with its heap; a reader holds
+    // no other claim on it.
+    const_cast<TPicture*>(picture)->changes = changes;
+    return changes;
+}
+
+void MarkTPictureTileRows(TPictureChanges* changes, uint32_t tileRows, uint32_t first,
+                          uint32_t last)
+{
+    last = std::min(last, tileRows - 1);
+    const uint64_t count = ++changes->count;
+    for (uint32_t r = first; r <= last; ++r)
+        changes->rows[r] = count;
 }

@@ -3,13 +3,15 @@
 //
 //   AllocTPicture, AllocSameTPicture, FreeTPicture, TPictureSizeFits
 //   AllocTileBlock, FreeTileBlock, AllocTPictureTile
-//   ClearTPicture, ResizeTPicture, CopyTPicture
+//   ClearTPicture, ResizeTPicture, CopyTPicture, LayOutTPictureTiles
 //   TPictureTileBounds, TPicturePixelBounds, PrintTileStatistics
 //   TPictureEntryIsEdge, TPictureEdgeColumnMask, TPictureEdgeRowCount,
 //   ClipTileToTPicture
 //   ReserveTPictureTiles, TakeReservedTile, ReleaseReservedTiles
 //   AllocGrowingTPicture, GrowTPictureDirectory, CompleteTPicture,
 //   TPictureDirectoryBytes
+//   WatchTPictureChanges, NoteTPictureTileRows, NoteTPictureRows,
+//   NoteTPictureChanged, NoteTPictureNonWhiteRows
 //
 // Directory entries are 64-bit values: 0 all white, 0xFFFFFFFFFFFFFFFE all
 // black, anything else the address of a 128-byte tile from the picture's
@@ -55,6 +57,19 @@ constexpr uint32_t TPICTURE_MAX_SIDE = 0x7FFFFFFF;
 // within 512 MiB; undo counts, being 32-bit signed, need no more either.
 constexpr uint64_t TPICTURE_MAX_TILES = uint64_t(1) << 26;
 
+// Change marks of a watched picture: a count of changes and, per tile row,
+// the count when that row last changed. A reader that keeps something made
+// from the picture (the display's reduced rows) notes the count and later
+// re-reads only the rows marked since. Every writer of pixels marks the
+// tile rows it changes; while nobody watches, marking is a test of a null
+// pointer. The serial tells a picture from one allocated later at the same
+// address.
+struct TPictureChanges {
+    uint64_t serial;
+    uint64_t count;
+    uint64_t rows[]; // max(tileRows, tileColumns) entries
+};
+
 struct TPictureUndoRecord {
     uint64_t* entry;     // changed directory entry; null = none
     uint64_t savedValue; // its value before the step first changed it, bit 0 clear
@@ -73,8 +88,9 @@ struct TPicture {
     int32_t undoRecording;
     TPictureUndoRecord* undoArray; // tileCount records, or null when unprotected
     int32_t undoCount;
-    uint64_t** rowTable;    // max(tileRows, tileColumns) slots; slot r = directory row r
-    uint32_t directoryRows; // tile rows the directory holds: tileRows once complete
+    uint64_t** rowTable;      // max(tileRows, tileColumns) slots; slot r = directory row r
+    uint32_t directoryRows;   // tile rows the directory holds: tileRows once complete
+    TPictureChanges* changes; // null until a reader watches the picture
 };
 
 inline bool TileEntryWhite(uint64_t e)
@@ -121,6 +137,15 @@ void FreeTileBlock(TPicture* picture, uint32_t* tile);
 void ClearTPicture(TPicture* picture);
 [[nodiscard]] TPicture* ResizeTPicture(TPicture* picture, uint32_t rows, uint32_t columns);
 [[nodiscard]] TPicture* CopyTPicture(const TPicture* picture);
+// Moves every tile (the directory's, then those kept by undo records) into
+// fresh pool blocks in directory order and gives the old blocks back, so
+// that a pass over the picture reads its tiles as one stream. Pictures
+// painted row by row or tile by tile take their tiles in the order the
+// pixels arrived, scattered over the pool; this lays them out as a copy
+// would. Pixels, marks and undo records keep their meaning; only tile
+// addresses change, so nothing may hold one across the call. 0 when the
+// fresh blocks cannot be had (no rast error): the picture stays as it was.
+[[nodiscard]] int LayOutTPictureTiles(TPicture* picture);
 void TPictureTileBounds(const TPicture* picture, uint32_t* xmin, uint32_t* ymin, uint32_t* xmax,
                         uint32_t* ymax);
 // The box of the black pixels themselves (TPictureTileBounds gives that of
@@ -144,7 +169,10 @@ struct TileReserve {
     BlockPoolReservation blocks;
 };
 [[nodiscard]] int ReserveTPictureTiles(TPicture* picture, uint64_t count, TileReserve* reserve);
-[[nodiscard]] uint32_t* TakeReservedTile(TileReserve* reserve);
+[[nodiscard]] inline uint32_t* TakeReservedTile(TileReserve* reserve)
+{
+    return static_cast<uint32_t*>(BlockPoolTakeReserved(reserve->pool, &reserve->blocks));
+}
 void ReleaseReservedTiles(TPicture* picture, TileReserve* reserve);
 
 // Growing directory. AllocGrowingTPicture checks the size as AllocTPicture
@@ -160,3 +188,27 @@ void ReleaseReservedTiles(TPicture* picture, TileReserve* reserve);
 // Bytes of directory and row table a picture of this many tile rows and
 // columns holds when complete.
 uint64_t TPictureDirectoryBytes(uint64_t tileRows, uint64_t tileColumns);
+
+// Change marks. WatchTPictureChanges makes them on first use (from the
+// picture's heap; null when memory runs out, and then nothing can be kept).
+TPictureChanges* WatchTPictureChanges(const TPicture* picture);
+void MarkTPictureTileRows(TPictureChanges* changes, uint32_t tileRows, uint32_t first,
+                          uint32_t last);
+// Tile rows first .. last (inclusive, clipped to the picture) changed.
+inline void NoteTPictureTileRows(const TPicture* p, uint32_t first, uint32_t last)
+{
+    if (p->changes) [[unlikely]]
+        MarkTPictureTileRows(p->changes, p->tileRows, first, last);
+}
+// Pixel rows y0 .. y1 (inclusive) changed.
+inline void NoteTPictureRows(const TPicture* p, uint32_t y0, uint32_t y1)
+{
+    NoteTPictureTileRows(p, y0 >> 5, y1 >> 5);
+}
+inline void NoteTPictureChanged(const TPicture* p)
+{
+    NoteTPictureTileRows(p, 0, UINT32_MAX);
+}
+// The tile rows that hold anything but white (what clearing or moving the
+// whole picture changes).
+void NoteTPictureNonWhiteRows(const TPicture* picture);

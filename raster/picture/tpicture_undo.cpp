@@ -69,10 +69,13 @@ void UndoResetTPicture(TPicture* picture)
 
 int32_t UndoToggleTPicture(TPicture* picture)
 {
+    const uint64_t* base = TPictureDirectory(picture);
     for (int32_t i = 0; i < picture->undoCount; ++i) {
         TPictureUndoRecord& rec = picture->undoArray[i];
         if (!rec.entry)
             continue;
+        const auto row = uint32_t(uint64_t(rec.entry - base) / picture->tileColumns);
+        NoteTPictureTileRows(picture, row, row);
         const uint64_t old = rec.savedValue;
         rec.savedValue = *rec.entry & ~uint64_t(1);
         *rec.entry = old | 1;
@@ -112,6 +115,8 @@ int UndoDiffTPicture(TPicture* picture, TPicture* difference)
             continue;
         const uint64_t c = *rec.entry & ~uint64_t(1), s = rec.savedValue;
         uint64_t& out = target[rec.entry - base];
+        const auto row = uint32_t(uint64_t(rec.entry - base) / picture->tileColumns);
+        NoteTPictureTileRows(difference, row, row);
         if (TileEntryTile(c) || TileEntryTile(s)) {
             uint32_t* tile = TakeReservedTile(&reserve);
             if (TileEntryTile(c)) {

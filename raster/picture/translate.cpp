@@ -252,6 +252,7 @@ int translate(TPicture* p, int64_t dx, int64_t dy, const char* context)
         ClearTPicture(p);
         return 1;
     }
+    NoteTPictureChanged(p);
     const auto rh = uint32_t(ax % 32), kh = uint32_t(ax / 32);
     const auto rv = uint32_t(ay % 32), kv = uint32_t(ay / 32);
     const Direction h = dx < 0 ? kLeft : kRight, v = dy < 0 ? kUp : kDown;

@@ -1,9 +1,15 @@
 // Drawing the document into a recording device context: the raster layers
 // one by one in their colours at their places, the active one last, and
 // the entities in two passes.
+#include <functional>
 #include <map>
 #include <set>
+#include <sstream>
+#include <string>
+#include <vector>
 
+#include "entities/arc.h"
+#include "entities/dimensions/dim_kinds.h"
 #include "entities/draw/draw_context.h"
 #include "entities/fill.h"
 #include "entities/line.h"
@@ -402,4 +408,175 @@ TEST_F(FsDocDraw, RunsFollowFillsPutInAndTakenOutBetweenFrames)
     CKSelection selection;
     EXPECT_EQ(root.RemoveSelected(selection).size(), 1u);
     EXPECT_FALSE(recorded());
+}
+
+// Entities changed in place (their fields written, the group not told) show
+// in a full redraw as the same entities made afresh show, and every member's
+// extent is then a fresh one's: drawn, selected, on a hidden layer, or named
+// by no draw-order list.
+TEST_F(FsDocDraw, FullRedrawsShowChangesInPlaceAsFreshEntitiesShowThem)
+{
+    CFsDoc& doc = *owned;
+    CKRsVtGrp& root = doc.Root();
+    struct Shapes {
+        tagDVT2D arcCentre{3, 3};
+        double arcRadius = 1.5;
+        tagDVT2D polylineShift{0, 0};
+        double termSize = 0.3;
+        tagDVT2D hiddenCentre{5, 2};
+        tagDVT2D unlistedCentre{6, 4};
+        bool polylineSelected = false, dimensionSelected = false;
+    };
+    enum Member { kArc = 1, kPolyline, kDimension, kHiddenArc, kUnlistedArc, kMembers };
+    const auto setArc = [](CKRVArc& a, tagDVT2D centre, double radius) {
+        a.centre = centre;
+        a.radius = radius;
+        a.start = {centre.x + radius, centre.y};
+        a.end = {centre.x, centre.y - radius};
+    };
+    const auto setPolyline = [](CKRVPolyLine& p, tagDVT2D shift) {
+        p.vertices = {{1, 2}, {4, 2}, {4, 5}};
+        for (tagDVT2D& v : p.vertices)
+            v = v + shift;
+    };
+    const auto member = [&](Member m) { return root.At(m); };
+    // The members 1 … made afresh, their extents and the dimension's parts
+    // built as they are made.
+    const auto putFresh = [&](const Shapes& s) {
+        while (root.Count() > 1) {
+            root.RemoveFromDrawOrder(root.At(1));
+            ASSERT_NE(root.RemoveAt(1), nullptr);
+        }
+        std::vector<std::unique_ptr<CKRsVt>> made;
+        auto arc = std::make_unique<CKRVArc>();
+        setArc(*arc, s.arcCentre, s.arcRadius);
+        made.push_back(std::move(arc));
+        auto polyline = std::make_unique<CKRVPolyLine>();
+        setPolyline(*polyline, s.polylineShift);
+        made.push_back(std::move(polyline));
+        auto d = std::make_unique<CKRVDiml>();
+        d->m_bDimFlags = kDimExtLine1 | kDimExtLine2 | kDimTermDir;
+        d->m_dSpan = 1;
+        d->m_dGap = 0.1;
+        d->m_dOverrun = 0.2;
+        d->m_nTerm1 = d->m_nTerm2 = 1;
+        d->m_dTermSize1 = d->m_dTermSize2 = s.termSize;
+        d->m_dHeight = 0.3;
+        tagDVT2D p[12] = {};
+        p[0] = p[2] = {1, 1};
+        p[1] = {4, 1.5};
+        p[3] = {4, 1};
+        p[5] = p[11] = {2.5, 2.2};
+        d->SetDefiningPoints(&root, p, 1);
+        made.push_back(std::move(d));
+        auto hidden = std::make_unique<CKRVArc>();
+        setArc(*hidden, s.hiddenCentre, 1);
+        hidden->layer = 2;
+        made.push_back(std::move(hidden));
+        auto unlisted = std::make_unique<CKRVArc>();
+        setArc(*unlisted, s.unlistedCentre, 1);
+        made.push_back(std::move(unlisted));
+        for (auto& e : made) {
+            {
+                DimRebuildScope rebuild;
+                e->GetExtent(nullptr, &root);
+            }
+            const bool listed = root.Count() != kUnlistedArc;
+            ASSERT_NE(root.AppendEntity(std::move(e), listed ? 1 : 0), 0);
+        }
+        if (s.polylineSelected)
+            ASSERT_EQ(doc.SelectEntity(kPolyline), 1);
+        if (s.dimensionSelected)
+            ASSERT_EQ(doc.SelectEntity(kDimension), 1);
+    };
+
+    DrawView view;
+    view.fullRedraw = 1;
+    view.visibleSheet = {0, 0, 1000, 1000};
+    RecordingDC dc(DeviceCaps::forPixels(kWidth, kHeight));
+    CKDrawContext ctx = context(dc);
+    ctx.view = &view;
+    // What a frame drew, record by record, and the members' boxes after it.
+    const auto frame = [&] {
+        dc.clear();
+        doc.Draw(ctx);
+        std::ostringstream out;
+        for (const DcRecord& r : dc.records()) {
+            out << int(r.kind) << " " << r.pen.color << "/" << r.pen.width << ":";
+            for (const DcPoint& q : r.points)
+                out << " " << q.x << "," << q.y;
+            out << "\n";
+        }
+        // The extents kept: the arcs' and the polyline's own, the
+        // dimension's through its box.
+        for (int m = kArc; m < kMembers; ++m) {
+            DBox b = DBox::Empty();
+            if (m == kPolyline)
+                b = static_cast<CKRVPolyLine&>(*member(kPolyline)).extent;
+            else if (m == kDimension)
+                root.At(m)->GetBoundingBox(b);
+            else
+                b = static_cast<CKRVArc&>(*member(Member(m))).extent;
+            out << "extent " << m << ": " << b.minX << " " << b.minY << " " << b.maxX << " "
+                << b.maxY << "\n";
+        }
+        return out.str();
+    };
+
+    Shapes shapes;
+    putFresh(shapes);
+    ASSERT_EQ(root.drawOrder[2].size(), 4u); // the line, the arcs drawn and hidden, the polyline
+    const std::vector<std::pair<std::string, std::function<void()>>> edits = {
+        {"nothing", [] {}},
+        {"an arc's centre and radius",
+         [&] {
+             shapes.arcCentre = {4, 2.5};
+             shapes.arcRadius = 1;
+             setArc(static_cast<CKRVArc&>(*member(kArc)), shapes.arcCentre, shapes.arcRadius);
+         }},
+        {"a selected polyline's vertices",
+         [&] {
+             shapes.polylineShift = {1, 0.5};
+             shapes.polylineSelected = true;
+             ASSERT_EQ(doc.SelectEntity(kPolyline), 1);
+             setPolyline(static_cast<CKRVPolyLine&>(*member(kPolyline)), shapes.polylineShift);
+         }},
+        {"a dimension's terminators",
+         [&] {
+             shapes.termSize = 0.6;
+             auto& d = static_cast<CKRVDiml&>(*member(kDimension));
+             d.m_dTermSize1 = d.m_dTermSize2 = shapes.termSize;
+         }},
+        {"an arc on a hidden layer",
+         [&] {
+             shapes.hiddenCentre = {2, 4};
+             setArc(static_cast<CKRVArc&>(*member(kHiddenArc)), shapes.hiddenCentre, 1);
+         }},
+        {"an arc in no list",
+         [&] {
+             shapes.unlistedCentre = {3, 5};
+             setArc(static_cast<CKRVArc&>(*member(kUnlistedArc)), shapes.unlistedCentre, 1);
+         }},
+        {"a selected dimension's terminators and the arc again",
+         [&] {
+             shapes.termSize = 0.2;
+             shapes.dimensionSelected = true;
+             shapes.arcRadius = 2;
+             ASSERT_EQ(doc.SelectEntity(kDimension), 1);
+             auto& d = static_cast<CKRVDiml&>(*member(kDimension));
+             d.m_dTermSize1 = d.m_dTermSize2 = shapes.termSize;
+             setArc(static_cast<CKRVArc&>(*member(kArc)), shapes.arcCentre, shapes.arcRadius);
+         }},
+    };
+    for (const auto& [name, edit] : edits) {
+        SCOPED_TRACE(name);
+        edit();
+        if (HasFatalFailure())
+            return;
+        const std::string changed = frame();
+        putFresh(shapes);
+        if (HasFatalFailure())
+            return;
+        EXPECT_EQ(changed, frame());
+    }
 }

@@ -234,6 +234,84 @@ TEST_F(DrawTest, CurvesOfDifferentSizesInTurnCutTheirChordsByTheirOwnStep)
     }
 }
 
+// Small solid curves are drawn from shapes kept between curves: they must
+// draw the chords of the walk by whole steps, rounded where the curve lies,
+// at every place, near the surface's corner, past it and far out, for full
+// circles and for arcs with ends on and off the circle.
+TEST_F(DrawTest, KeptCurvesDrawTheChordsOfTheirStepWhereverTheyLie)
+{
+    const auto t5 = [](double v) { return TruncToInt(v + 0.5); };
+    // The chord walk from `start` around to `end`, written out.
+    const auto chords = [&](const DcRect& sq, DcPoint p1, DcPoint p2) {
+        const int64_t r = (int64_t{sq.right} - sq.left) / 2;
+        const tagDVT2D centre{double(sq.left + r), double(sq.top + r)};
+        const tagDVT2D start{double(p2.x), double(p2.y)}, end{double(p1.x), double(p1.y)};
+        const double step = ChooseDashStepAngle(ctx, double(r));
+        std::vector<tagDVT2D> pts{start};
+        const int n = static_cast<int>(SweepAngle(centre, start, end) / step);
+        for (int k = 1; k < n; ++k) {
+            const tagDVT2D p = centre + RotateVector(start - centre, k * step);
+            if (!(p == pts.back()))
+                pts.push_back(p);
+        }
+        if (!(end == pts.back()))
+            pts.push_back(end);
+        Segs want;
+        for (size_t k = 0; k + 1 < pts.size(); ++k)
+            want.push_back({t5(pts[k].x), t5(pts[k].y), t5(pts[k + 1].x), t5(pts[k + 1].y)});
+        return want;
+    };
+    const int32_t radii[] = {0,  1,  2,  3,  5,  7,  8,   9,   15,  16,  17,
+                             19, 21, 23, 31, 33, 64, 101, 127, 128, 129, 300};
+    const DcPoint centres[] = {{500, 500}, {3, 4},        {-7, 12},        {129, 129},
+                               {40, 0},    {16777150, 9}, {16777300, 900}, {1000000000, -1000}};
+    int drawn = 0;
+    for (const int32_t r : radii)
+        for (const DcPoint c : centres)
+            for (int shape = 0; shape < 6; ++shape) {
+                // Squares of even and odd width; the odd one as CircleSquare
+                // gives when rounding widens one side.
+                const int32_t extra = shape % 2;
+                const DcRect sq{c.x - r, c.y - r, c.x + r + extra, c.y + r + extra};
+                const DcPoint mid{sq.right,
+                                  static_cast<int32_t>((int64_t{sq.top} + sq.bottom) / 2)};
+                DcPoint p1 = mid, p2 = mid;     // the whole circle
+                if (shape == 2 || shape == 3) { // a quarter, ends on the circle
+                    p1 = {c.x + r, c.y};
+                    p2 = {c.x, c.y - r};
+                } else if (shape == 4) { // ends off the circle, one at the centre
+                    p1 = {c.x + r / 2 + 1, c.y + 3};
+                    p2 = c;
+                } else if (shape == 5) { // ends on one ray: a whole turn
+                    p1 = {c.x + r, c.y + r};
+                    p2 = {c.x + 2 * r, c.y + 2 * r};
+                }
+                dc.clear();
+                DrawCurveWithLineType(ctx, 0, sq, p1, p2);
+                const Segs want = chords(sq, p1, p2);
+                EXPECT_EQ(Lines(), want)
+                    << "radius " << r << ", centre (" << c.x << ", " << c.y << "), shape " << shape;
+                drawn += static_cast<int>(want.size());
+            }
+    EXPECT_GT(drawn, 10000);
+    // On a printer the step is half a degree: many points a shape.
+    RecordingDC printer(DeviceCaps::forPixels(1000, 1000, 600, Technology::RasterPrinter));
+    ctx.dc = &printer;
+    for (const int32_t r : {3, 17, 60, 128})
+        for (const DcPoint c : {DcPoint{500, 500}, DcPoint{2, 700}}) {
+            const DcRect sq{c.x - r, c.y - r, c.x + r, c.y + r};
+            const DcPoint p1{c.x + r, c.y}, p2{c.x, c.y - r};
+            printer.clear();
+            DrawCurveWithLineType(ctx, 0, sq, p1, p2);
+            Segs got;
+            for (const auto& rec : printer.records())
+                got.push_back({rec.points[0].x, rec.points[0].y, rec.points[1].x, rec.points[1].y});
+            EXPECT_EQ(got, chords(sq, p1, p2)) << "printer, radius " << r;
+            EXPECT_GT(got.size(), 100u);
+        }
+    ctx.dc = &dc;
+}
+
 // More steps in turn than the turns kept for them: each arc still has the
 // points of its own step.
 TEST_F(DrawTest, ArcsOfManyStepsInTurnTakeThePointsOfTheirOwnStep)

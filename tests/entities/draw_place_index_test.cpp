@@ -12,6 +12,7 @@
 #include "entities/arc.h"
 #include "entities/circle.h"
 #include "entities/cline.h"
+#include "entities/group/draw_place_index.h"
 #include "entities/group/group.h"
 #include "entities/group/selection.h"
 #include "entities/line.h"
@@ -236,4 +237,68 @@ TEST(DrawPlaceIndex, FindsWhatABoxTestFindsAfterEveryEdit)
         g.FindInWindow({-1e9, -1e9, 1e9, 1e9}, found);
         EXPECT_EQ(found, bruteForce(g, {-1e9, -1e9, 1e9, 1e9}));
     }
+}
+
+// The index alone over many places: whatever a window's size, what it finds
+// is ascending, each place once, and holds every place whose box the cull
+// test lets through, those asked afresh each frame, and no place never drawn.
+TEST(DrawPlaceIndex, FindsEveryTouchingPlaceOnceInDrawOrderForWindowsOfAnySize)
+{
+    DrawPlaceIndex index;
+    Lcg r;
+    constexpr uint32_t kPlaces = 20000;
+    std::vector<DrawPlaceIndex::Place>& places = index.Places();
+    for (uint32_t k = 0; k < kPlaces; ++k) {
+        DrawPlaceIndex::Place p;
+        p.at = static_cast<int32_t>(k);
+        const double x = r.next(0, 200), y = r.next(0, 100);
+        const double w = r.below(500) == 0 ? r.next(0, 150) : r.next(0, 1.5);
+        p.box = {x, y, x + w, y + r.next(0, 1.5)};
+        if (k % 4999 == 0)
+            p.live = true; // found for every window
+        if (k % 1499 == 700)
+            p.box = {1e31, 1e31, 1e31, 1e31}; // never drawn
+        places.push_back(p);
+    }
+    index.Build();
+
+    const auto expected = [&](uint32_t k, const DBox& w) {
+        const DrawPlaceIndex::Place& p = index[k];
+        if (p.live)
+            return true;
+        const DBox& b = p.box;
+        return b.minX - 1e-6 <= w.maxX && w.minX <= b.maxX + 1e-6 && b.minY - 1e-6 <= w.maxY &&
+               w.minY <= b.maxY + 1e-6;
+    };
+    size_t fewest = kPlaces, most = 0;
+    std::vector<uint32_t> found;
+    for (int i = 0; i < 200; ++i) {
+        const double cx = r.next(-20, 220), cy = r.next(-20, 120);
+        const double side = i % 4 == 0 ? 0 : r.next(0.01, i % 4 == 1 ? 2 : i % 4 == 2 ? 30 : 300);
+        const DBox w{cx - side / 2, cy - side / 4, cx + side / 2, cy + side / 4};
+        ASSERT_TRUE(index.Find(w, found));
+        SCOPED_TRACE("window " + std::to_string(w.minX) + ", " + std::to_string(w.minY) + " – " +
+                     std::to_string(w.maxX) + ", " + std::to_string(w.maxY));
+        // Strictly ascending: in draw order, each place once.
+        ASSERT_TRUE(std::adjacent_find(found.begin(), found.end(),
+                                       std::greater_equal<uint32_t>()) == found.end());
+        ASSERT_TRUE(found.empty() || found.back() < kPlaces);
+        std::vector<char> isFound(kPlaces, 0);
+        for (const uint32_t k : found)
+            isFound[k] = 1;
+        for (uint32_t k = 0; k < kPlaces; ++k) {
+            if (index[k].box.minX > 1e30) {
+                ASSERT_FALSE(isFound[k]) << "place " << k << " is never drawn";
+                continue;
+            }
+            if (expected(k, w))
+                ASSERT_TRUE(isFound[k]) << "place " << k << " was missed";
+        }
+        fewest = std::min(fewest, found.size());
+        most = std::max(most, found.size());
+    }
+    // Windows from a point to the whole drawing: a handful of places up to
+    // every one.
+    EXPECT_LT(fewest, kPlaces / 1000);
+    EXPECT_GT(most, kPlaces * 9 / 10);
 }

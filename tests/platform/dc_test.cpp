@@ -231,6 +231,82 @@ TEST(DeviceContextClip, RectanglesIntersectAndBoxComesBackLogical)
     EXPECT_TRUE(dc.deviceClipContains(199, 99));
 }
 
+// The device pen and the clip box are kept between calls: after every
+// change of state a context that has answered before answers as a fresh
+// one that replays the changes and is asked only then.
+TEST(DeviceContextClip, KeptClipBoxAndDevicePenFollowEveryChange)
+{
+    using Step = std::function<void(DeviceContext&)>;
+    const Region triangle =
+        Region::polygon(std::vector<DcPoint>{{5, 5}, {150, 20}, {40, 90}}, PolyFillMode::Alternate);
+    const std::vector<std::pair<const char*, Step>> steps = {
+        {"wide pen", [](DeviceContext& dc) { dc.selectPen(Pen::solid(1, 7)); }},
+        {"anisotropic", [](DeviceContext& dc) { dc.setMapMode(MapMode::Anisotropic); }},
+        {"window extent", [](DeviceContext& dc) { dc.setWindowExt(300, -200); }},
+        {"viewport extent", [](DeviceContext& dc) { dc.setViewportExt(90, 120); }},
+        {"window origin", [](DeviceContext& dc) { dc.setWindowOrg(100, 50); }},
+        {"viewport origin", [](DeviceContext& dc) { dc.setViewportOrg(10, 40); }},
+        {"save", [](DeviceContext& dc) { dc.saveState(); }},
+        {"clip rectangle", [](DeviceContext& dc) { dc.intersectClipRect(120, 10, 400, -90); }},
+        {"pen", [](DeviceContext& dc) { dc.selectPen(Pen::solid(2, 31)); }},
+        {"narrower clip", [](DeviceContext& dc) { dc.intersectClipRect(150, 0, 250, -60); }},
+        {"region", [&](DeviceContext& dc) { dc.selectClipRegion(&triangle); }},
+        {"restore", [](DeviceContext& dc) { dc.restoreState(-1); }},
+        {"text mode", [](DeviceContext& dc) { dc.setMapMode(MapMode::Text); }},
+        {"clip after text mode", [](DeviceContext& dc) { dc.intersectClipRect(3, 4, 50, 60); }},
+        {"no clip", [](DeviceContext& dc) { dc.selectClipRegion(nullptr); }},
+    };
+    RecordingDC kept(DeviceCaps::forPixels(200, 100));
+    for (size_t n = 0; n < steps.size(); ++n) {
+        steps[n].second(kept);
+        DcRect keptBox, freshBox;
+        const ClipKind keptKind = kept.clipBox(keptBox);
+        const Pen keptPen = kept.devicePen();
+        RecordingDC fresh(DeviceCaps::forPixels(200, 100));
+        for (size_t i = 0; i <= n; ++i)
+            steps[i].second(fresh);
+        EXPECT_EQ(keptKind, fresh.clipBox(freshBox)) << "after " << steps[n].first;
+        EXPECT_EQ(keptBox, freshBox) << "after " << steps[n].first;
+        EXPECT_EQ(keptPen, fresh.devicePen()) << "after " << steps[n].first;
+        // Lines drawn now are drawn with the pen of now.
+        kept.moveTo(1, 1);
+        kept.lineTo(9, 9);
+        EXPECT_EQ(kept.records().back().pen, fresh.devicePen()) << "after " << steps[n].first;
+    }
+}
+
+// A chain draws what a moveTo and a lineTo per point would, through any
+// mapping, and leaves the position at its last point.
+TEST(DeviceContextMapping, LineChainsDrawWhatTheirLineToCallsDraw)
+{
+    const std::vector<std::vector<DcPoint>> chains = {
+        {{0, 0}, {10, 0}, {10, 10}, {0, 0}},
+        {{5, 5}, {5, 5}, {7, 9}},          // a repeated point
+        {{-4000, 20}, {3, 3}, {9000, -7}}, // far outside
+        {{100, 50}, {101, 50}},
+    };
+    for (const bool skewed : {false, true})
+        for (const auto& chain : chains) {
+            RecordingDC a(DeviceCaps::forPixels(200, 100)), b(DeviceCaps::forPixels(200, 100));
+            if (skewed) {
+                setSkewedMapping(a);
+                setSkewedMapping(b);
+            }
+            EXPECT_TRUE(a.lineChain(chain));
+            b.moveTo(chain[0].x, chain[0].y);
+            for (size_t i = 1; i < chain.size(); ++i)
+                b.lineTo(chain[i].x, chain[i].y);
+            ASSERT_EQ(a.records().size(), b.records().size());
+            for (size_t i = 0; i < a.records().size(); ++i)
+                EXPECT_EQ(a.records()[i].points, b.records()[i].points);
+            EXPECT_EQ(a.currentPosition(), chain.back());
+        }
+    RecordingDC dc;
+    const DcPoint one[] = {{3, 4}};
+    EXPECT_FALSE(dc.lineChain(one));
+    EXPECT_TRUE(dc.records().empty());
+}
+
 TEST(Region, PolygonsFollowTheTopLeftRuleAndCombineByExclusiveOr)
 {
     // A triangle (0,0), (8,0), (0,8): covers (x, y) with x >= 0, y >= 0, x + y < 8.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <set>
 #include <vector>
 
 namespace {
@@ -139,6 +140,32 @@ TEST_F(HeapTest, FreedBlocksOfTheReusedSizeServeTheNextRequests)
         EXPECT_EQ(heapReusedBlockCount(), std::max(keptBefore, step.take));
         EXPECT_LE(heapReusedBlockCount(), peak);
     }
+    heapReleaseReusedBlocks();
+    EXPECT_EQ(heapReusedBlockCount(), 0u);
+    heapReuseBlocksOf(0);
+}
+
+// More kept blocks than the store of kept blocks first has room for: every
+// block freed is kept, and each is taken again exactly once.
+TEST_F(HeapTest, ThousandsOfKeptBlocksAreEachTakenOnce)
+{
+    constexpr size_t kSize = 48;
+    constexpr size_t kCount = 5000;
+    heapReuseBlocksOf(kSize);
+    HeapHandle h = heapCreate(0);
+    std::set<void*> freed;
+    for (size_t i = 0; i < kCount; ++i)
+        freed.insert(heapAlloc(h, kSize));
+    ASSERT_EQ(freed.count(nullptr), 0u);
+    heapDestroy(h);
+    EXPECT_EQ(heapReusedBlockCount(), kCount);
+    h = heapCreate(0);
+    std::set<void*> taken;
+    for (size_t i = 0; i < kCount; ++i)
+        taken.insert(heapAlloc(h, kSize));
+    EXPECT_EQ(taken, freed);
+    EXPECT_EQ(heapReusedBlockCount(), 0u);
+    heapDestroy(h);
     heapReleaseReusedBlocks();
     EXPECT_EQ(heapReusedBlockCount(), 0u);
     heapReuseBlocksOf(0);

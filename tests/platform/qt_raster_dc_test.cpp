@@ -212,6 +212,72 @@ TEST(QtRasterDC, XorTwiceRestoresAndEachPixelIsHitOncePerCall)
     EXPECT_EQ(dc.image(), original);
 }
 
+// A chain of lines is drawn as its lineTo calls draw it, each segment
+// mixed on its own (XOR shows a join drawn twice), whatever the pen, the
+// mix mode and the clip.
+TEST(QtRasterDC, LineChainsMixEverySegmentAsTheirLineToCallsDo)
+{
+    const QImage original = randomImage(60, 40, 11);
+    std::mt19937 rng(5);
+    const Region diamond = Region::polygon(
+        std::vector<DcPoint>{{30, 0}, {60, 20}, {30, 40}, {0, 20}}, PolyFillMode::Alternate);
+    const Pen pens[] = {Pen::solid(rgb(0x5A, 0xC3, 0x0F)), Pen::solid(rgb(9, 8, 7), 4),
+                        Pen{PenStyle::Dot, 0, rgb(200, 1, 2)}};
+    for (const Pen& pen : pens)
+        for (const Rop2 rop : {Rop2::CopyPen, Rop2::XorPen, Rop2::NotXorPen})
+            for (const bool clipped : {false, true})
+                for (int round = 0; round < 4; ++round) {
+                    std::vector<DcPoint> chain(3 + rng() % 8);
+                    for (DcPoint& p : chain)
+                        p = {static_cast<int32_t>(rng() % 80) - 10,
+                             static_cast<int32_t>(rng() % 60) - 10};
+                    chain[1] = chain[0]; // a segment of no length
+                    chain.push_back(chain[2]);
+                    QtRasterDC a(original), b(original);
+                    for (QtRasterDC* dc : {&a, &b}) {
+                        dc->selectPen(pen);
+                        dc->setRop2(rop);
+                        if (clipped)
+                            dc->selectClipRegion(&diamond);
+                    }
+                    a.lineChain(chain);
+                    b.moveTo(chain[0].x, chain[0].y);
+                    for (size_t i = 1; i < chain.size(); ++i)
+                        b.lineTo(chain[i].x, chain[i].y);
+                    EXPECT_EQ(a.image(), b.image())
+                        << "pen width " << pen.width << ", style " << int(pen.style) << ", rop "
+                        << int(rop) << (clipped ? ", clipped" : "") << ", round " << round;
+                }
+}
+
+// The surface is drawn through a pointer kept between calls: a copy of the
+// image taken from the context, or the image it was made from, must not
+// change with later drawing.
+TEST(QtRasterDC, CopiesOfTheSurfaceKeepTheirPixels)
+{
+    const QImage source = randomImage(30, 20, 4);
+    const QImage sourceBefore = source.copy();
+    QtRasterDC dc(source);
+    dc.moveTo(0, 1);
+    dc.lineTo(29, 1);
+    EXPECT_EQ(source, sourceBefore);
+    const QImage first = dc.image();
+    const QImage firstBefore = first.copy();
+    const DcPoint chain[] = {{0, 5}, {29, 5}, {29, 19}};
+    dc.lineChain(chain);
+    dc.moveTo(0, 9);
+    dc.lineTo(29, 9);
+    EXPECT_EQ(first, firstBefore);
+    EXPECT_EQ(dc.pixel(10, 9), black);
+    EXPECT_EQ(dc.pixel(29, 12), black);
+    dc.fill(white);
+    const QImage second = dc.image();
+    dc.moveTo(0, 3);
+    dc.lineTo(29, 3);
+    EXPECT_EQ(second.pixel(4, 3), 0xFFFFFFFFu);
+    EXPECT_EQ(dc.pixel(4, 3), black);
+}
+
 TEST(QtRasterDC, NotXorTwiceLeavesTheImageUnchanged)
 {
     const QImage original = randomImage(30, 30, 5);

@@ -49,6 +49,17 @@ inline void fillRect(BitModel& m, uint32_t x0, uint32_t y0, uint32_t x1, uint32_
             m.at(x, y) = 1;
 }
 
+// Three bars apart from each other on a white page of 80 by 56 or more:
+// the picture the edit tests change.
+inline BitModel threeBars(uint32_t rows, uint32_t columns)
+{
+    BitModel m(rows, columns);
+    fillRect(m, 10, 10, 19, 17);
+    fillRect(m, 40, 30, 45, 40);
+    fillRect(m, 60, 5, 62, 50);
+    return m;
+}
+
 inline BitModel orModels(const BitModel& a, const BitModel& b)
 {
     BitModel r = a;

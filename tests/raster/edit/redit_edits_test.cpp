@@ -12,11 +12,7 @@ constexpr uint32_t W = 80, H = 56;
 
 BitModel scene()
 {
-    BitModel m(H, W);
-    fillRect(m, 10, 10, 19, 17);
-    fillRect(m, 40, 30, 45, 40);
-    fillRect(m, 60, 5, 62, 50);
-    return m;
+    return threeBars(H, W);
 }
 
 class ReditEdits : public ReditEditTest {

@@ -481,6 +481,62 @@ TEST_F(PictureTest, OperationsOnTileKindPicturesMatchModel)
             }
 }
 
+// Rows of more than 256 tiles, longer than the slices an operation sorts a
+// row into, with every pair of entry kinds, the edge column and the bottom
+// edge row inside; and a picture combined with itself, whose cells read and
+// write the same entries.
+TEST_F(PictureTest, LongRowsAndAPictureWithItselfMatchModel)
+{
+    const uint32_t sizes[][2] = {{70, 8200}, {64, 8256}, {95, 9000}};
+    int round = 0;
+    for (const auto& ta : sizes)
+        for (const auto& tb : sizes)
+            for (int op = 0; op < 4; ++op, ++round) {
+                const BitModel mt = tileKindModel(ta[0], ta[1], uint32_t(round));
+                const BitModel ms = round % 2 ? tileKindModel(tb[0], tb[1], uint32_t(round + 1))
+                                              : randomModel(tb[0], tb[1], rng);
+                PictureHandle t(pictureFromModel(mt));
+                PictureHandle s(pictureFromModel(ms));
+                ASSERT_EQ(apply(Op(op), t.get(), s.get(), 0), 1);
+                ASSERT_EQ(modelFromPicture(t.get()), naive(Op(op), mt, ms)) << "round " << round;
+                ASSERT_EQ(modelFromPicture(s.get()), ms) << "the source stays, round " << round;
+                ASSERT_EQ(blackOutsidePixels(t.get()), 0u);
+            }
+    for (int op = 0; op < 4; ++op) {
+        const BitModel m = tileKindModel(70, 8200, uint32_t(op));
+        PictureHandle p(pictureFromModel(m));
+        ASSERT_EQ(apply(Op(op), p.get(), p.get(), 0), 1);
+        ASSERT_EQ(modelFromPicture(p.get()), naive(Op(op), m, m)) << "op " << op;
+        ASSERT_EQ(blackOutsidePixels(p.get()), 0u);
+    }
+}
+
+// An operation takes the tiles it needs before it changes anything; too
+// few would fail halfway, too many are given back at once. OR and XOR free
+// no tile while they run, so an exact count leaves none of the blocks
+// taken for it unused, with or without undo and at the edges.
+TEST_F(PictureTest, TheTilesCountedAreTheTilesTaken)
+{
+    const uint32_t sizes[][2] = {{70, 8200}, {64, 1024}, {95, 97}, {33, 2000}};
+    int round = 0;
+    for (const auto& ta : sizes)
+        for (const auto& tb : sizes)
+            for (Op op : {OR, XOR})
+                for (int undo = 0; undo < 2; ++undo, ++round) {
+                    const BitModel mt = tileKindModel(ta[0], ta[1], uint32_t(round));
+                    const BitModel ms = tileKindModel(tb[0], tb[1], uint32_t(round + 1));
+                    PictureHandle t(pictureFromModel(mt));
+                    PictureHandle s(pictureFromModel(ms));
+                    if (undo) {
+                        ASSERT_EQ(UndoProtectTPicture(t.get()), 1);
+                    }
+                    heapReleaseReusedBlocks();
+                    ASSERT_EQ(apply(op, t.get(), s.get(), 0), 1);
+                    EXPECT_EQ(heapReusedBlockCount(), 0u) << "round " << round;
+                    ASSERT_EQ(modelFromPicture(t.get()), naive(op, mt, ms)) << "round " << round;
+                }
+}
+
 // The one-pass copy-then-combine form against the bit-array model, and
 // entry for entry against the two steps it replaces (a tile result stays a
 // tile, a uniform one a uniform entry).
@@ -1086,3 +1142,192 @@ TEST_F(PictureTest, GrowingDirectoryFailuresChangeNothing)
 }
 
 } // namespace
+
+namespace {
+
+// Tiles of a picture in directory order that lie right after the one
+// before them in memory; at most one break per pool block is expected of
+// a picture laid out in that order.
+uint64_t adjacentTiles(const TPicture* p, uint64_t* tiles)
+{
+    uint64_t adjacent = 0;
+    const uint32_t* previous = nullptr;
+    *tiles = 0;
+    for (uint32_t i = 0; i < p->tileCount; ++i) {
+        const uint64_t e = TPictureDirectory(p)[i];
+        if (!TileEntryTile(e))
+            continue;
+        const uint32_t* tile = TileEntryPointer(e);
+        adjacent += previous && tile == previous + 32;
+        previous = tile;
+        ++*tiles;
+    }
+    return adjacent;
+}
+
+// Paints a model into a picture row by row, rows in a scattered order, and
+// whitens some rows again, so that tiles are taken in the order pixels
+// arrive and freed tiles come back from the pool's free list.
+void paintRowByRow(TPicture* p, const BitModel& m, std::mt19937& rng)
+{
+    std::vector<uint32_t> order(m.rows);
+    for (uint32_t y = 0; y < m.rows; ++y)
+        order[y] = y;
+    std::shuffle(order.begin(), order.end(), rng);
+    const uint32_t words = (m.columns + 31) / 32;
+    std::vector<uint32_t> row(words), white(words, 0u), black(words, 0xFFFFFFFFu);
+    auto put = [&](uint32_t y, const uint32_t* w) {
+        ASSERT_EQ(PutRowWordsTPicture(p, y, 0, w, words), 1);
+    };
+    for (uint32_t y : order) {
+        std::fill(row.begin(), row.end(), 0u);
+        for (uint32_t x = 0; x < m.columns; ++x)
+            if (m.at(x, y))
+                row[x / 32] |= modelBit(x % 32);
+        if (y % 7 == 3) { // black first, then the real row: tiles that were black come and go
+            put(y, black.data());
+            put(y, white.data());
+        }
+        put(y, row.data());
+    }
+    PackWhiteTPicture(p); // tiles whitened again go back to the free list
+    PackBlackTPicture(p);
+}
+
+} // namespace
+
+// A picture painted row by row takes its tiles in the order the pixels
+// came and reuses freed ones; laid out, its tiles follow the directory
+// one after another, its pixels, marks and undo step unchanged, and every
+// operation on it still matches the model. White, black and mixed tiles,
+// edges, a picture still growing and saved tiles of an undo step are in it.
+TEST_F(PictureTest, LaidOutTilesFollowTheDirectoryAndKeepEveryPixel)
+{
+    const uint32_t sizes[][2] = {{70, 1300}, {64, 64}, {95, 97}, {200, 33}, {33, 2000}};
+    int round = 0;
+    for (const auto& size : sizes)
+        for (int op = 0; op < 4; ++op, ++round) {
+            SCOPED_TRACE("round " + std::to_string(round));
+            const BitModel mt = round % 2 ? tileKindModel(size[0], size[1], uint32_t(round))
+                                          : randomModel(size[0], size[1], rng);
+            const BitModel ms = tileKindModel(size[0], size[1], uint32_t(round + 1));
+            PictureHandle t(AllocTPicture(mt.rows, mt.columns));
+            ASSERT_NE(t, nullptr);
+            paintRowByRow(t.get(), mt, rng);
+            ASSERT_EQ(modelFromPicture(t.get()), mt);
+            const bool undo = round % 3 != 0;
+            BitModel before = mt;
+            if (undo) { // a step that changes tiles, so records keep saved tiles
+                ASSERT_EQ(UndoProtectTPicture(t.get()), 1);
+                PictureHandle other(pictureFromModel(ms));
+                ASSERT_EQ(apply(Op((op + 1) % 4), t.get(), other.get(), 0), 1);
+                before = naive(Op((op + 1) % 4), mt, ms);
+                ASSERT_EQ(modelFromPicture(t.get()), before);
+            }
+            std::vector<uint64_t> marks(t->tileCount);
+            for (uint32_t i = 0; i < t->tileCount; ++i)
+                marks[i] = TPictureDirectory(t.get())[i] & 1;
+
+            ASSERT_EQ(LayOutTPictureTiles(t.get()), 1);
+            EXPECT_EQ(modelFromPicture(t.get()), before);
+            EXPECT_EQ(blackOutsidePixels(t.get()), 0u);
+            for (uint32_t i = 0; i < t->tileCount; ++i)
+                ASSERT_EQ(TPictureDirectory(t.get())[i] & 1, marks[i]) << "entry " << i;
+            uint64_t tiles = 0;
+            const uint64_t adjacent = adjacentTiles(t.get(), &tiles);
+            uint64_t saved = 0;
+            for (int32_t i = 0; i < t->undoCount; ++i)
+                saved += TileEntryTile(t->undoArray[i].savedValue);
+            EXPECT_EQ(t->tilePool.blockCount, (tiles + saved + 30) / 31)
+                << "the old blocks are given back";
+            if (tiles > 0) {
+                EXPECT_GE(adjacent + (tiles + 30) / 31, tiles);
+            }
+
+            if (undo) {
+                UndoToggleTPicture(t.get());
+                ASSERT_EQ(modelFromPicture(t.get()), mt) << "the saved tiles moved with it";
+                UndoToggleTPicture(t.get());
+                ASSERT_EQ(modelFromPicture(t.get()), before);
+                UndoResetTPicture(t.get());
+            }
+            // Laid out, as target and as source, and freed tiles reused after it.
+            PictureHandle s(pictureFromModel(ms));
+            ASSERT_EQ(apply(Op(op), s.get(), t.get(), 0), 1);
+            EXPECT_EQ(modelFromPicture(s.get()), naive(Op(op), ms, before));
+            ASSERT_EQ(apply(Op(op), t.get(), s.get(), 0), 1);
+            const BitModel combined = naive(Op(op), before, modelFromPicture(s.get()));
+            EXPECT_EQ(modelFromPicture(t.get()), combined);
+            paintRowByRow(t.get(), mt, rng);
+            EXPECT_EQ(modelFromPicture(t.get()), mt);
+            EXPECT_EQ(blackOutsidePixels(t.get()), 0u);
+        }
+}
+
+// A picture still growing is laid out over the rows its directory holds;
+// without memory for the fresh blocks nothing changes.
+TEST_F(PictureTest, LayingOutAGrowingPictureAndWithoutMemory)
+{
+    BitModel model = randomModel(300, 200, rng);
+    PictureHandle p(AllocGrowingTPicture(model.rows, model.columns));
+    ASSERT_NE(p, nullptr);
+    for (uint32_t y = 0; y < 150; ++y) {
+        ASSERT_TRUE(GrowTPictureDirectory(p.get(), y / 32 + 1));
+        const std::vector<int32_t> runs = modelRuns(model, y, 0, model.columns - 1);
+        ASSERT_TRUE(WriteSlineTPicture(p.get(), y, runs.data(), 1));
+    }
+    ASSERT_EQ(LayOutTPictureTiles(p.get()), 1);
+    for (uint32_t y = 150; y < model.rows; ++y) {
+        ASSERT_TRUE(GrowTPictureDirectory(p.get(), y / 32 + 1));
+        const std::vector<int32_t> runs = modelRuns(model, y, 0, model.columns - 1);
+        ASSERT_TRUE(WriteSlineTPicture(p.get(), y, runs.data(), 1));
+    }
+    ASSERT_TRUE(CompleteTPicture(p.get()));
+    EXPECT_EQ(modelFromPicture(p.get()), model);
+
+    std::vector<uint64_t> entries(TPictureDirectory(p.get()),
+                                  TPictureDirectory(p.get()) + p->tileCount);
+    const uint64_t blocks = p->tilePool.blockCount;
+    heapReleaseReusedBlocks(); // so that the fresh blocks must come from the heap
+    heapFailNthAllocation(1);
+    EXPECT_EQ(LayOutTPictureTiles(p.get()), 0);
+    heapFailNthAllocation(0);
+    EXPECT_EQ(std::vector<uint64_t>(TPictureDirectory(p.get()),
+                                    TPictureDirectory(p.get()) + p->tileCount),
+              entries);
+    EXPECT_EQ(p->tilePool.blockCount, blocks);
+    EXPECT_EQ(modelFromPicture(p.get()), model);
+}
+
+// In place on a target without undo, the cells of a row are marked while
+// the tiles are counted, in memory from the command's toolbox heap; outside
+// a command, or when that memory is short, they are sorted again as they
+// are applied. Both ways give the model's pixels, edges and long rows too.
+TEST_F(PictureTest, InPlaceOperationsWithAndWithoutCellMarksMatchModel)
+{
+    const uint32_t sizes[][2] = {{70, 8200}, {95, 97}, {64, 1024}, {33, 31}, {200, 2000}};
+    int round = 0;
+    for (const auto& size : sizes)
+        for (int op = 0; op < 4; ++op)
+            for (int way = 0; way < 3; ++way, ++round) {
+                SCOPED_TRACE("round " + std::to_string(round));
+                const BitModel mt = round % 2 ? tileKindModel(size[0], size[1], uint32_t(round))
+                                              : randomModel(size[0], size[1], rng);
+                const BitModel ms = tileKindModel(size[0], size[1], uint32_t(round + 1));
+                PictureHandle t(pictureFromModel(mt));
+                PictureHandle s(pictureFromModel(ms));
+                if (way == 1)
+                    ToolboxHeapEnd(); // no command: no toolbox heap
+                if (way == 2)
+                    heapFailNthAllocation(1); // the marks' memory is refused
+                const int done = apply(Op(op), t.get(), s.get(), 0);
+                heapFailNthAllocation(0);
+                if (way == 1) {
+                    ASSERT_EQ(ToolboxHeapBegin(), 1);
+                }
+                ASSERT_EQ(done, 1);
+                EXPECT_EQ(modelFromPicture(t.get()), naive(Op(op), mt, ms));
+                EXPECT_EQ(modelFromPicture(s.get()), ms);
+                EXPECT_EQ(blackOutsidePixels(t.get()), 0u);
+            }
+}
