@@ -25,7 +25,8 @@
 //                             by) on the clean, ragged and turned scans of
 //                             the chosen pages, read from their TIFF
 //   --misses                  list ours' true entities not found (mm, y up,
-//                             angles in degrees) with the share covered
+//                             angles in degrees) with the share covered,
+//                             and ours' results off the truth ("stray")
 //   --crops DIR               with --misses: a picture of each miss (at
 //                             most 40 a scan) into DIR, the scan's ink
 //                             grey, the truth green, ours red, the miss
@@ -41,7 +42,8 @@
 //   --pages DIR               where the truth files are (made when missing)
 //   --speed                   ours beside potrace on a clean and a ragged A3
 //                             page at 400 dpi: whole processes in turn
-//                             (cold), and in one process (warm)
+//                             (cold), and in one process (warm); lc-kinetics
+//                             and dense-a, or the pages of --page
 //   --convert TIFF DXF [--contour [--smoothing N]]
 //                             one conversion in this process, then exit
 //                             (each conversion of a run, and what --speed
@@ -245,18 +247,20 @@ void printTables(const std::string& title, const std::vector<Row>& rows)
 {
     std::printf("\n### %s\n\n", title.c_str());
     std::printf("| set | scan | dpi | converter | truth | results | recall %% | precision %% | "
+                "hidden (found) | recall of the shown %% | "
                 "lines %% | arcs %% | circles %% | dots %% | pieces per found | same kind %% | "
                 "length ratio | failed | s |\n"
-                "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
+                "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
     for (const Row& r : rows) {
         const KitScore& s = r.score;
         std::printf(
-            "| %s | %s | %s | %s | %d | %d | %.1f | %.1f | %s | %s | %s | %s | %s | %s | "
-            "%s | %d | %.1f |\n",
+            "| %s | %s | %s | %s | %d | %d | %.1f | %.1f | %d (%d) | %.1f | %s | %s | %s | %s | %s "
+            "| %s | %s | %d | %.1f |\n",
             r.set.c_str(), r.degrade.c_str(), dpiText(r.dpi).c_str(), r.converter.c_str(),
-            s.Truth(), s.results, s.Recall(), s.Precision(),
-            percent(s.found[0], s.truth[0]).c_str(), percent(s.found[1], s.truth[1]).c_str(),
-            percent(s.found[2], s.truth[2]).c_str(), percent(s.found[3], s.truth[3]).c_str(),
+            s.Truth(), s.results, s.Recall(), s.Precision(), s.Hidden(), s.HiddenFound(),
+            s.ShownRecall(), percent(s.found[0], s.truth[0]).c_str(),
+            percent(s.found[1], s.truth[1]).c_str(), percent(s.found[2], s.truth[2]).c_str(),
+            percent(s.found[3], s.truth[3]).c_str(),
             s.Found() ? fixed(double(s.coveringPieces) / s.Found(), 2).c_str() : "-",
             percent(s.foundSameKind, s.Found()).c_str(),
             s.truthLength > 0 ? fixed(s.resultLength / s.truthLength, 2).c_str() : "-", r.failures,
@@ -492,9 +496,11 @@ int runQuality(const Args& args, const char* self)
                     r.seconds = secondsSince(start);
                     r.failures = dxf.read ? 0 : 1;
                     std::vector<KitMiss> misses;
+                    std::vector<const KitShape*> strays;
                     const int leftOut = r.score.leftOut;
-                    r.score = ScoreKit(s.truth, dxf, dpi,
-                                       args.misses && converter == "ours" ? &misses : nullptr);
+                    const bool listed = args.misses && converter == "ours";
+                    r.score = ScoreKit(s.truth, dxf, dpi, listed ? &misses : nullptr,
+                                       listed ? &strays : nullptr);
                     r.score.leftOut = leftOut;
                     if (!args.crops.empty()) {
                         fs::create_directories(args.crops);
@@ -509,16 +515,29 @@ int runQuality(const Args& args, const char* self)
                         constexpr double degree = 180 / std::numbers::pi;
                         if (t.kind == KitShape::Line)
                             std::printf("miss %s %s %.0f line %s (%.2f %.2f)-(%.2f %.2f) pen %.2f: "
-                                        "%.0f %% covered\n",
+                                        "%.0f %% covered, ends bare %.2f %.2f%s\n",
                                         page.name.c_str(), degrade.c_str(), dpi, t.tag.c_str(),
-                                        t.a.x, t.a.y, t.b.x, t.b.y, t.pen, 100 * m.covered);
+                                        t.a.x, t.a.y, t.b.x, t.b.y, t.pen, 100 * m.covered,
+                                        m.bareStart, m.bareEnd, m.hidden ? ", hidden" : "");
                         else
                             std::printf("miss %s %s %.0f %s %s centre (%.2f %.2f) r %.2f %.0f-%.0f "
-                                        "pen %.2f: %.0f %% covered\n",
+                                        "pen %.2f: %.0f %% covered, ends bare %.2f %.2f%s\n",
                                         page.name.c_str(), degrade.c_str(), dpi,
                                         t.kind == KitShape::Arc ? "arc" : "circle", t.tag.c_str(),
                                         t.c.x, t.c.y, t.r, t.a0 * degree, t.a1 * degree, t.pen,
-                                        100 * m.covered);
+                                        100 * m.covered, m.bareStart, m.bareEnd,
+                                        m.hidden ? ", hidden" : "");
+                    }
+                    for (const KitShape* p : strays) {
+                        if (p->kind == KitShape::Line)
+                            std::printf("stray %s %s %.0f line (%.2f %.2f)-(%.2f %.2f)\n",
+                                        page.name.c_str(), degrade.c_str(), dpi, p->a.x, p->a.y,
+                                        p->b.x, p->b.y);
+                        else
+                            std::printf("stray %s %s %.0f %s centre (%.2f %.2f) r %.2f\n",
+                                        page.name.c_str(), degrade.c_str(), dpi,
+                                        p->kind == KitShape::Arc ? "arc" : "circle", p->c.x, p->c.y,
+                                        p->r);
                     }
                     if (!args.byDpi)
                         r.dpi = 0;
@@ -592,7 +611,8 @@ int runSpeed(const Args& args, const char* self)
 {
     Args chosen = args;
     chosen.set = "all";
-    chosen.pages = {"lc-kinetics", "dense-a"};
+    if (chosen.pages.empty())
+        chosen.pages = {"lc-kinetics", "dense-a"};
     const std::vector<KitPage> pages = loadPages(chosen);
     if (pages.empty())
         return 2;

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 // The method, per blob (see vr_arrow.h for what goes in and out):
 //   1. Find the axis: the owner of the line at the blob, the line itself,
@@ -59,6 +60,20 @@ struct Collected {
 };
 Collected gCollected;
 V_record* gTemp = nullptr;
+
+// With the arrowhead switch off the recognised heads are not made
+// triangles but kept here, to be given as lines once the walk is over.
+struct Outline {
+    V_record* object;
+    V_record* blob;
+    V_record* shaft;
+    V_record* tip;
+    V_record* far;
+    VrPoint apex, rear;
+    VrPoint corners[2];
+};
+bool gOutline = false;
+std::vector<Outline> gOutlines;
 
 void releaseWork()
 {
@@ -451,8 +466,77 @@ bool vrArrowMatchesRaster(const VrArrowContext* c)
     return weighted * 100 / u < VR_ARROW_MAX_SHAPE_ERROR;
 }
 
+// With the arrowhead switch off the head's sides are given as lines, so its
+// apex must be where the pen's middle drew it: a tip line that the thinning
+// ended inside the head's narrowing point (its free end still wide) stops
+// short of it. Ahead of that end the ink's half width shrinks by sin α a
+// pixel (α the head's half angle, from its rear width less the pen) down
+// to the pen's half at the apex.
+void reachNarrowPoint(VrArrowContext* c)
+{
+    const V_record* stroke = c->shaft ? c->shaft : c->tip;
+    if (!c->tip || !c->far || V_Get_type(c->far) != V_BLOB || linkCount(c->far) != 1 ||
+        curvedAxis(c->axis))
+        return;
+    const double half = stroke->width / 10.0;
+    const double endHalf = c->far->width / 10.0;
+    if (endHalf <= half + 1)
+        return;
+    const VrPoint start = c->apex;
+    // The half angle depends on where the apex lies: a few rounds settle it.
+    for (int round = 0; round < 4; ++round) {
+        if (!vrArrowCorners(c))
+            break;
+        const double spread = std::sqrt(vrPointDistance2(c->corners[0], c->corners[1])) / 2 - half;
+        const double length = std::sqrt(vrPointDistance2(c->rear, start));
+        const double along = std::sqrt(vrPointDistance2(c->rear, c->apex));
+        if (spread <= 0 || length <= 0 || along <= 0)
+            break;
+        const double sine = spread / std::hypot(spread, along);
+        const double beyond = std::min((endHalf - half) / sine, length);
+        const double ux = (start.x - c->rear.x) / length, uy = (start.y - c->rear.y) / length;
+        c->apex = clamp16({static_cast<int32_t>(std::lround(start.x + beyond * ux)),
+                           static_cast<int32_t>(std::lround(start.y + beyond * uy))});
+    }
+}
+
+// With the switch off: the apex is where the pen's middle drew it, and the
+// head's ink, the triangle grown by the pen, ends half a stroke beyond; so
+// the triangle compared with the painted records reaches that far, and the
+// head kept is the one with the pen's apex.
+bool outlineMatches(VrArrowContext* c)
+{
+    reachNarrowPoint(c);
+    const V_record* stroke = c->shaft ? c->shaft : c->tip;
+    if (!stroke)
+        return false;
+    const VrPoint apex = c->apex;
+    const double length = std::sqrt(vrPointDistance2(c->rear, apex));
+    if (length <= 0)
+        return false;
+    const double half = stroke->width / 10.0;
+    c->apex =
+        clamp16({static_cast<int32_t>(std::lround(apex.x + half * (apex.x - c->rear.x) / length)),
+                 static_cast<int32_t>(std::lround(apex.y + half * (apex.y - c->rear.y) / length))});
+    const bool inked = vrArrowCorners(c) && vrArrowMatchesRaster(c);
+    c->apex = apex;
+    if (!inked || !vrArrowCorners(c))
+        return false;
+    gOutlines.push_back({V_Get_iteration_object(),
+                         c->blob,
+                         c->shaft,
+                         c->tip,
+                         c->far,
+                         c->apex,
+                         c->rear,
+                         {c->corners[0], c->corners[1]}});
+    return true;
+}
+
 bool vrMakeArrowTriangle(VrArrowContext* c)
 {
+    if (gOutline)
+        return outlineMatches(c);
     if (!vrArrowCorners(c) || !vrArrowMatchesRaster(c))
         return false;
     auto* fill = static_cast<V_fill*>(OGMMHeapCalloc(1, sizeof(V_fill) + 7 * sizeof(uint16_t)));
@@ -930,6 +1014,135 @@ void vrArrowAtSlimPolygon(VrArrowContext* c)
     byLinkCount(c);
 }
 
+// A side of a head's outline: a line between new free ends at the apex and
+// at the corner, its sums those of the pixels along it. Its ends are its
+// own: at a junction with the shaft the sides' lines, each turned a little
+// by the angle snapping, would meet several pixels off the apex.
+void outlineSide(VrPoint apex, VrPoint corner, uint16_t width)
+{
+    // Everything is made before anything is linked: running out of memory
+    // leaves the database as it was.
+    V_record* atApex = V_Create_record(V_BLOB);
+    V_record* end = atApex ? V_Create_record(V_BLOB) : nullptr;
+    V_record* line = end ? V_Create_record(V_LINE) : nullptr;
+    if (line)
+        line->link.regres = V_Create_regres();
+    if (!line || !line->link.regres) {
+        for (V_record* r : {atApex, end, line})
+            if (r)
+                V_Free_record(r);
+        outOfMemory(__LINE__);
+    }
+    atApex->width = width;
+    atApex->blob.centreX = apex.x;
+    atApex->blob.centreY = apex.y;
+    const double dx = corner.x - apex.x, dy = corner.y - apex.y;
+    const int steps = std::max(1, static_cast<int>(std::lround(std::hypot(dx, dy))));
+    for (int i = 0; i <= steps; ++i)
+        V_Add_point_regres(line->link.regres,
+                           static_cast<uint16_t>(std::lround(apex.x + dx * i / steps)),
+                           static_cast<uint16_t>(std::lround(apex.y + dy * i / steps)));
+    line->width = width;
+    line->weight = static_cast<uint16_t>(steps + 1);
+    line->link.startJunction = atApex;
+    line->link.endJunction = end;
+    line->link.startX = static_cast<uint16_t>(apex.x);
+    line->link.startY = static_cast<uint16_t>(apex.y);
+    line->link.endX = static_cast<uint16_t>(corner.x);
+    line->link.endY = static_cast<uint16_t>(corner.y);
+    V_fit_result fit{};
+    if (V_Line_fit_regres(line->link.regres, 0, &fit) != VR_FIT_FAILED) {
+        line->link.centreX = fit.centreX;
+        line->link.centreY = fit.centreY;
+        line->link.dirX = fit.dirX;
+        line->link.dirY = fit.dirY;
+    } else {
+        const VrDirection d = vrUnitDirection(corner.x - apex.x, corner.y - apex.y);
+        line->link.centreX = (apex.x + corner.x) / 2;
+        line->link.centreY = (apex.y + corner.y) / 2;
+        line->link.dirX = d.x;
+        line->link.dirY = d.y;
+    }
+    end->width = width;
+    end->blob.centreX = corner.x;
+    end->blob.centreY = corner.y;
+    V_Link_record(atApex);
+    V_Link_record(line);
+    V_Link_record(end);
+    (void)V_Add_topo_ref(atApex, line); // always 1
+    (void)V_Add_topo_ref(end, line);
+}
+
+void moveEndAt(V_record* link, const V_record* junction, VrPoint p)
+{
+    if (link->link.startJunction == junction) {
+        link->link.startX = static_cast<uint16_t>(p.x);
+        link->link.startY = static_cast<uint16_t>(p.y);
+    } else {
+        link->link.endX = static_cast<uint16_t>(p.x);
+        link->link.endY = static_cast<uint16_t>(p.y);
+    }
+}
+
+// The link's end at the junction, and its joined owner's when that ends
+// there too, moved to p.
+void moveLinkEnd(V_record* link, const V_record* junction, VrPoint p)
+{
+    moveEndAt(link, junction, p);
+    for (V_record* owner : link->link.owners)
+        if (owner && endsAt(owner, junction))
+            moveEndAt(owner, junction, p);
+}
+
+// The heads found with the arrowhead switch off, given as lines: the shaft
+// runs on to the apex (through the tip line, which the later joining makes
+// one with it, or itself through the head when no tip line was traced),
+// and the two sides run from the apex to the rear corners, taken half the
+// stroke in from the ink's edge, where the pen's middle drew them.
+void outlineHeads()
+{
+    struct ObjectScope {
+        V_record* object = V_Get_current_object();
+        ~ObjectScope() { V_Set_current_object(object); }
+    } scope;
+    for (const Outline& o : gOutlines) {
+        V_record* stroke = o.shaft ? o.shaft : o.tip;
+        if (!stroke)
+            continue;
+        V_Set_current_object(o.object);
+        bool reached = false; // the shaft or its tip line ends at the apex
+        if (o.tip) {
+            // The tip line's free end goes on to the apex where the thinning
+            // left the head's narrow point.
+            if (o.far && V_Get_type(o.far) == V_BLOB && linkCount(o.far) == 1 &&
+                distance(junctionCentre(o.far), o.apex) <= o.blob->width / 5) {
+                moveLinkEnd(V_Get_topo_ref(o.far, 0), o.far, o.apex);
+                o.far->blob.centreX = o.apex.x;
+                o.far->blob.centreY = o.apex.y;
+            }
+            reached = o.far && V_Get_type(o.far) == V_BLOB &&
+                      distance(junctionCentre(o.far), o.apex) <= std::max(2, stroke->width / 10);
+        } else if (endsAt(o.shaft, o.blob) && !closedOn(o.shaft, o.blob)) {
+            moveLinkEnd(o.shaft, o.blob, o.apex);
+            reached = true;
+        }
+        if (!reached)
+            continue;
+        const double half = stroke->width / 10.0;
+        for (const VrPoint corner : o.corners) {
+            const double out = std::sqrt(vrPointDistance2(corner, o.rear));
+            if (out <= half + 1)
+                continue;
+            const double k = (out - half) / out;
+            const VrPoint in{
+                static_cast<int32_t>(std::lround(o.rear.x + (corner.x - o.rear.x) * k)),
+                static_cast<int32_t>(std::lround(o.rear.y + (corner.y - o.rear.y) * k))};
+            if (in != o.apex)
+                outlineSide(o.apex, in, stroke->width);
+        }
+    }
+}
+
 // Releases the pass's work on every way out.
 struct PassScope {
     ~PassScope()
@@ -1074,6 +1287,10 @@ void vrFindArrowheads()
         const V_fill* fill = blob->blob.fillList;
         if (blob->weight >= VR_ARROW_MAX_BLOB_WEIGHT || !fill)
             continue;
+        // Outlined heads are those at a line's end or between two lines: a
+        // filled dot where three or more wires meet is a junction.
+        if (gOutline && linkCount(blob) > 2)
+            continue;
         VrArrowContext c{};
         c.blob = blob;
         c.reach = blob->width / 5;
@@ -1111,4 +1328,27 @@ void vrCadFindArrowheads(VrDatabaseHandle* handle, const vrRecogParam* param)
     V_Set_current_database(handle->objects);
     V_Set_current_object(handle->objects);
     vrFindArrowheads();
+}
+
+void vrCadOutlineArrowheads(VrDatabaseHandle* handle, const vrRecogParam* param)
+{
+    if (!handle || !param || param->findArrowheads || !handle->objects)
+        return;
+    struct CurrentScope {
+        V_record* database = V_Get_current_database();
+        V_record* object = V_Get_current_object();
+        ~CurrentScope()
+        {
+            V_Set_current_database(database);
+            V_Set_current_object(object);
+            gOutline = false;
+            gOutlines.clear();
+        }
+    } current;
+    V_Set_current_database(handle->objects);
+    V_Set_current_object(handle->objects);
+    gOutline = true;
+    gOutlines.clear();
+    vrFindArrowheads();
+    outlineHeads();
 }

@@ -7,6 +7,8 @@
 //
 //   vrCadFindArrowheads      the pass over a handle's database, when the
 //                            recognition parameters ask for it
+//   vrCadOutlineArrowheads   the same heads given as lines when the
+//                            parameters do not ask for triangles
 //   vrFindArrowheads         the pass over the current database
 //   vrCollectFarNode         admits the far end of the tip to the compared set
 //   vrCombineTwoLines        one line or arc fitted to two records' sums
@@ -73,6 +75,18 @@ struct VrArrowContext {
 // first object current. The previous current database and object are back
 // on every way out.
 void vrCadFindArrowheads(VrDatabaseHandle* handle, const vrRecogParam* param);
+
+// The pass as the drawing mode runs it when `findArrowheads` is clear (the
+// image layer's conversions): every head at a line's end or between two
+// lines that the recognition would turn into a triangle keeps its fill,
+// and its ink is given as lines instead, as the pen drew it: the shaft (or
+// its tip line) runs on to the apex, and the head's two sides run from the
+// apex to the rear corners, half a stroke inside the ink, each a line of
+// its own between two new free ends. A tip line that the thinning ended
+// inside the head's narrowing point goes on to where the ink's half width
+// has shrunk to the pen's. The handle's flags are not touched; the previous
+// current database and object are back on every way out.
+void vrCadOutlineArrowheads(VrDatabaseHandle* handle, const vrRecogParam* param);
 
 // Every unmarked blob of the current database lighter than 10000 pixels
 // with a fill record.

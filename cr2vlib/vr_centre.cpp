@@ -6,20 +6,39 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <cstring>
 
 namespace {
 
-constexpr int32_t kStaticEntries = 64;
 constexpr int32_t E = 0, NE = 1, N = 2, NW = 3, W = 4, SW = 5, S = 6, SE = 7;
 constexpr int32_t kWeights[8] = {1, 3, 9, 27, 81, 243, 729, 2187};
 constexpr int32_t kPatterns = 6561;
 
-struct WorkEntry {
-    int32_t first, last; // first 65535 closes the list
-    int16_t* values;
-};
+// Eight distances side by side.
+typedef int16_t Lanes __attribute__((vector_size(16)));
+constexpr int32_t kLanes = 8;
 
-WorkEntry gStatic[3][kStaticEntries];
+Lanes lanesAt(const int16_t* p)
+{
+    Lanes v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+void storeLanes(int16_t* p, Lanes v)
+{
+    std::memcpy(p, &v, sizeof v);
+}
+
+// Whether none of the eight cells from p holds a mark: most pixels are
+// not centres, and connection skips them eight at a time (marks appear
+// only beside a marked pixel, never ahead among unmarked ones).
+bool noneMarked(const int16_t* p)
+{
+    uint64_t w[2];
+    std::memcpy(w, p, sizeof w);
+    return ((w[0] | w[1]) & 0x8000800080008000u) == 0;
+}
 
 int32_t distanceOf(int16_t v)
 {
@@ -116,178 +135,285 @@ bool tableSays(const uint16_t* table, int32_t pattern)
     return (table[pattern / 8] >> (7 - pattern % 8)) & 1;
 }
 
-// Three rows of slices with value lists, read through cursors that step one
-// entry at a time in either direction.
-struct Lists {
-    WorkEntry* rows[3] = {gStatic[0], gStatic[1], gStatic[2]};
-    WorkEntry* allocated = nullptr;
+// The columns the frame's slices with values cover; false when none.
+bool coveredColumns(const VrFrame* frame, int32_t& left, int32_t& right)
+{
+    left = INT32_MAX;
+    right = -1;
+    for (VrFrameRow* row = frame->firstRow; row; row = row->next)
+        vrForEachSlice(row, [&](VrBlackSlice& s) {
+            left = std::min<int32_t>(left, s.first);
+            right = std::max<int32_t>(right, s.first + s.length - 1);
+        });
+    return right >= left;
+}
 
-    void open(const VrFrame* frame, const char* message)
+// Three dense rows of values over the covered columns and one more each
+// side (0 where white or where a slice has no values), for the rows above,
+// at and below the one being worked on: each row is written once when it
+// comes into reach and cleared once when it leaves. Column x of a dense row
+// is at index x - left + 1.
+struct DenseRing {
+    int16_t* rows[3] = {}; // above, at, below
+    int16_t* memory = nullptr;
+    int32_t left = 0;
+
+    // `spare` more cells after each row, for reads a few lanes wide.
+    bool open(int32_t first, int32_t last, int32_t spare)
     {
-        const int32_t entries = int32_t(frame->xmax) - int32_t(frame->xmin) + 2;
-        if (entries <= kStaticEntries)
-            return;
-        allocated =
-            static_cast<WorkEntry*>(OGMMPoolAlloc(sizeof(WorkEntry) * 3 * uint64_t(entries)));
-        if (!allocated)
-            vrStageFail(VR_STAGE_NO_MEMORY, message);
+        left = first;
+        const uint64_t columns = uint64_t(last - first + 3 + spare);
+        memory = static_cast<int16_t*>(OGMMPoolAlloc(sizeof(int16_t) * 3 * columns));
+        if (!memory)
+            return false;
+        std::fill(memory, memory + 3 * columns, int16_t(0));
         for (int32_t k = 0; k < 3; ++k)
-            rows[k] = allocated + k * entries;
+            rows[k] = memory + k * columns;
+        return true;
     }
     void close()
     {
-        if (allocated)
-            (void)OGMMPoolFree(allocated); // always 1
-        allocated = nullptr;
+        if (memory)
+            (void)OGMMPoolFree(memory); // always 1
+        memory = nullptr;
     }
-};
-
-void unpack(VrFrameRow* row, WorkEntry* list)
-{
-    int32_t n = 0;
-    if (row)
-        vrForEachSlice(row, [&](VrBlackSlice& s) {
-            if (s.values)
-                list[n++] = WorkEntry{s.first, s.first + s.length - 1, s.values};
-        });
-    list[n] = WorkEntry{65535, 65535, nullptr};
-}
-
-struct Cursor {
-    WorkEntry* begin;
-    WorkEntry* at;
-    explicit Cursor(WorkEntry* list) : begin(list), at(list) {}
-    // The value cell of column x, or null where x is white.
-    int16_t* cell(int32_t x)
+    int16_t* at(int32_t k, int32_t x) const { return rows[k] + (x - left + 1); }
+    template <class Do>
+    static void each(VrFrameRow* row, Do&& f)
     {
-        if (x < 0)
-            return nullptr;
-        while (at->first != 65535 && at->last < x)
-            ++at;
-        while (at != begin && (at - 1)->last >= x)
-            --at;
-        return at->first != 65535 && at->first <= x ? at->values + (x - at->first) : nullptr;
+        if (row)
+            vrForEachSlice(row, [&](VrBlackSlice& s) {
+                if (s.values)
+                    f(s);
+            });
+    }
+    // The row's values as they are (`keep` 0xFFFF), or its distances
+    // (0x7FFF).
+    void paint(VrFrameRow* row, int32_t k, uint16_t keep) const
+    {
+        each(row, [&](VrBlackSlice& s) {
+            int16_t* to = at(k, s.first);
+            if (keep == 0xFFFF) {
+                std::copy(s.values, s.values + s.length, to);
+                return;
+            }
+            int32_t i = 0;
+            for (; i + kLanes <= s.length; i += kLanes)
+                storeLanes(to + i, lanesAt(s.values + i) & int16_t(keep));
+            for (; i < s.length; ++i)
+                to[i] = int16_t(uint16_t(s.values[i]) & keep);
+        });
+    }
+    // Every slice, with values or not: `leaving` may have dropped a list.
+    void clear(VrFrameRow* row, int32_t k) const
+    {
+        if (row)
+            vrForEachSlice(row,
+                           [&](VrBlackSlice& s) { vrClearDenseSlice(at(k, s.first), s.length); });
+    }
+    // The rows move up by one: `gone` leaves (cleared, after `leaving` has
+    // seen it) and `coming` is written below.
+    template <class Leaving>
+    void advance(VrFrameRow* gone, VrFrameRow* coming, uint16_t keep, Leaving&& leaving)
+    {
+        leaving(gone, 0);
+        clear(gone, 0);
+        int16_t* freed = rows[0];
+        rows[0] = rows[1];
+        rows[1] = rows[2];
+        rows[2] = freed;
+        paint(coming, 2, keep);
     }
 };
 
-// The eight neighbour cells of pixel i of a slice (null where white).
-void neighbours(Cursor& above, Cursor& below, VrBlackSlice& s, int32_t i, int16_t* cells[8])
-{
-    const int32_t x = s.first + i;
-    cells[NW] = above.cell(x - 1);
-    cells[N] = above.cell(x);
-    cells[NE] = above.cell(x + 1);
-    cells[SW] = below.cell(x - 1);
-    cells[S] = below.cell(x);
-    cells[SE] = below.cell(x + 1);
-    cells[W] = i > 0 ? &s.values[i - 1] : nullptr;
-    cells[E] = i + 1 < s.length ? &s.values[i + 1] : nullptr;
-}
+// Connection works on the dense rows, which hold the marks while their
+// rows are in reach: a white neighbour reads as value 0, never marked, and
+// is never marked itself (it is taken only when it holds the highest value
+// around, which is above the pixel's own). The eight neighbour cells of
+// column x: E, NE, N, NW, W, SW, S, SE, each read straight from its row.
+struct Around {
+    int16_t* up;
+    int16_t* here;
+    int16_t* down;
+
+    int16_t* operator[](int32_t k) const
+    {
+        switch (k) {
+        case E: return here + 1;
+        case NE: return up + 1;
+        case N: return up;
+        case NW: return up - 1;
+        case W: return here - 1;
+        case SW: return down - 1;
+        case S: return down;
+        default: return down + 1; // SE
+        }
+    }
+    // The highest distance among the eight, and how many are marked.
+    int32_t highest(int32_t& marks) const
+    {
+        const int16_t v[8] = {here[1], up[1], up[0], up[-1], here[-1], down[-1], down[0], down[1]};
+        int32_t d = 0, u = 0;
+        for (const int16_t x : v) {
+            u += x < 0; // the mark is bit 15
+            d = std::max(d, distanceOf(x));
+        }
+        marks = u;
+        return d;
+    }
+};
 
 int32_t valueAt(const int16_t* cell)
 {
-    return cell ? distanceOf(*cell) : 0;
+    return distanceOf(*cell);
 }
 
-void connectDownPixel(VrBlackSlice& s, int32_t& i, int16_t* c[8])
+// The pixel at `here`; returns the step to the next pixel (-1: W is
+// handled next, then this pixel again).
+int32_t connectDownPixel(int16_t* here, const Around& c)
 {
-    int32_t u = 0, d = 0;
-    for (int32_t k = 0; k < 8; ++k) {
-        u += c[k] && marked(*c[k]);
-        d = std::max(d, valueAt(c[k]));
-    }
-    const int32_t v = distanceOf(s.values[i]);
+    int32_t u = 0;
+    const int32_t d = c.highest(u);
+    const int32_t v = distanceOf(*here);
     if (u == 0 && v == 10) {
-        unmark(&s.values[i]);
-        return;
+        unmark(here);
+        return 1;
     }
     if (v >= d)
-        return;
-    if (c[W] && valueAt(c[W]) == d && !marked(*c[W])) {
+        return 1;
+    if (valueAt(c[W]) == d && !marked(*c[W])) {
         mark(c[W]);
-        i -= 2; // W is handled next, then this pixel again
-        return;
+        return -1;
     }
-    const bool sTaken = c[S] && valueAt(c[S]) == d;
+    const bool sTaken = valueAt(c[S]) == d;
     if (sTaken)
         mark(c[S]);
-    if (c[E] && valueAt(c[E]) == d) {
+    if (valueAt(c[E]) == d) {
         mark(c[E]);
-    } else if (!(c[W] && marked(*c[W]) && valueAt(c[W]) == d) && !sTaken) {
+    } else if (!(marked(*c[W]) && valueAt(c[W]) == d) && !sTaken) {
         for (int32_t k : {SW, SE})
-            if (c[k] && valueAt(c[k]) == d && !marked(*c[k]))
+            if (valueAt(c[k]) == d && !marked(*c[k]))
                 mark(c[k]);
     }
+    return 1;
 }
 
-void connectUpPixel(VrBlackSlice& s, int32_t& i, int16_t* c[8])
+// The mirror image going up; returns the step to the next pixel leftwards
+// (-1: E is handled next, then this pixel again).
+int32_t connectUpPixel(const int16_t* here, const Around& c)
 {
-    int32_t w = 0;
-    for (int32_t k = 0; k < 8; ++k)
-        w = std::max(w, valueAt(c[k]));
-    if (distanceOf(s.values[i]) >= w)
-        return;
-    if (c[E] && valueAt(c[E]) == w && !marked(*c[E])) {
+    int32_t u = 0;
+    const int32_t w = c.highest(u);
+    if (distanceOf(*here) >= w)
+        return 1;
+    if (valueAt(c[E]) == w && !marked(*c[E])) {
         mark(c[E]);
-        i += 2; // E is handled next, then this pixel again
-        return;
+        return -1;
     }
-    const bool nTaken = c[N] && valueAt(c[N]) == w;
+    const bool nTaken = valueAt(c[N]) == w;
     if (nTaken)
         mark(c[N]);
-    if (c[W] && valueAt(c[W]) == w) {
+    if (valueAt(c[W]) == w) {
         mark(c[W]);
-    } else if (!(c[E] && marked(*c[E]) && valueAt(c[E]) == w) && !nTaken) {
+    } else if (!(marked(*c[E]) && valueAt(c[E]) == w) && !nTaken) {
         for (int32_t k : {NE, NW})
-            if (c[k] && valueAt(c[k]) == w && !marked(*c[k]))
+            if (valueAt(c[k]) == w && !marked(*c[k]))
                 mark(c[k]);
     }
+    return 1;
 }
 
-VrFrameRow* connectDown(VrFrameRow* first, Lists& lists)
+// The marks of a row leaving the dense rows go back to its value lists.
+void storeMarks(DenseRing& ring, VrFrameRow* row, int32_t k)
 {
+    DenseRing::each(row, [&](VrBlackSlice& s) {
+        std::copy(ring.at(k, s.first), ring.at(k, s.first) + s.length, s.values);
+    });
+}
+
+// A row done with: distances kept only at marked pixels, and value lists
+// without any dropped.
+void keepMarked(DenseRing& ring, VrFrameRow* row, int32_t k)
+{
+    DenseRing::each(row, [&](VrBlackSlice& s) {
+        const int16_t* from = ring.at(k, s.first);
+        Lanes any{};
+        int32_t i = 0;
+        for (; i + kLanes <= s.length; i += kLanes) {
+            const Lanes v = lanesAt(from + i);
+            const Lanes mark = v >> 15; // all ones where marked
+            storeLanes(s.values + i, v & 0x7FFF & mark);
+            any |= mark;
+        }
+        uint64_t anyWords[2];
+        std::memcpy(anyWords, &any, sizeof anyWords);
+        bool kept = (anyWords[0] | anyWords[1]) != 0;
+        for (; i < s.length; ++i) {
+            kept = kept || marked(from[i]);
+            s.values[i] = marked(from[i]) ? int16_t(distanceOf(from[i])) : int16_t(0);
+        }
+        if (!kept) {
+            (void)OGMMPoolFree(s.values); // always 1
+            s.values = nullptr;
+        }
+    });
+}
+
+VrFrameRow* connectDown(VrFrameRow* first, DenseRing& ring)
+{
+    const auto store = [&](VrFrameRow* row, int32_t k) { storeMarks(ring, row, k); };
+    ring.paint(first, 1, 0xFFFF);
+    ring.paint(first->next, 2, 0xFFFF);
     VrFrameRow* last = first;
     for (VrFrameRow* row = first; row; row = row->next) {
         last = row;
-        unpack(row->prev, lists.rows[0]);
-        unpack(row->next, lists.rows[2]);
-        Cursor above(lists.rows[0]), below(lists.rows[2]);
-        vrForEachSlice(row, [&](VrBlackSlice& s) {
-            if (!s.values)
-                return;
-            for (int32_t i = 0; i < s.length; ++i) {
-                if (!marked(s.values[i]))
+        DenseRing::each(row, [&](VrBlackSlice& s) {
+            int16_t* up = ring.at(0, s.first);
+            int16_t* here = ring.at(1, s.first);
+            int16_t* down = ring.at(2, s.first);
+            for (int32_t i = 0; i < s.length;) {
+                if (!marked(here[i])) {
+                    i += noneMarked(here + i) ? kLanes : 1;
                     continue;
-                int16_t* c[8];
-                neighbours(above, below, s, i, c);
-                connectDownPixel(s, i, c);
+                }
+                i += connectDownPixel(here + i, {up + i, here + i, down + i});
             }
         });
+        ring.advance(row->prev, row->next ? row->next->next : nullptr, 0xFFFF, store);
     }
+    // The last row is left in reach (now above).
+    store(last, 0);
+    ring.clear(last, 0);
     return last;
 }
 
-VrFrameRow* connectUp(VrFrameRow* last, Lists& lists)
+void connectUp(VrFrameRow* last, DenseRing& ring)
 {
+    const auto keep = [&](VrFrameRow* row, int32_t k) { keepMarked(ring, row, k); };
+    // Going up, "above" in the ring is the row below and the other way.
+    ring.paint(last, 1, 0xFFFF);
+    ring.paint(last->prev, 2, 0xFFFF);
     VrFrameRow* first = last;
     for (VrFrameRow* row = last; row; row = row->prev) {
         first = row;
-        unpack(row->prev, lists.rows[0]);
-        unpack(row->next, lists.rows[2]);
-        Cursor above(lists.rows[0]), below(lists.rows[2]);
         vrForEachSliceReverse(row, [&](VrBlackSlice& s) {
             if (!s.values)
                 return;
-            for (int32_t i = s.length - 1; i >= 0; --i) {
-                if (!marked(s.values[i]))
+            int16_t* up = ring.at(2, s.first);
+            int16_t* here = ring.at(1, s.first);
+            int16_t* down = ring.at(0, s.first);
+            for (int32_t i = s.length - 1; i >= 0;) {
+                if (!marked(here[i])) {
+                    i -= i >= kLanes - 1 && noneMarked(here + i - (kLanes - 1)) ? kLanes : 1;
                     continue;
-                int16_t* c[8];
-                neighbours(above, below, s, i, c);
-                connectUpPixel(s, i, c);
+                }
+                i -= connectUpPixel(here + i, {up + i, here + i, down + i});
             }
         });
+        ring.advance(row->next, row->prev ? row->prev->prev : nullptr, 0xFFFF, keep);
     }
-    return first;
+    keep(first, 0);
+    ring.clear(first, 0);
 }
 
 } // namespace
@@ -301,88 +427,74 @@ uint16_t* vrInitCenterTable(uint16_t* work)
     return work;
 }
 
-// The distances of a row's slices with values, written into a dense row
-// (index 0 is the column left of `left`), or cleared there again.
-void paintRow(const VrFrameRow* row, int16_t* dense, int32_t left, bool clear)
-{
-    if (!row)
-        return;
-    vrForEachSlice(const_cast<VrFrameRow*>(row), [&](VrBlackSlice& s) {
-        if (!s.values)
-            return;
-        int16_t* at = dense + (s.first - left + 1);
-        for (int32_t i = 0; i < s.length; ++i)
-            at[i] = clear ? int16_t(0) : int16_t(distanceOf(s.values[i]));
-    });
-}
-
 VrFrame* VrCenterLocate(VrFrame* frame)
 {
     if (!frame || !frame->firstRow)
         return frame;
+    // The stage's work area for its table, taken (and failing) as it always
+    // was; the table depends on nothing, so the lookups read one expanded
+    // once to a byte a pattern (no shift and mask per pixel).
     auto* table = static_cast<uint16_t*>(OGMMPoolAlloc(sizeof(uint16_t) * VR_CENTER_TABLE_WORDS));
     if (!table)
         vrStageFail(VR_STAGE_NO_MEMORY, "VrCenterLocate - Insufficient memory");
-    // The table depends on nothing: built once, copied for every frame.
-    static const std::array<uint16_t, VR_CENTER_TABLE_WORDS> built = [] {
+    static const std::array<uint8_t, kPatterns> centres = [] {
         std::array<uint16_t, VR_CENTER_TABLE_WORDS> words{};
         vrInitCenterTable(words.data());
-        return words;
+        std::array<uint8_t, kPatterns> bytes{};
+        for (int32_t f = 0; f < kPatterns; ++f)
+            bytes[size_t(f)] = tableSays(words.data(), f) ? 1 : 0;
+        return bytes;
     }();
-    std::copy(built.begin(), built.end(), table);
-    // The rows above and below as dense distances over the columns the
-    // slices cover and one on each side (0 where white): a mostly white
-    // frame pays for its ink only, and each neighbour is one load.
-    int32_t left = INT32_MAX, right = -1;
-    for (VrFrameRow* row = frame->firstRow; row; row = row->next)
-        vrForEachSlice(row, [&](VrBlackSlice& s) {
-            left = std::min<int32_t>(left, s.first);
-            right = std::max<int32_t>(right, s.first + s.length - 1);
-        });
-    if (right < left) {
+    // The rows above, at and below as dense distances (0 where white): a
+    // mostly white frame pays for its ink only, and each neighbour is one
+    // load.
+    int32_t left, right;
+    if (!coveredColumns(frame, left, right)) {
         (void)OGMMPoolFree(table); // always 1
         return frame;
     }
-    const uint64_t columns = uint64_t(right - left + 3);
-    auto* dense = static_cast<int16_t*>(OGMMPoolAlloc(sizeof(int16_t) * 2 * columns));
-    if (!dense) {
+    DenseRing ring;
+    if (!ring.open(left, right, kLanes)) {
         (void)OGMMPoolFree(table); // always 1
         vrStageFail(VR_STAGE_NO_MEMORY, "vrCenterLocate - Insufficient memory");
     }
-    std::fill(dense, dense + 2 * columns, int16_t(0));
-    int16_t* above = dense;
-    int16_t* below = dense + columns;
+    ring.paint(frame->firstRow, 1, 0x7FFF);
+    ring.paint(frame->firstRow->next, 2, 0x7FFF);
     for (VrFrameRow* row = frame->firstRow; row; row = row->next) {
-        paintRow(row->prev, above, left, false);
-        paintRow(row->next, below, left, false);
         vrForEachSlice(row, [&](VrBlackSlice& s) {
             if (!s.values)
                 return;
-            // Column x of a dense row is at index x - left + 1.
-            const int16_t* up = above + (s.first - left + 1);
-            const int16_t* down = below + (s.first - left + 1);
-            for (int32_t i = 0; i < s.length; ++i) {
-                int32_t n[8];
-                n[NW] = up[i - 1];
-                n[N] = up[i];
-                n[NE] = up[i + 1];
-                n[SW] = down[i - 1];
-                n[S] = down[i];
-                n[SE] = down[i + 1];
-                n[W] = i > 0 ? distanceOf(s.values[i - 1]) : 0;
-                n[E] = i + 1 < s.length ? distanceOf(s.values[i + 1]) : 0;
-                const int32_t v = distanceOf(s.values[i]);
-                int32_t pattern = 0;
-                for (int32_t k = 0; k < 8; ++k)
-                    pattern += (n[k] < v ? 0 : n[k] == v ? 1 : 2) * kWeights[k];
-                if (tableSays(table, pattern))
-                    mark(&s.values[i]);
+            const int32_t offset = s.first - left + 1;
+            const int16_t* up = ring.rows[0] + offset;
+            const int16_t* at = ring.rows[1] + offset;
+            const int16_t* down = ring.rows[2] + offset;
+            // The patterns of eight pixels at once; W and E come from the
+            // dense row too, where the columns beside a slice are white.
+            for (int32_t i = 0; i < s.length; i += kLanes) {
+                const Lanes v = lanesAt(at + i);
+                Lanes pattern{};
+                const auto add = [&](const int16_t* n, int16_t weight) {
+                    const Lanes m = lanesAt(n);
+                    pattern += ((m >= v) & weight) + ((m > v) & weight);
+                };
+                add(at + i + 1, 1);      // E
+                add(up + i + 1, 3);      // NE
+                add(up + i, 9);          // N
+                add(up + i - 1, 27);     // NW
+                add(at + i - 1, 81);     // W
+                add(down + i - 1, 243);  // SW
+                add(down + i, 729);      // S
+                add(down + i + 1, 2187); // SE
+                const int32_t n = std::min(kLanes, s.length - i);
+                for (int32_t k = 0; k < n; ++k)
+                    if (centres[size_t(pattern[k])])
+                        mark(&s.values[i + k]);
             }
         });
-        paintRow(row->prev, above, left, true);
-        paintRow(row->next, below, left, true);
+        ring.advance(row->prev, row->next ? row->next->next : nullptr, 0x7FFF,
+                     [](VrFrameRow*, int32_t) {});
     }
-    (void)OGMMPoolFree(dense); // always 1
+    ring.close();
     (void)OGMMPoolFree(table); // always 1
     return frame;
 }
@@ -391,24 +503,14 @@ VrFrame* vrConnect(VrFrame* frame)
 {
     if (!frame || !frame->firstRow)
         return frame;
-    Lists lists;
-    lists.open(frame, "vrConnect - Insufficient memory");
-    VrFrameRow* last = connectDown(frame->firstRow, lists);
-    (void)connectUp(last, lists); // ends on the first row
-    lists.close();
-    for (VrFrameRow* row = frame->firstRow; row; row = row->next)
-        vrForEachSlice(row, [](VrBlackSlice& s) {
-            if (!s.values)
-                return;
-            bool any = false;
-            for (int32_t i = 0; i < s.length; ++i) {
-                any = any || marked(s.values[i]);
-                s.values[i] = marked(s.values[i]) ? int16_t(distanceOf(s.values[i])) : int16_t(0);
-            }
-            if (!any) {
-                (void)OGMMPoolFree(s.values); // always 1
-                s.values = nullptr;
-            }
-        });
+    int32_t left, right;
+    if (!coveredColumns(frame, left, right))
+        return frame;
+    DenseRing ring;
+    if (!ring.open(left, right, kLanes))
+        vrStageFail(VR_STAGE_NO_MEMORY, "vrConnect - Insufficient memory");
+    VrFrameRow* last = connectDown(frame->firstRow, ring);
+    connectUp(last, ring); // keeps the distances of the marked pixels only
+    ring.close();
     return frame;
 }

@@ -20,16 +20,16 @@
 // then E (W), then the diagonals, so every mark is joined uphill. A lone
 // border pixel (value 10, no marked neighbour) loses its mark going down.
 //
-// Centre location reads the rows above and below from two dense rows of
-// distances over the columns the frame's slices cover (written before a
-// row, cleared after it); connection reads three rows through work lists
-// (static when the frame is at most 62 columns wide, otherwise from the
-// OGMM pool) with cursors that move a step at a time, since it marks the
-// neighbours it reads. Running out of memory fails the stage
+// Both read the rows above, at and below from three dense rows of values
+// over the columns the frame's slices cover (from the OGMM pool for the
+// call), each row written once when it comes into reach and cleared once
+// when it leaves. Centre location takes the patterns of eight pixels at
+// once; connection keeps the marks in the dense rows while their rows are
+// in reach (it marks the neighbours it reads) and writes them back as the
+// rows leave. Running out of memory fails the stage
 // ("VrCenterLocate - Insufficient memory" for the table,
-// "vrCenterLocate - Insufficient memory" for the dense rows and
-// "vrConnect - Insufficient memory" for the lists); the frame is left to
-// the caller.
+// "vrCenterLocate - Insufficient memory" and "vrConnect - Insufficient
+// memory" for the dense rows); the frame is left to the caller.
 #pragma once
 
 #include "cr2vlib/vr_raster_frame.h"

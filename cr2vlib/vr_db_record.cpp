@@ -772,6 +772,7 @@ void V_Join_at_node(V_record* link)
     int ownerCount;
     V_record** slots = ownerSlots(link, &ownerCount);
     V_record* owners[V_MAX_OWNERS] = {};
+    bool freed[V_MAX_OWNERS] = {};
     for (int k = 0; k < ownerCount; ++k)
         owners[k] = slots[k];
 
@@ -816,6 +817,7 @@ void V_Join_at_node(V_record* link)
                     owners[later] = nullptr;
             detach(p);
             V_Free_record(p);
+            freed[k] = true;
             continue;
         }
         for (int i = 0; i < V_Topo_ref_count(s); ++i) {
@@ -839,6 +841,13 @@ void V_Join_at_node(V_record* link)
 
     V_record* start = link->link.startJunction;
     V_record* end = link->link.endJunction;
+    // An owner whose next piece at the kept junction does not name it (its
+    // owner slots were full) still names the end junction, which the merge
+    // below frees: it names the kept one, as every record at the merged
+    // blob does.
+    for (int k = 0; k < ownerCount; ++k)
+        if (owners[k] && !freed[k])
+            replaceJunction(owners[k], end, start);
     if (V_Get_type(start) == V_NODE)
         V_Node_to_blob(start);
     if (V_Get_type(end) == V_NODE)

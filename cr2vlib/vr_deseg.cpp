@@ -441,6 +441,14 @@ void vrJoinLinePass(int startType, uint16_t candidateMask, int32_t distance, int
         const uint32_t m = vrMeanWidth(chain.pieces, chain.count);
         if (m == 0 || static_cast<int64_t>(chain.sums.count) * 5 / m < chainFactor)
             continue;
+        // Junction merges find a joined record through its pieces: a piece
+        // with no owner slot left could not name the line, which would go
+        // on naming junctions freed under it. Candidates have fewer than
+        // three owners; a seed whose mark was cleared may have four.
+        if (std::any_of(chain.pieces, chain.pieces + chain.count, [](const V_record* piece) {
+                return piece->link.owners[V_MAX_OWNERS - 1] != nullptr;
+            }))
+            continue;
         // Pieces run from the chain's start: those of the first side came in
         // from the seed outwards.
         const int32_t seedIndex = chain.firstSideCount - 1;

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -637,6 +638,270 @@ void vrGrowArcChain(VrArcChain* chain, uint16_t mask, int32_t distance)
 
 namespace {
 
+// A ring of a few pixels' radius that four lines cut at their junctions
+// falls into pieces too short to bend: they come out as lines, and no arc
+// seeds a chain. The pixels of such a piece still lie on the ring and bend
+// with it, so its fit with a piece that meets it gives the ring's circle;
+// the straight sides of a small polygon do not bend.
+constexpr int32_t kRingMaxRadius = 15;
+constexpr int32_t kRingResidual = 128;
+
+bool ringPiece(const V_record* r)
+{
+    const int t = V_Get_type(r);
+    return (t == V_LINE || t == V_FLAT_ARC || t == V_ARC) && r->link.regres &&
+           vrPointDistance2(vrStartOf(r), vrEndOf(r)) <= 4.0 * kRingMaxRadius * kRingMaxRadius;
+}
+
+// The piece's own pixels bend about as much as the ring does: straight
+// lines, such as a cross's arms meeting at its middle, fit no such circle.
+bool bendsWithRing(const V_record* r, int32_t radius)
+{
+    if (V_Get_type(r) != V_LINE)
+        return r->link.radius > 0 && r->link.radius <= 2 * radius;
+    V_fit_result own{};
+    const int32_t residual = V_Circle_fit_regres(r->link.regres, 0, &own);
+    return residual != VR_FIT_FAILED && own.radius > 0 && own.radius <= 2 * radius;
+}
+
+int liveReferences(const V_record* junction)
+{
+    int n = 0;
+    for (int i = 0; i < V_Topo_ref_count(junction); ++i)
+        n += V_Get_topo_ref(junction, i) != nullptr;
+    return n;
+}
+
+// A line from the junction j to a free end, no longer than its stroke is
+// wide: what a one-pixel bump of a ragged edge thins into.
+bool stubFrom(const V_record* line, const V_record* j)
+{
+    const V_record* far =
+        line->link.startJunction == j ? line->link.endJunction : line->link.startJunction;
+    return far && far != j && liveReferences(far) == 1 &&
+           vrPointDistance2(vrStartOf(line), vrEndOf(line)) * 25 <=
+               double(line->width) * line->width;
+}
+
+// Every piece at the junction j that the chain has not taken is a stub.
+bool onlyStubsAt(const VrArcChain* chain, const V_record* j)
+{
+    for (int k = 0; k < V_Topo_ref_count(j); ++k) {
+        const V_record* other = V_Get_topo_ref(j, k);
+        if (other && !inChain(chain, other) && !stubFrom(other, j))
+            return false;
+    }
+    return true;
+}
+
+// The chain's piece i is too short to show a bend of its own (its sagitta
+// on the circle, c²/8r, under half a pixel: its pixels are a straight run
+// whatever the circle) and goes by its neighbours: it lies between two
+// pieces of the chain, or it ends the stroke, its far end free or met by
+// stubs alone and no other stroke leaving its near end (where two arcs of
+// a coil meet, the stub of the cusp is no end of either).
+bool shortPieceOfChain(const VrArcChain* chain, int32_t i, int32_t radius)
+{
+    const V_record* piece = chain->pieces[i];
+    if (vrPointDistance2(vrStartOf(piece), vrEndOf(piece)) >= 4.0 * radius)
+        return false;
+    int sharedEnds = 0;
+    bool freeEnd = false, nearClear = true;
+    for (const V_record* j : {piece->link.startJunction, piece->link.endJunction}) {
+        if (!j)
+            return false;
+        bool shared = false;
+        for (int32_t q = 0; q < chain->count && !shared; ++q)
+            shared = q != i && (chain->pieces[q]->link.startJunction == j ||
+                                chain->pieces[q]->link.endJunction == j);
+        if (shared) {
+            ++sharedEnds;
+            nearClear = nearClear && onlyStubsAt(chain, j);
+        } else if (j == chain->startRef || j == chain->endRef) {
+            freeEnd = onlyStubsAt(chain, j);
+        }
+    }
+    if (sharedEnds == 2)
+        return true;
+    const bool atEnd =
+        i == chain->firstSideCount - 1 || (i == chain->count - 1 && i >= chain->firstSideCount);
+    return atEnd && freeEnd && nearClear;
+}
+
+// A small arc of a symbol, cut by the spurs of its ragged edge into pieces
+// too short to bend on their own, never closes: it joins when it turns
+// through a quarter of a circle or more on a radius of at least two and a
+// half stroke widths (a stroke's rounded corner, or a letter's corner of
+// two short lines, turns on less), its pieces together fit the circle
+// within half a pixel or a quarter of the stroke's width, whichever is
+// more (the skeleton of a ragged stroke three pixels wide wanders about
+// its middle by more than half a pixel), and each of them bends with it (a
+// square's straight sides do not) or is too short to tell.
+bool bentSmallArc(const VrArcChain* chain)
+{
+    V_fit_result fit{};
+    const int32_t residual = V_Circle_fit_regres(&chain->sums, VR_FIT_RESIDUAL, &fit);
+    // Widths are in fifths of a pixel, residuals in 1/256 pixel.
+    const int32_t limit =
+        std::max<int32_t>(kRingResidual, static_cast<int32_t>(int64_t(chain->width) * 256 / 20));
+    if (residual == VR_FIT_FAILED || (residual & 0x8000) || residual >= limit ||
+        fit.radius * 10 < 5 * int64_t(chain->width) ||
+        vrSweepAngle({fit.centreX, fit.centreY}, chain->start, chain->end) < kPiFloat / 2)
+        return false;
+    for (int32_t i = 0; i < chain->count; ++i) {
+        const V_record* piece = chain->pieces[i];
+        if (piece->link.regres && shortPieceOfChain(chain, i, fit.radius))
+            continue;
+        if (!piece->link.regres || !bendsWithRing(piece, fit.radius) ||
+            vrStraightAgainstCircle(piece->link.regres,
+                                    std::sqrt(vrPointDistance2(vrStartOf(piece), vrEndOf(piece))),
+                                    fit.radius))
+            return false;
+    }
+    return true;
+}
+
+// A small ring closed of lines and flat arcs, one of them a straight side
+// of 8 pixels or more against its circle (vrStraightAgainstCircle): a
+// small square or polygon whose ragged edge kept the vectorizer from
+// making arcs of its corners, not a circle; its sides stay lines. Rings
+// under 1.4 stroke widths' radius are not judged: their skeleton's sides
+// are straight runs whatever the ring. A ring with an arc among its pieces
+// still closes (a clean small square's ring, which the recentring
+// measures on the ink and turns into its sides).
+bool closesOnStraightSides(const VrArcChain* chain)
+{
+    V_fit_result fit{};
+    if (V_Circle_fit_regres(&chain->sums, 0, &fit) == VR_FIT_FAILED ||
+        fit.radius * 5 < 1.4 * chain->width)
+        return false;
+    for (int32_t i = 0; i < chain->count; ++i)
+        if (V_Get_type(chain->pieces[i]) == V_ARC)
+            return false;
+    for (int32_t i = 0; i < chain->count; ++i) {
+        const V_record* piece = chain->pieces[i];
+        if (piece->link.regres &&
+            vrStraightAgainstCircle(piece->link.regres,
+                                    std::sqrt(vrPointDistance2(vrStartOf(piece), vrEndOf(piece))),
+                                    fit.radius))
+            return true;
+    }
+    return false;
+}
+
+// Junctions inside the open small arcs joined in the pass under way.
+std::vector<V_record*> gSmallArcJunctions;
+
+// The one-pixel bumps of a ragged edge thin into stubs: a line no longer
+// than its stroke is wide from a junction inside a small arc to a free
+// end. While the arc was lines, line joining took them in; beside the
+// joined arc they would stand alone. They go once the pass is over (its
+// iteration may be one over lines).
+void dropSmallArcSpurs()
+{
+    std::sort(gSmallArcJunctions.begin(), gSmallArcJunctions.end());
+    gSmallArcJunctions.erase(std::unique(gSmallArcJunctions.begin(), gSmallArcJunctions.end()),
+                             gSmallArcJunctions.end());
+    for (V_record* junction : gSmallArcJunctions) {
+        for (int i = 0; i < V_Topo_ref_count(junction); ++i) {
+            V_record* line = V_Get_topo_ref(junction, i);
+            if (!line || V_Get_type(line) != V_LINE || line->link.owners[0] ||
+                (line->typeWord & V_MARK_MASK) || liveReferences(junction) < 3)
+                continue;
+            V_record* free = line->link.startJunction == junction ? line->link.endJunction
+                                                                  : line->link.startJunction;
+            if (!free || free == junction || V_Get_type(free) != V_BLOB ||
+                liveReferences(free) != 1 ||
+                vrPointDistance2(vrStartOf(line), vrEndOf(line)) * 25 >
+                    double(line->width) * line->width)
+                continue;
+            V_Remove_topo_references(junction, line);
+            V_Delete_record(free);
+            V_Delete_record(line);
+            i = -1; // the references may have moved
+        }
+    }
+    gSmallArcJunctions.clear();
+}
+
+// A line from the junction j to a free end, no longer than one and a half
+// times its stroke is wide: a bump of a ragged edge, thinned.
+bool bumpFrom(const V_record* line, const V_record* j)
+{
+    const V_record* far =
+        line->link.startJunction == j ? line->link.endJunction : line->link.startJunction;
+    return far && far != j && liveReferences(far) == 1 &&
+           vrPointDistance2(vrStartOf(line), vrEndOf(line)) * 25 <=
+               2.25 * double(line->width) * line->width;
+}
+
+// r is a piece of a joined arc and bends with it (a square's side that a
+// wrong corner arc took does not).
+bool pieceOfJoinedArc(const V_record* r)
+{
+    for (const V_record* o : r->link.owners)
+        if (o && V_Get_type(o) == V_JOINED_ARC)
+            return r->link.regres &&
+                   !vrStraightAgainstCircle(r->link.regres,
+                                            std::sqrt(vrPointDistance2(vrStartOf(r), vrEndOf(r))),
+                                            o->link.radius);
+    return false;
+}
+
+// Line joining takes a piece of an arc together with the bump beside it
+// into one joined line, before the arc joins or after: the line and the
+// arc then share that piece, and sharing it out between them cuts the arc
+// short of its end. A joined line made of pieces of joined arcs and bumps
+// at their junctions alone goes; its bumps then go as the arcs' stubs do.
+void dropBumpLinesOnArcs()
+{
+    constexpr uint16_t kSimple = (1u << V_LINE) | (1u << V_FLAT_ARC) | (1u << V_ARC);
+    std::vector<std::pair<V_record*, V_record*>> owned; // joined line, piece
+    V_Iterate_begin(kSimple, 0);
+    while (V_record* r = V_Iterate_next())
+        for (V_record* o : r->link.owners)
+            if (o && V_Get_type(o) == V_JOINED_LINE)
+                owned.emplace_back(o, r);
+    V_Iterate_end();
+    std::sort(owned.begin(), owned.end());
+    for (size_t a = 0, b = 0; a < owned.size(); a = b) {
+        while (b < owned.size() && owned[b].first == owned[a].first)
+            ++b;
+        std::vector<V_record*> onArc, bumps, junctions;
+        for (size_t i = a; i < b; ++i)
+            (pieceOfJoinedArc(owned[i].second) ? onArc : bumps).push_back(owned[i].second);
+        bool drop = !onArc.empty() && !bumps.empty();
+        for (const V_record* bump : bumps) {
+            V_record* at = nullptr;
+            for (const V_record* piece : onArc)
+                for (V_record* j : {piece->link.startJunction, piece->link.endJunction})
+                    if (j && (j == bump->link.startJunction || j == bump->link.endJunction) &&
+                        bumpFrom(bump, j))
+                        at = j;
+            drop = drop && at;
+            junctions.push_back(at);
+        }
+        if (!drop)
+            continue;
+        for (size_t i = a; i < b; ++i)
+            V_Remove_owner(owned[i].second, owned[a].first);
+        V_Delete_record(owned[a].first);
+        // A bump left to itself beside the arc goes, its free end with it.
+        for (size_t i = 0; i < bumps.size(); ++i) {
+            V_record* bump = bumps[i];
+            V_record* j = junctions[i];
+            V_record* free =
+                bump->link.startJunction == j ? bump->link.endJunction : bump->link.startJunction;
+            if (bump->link.owners[0] || (bump->typeWord & V_MARK_MASK) ||
+                V_Get_type(free) != V_BLOB || liveReferences(j) < 3)
+                continue;
+            V_Remove_topo_references(j, bump);
+            V_Delete_record(free);
+            V_Delete_record(bump);
+        }
+    }
+}
+
 void vrDropShortJoinedLines(VrArcChain* chain)
 {
     const int64_t limit = 2 * gCircle.shortLine2;
@@ -730,7 +995,11 @@ void vrJoinArcChain(VrArcChain* chain, int startType, uint16_t candidateMask, in
     vrGrowArcChain(chain, candidateMask, distance);
     if (chain->count < 2)
         return;
-    if (chain->ringOnly && !(chain->startRef && chain->startRef == chain->endRef))
+    const bool closed = chain->startRef && chain->startRef == chain->endRef;
+    const bool openSmall = chain->ringOnly && !closed;
+    if (openSmall && !bentSmallArc(chain))
+        return;
+    if (chain->ringOnly && closed && closesOnStraightSides(chain))
         return;
     if (startType == V_FLAT_ARC) {
         const V_record* first = chain->pieces[0];
@@ -751,12 +1020,27 @@ void vrJoinArcChain(VrArcChain* chain, int startType, uint16_t candidateMask, in
     const uint32_t m = vrMeanWidth(chain->pieces, chain->count);
     if (m == 0 || static_cast<int64_t>(chain->sums.count) * 5 / m < chainFactor)
         return;
+    // Each piece names the records that own it, and the junction merges
+    // find a joined record through its pieces: a piece with no slot left
+    // could not name the arc, which would go on naming junctions freed
+    // under it.
+    for (int32_t i = 0; i < chain->count; ++i)
+        if (chain->pieces[i]->link.owners[V_MAX_OWNERS - 1])
+            return;
     vrDropShortJoinedLines(chain);
     vrReverseMembers(chain->pieces, chain->startsFirst, chain->firstSideCount);
     if (distance > 0 && vrCombineArcPieces(chain))
         return;
-    if (chain->count >= 2)
-        vrMakeArcJoin(chain, startType);
+    if (chain->count < 2)
+        return;
+    vrMakeArcJoin(chain, startType);
+    if (openSmall)
+        for (int32_t i = 0; i + 1 < chain->count; ++i) {
+            const V_record* p = chain->pieces[i];
+            V_record* j = chain->startsFirst[i] ? p->link.endJunction : p->link.startJunction;
+            if (j && V_Get_type(j) == V_BLOB)
+                gSmallArcJunctions.push_back(j);
+        }
 }
 
 void vrJoinArcPass(int startType, uint16_t candidateMask, int32_t distance, int32_t chainFactor,
@@ -783,6 +1067,7 @@ void vrJoinArcPass(int startType, uint16_t candidateMask, int32_t distance, int3
         vrJoinArcChain(&chain, startType, candidateMask, distance, chainFactor);
     }
     V_Iterate_end();
+    dropSmallArcSpurs();
     if (distance > 0)
         vrRemoveCombinedRecords(candidateMask);
 }
@@ -790,32 +1075,6 @@ void vrJoinArcPass(int startType, uint16_t candidateMask, int32_t distance, int3
 // --- Small rings of short lines --------------------------------------------------
 
 namespace {
-
-// A ring of a few pixels' radius that four lines cut at their junctions
-// falls into pieces too short to bend: they come out as lines, and no arc
-// seeds a chain. The pixels of such a piece still lie on the ring and bend
-// with it, so its fit with a piece that meets it gives the ring's circle;
-// the straight sides of a small polygon do not bend.
-constexpr int32_t kRingMaxRadius = 15;
-constexpr int32_t kRingResidual = 128;
-
-bool ringPiece(const V_record* r)
-{
-    const int t = V_Get_type(r);
-    return (t == V_LINE || t == V_FLAT_ARC || t == V_ARC) && r->link.regres &&
-           vrPointDistance2(vrStartOf(r), vrEndOf(r)) <= 4.0 * kRingMaxRadius * kRingMaxRadius;
-}
-
-// The piece's own pixels bend about as much as the ring does: straight
-// lines, such as a cross's arms meeting at its middle, fit no such circle.
-bool bendsWithRing(const V_record* r, int32_t radius)
-{
-    if (V_Get_type(r) != V_LINE)
-        return r->link.radius > 0 && r->link.radius <= 2 * radius;
-    V_fit_result own{};
-    const int32_t residual = V_Circle_fit_regres(r->link.regres, 0, &own);
-    return residual != VR_FIT_FAILED && own.radius > 0 && own.radius <= 2 * radius;
-}
 
 // The circle of the closest fit of the line with a short piece that meets
 // it at either junction; false when none fits a small circle.
@@ -879,6 +1138,8 @@ void vrJoinRingPass(uint16_t candidateMask, int32_t distance, int32_t chainFacto
         vrJoinArcChain(&chain, V_ARC, candidateMask, distance, chainFactor);
     }
     V_Iterate_end();
+    dropBumpLinesOnArcs();
+    dropSmallArcSpurs();
     if (distance > 0)
         vrRemoveCombinedRecords(candidateMask);
 }

@@ -22,10 +22,16 @@
 //
 // Arcs of radius 15 pixels or less seed no arc, but a small ring that lines
 // cut at their junctions comes out of the vectorizer as such arcs: they
-// seed chains that are joined only when they close into a circle.
+// seed chains that are joined when they close into a circle (unless the
+// ring is of lines and flat arcs with a straight side among them: a
+// ragged small square), or, open, when they are a symbol's small arc that
+// a ragged edge's spurs cut up (a quarter turn or more on a radius of two
+// and a half stroke widths or more, every piece bending with the circle);
+// the spurs inside such an arc go with its join.
 //
-// Module state: the current circle and sweep, reset from each seed; not
-// re-entrant.
+// Module state: the current circle and sweep, reset from each seed, and
+// the junctions inside the small arcs a pass joined, emptied when the pass
+// ends; not re-entrant.
 #pragma once
 
 #include "cr2vlib/vr_db_record.h"
@@ -55,7 +61,7 @@ struct VrArcChain {
     int32_t count;
     int32_t firstSideCount;
     int weak;
-    int ringOnly; // a seed too small for an arc: joined only when the chain closes
+    int ringOnly; // a seed too small for an arc: joined when closed or a bent small arc
     V_record* pieces[VR_ARC_MAX_PIECES];
     int startsFirst[VR_ARC_MAX_PIECES];
 };
@@ -67,7 +73,7 @@ float vrCurrentSweep();
 void vrJoinArcPass(int startType, uint16_t candidateMask, int32_t distance, int32_t chainFactor,
                    int32_t pieceFactor);
 // Chains seeded by short lines that fit a small ring with a piece meeting
-// them; joined only when they close into the circle.
+// them; joined when they close into the circle or bend as a small arc.
 void vrJoinRingPass(uint16_t candidateMask, int32_t distance, int32_t chainFactor,
                     int32_t pieceFactor);
 void vrJoinArcChain(VrArcChain* chain, int startType, uint16_t candidateMask, int32_t distance,

@@ -4,20 +4,17 @@
 #include "raster/picture/toolbox_memory.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstring>
 
 namespace {
 
 constexpr int32_t kAxis = 10;
 constexpr int32_t kDiagonal = 14;
-constexpr int32_t kStaticEntries = 64;
 constexpr int32_t kMaxDistance = 32767;
 
-struct WorkEntry {
-    int32_t first, last; // inclusive; first 65535 closes the list
-    const int16_t* values;
-};
-
-WorkEntry gStaticList[kStaticEntries];
+// Eight pixels side by side.
+constexpr int32_t kLanes = 8;
 
 [[noreturn]] void noMemory(VrFrame* frame)
 {
@@ -25,73 +22,61 @@ WorkEntry gStaticList[kStaticEntries];
     vrStageFail(VR_STAGE_NO_MEMORY, "VrDistTransform - Insufficient memory");
 }
 
-// The neighbour row's slices as a closed work list, in reading order. A
-// frame with rows of more slices than the static list holds gets one list
-// from the pool, as long as its longest row, kept for every row: the pool's
-// free keeps nothing, so a list a row would pile up with the frame's size.
-struct WorkList {
-    WorkEntry* entries = gStaticList;
-    bool allocated = false;
+// Two dense rows of distances over the columns the frame's slices cover
+// and one more each side (0 where white): the neighbour row of a pass and
+// the row being written. Column x is at index x - left + 1.
+struct DenseRows {
+    int16_t* memory = nullptr;
+    int16_t* neighbour = nullptr;
+    int16_t* written = nullptr;
+    int32_t left = 0;
 
-    void reserve(VrFrame* frame)
+    bool open(const VrFrame* frame)
     {
-        int32_t most = 0;
-        for (const VrFrameRow* row = frame->firstRow; row; row = row->next)
-            most = std::max(most, row->sliceCount);
-        const int32_t capacity = most + 1;
-        if (capacity <= kStaticEntries)
-            return;
-        entries = static_cast<WorkEntry*>(OGMMPoolAlloc(sizeof(WorkEntry) * uint64_t(capacity)));
-        if (!entries) {
-            entries = gStaticList;
-            noMemory(frame);
-        }
-        allocated = true;
+        int32_t right = -1;
+        left = INT32_MAX;
+        for (VrFrameRow* row = frame->firstRow; row; row = row->next)
+            vrForEachSlice(row, [&](VrBlackSlice& slice) {
+                left = std::min<int32_t>(left, slice.first);
+                right = std::max<int32_t>(right, slice.first + slice.length - 1);
+            });
+        if (right < left)
+            return true;
+        // Reads of eight pixels from a row's last run go up to seven past
+        // the column beside it.
+        const uint64_t columns = uint64_t(right - left + 3 + kLanes);
+        memory = static_cast<int16_t*>(OGMMPoolAlloc(sizeof(int16_t) * 2 * columns));
+        if (!memory)
+            return false;
+        std::fill(memory, memory + 2 * columns, int16_t(0));
+        neighbour = memory;
+        written = memory + columns;
+        return true;
     }
-
-    void unpack(VrFrameRow* row, bool reverse)
+    void close()
     {
-        int32_t n = 0;
-        auto add = [&](const VrBlackSlice& slice) {
-            entries[n++] = WorkEntry{slice.first, slice.first + slice.length - 1, slice.values};
-        };
-        if (row) {
-            if (reverse)
-                vrForEachSliceReverse(row, add);
-            else
-                vrForEachSlice(row, add);
-        }
-        entries[n] = WorkEntry{65535, 65535, nullptr};
+        if (memory)
+            (void)OGMMPoolFree(memory); // always 1
+        memory = nullptr;
     }
-
-    void release()
+    int16_t* at(int16_t* dense, int32_t x) const { return dense + (x - left + 1); }
+    // The row just done (its values written beside its lists as they were
+    // made) becomes the neighbour of the next; the old neighbour row's are
+    // cleared.
+    void advance(VrFrameRow* old)
     {
-        if (allocated)
-            (void)OGMMPoolFree(entries); // always 1
-        entries = gStaticList;
-        allocated = false;
+        if (old)
+            vrForEachSlice(old, [&](VrBlackSlice& slice) {
+                vrClearDenseSlice(at(neighbour, slice.first), slice.length);
+            });
+        std::swap(neighbour, written);
     }
-};
-
-// Monotone reading of the neighbour row: columns asked for only grow
-// (forward) or only shrink (backward).
-struct ForwardCursor {
-    const WorkEntry* at;
-    int32_t value(int32_t x)
+    void clear(VrFrameRow* row)
     {
-        while (at->first != 65535 && at->last < x)
-            ++at;
-        return at->first != 65535 && at->first <= x ? at->values[x - at->first] : 0;
-    }
-};
-
-struct BackwardCursor {
-    const WorkEntry* at;
-    int32_t value(int32_t x)
-    {
-        while (at->first != 65535 && at->first > x)
-            ++at;
-        return at->first != 65535 && at->last >= x ? at->values[x - at->first] : 0;
+        if (row)
+            vrForEachSlice(row, [&](VrBlackSlice& slice) {
+                vrClearDenseSlice(at(neighbour, slice.first), slice.length);
+            });
     }
 };
 
@@ -100,52 +85,130 @@ int16_t stored(int32_t d)
     return static_cast<int16_t>(std::min(d, kMaxDistance));
 }
 
-void forwardRow(VrFrame* frame, VrFrameRow* row, WorkList& work)
+// Distances held as distance - 32768 (bit 15 flipped): their signed order
+// is the distances' order, the processor has a signed 16-bit minimum, and
+// a step of up to 14 plus a run of eight (70) still fits above 32767.
+typedef int16_t Flipped __attribute__((vector_size(16)));
+constexpr int16_t kFlip = INT16_MIN;
+
+Flipped flippedAt(const int16_t* p)
 {
-    work.unpack(row->prev, false);
-    ForwardCursor above{work.entries};
+    Flipped v;
+    std::memcpy(&v, p, sizeof v);
+    return v ^ kFlip;
+}
+
+Flipped least(Flipped a, Flipped b)
+{
+    return a < b ? a : b;
+}
+
+// For pixels i .. i + 7 of a run whose neighbour row is `near` (dense, at
+// the run's first column): the least step from the three pixels beside
+// each in that row.
+Flipped fromRow(const int16_t* near, int32_t i)
+{
+    return least(least(flippedAt(near + i - 1) + kDiagonal, flippedAt(near + i) + kAxis),
+                 flippedAt(near + i + 1) + kDiagonal);
+}
+
+// Along a run each pixel takes the least of its own candidate and the
+// value of the pixel before + 10: over eight pixels at once, value k is
+// the least of candidate j + 10 |k - j| for the pixels j before it, and of
+// the carry from the pixels before the eight. Three shifted minima give it
+// (reaches of one, two, four) instead of a chain of eight. Lanes shifted
+// in hold kFar, above any distance and short of overflow with 40 added.
+constexpr int16_t kFar = 0x7F00;
+
+// Left to right, `carry` what the pixel before lane 0 hands on (its value
+// + 10).
+Flipped runForward(Flipped c, int32_t carry)
+{
+    constexpr Flipped kRamp = {0, 10, 20, 30, 40, 50, 60, 70};
+    constexpr Flipped kNone{};
+    constexpr Flipped kFill1 = {kFar, 0, 0, 0, 0, 0, 0, 0};
+    constexpr Flipped kFill2 = {kFar, kFar, 0, 0, 0, 0, 0, 0};
+    constexpr Flipped kFill4 = {kFar, kFar, kFar, kFar, 0, 0, 0, 0};
+    c = least(c, int16_t(carry + kFlip) + kRamp);
+    c = least(c, (__builtin_shufflevector(c, kNone, 8, 0, 1, 2, 3, 4, 5, 6) | kFill1) + kAxis);
+    c = least(c, (__builtin_shufflevector(c, kNone, 8, 8, 0, 1, 2, 3, 4, 5) | kFill2) + 2 * kAxis);
+    return least(c,
+                 (__builtin_shufflevector(c, kNone, 8, 8, 8, 8, 0, 1, 2, 3) | kFill4) + 4 * kAxis);
+}
+
+// Right to left, `carry` what the pixel after lane 7 hands on.
+Flipped runBackward(Flipped c, int32_t carry)
+{
+    constexpr Flipped kRamp = {70, 60, 50, 40, 30, 20, 10, 0};
+    constexpr Flipped kNone{};
+    constexpr Flipped kFill1 = {0, 0, 0, 0, 0, 0, 0, kFar};
+    constexpr Flipped kFill2 = {0, 0, 0, 0, 0, 0, kFar, kFar};
+    constexpr Flipped kFill4 = {0, 0, 0, 0, kFar, kFar, kFar, kFar};
+    c = least(c, int16_t(carry + kFlip) + kRamp);
+    c = least(c, (__builtin_shufflevector(c, kNone, 1, 2, 3, 4, 5, 6, 7, 8) | kFill1) + kAxis);
+    c = least(c, (__builtin_shufflevector(c, kNone, 2, 3, 4, 5, 6, 7, 8, 8) | kFill2) + 2 * kAxis);
+    return least(c,
+                 (__builtin_shufflevector(c, kNone, 4, 5, 6, 7, 8, 8, 8, 8) | kFill4) + 4 * kAxis);
+}
+
+void forwardRow(VrFrame* frame, VrFrameRow* row, DenseRows& dense)
+{
+    constexpr int16_t kMost = kMaxDistance + kFlip;
     vrForEachSlice(row, [&](VrBlackSlice& slice) {
         if (!slice.values) {
             slice.values = static_cast<int16_t*>(OGMMPoolAlloc(sizeof(int16_t) * slice.length));
             if (!slice.values) {
-                work.release();
+                dense.close();
                 noMemory(frame);
             }
         }
-        const int32_t first = slice.first;
-        int32_t upLeft = above.value(first - 1) + kDiagonal;
-        int32_t up = above.value(first) + kAxis;
+        const int16_t* above = dense.at(dense.neighbour, slice.first);
+        int16_t* out = dense.at(dense.written, slice.first);
         int32_t left = kAxis;
-        for (int32_t i = 0; i < slice.length; ++i) {
-            const int32_t aboveRight = above.value(first + i + 1);
-            const int32_t upRight = aboveRight + kDiagonal;
-            const int32_t d = std::min({upLeft, up, upRight, left});
-            slice.values[i] = stored(d);
-            upLeft = up - kAxis + kDiagonal;
-            up = aboveRight + kAxis;
-            left = slice.values[i] + kAxis;
+        // The lanes past a run's end (its last eight may be fewer) hand
+        // nothing to the lanes before them and are not stored.
+        for (int32_t i = 0; i < slice.length; i += kLanes) {
+            const Flipped d = least(runForward(fromRow(above, i), left), Flipped{} + kMost) ^ kFlip;
+            const int32_t n = std::min(kLanes, slice.length - i);
+            if (n == kLanes) {
+                std::memcpy(slice.values + i, &d, sizeof d);
+                std::memcpy(out + i, &d, sizeof d);
+            } else {
+                for (int32_t k = 0; k < n; ++k)
+                    slice.values[i + k] = out[i + k] = d[k];
+            }
+            left = d[n - 1] + kAxis;
         }
     });
 }
 
-void backwardRow(VrFrameRow* row, WorkList& work)
+void backwardRow(VrFrameRow* row, DenseRows& dense)
 {
-    work.unpack(row->next, true);
-    BackwardCursor below{work.entries};
     vrForEachSliceReverse(row, [&](VrBlackSlice& slice) {
-        const int32_t last = slice.first + slice.length - 1;
-        int32_t downRight = below.value(last + 1) + kDiagonal;
-        int32_t down = below.value(last) + kAxis;
+        const int16_t* below = dense.at(dense.neighbour, slice.first);
+        int16_t* out = dense.at(dense.written, slice.first);
         int32_t right = kAxis;
-        for (int32_t i = slice.length - 1; i >= 0; --i) {
-            const int32_t belowLeft = below.value(slice.first + i - 1);
-            const int32_t downLeft = belowLeft + kDiagonal;
-            const int32_t d =
-                std::min({downRight, down, downLeft, right, int32_t(slice.values[i])});
-            slice.values[i] = stored(d);
-            downRight = down - kAxis + kDiagonal;
-            down = belowLeft + kAxis;
-            right = slice.values[i] + kAxis;
+        int32_t end = slice.length;
+        // Whole eights from the right: a pixel's forward value is one more
+        // candidate, and none comes out above it (so none above 32767).
+        for (; end >= kLanes; end -= kLanes) {
+            const int32_t start = end - kLanes;
+            const Flipped c = least(fromRow(below, start), flippedAt(slice.values + start));
+            const Flipped d = runBackward(c, right) ^ kFlip;
+            std::memcpy(slice.values + start, &d, sizeof d);
+            std::memcpy(out + start, &d, sizeof d);
+            right = d[0] + kAxis;
+        }
+        // The run's first few, one by one.
+        if (end > 0) {
+            const Flipped down = fromRow(below, 0) ^ kFlip;
+            for (int32_t i = end - 1; i >= 0; --i) {
+                const int32_t d = std::min(int32_t(uint16_t(down[i])), right);
+                const int16_t v = stored(std::min(d, int32_t(slice.values[i])));
+                slice.values[i] = v;
+                out[i] = v;
+                right = v + kAxis;
+            }
         }
     });
 }
@@ -156,12 +219,20 @@ VrFrame* VrDistTransform(VrFrame* frame)
 {
     if (!frame)
         return nullptr;
-    WorkList work;
-    work.reserve(frame);
-    for (VrFrameRow* row = frame->firstRow; row; row = row->next)
-        forwardRow(frame, row, work);
-    for (VrFrameRow* row = frame->lastRow; row; row = row->prev)
-        backwardRow(row, work);
-    work.release();
+    DenseRows dense;
+    if (!dense.open(frame))
+        noMemory(frame);
+    if (!dense.memory)
+        return frame; // no slices
+    for (VrFrameRow* row = frame->firstRow; row; row = row->next) {
+        forwardRow(frame, row, dense);
+        dense.advance(row->prev);
+    }
+    dense.clear(frame->lastRow);
+    for (VrFrameRow* row = frame->lastRow; row; row = row->prev) {
+        backwardRow(row, dense);
+        dense.advance(row->next);
+    }
+    dense.close();
     return frame;
 }

@@ -11,10 +11,11 @@
 // result and the forward one. Everything outside the slices, and outside
 // the frame, is white (0), so a black pixel gets 10 or 14 at least.
 //
-// Both passes stay on the run-length rows: the neighbour row is unpacked
-// into a work list (static for rows of up to 63 slices, else from the OGMM
-// pool) read with one monotone cursor, and each neighbour value is read once
-// and carried from pixel to pixel, so a pass is linear in pixels + slices.
+// Both passes stay on the run-length rows: the neighbour row is read from a
+// dense row of distances over the columns the frame's slices cover (from
+// the OGMM pool for the call), written as its own row's values are made and
+// cleared once it has served, and each neighbour value is read once and
+// carried from pixel to pixel, so a pass is linear in pixels + slices.
 //
 // Distances above 32767 (more than about 3,270 pixels from white) cannot
 // be held beside the mark bit of the later stages and are clamped there.

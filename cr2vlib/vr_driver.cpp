@@ -849,6 +849,7 @@ void vrCadPostProcess(VrDatabaseHandle* handle, vrRecogParam* param, VrPercentPr
     vrCadPromoteFillets(handle);
     report(94);
     vrCadFindArrowheads(handle, param);
+    vrCadOutlineArrowheads(handle, param);
     report(95);
     VrCadSpatialDeseg(handle, param);
     report(97);

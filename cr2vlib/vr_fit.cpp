@@ -331,3 +331,14 @@ int32_t V_Circle_fit_regres(const V_regres* block, int flags, V_fit_result* resu
     const double f = r2 > 0 ? std::max(0.0, c) / (4 * r2 * n) : 0.0;
     return encodeResidual(f);
 }
+
+bool vrStraightAgainstCircle(const V_regres* own, double chord, double radius)
+{
+    const double half = chord / 2;
+    const double sagitta =
+        half >= radius ? radius : radius - std::sqrt(radius * radius - half * half);
+    if (sagitta < 1.5 || chord < 8)
+        return false;
+    V_fit_result line{};
+    return V_Line_fit_regres(own, VR_FIT_RESIDUAL, &line) < 0.15 * sagitta * 256;
+}

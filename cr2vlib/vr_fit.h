@@ -6,6 +6,7 @@
 //   V_Line_fit_regres                                        principal-axis line
 //   V_Circle_fit_regres                                      algebraic circle
 //   vrRoundSqrt                                              rounded square root
+//   vrStraightAgainstCircle                                  a straight side, no arc
 //
 // A block (V_regres, vr_db_record.h) holds n and the sums of x, y and their
 // products up to the fourth power as exact multi-word integers, so records
@@ -56,6 +57,15 @@ void V_Subtract_regres(const V_regres* a, const V_regres* b, V_regres* out);
 // Residual code (VR_FIT_RESIDUAL), 0 without it, VR_FIT_FAILED on failure.
 [[nodiscard]] int32_t V_Line_fit_regres(const V_regres* block, int flags, V_fit_result* result);
 [[nodiscard]] int32_t V_Circle_fit_regres(const V_regres* block, int flags, V_fit_result* result);
+
+// Whether the pixels of `own`, spanning a chord of `chord` pixels, are too
+// straight to be a piece of a circle of `radius` pixels through them: a
+// stroke's pixels along a chord of sagitta h spread about their own line by
+// some 0.3 h (a parabola's RMS about its mean line), and a straight side
+// meeting another at a corner by less than half of that. Chords under 8
+// pixels or with a sagitta under 1.5 pixels cannot tell: the sides of a
+// digital ring of a few pixels' radius are straight runs too.
+[[nodiscard]] bool vrStraightAgainstCircle(const V_regres* own, double chord, double radius);
 
 // The nearest integer to √a, halves rounding up.
 uint32_t vrRoundSqrt(uint32_t a);

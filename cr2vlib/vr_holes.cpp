@@ -91,9 +91,10 @@ bool black(const std::vector<VrSpan>& row, int32_t x)
 }
 
 // Black pixels met going from (x, r) in steps of (dx, dy), after the white
-// ones of the hole.
+// ones of the hole; counted up to `most` only (only the thinnest ink
+// counts, and a hole in a wide black area would walk across all of it).
 int32_t inkAlong(const std::vector<std::vector<VrSpan>>& rows, int32_t x, int32_t r, int32_t dx,
-                 int32_t dy)
+                 int32_t dy, int32_t most)
 {
     const auto rowCount = int32_t(rows.size());
     const auto inside = [&] { return r >= 0 && r < rowCount && x >= 0 && x <= 65535; };
@@ -102,7 +103,7 @@ int32_t inkAlong(const std::vector<std::vector<VrSpan>>& rows, int32_t x, int32_
         r += dy;
     }
     int32_t n = 0;
-    for (; inside() && black(rows[size_t(r)], x); x += dx, r += dy)
+    for (; n < most && inside() && black(rows[size_t(r)], x); x += dx, r += dy)
         ++n;
     return n;
 }
@@ -156,7 +157,7 @@ int32_t vrFillSmallHoles(std::vector<std::vector<VrSpan>>& rows)
         const int32_t x = (gaps.first(r, k) + gaps.last(r, k)) / 2;
         int32_t thinnest = std::min(left.last - left.first + 1, right.last - right.first + 1);
         for (const auto& [dx, dy] : {std::pair{0, -1}, {0, 1}, {-1, -1}, {1, -1}, {-1, 1}, {1, 1}})
-            thinnest = std::min(thinnest, inkAlong(rows, x, int32_t(r), dx, dy));
+            thinnest = std::min(thinnest, inkAlong(rows, x, int32_t(r), dx, dy, thinnest));
         if (size > std::max(kAlwaysInk, thinnest / 2))
             continue;
         fill[size_t(i)] = true;
@@ -199,11 +200,19 @@ void vrFillFrameHoles(VrFrame* frame)
 {
     if (!frame || !frame->firstRow)
         return;
-    std::vector<std::vector<VrSpan>> rows;
-    for (VrFrameRow* r = frame->firstRow; r; r = r->next) {
-        rows.emplace_back();
+    // The rows of the frames converted one after another keep their room:
+    // a list per row taken afresh for every frame cost more than the rest.
+    thread_local std::vector<std::vector<VrSpan>> rows;
+    size_t count = 0;
+    for (VrFrameRow* r = frame->firstRow; r; r = r->next)
+        ++count;
+    rows.resize(count);
+    size_t at = 0;
+    for (VrFrameRow* r = frame->firstRow; r; r = r->next, ++at) {
+        std::vector<VrSpan>& runs = rows[at];
+        runs.clear();
         vrForEachSlice(r, [&](VrBlackSlice& s) {
-            rows.back().push_back({s.first, uint16_t(s.first + s.length - 1)});
+            runs.push_back({s.first, uint16_t(s.first + s.length - 1)});
         });
     }
     const int32_t filled = vrFillSmallHoles(rows);

@@ -5,6 +5,7 @@
 #include "cr2vlib/vr_error.h"
 #include "cr2vlib/vr_fit.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <initializer_list>
@@ -233,6 +234,50 @@ void take_owner_geometry(V_record* segment)
         *segment->ext.regres = *owner->ext.regres;
     }
     segment->typeWord |= VR_J_FIXED;
+}
+
+// How far a refit moved an arc off where it lay: the largest distance from
+// the new circle of the old circle's points along the arc's span, 1/1024
+// pixel. The span is the way round from start to end on which the arc's own
+// pixels lie (their centroid's side); a nearly whole ring is taken whole.
+double arcMovedBy(const V_regres& own, VrPoint oldCentre, double oldRadius, VrPoint start,
+                  VrPoint end, VrPoint centre, double radius)
+{
+    constexpr double turn = 2 * 3.14159265358979323846;
+    const auto angleOf = [&](double x, double y) {
+        return std::atan2(y - oldCentre.y, x - oldCentre.x);
+    };
+    double from = angleOf(start.x, start.y);
+    double sweep = turn;
+    if (own.count > 0) {
+        const double gx = 1024.0 * own.sumX / own.count, gy = 1024.0 * own.sumY / own.count;
+        if (std::hypot(gx - oldCentre.x, gy - oldCentre.y) > 0.05 * oldRadius) {
+            const auto ccw = [&](double a, double b) { // from a to b counter-clockwise
+                const double d = std::fmod(b - a, turn);
+                return d < 0 ? d + turn : d;
+            };
+            const double to = angleOf(end.x, end.y);
+            sweep = ccw(from, to);
+            if (ccw(from, angleOf(gx, gy)) > sweep) {
+                from = to;
+                sweep = turn - sweep;
+            }
+        }
+    }
+    double moved = 0;
+    constexpr int samples = 32;
+    for (int i = 0; i <= samples; ++i) {
+        const double a = from + sweep * i / samples;
+        const double x = oldCentre.x + oldRadius * std::cos(a);
+        const double y = oldCentre.y + oldRadius * std::sin(a);
+        moved = std::max(moved, std::fabs(std::hypot(x - centre.x, y - centre.y) - radius));
+    }
+    return moved;
+}
+
+double offCircle(VrPoint p, VrPoint centre, double radius)
+{
+    return std::fabs(std::hypot(double(p.x) - centre.x, double(p.y) - centre.y) - radius);
 }
 
 } // namespace
@@ -615,6 +660,7 @@ void refit_arc_ends(V_record* link)
         return;
     V_link_ext_body& e = link->ext;
     const VrPoint oldCentre{e.centreX, e.centreY};
+    const int32_t oldRadius = e.radius;
     VrPoint p{};
     if ((f & VR_J_START_PLACED) && !(f & VR_J_END_PLACED)) {
         if (vrNearestCirclePoint({e.endX, e.endY}, oldCentre, e.radius, &p) != 0) {
@@ -669,6 +715,24 @@ void refit_arc_ends(V_record* link)
             e.centreX = fitted.x, e.centreY = fitted.y;
     }
     link->typeWord &= static_cast<uint16_t>(~(VR_J_START_MOVED | VR_J_END_MOVED));
+    // The refitted circle passes through the placed ends; with the ends
+    // close together (a nearly closed arc: a chord shorter than the radius)
+    // it is free to turn about them, and a ragged end pulls any arc. A refit
+    // that moves the arc along its span by more than half a pixel beyond
+    // what its ends asked for has left the arc's own ink: the arc stays
+    // where it was, its ends where they were placed. Arcs of up to two and a
+    // half stroke widths' radius with an open chord (a small square's
+    // rounded corner) keep the refit, which may demote them to their chord.
+    if (oldRadius > 0 && (chord < oldRadius || oldRadius / 1024.0 > link->width / 2.0)) {
+        const double need =
+            std::max(offCircle(start, oldCentre, oldRadius), offCircle(end, oldCentre, oldRadius));
+        if (arcMovedBy(own, oldCentre, oldRadius, start, end, {e.centreX, e.centreY}, e.radius) >
+            need + 512) {
+            e.centreX = oldCentre.x;
+            e.centreY = oldCentre.y;
+            e.radius = oldRadius;
+        }
+    }
     const VrPoint centre{e.centreX, e.centreY};
     const double r = e.radius;
     if (vrPointDistance2(centre, oldCentre) >= r * r ||

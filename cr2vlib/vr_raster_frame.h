@@ -17,6 +17,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 struct VrBlackSlice {
     uint16_t first; // image column
@@ -88,6 +89,18 @@ void vrForEachSliceReverse(VrFrameRow* row, F&& f)
     for (int32_t k = (count < VR_FRAME_ROW_SLICES ? count : VR_FRAME_ROW_SLICES) - 1; k >= 0; --k)
         if (row->slices[k].length)
             f(row->slices[k]);
+}
+
+// Zeroes a slice's place in a dense row (one of the stages' rows of values
+// over a frame's columns) when the row it holds is cleared whole: eight
+// columns at a time, so up to seven past the slice's end, where the columns
+// are white or belong to the same row. A dense row keeps that much room
+// after its last column. Most slices are a few pixels long, shorter than a
+// library call's own cost.
+inline void vrClearDenseSlice(int16_t* at, int32_t length)
+{
+    for (int32_t i = 0; i < length; i += 8)
+        std::memset(at + i, 0, 16);
 }
 
 // Slice k (0 .. sliceCount - 1) of a row, or null beyond the blocks.

@@ -17,11 +17,18 @@
 // two-pixel-thick lines lose one side, not both. Passes repeat until one
 // removes nothing.
 //
-// Work rows: the rows above and below the one being thinned, written as
-// dense values over the columns the frame's slices cover (one more each
-// side) and cleared after it, from the OGMM pool for the call; a pixel
-// already gone costs one test. Running out fails the stage with
-// "VrThinning - Insufficient memory"; the frame is left to the caller.
+// The rules read only whether each neighbour is present and positive, so
+// a table of those 65,536 cases decides, and after the first pass a row is
+// thinned again only where the last pass marked pixels in it or beside it,
+// or this pass in the row above: elsewhere every pixel sees what it saw
+// and stays. Work rows: the rows above, at and below the one being thinned,
+// as dense rows of each pixel's presence and sign over the columns the
+// frame's slices cover (one more each side, and room to read eight at a
+// time), so the table index of eight pixels is a few shifts; each row is
+// written once a pass and cleared once, with the row flags from the OGMM
+// pool for the call; a pixel already gone costs one test. Running out
+// fails the stage with "VrThinning - Insufficient memory"; the frame is
+// left to the caller.
 #pragma once
 
 #include "cr2vlib/vr_raster_frame.h"

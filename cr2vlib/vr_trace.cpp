@@ -251,10 +251,27 @@ VrPixelEntry* leftmostIn(VrPixelRun* runs, int32_t k, int32_t n)
     return nullptr;
 }
 
-void scanRow(VrPixelRun* above, VrPixelRun* current, VrPixelRun* below, int32_t y)
+// The first of a row's runs from `from` on that reaches column x, or its
+// end marker.
+VrPixelRun* reaching(VrPixelRun* from, int32_t x)
 {
+    while (from->first != kEndOfRow && from->last < x)
+        ++from;
+    return from;
+}
+
+void scanRow(VrPixelRun* aboveRow, VrPixelRun* current, VrPixelRun* belowRow, int32_t y)
+{
+    // A run asks its neighbour rows about columns K - 1 and on, and runs
+    // come left to right at least two columns apart: the neighbour rows
+    // are searched from the first run reaching K - 1, found from where the
+    // run before left off (a row across many strokes has many runs).
+    VrPixelRun* above = aboveRow;
+    VrPixelRun* below = belowRow;
     for (VrPixelRun* run = current; run->first != kEndOfRow; ++run) {
         const int32_t K = run->first, N = run->last;
+        above = reaching(above, K - 1);
+        below = reaching(below, K - 1);
         VrPixelEntry* const nw = pixelAt(above, K - 1);
         VrPixelEntry* const a = leftmostIn(above, K, N);
         VrPixelEntry* const ne = pixelAt(above, N + 1);

@@ -377,17 +377,37 @@ void linePass(Work& w)
     }
 }
 
+// Whether a segment is a straight side against the circle (see
+// vrStraightAgainstCircle). A ring of less than 1.4 stroke widths' radius
+// has a hole of a few pixels, and its skeleton's sides are straight
+// whatever the ring was: it is not judged.
+bool straightAgainstCircle(const Work& w, int32_t segment, const V_regres& own, double radius)
+{
+    if (radius * 5 < 1.4 * w.meanWidth)
+        return false;
+    const Segment& g = w.segments[segment];
+    return vrStraightAgainstCircle(&own, std::hypot(double(g.x1 - g.x0), double(g.y1 - g.y0)),
+                                   radius);
+}
+
 void mergeLines(Work& w)
 {
     if (!w.small) {
         for (int32_t i = 0; i < w.segmentCount; i = nextItem(w, i)) {
             FitItem& r = w.items[i];
+            const V_regres first = r.sums; // r's own segment until it merges
             for (int32_t j = nextItem(w, i); j >= 0; j = nextItem(w, i)) {
                 V_regres sums;
                 V_Add_regres(&r.sums, &w.items[j].sums, &sums);
                 V_fit_result fit{};
                 const int32_t residual = V_Circle_fit_regres(&sums, VR_FIT_RESIDUAL, &fit);
                 if (residual < 1 || residual > 127)
+                    break;
+                // Two sides of a small square fit a circle as closely as a
+                // ragged arc does; their pixels do not bend.
+                if (straightAgainstCircle(w, w.items[j].firstSegment, w.items[j].sums,
+                                          fit.radius) ||
+                    (r.kind == 1 && straightAgainstCircle(w, r.firstSegment, first, fit.radius)))
                     break;
                 r.kind = 3;
                 r.fit = fit;
@@ -515,6 +535,7 @@ void makeRecords(Work& w, Piece& piece)
 
 void drawingPiece(Work& w, Piece& piece)
 {
+    w.meanWidth = piece.meanWidth;
     mergeLines(w);
     makeRecords(w, piece);
 }

@@ -76,6 +76,7 @@ struct Work {
     V_record* tails[V_TYPE_LISTS];
     VrTraceChain* chain; // being walked
     int32_t tolerance;
+    int32_t meanWidth; // of the piece whose items merge (drawing mode)
     bool small;
     int32_t segmentCount;
     // Link records made, sorted before the blobs are gathered.

@@ -3,9 +3,11 @@
 
 #include "cr2vlib/vr_db_record.h"
 #include "cr2vlib/vr_error.h"
+#include "r2vtool/r2v_plane.h"
 #include "r2vtool/r2v_promote.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 #include <unordered_map>
@@ -14,19 +16,18 @@
 
 namespace {
 
-constexpr double kUnit = 1024;
+using namespace r2v;
+
 constexpr int kRays = 32;
 constexpr int kLeastRays = 20;
 constexpr double kStep = 0.5; // pixels along a ray
 constexpr double kLeastRadius = 3;
 constexpr double kMostRadius = 48;
-constexpr double kRoundness = 0.75; // RMS pixels
-constexpr double kNick = 1.5;       // pixels of white a ray steps over
-constexpr double kOutlier = 1.25;   // pixels off the first circle
-
-struct Vec {
-    double x, y;
-};
+constexpr double kFirstReach = 16;       // pixels a ray is walked at first
+constexpr double kRoundness = 0.75;      // RMS pixels
+constexpr double kRoundnessShare = 0.15; // RMS, of the radius
+constexpr double kNick = 1.5;            // pixels of white a ray steps over
+constexpr double kOutlier = 1.25;        // pixels off the first circle
 
 struct Candidate {
     Vec centre;
@@ -65,8 +66,8 @@ std::vector<Candidate> candidatesOf(VrDatabaseHandle* handle)
 }
 
 // Kåsa's circle through the points that `use` keeps; false when too few.
-bool fitCircle(const std::vector<Vec>& points, const std::vector<bool>& use, double& cx, double& cy,
-               double& radius)
+bool fitCircle(const std::array<Vec, kRays>& points, const std::array<bool, kRays>& use, double& cx,
+               double& cy, double& radius)
 {
     double m[3][4] = {};
     int used = 0;
@@ -105,49 +106,96 @@ bool fitCircle(const std::vector<Vec>& points, const std::vector<bool>& use, dou
     return true;
 }
 
+// Unit vectors at k times `turn` radians, for k < N.
+template <int N>
+std::array<Vec, N> directions(double turn)
+{
+    std::array<Vec, N> out;
+    for (int k = 0; k < N; ++k) {
+        const double a = turn * k;
+        out[size_t(k)] = {std::cos(a), std::sin(a)};
+    }
+    return out;
+}
+
+// How far the ink reaches from c along u, stepping over a pinhole or a
+// nick; -1 when it reaches `cap` or beyond (then it reaches at least
+// cap - kStep / 2).
+double reachAlong(const R2vInk& p, Vec c, Vec u, double cap)
+{
+    // Half a pixel a step: most steps read the pixel the last one did.
+    R2vInk::Probe probe(p);
+    const auto inkAt = [&](double s) { return probe.Black(c.x + s * u.x, c.y + s * u.y); };
+    double s = kStep / 2;
+    for (;;) {
+        while (s < kMostRadius && inkAt(s)) {
+            s += kStep;
+            if (s >= cap)
+                return -1;
+        }
+        // A pinhole or a nick a pixel deep is no edge: ink goes on.
+        double t = s + kStep;
+        while (t < s + kNick && !inkAt(t))
+            t += kStep;
+        if (t >= s + kNick || s >= kMostRadius)
+            break;
+        s = t;
+        if (s >= cap)
+            return -1;
+    }
+    return s - kStep / 2;
+}
+
 // The dot at a candidate: its centre and outer radius, or false.
 bool measureDot(const R2vInk& p, Vec c, double& cx, double& cy, double& radius, int& runOut)
 {
+    static const std::array<Vec, 8> kAround = directions<8>(std::numbers::pi / 4);
+    static const std::array<Vec, kRays> kRayWays = directions<kRays>(2 * std::numbers::pi / kRays);
     // Most places are a thin stroke's end or crossing: ink all round at
     // most of the least radius, or no dot.
     int round = 0;
-    for (int k = 0; k < 8; ++k) {
-        const double a = std::numbers::pi / 4 * k;
-        round += black(p, c.x + (kLeastRadius - 1) * std::cos(a),
-                       c.y + (kLeastRadius - 1) * std::sin(a));
-    }
+    for (const Vec u : kAround)
+        round += black(p, c.x + (kLeastRadius - 1) * u.x, c.y + (kLeastRadius - 1) * u.y);
     if (round < 7 || !black(p, c.x, c.y))
         return false;
-    std::vector<double> reach(kRays);
-    std::vector<Vec> ends(kRays);
+    // Rays that run out along a stroke are left out, whatever their length:
+    // each is walked to kFirstReach first, and on to kMostRadius only when
+    // the median of the others is not far enough short of that.
+    std::array<double, kRays> reach;
+    std::array<double, kRays> sorted;
+    size_t count = 0;
     for (int k = 0; k < kRays; ++k) {
-        const double a = 2 * std::numbers::pi * k / kRays;
-        const Vec u{std::cos(a), std::sin(a)};
-        const auto inkAt = [&](double s) { return black(p, c.x + s * u.x, c.y + s * u.y); };
-        double s = kStep / 2;
-        for (;;) {
-            while (s < kMostRadius && inkAt(s))
-                s += kStep;
-            // A pinhole or a nick a pixel deep is no edge: ink goes on.
-            double t = s + kStep;
-            while (t < s + kNick && !inkAt(t))
-                t += kStep;
-            if (t >= s + kNick || s >= kMostRadius)
-                break;
-            s = t;
-        }
-        reach[size_t(k)] = s - kStep / 2;
-        ends[size_t(k)] = {c.x + reach[size_t(k)] * u.x, c.y + reach[size_t(k)] * u.y};
+        reach[size_t(k)] = reachAlong(p, c, kRayWays[size_t(k)], kFirstReach);
+        if (reach[size_t(k)] >= 0)
+            sorted[count++] = reach[size_t(k)];
     }
-    std::vector<double> sorted = reach;
-    std::nth_element(sorted.begin(), sorted.begin() + kRays / 2, sorted.end());
-    const double median = sorted[kRays / 2];
+    double median = kMostRadius;
+    bool settled = false;
+    if (count > kRays / 2) {
+        std::nth_element(sorted.begin(), sorted.begin() + kRays / 2, sorted.begin() + count);
+        median = sorted[kRays / 2];
+        settled = median + 1 < kFirstReach - kStep / 2;
+    }
+    if (!settled) {
+        for (int k = 0; k < kRays; ++k)
+            if (reach[size_t(k)] < 0)
+                reach[size_t(k)] = reachAlong(p, c, kRayWays[size_t(k)], kMostRadius + 2 * kNick);
+        sorted = reach;
+        std::nth_element(sorted.begin(), sorted.begin() + kRays / 2, sorted.end());
+        median = sorted[kRays / 2];
+    }
+    std::array<Vec, kRays> ends{};
+    for (int k = 0; k < kRays; ++k) {
+        const Vec u = kRayWays[size_t(k)];
+        if (reach[size_t(k)] >= 0)
+            ends[size_t(k)] = {c.x + reach[size_t(k)] * u.x, c.y + reach[size_t(k)] * u.y};
+    }
     // The rays that stay in the dot; then without those whose ends lie off
     // the first circle by more than a bump or a nick.
-    std::vector<bool> use(kRays);
+    std::array<bool, kRays> use{};
     runOut = 0;
     for (int k = 0; k < kRays; ++k) {
-        use[size_t(k)] = reach[size_t(k)] <= median + 1;
+        use[size_t(k)] = reach[size_t(k)] >= 0 && reach[size_t(k)] <= median + 1;
         runOut += !use[size_t(k)];
     }
     if (!fitCircle(ends, use, cx, cy, radius))
@@ -167,14 +215,201 @@ bool measureDot(const R2vInk& p, Vec c, double& cx, double& cy, double& radius, 
         sum += (d - radius) * (d - radius);
         ++used;
     }
-    return std::sqrt(sum / used) <= kRoundness && radius >= kLeastRadius;
+    // A small dot's edge keeps to its circle within 0.15 of its radius
+    // (dots of five pixels and more within the fixed measure); the knot
+    // where a few thin strokes merge (a narrow tip, a glyph's turn) strays
+    // more.
+    return std::sqrt(sum / used) <= std::min(kRoundness, kRoundnessShare * radius) &&
+           radius >= kLeastRadius;
 }
 
-double toSegment(Vec p, Vec a, Vec b)
+// --- Short dashes -----------------------------------------------------------
+
+constexpr int kDashReach = 48; // pixels the ink of a dash may reach from where it is looked at
+constexpr double kDashLeastWidth = 3; // pixels: a thinner stroke keeps its skeleton's line
+constexpr double kCapShare = 1 - std::numbers::pi / 4; // what round ends take from a box
+
+// A short straight stroke standing alone: its centre line and full width.
+struct Dash {
+    Vec a, b;
+    double width;
+};
+
+// What the dash search keeps from one place to the next, so that the
+// thousands of places of a page allocate nothing: the rows of the square
+// about the place as read (a row when first asked), the pixels reached as
+// marks and as a list in the order reached.
+class DashScratch {
+public:
+    static constexpr int kSide = 2 * kDashReach + 1;
+    // A fresh search about the pixel (x0, y0): nothing read or reached.
+    void start(const R2vInk& ink, int64_t x0, int64_t y0)
+    {
+        ink_ = &ink;
+        x0_ = x0;
+        y0_ = y0;
+        read_.fill(false);
+        seen_.fill(0);
+        pixels.clear();
+    }
+    // The pixels (x0 + i + d, y0 + j) for d = -1, 0, 1 that are black and
+    // not yet reached, d = -1 at bit 2; |i| < kDashReach, |j| <= kDashReach.
+    unsigned fresh(int i, int j)
+    {
+        const auto row = size_t(j + kDashReach);
+        if (!read_[row]) {
+            rows_[row] = ink_->Row128(x0_ - kDashReach, y0_ + j);
+            read_[row] = true;
+        }
+        return unsigned((rows_[row] & ~seen_[row]) >> (bit(i) - 1)) & 7;
+    }
+    void see(int i, int j) { seen_[size_t(j + kDashReach)] |= R2vInk::Row(1) << bit(i); }
+    std::vector<std::pair<int, int>> pixels;
+
+private:
+    static int bit(int i) { return 127 - (i + kDashReach); }
+    const R2vInk* ink_ = nullptr;
+    int64_t x0_ = 0, y0_ = 0;
+    std::array<bool, kSide> read_{};
+    std::array<R2vInk::Row, kSide> rows_{}, seen_{};
+};
+
+// Whether an 8-connected path of black pixels runs from the pixel (x0, y0)
+// to the edge of the search's square, found along one of 32 ways: then the
+// ink there runs on, as the search would find after reaching every pixel
+// of the stroke within the square (the end of a long line, most places on
+// a page). Each way steps a pixel along its larger axis and keeps to its
+// line across, or a pixel beside where that is white, so that the path
+// follows a slanted or bending stroke; each pixel touches the last, and
+// none reaches the edge before the last step.
+bool runsOut(const R2vInk& p, int64_t x0, int64_t y0)
 {
-    const double dx = b.x - a.x, dy = b.y - a.y, l2 = dx * dx + dy * dy;
-    const double t = l2 > 0 ? std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / l2, 0.0, 1.0) : 0;
-    return std::hypot(p.x - a.x - t * dx, p.y - a.y - t * dy);
+    constexpr int kWays = 32;
+    struct Way {
+        bool alongX;                   // the larger axis
+        int sign;                      // along it
+        int8_t across[kDashReach + 1]; // the line's offset across at each step
+    };
+    static const std::array<Way, kWays> kWayTable = [] {
+        std::array<Way, kWays> out{};
+        const std::array<Vec, kWays> u = directions<kWays>(2 * std::numbers::pi / kWays);
+        for (int k = 0; k < kWays; ++k) {
+            Way& w = out[size_t(k)];
+            w.alongX = std::fabs(u[size_t(k)].x) >= std::fabs(u[size_t(k)].y);
+            const double along = w.alongX ? u[size_t(k)].x : u[size_t(k)].y;
+            const double side = w.alongX ? u[size_t(k)].y : u[size_t(k)].x;
+            w.sign = along > 0 ? 1 : -1;
+            for (int s = 0; s <= kDashReach; ++s)
+                w.across[s] = int8_t(std::lround(s * side / std::fabs(along)));
+        }
+        return out;
+    }();
+    for (const Way& w : kWayTable) {
+        const auto at = [&](int s, int m) {
+            const int a = w.sign * s;
+            return w.alongX ? p.BlackPixel(x0 + a, y0 + m) : p.BlackPixel(x0 + m, y0 + a);
+        };
+        int m = 0; // across, where the path is
+        int s = 1;
+        for (; s <= kDashReach; ++s) {
+            // The line's own pixel first, then a step nearer it, then away.
+            const int target = std::clamp(int(w.across[s]), m - 1, m + 1);
+            if (at(s, target)) {
+                m = target;
+                continue;
+            }
+            const int other = target == m ? (w.across[s] > m ? m + 1 : m - 1) : m;
+            if (at(s, other)) {
+                m = other;
+                continue;
+            }
+            break;
+        }
+        if (s > kDashReach)
+            return true;
+    }
+    return false;
+}
+
+// The ink 8-connected to the pixel at c, when all of it lies within
+// kDashReach of that pixel and it is a short thick stroke: longer along
+// its main axis than across by half its width (two pixels at least), no longer
+// than three widths and two pixels (a longer stroke's skeleton is a fair
+// line), every pixel within half the width and a pixel of the centre line
+// and that line black all along but for a pinhole. The width follows from
+// the extent along and the area, as of a stroke with round ends (a box
+// of the width less what the round ends leave out), so the blunt corners
+// of a square end change it little.
+bool measureDash(const R2vInk& p, Vec c, Dash& out, DashScratch& scratch)
+{
+    const auto x0 = int64_t(std::floor(c.x + 0.5)), y0 = int64_t(std::floor(c.y + 0.5));
+    if (!p.BlackPixel(x0, y0) || runsOut(p, x0, y0))
+        return false;
+    scratch.start(p, x0, y0);
+    std::vector<std::pair<int, int>>& pixels = scratch.pixels;
+    pixels.emplace_back(0, 0);
+    scratch.see(0, 0);
+    for (size_t k = 0; k < pixels.size(); ++k) {
+        const auto [i, j] = pixels[k];
+        // The eight neighbours in turn, a row of three at a time: the
+        // pixels of one row are not among the others' neighbours here.
+        for (int dj = -1; dj <= 1; ++dj) {
+            const int nj = j + dj;
+            const unsigned fresh = scratch.fresh(i, nj);
+            if (!fresh)
+                continue;
+            for (int di = -1; di <= 1; ++di) {
+                if (!(fresh & (4u >> (di + 1))))
+                    continue;
+                const int ni = i + di;
+                if (std::abs(ni) == kDashReach || std::abs(nj) == kDashReach)
+                    return false; // it runs on: no small piece of ink
+                scratch.see(ni, nj);
+                pixels.emplace_back(ni, nj);
+            }
+        }
+    }
+    const double n = double(pixels.size());
+    double mx = 0, my = 0;
+    for (const auto& [i, j] : pixels) {
+        mx += i / n;
+        my += j / n;
+    }
+    double xx = 0, yy = 0, xy = 0;
+    for (const auto& [i, j] : pixels) {
+        xx += (i - mx) * (i - mx);
+        yy += (j - my) * (j - my);
+        xy += (i - mx) * (j - my);
+    }
+    const double angle = 0.5 * std::atan2(2 * xy, xx - yy);
+    const Vec u{std::cos(angle), std::sin(angle)};
+    double t0 = 1e9, t1 = -1e9;
+    for (const auto& [i, j] : pixels) {
+        const double t = (i - mx) * u.x + (j - my) * u.y;
+        t0 = std::min(t0, t);
+        t1 = std::max(t1, t);
+    }
+    // The ink's ends lie half a pixel beyond its last pixels' centres.
+    const double extent = t1 - t0 + 1;
+    const double discriminant = extent * extent - 4 * kCapShare * n;
+    if (discriminant < 0)
+        return false;
+    const double width = (extent - std::sqrt(discriminant)) / (2 * kCapShare);
+    const double length = extent - width;
+    if (width < kDashLeastWidth || length < std::max(2.0, width / 2) || length > 3 * width + 2)
+        return false;
+    const Vec m{double(x0) + mx + (t0 + t1) / 2 * u.x, double(y0) + my + (t0 + t1) / 2 * u.y};
+    const Vec a = m - (length / 2) * u, b = m + (length / 2) * u;
+    for (const auto& [i, j] : pixels)
+        if (toSegment({double(x0 + i), double(y0 + j)}, a, b) > width / 2 + 1)
+            return false;
+    int white = 0;
+    for (double s = 0; s <= length; s += kStep)
+        white += !black(p, a.x + s * u.x, a.y + s * u.y);
+    if (white * kStep > 1)
+        return false;
+    out = {a, b, width};
+    return true;
 }
 
 struct Line {
@@ -273,6 +508,222 @@ void endAtCentre(const Line& l, double cx, double cy, double radius)
         V_Set_end(r, x, y);
 }
 
+// --- Small rings ------------------------------------------------------------
+
+constexpr int kRingRays = 64;
+constexpr double kRingStep = 0.25;      // pixels along a ray
+constexpr double kRingRoundness = 0.75; // RMS pixels off the circle
+constexpr double kRingHarmonic = 0.45;  // pixels of an oval's, a triangle's or a square's wave
+constexpr double kRingWidest = 1.4;     // radius in stroke thicknesses
+
+struct RingCut {
+    double middle, thickness;
+};
+
+// Along u from c: the middle and thickness of the first black run after
+// the white of the hole, or false when the ray meets no ink within reach
+// or the ink runs on beyond it.
+bool ringCut(const R2vInk& p, Vec c, Vec u, double reach, RingCut& out)
+{
+    R2vInk::Probe probe(p); // a quarter pixel a step
+    const auto inkAt = [&](double s) { return probe.Black(c.x + s * u.x, c.y + s * u.y); };
+    double s = 0;
+    while (s < reach && !inkAt(s))
+        s += kRingStep;
+    if (s >= reach)
+        return false;
+    const double inner = s;
+    while (s < reach && inkAt(s))
+        s += kRingStep;
+    if (s >= reach)
+        return false;
+    out = {(inner + s) / 2 - kRingStep / 2, s - inner};
+    return true;
+}
+
+struct RingFit {
+    Vec centre;
+    double radius, thickness, rms, harmonic;
+};
+
+// The ring about c measured along 64 rays from the white of its hole (the
+// white nearest c within a pixel and a half, a ragged edge may ink c
+// itself): the middles' distances as a wave about the angle, whose mean
+// is the radius and whose first harmonic moves the centre; what the
+// circle leaves (RMS) and the largest of the second to fourth harmonics
+// (an oval, a triangle, a square). False when a ray finds no ring.
+bool measureRing(const R2vInk& p, Vec c, double reach, RingFit& out)
+{
+    static const std::array<Vec, kRingRays> kWays =
+        directions<kRingRays>(2 * std::numbers::pi / kRingRays);
+    if (black(p, c.x, c.y)) {
+        double nearest = 2;
+        Vec white{};
+        for (double dy = -1.5; dy <= 1.5; dy += 0.5)
+            for (double dx = -1.5; dx <= 1.5; dx += 0.5)
+                if (std::hypot(dx, dy) < nearest && !black(p, c.x + dx, c.y + dy)) {
+                    nearest = std::hypot(dx, dy);
+                    white = {c.x + dx, c.y + dy};
+                }
+        if (nearest >= 2)
+            return false;
+        c = white;
+    }
+    std::array<double, kRingRays> rho{};
+    std::vector<double> thick;
+    thick.reserve(kRingRays);
+    for (int k = 0; k < kRingRays; ++k) {
+        RingCut cut{};
+        if (!ringCut(p, c, kWays[size_t(k)], reach, cut))
+            return false;
+        rho[size_t(k)] = cut.middle;
+        thick.push_back(cut.thickness);
+    }
+    double h[5][2] = {};
+    for (int k = 0; k < kRingRays; ++k)
+        for (int n = 0; n < 5; ++n) {
+            const double a = 2 * std::numbers::pi * n * k / kRingRays;
+            h[n][0] += rho[size_t(k)] * std::cos(a) / kRingRays;
+            h[n][1] += rho[size_t(k)] * std::sin(a) / kRingRays;
+        }
+    const double radius = h[0][0];
+    const Vec shift{2 * h[1][0], 2 * h[1][1]};
+    double sum = 0;
+    for (int k = 0; k < kRingRays; ++k) {
+        const double d = rho[size_t(k)] - radius - dot(shift, kWays[size_t(k)]);
+        sum += d * d;
+    }
+    double harmonic = 0;
+    for (int n = 2; n < 5; ++n)
+        harmonic = std::max(harmonic, 2 * std::hypot(h[n][0], h[n][1]));
+    std::nth_element(thick.begin(), thick.begin() + kRingRays / 2, thick.end());
+    out = {c + shift, radius, thick[kRingRays / 2], std::sqrt(sum / kRingRays), harmonic};
+    return true;
+}
+
+// A reported record as the ring search sees it.
+struct Piece {
+    V_record* r;
+    Vec lo, hi;  // its box
+    Vec a, b;    // its ends
+    bool closed; // a circle
+};
+
+std::vector<Piece> piecesOf(VrDatabaseHandle* handle)
+{
+    std::vector<Piece> out;
+    vrIterateBegin(handle, V_MASK_LINES | V_MASK_ARCS | V_MASK_CIRCLES);
+    while (V_record* r = vrIterateNext()) {
+        if (!reported(r))
+            continue;
+        const unsigned type = 1u << V_Get_type(r);
+        const Vec c{r->ext.centreX / kUnit, r->ext.centreY / kUnit};
+        const double radius = r->ext.radius / kUnit;
+        Piece p{r, {c.x - radius, c.y - radius}, {c.x + radius, c.y + radius}, c, c, true};
+        if (!(type & V_MASK_CIRCLES)) {
+            p.closed = false;
+            p.a = {r->ext.startX / kUnit, r->ext.startY / kUnit};
+            p.b = {r->ext.endX / kUnit, r->ext.endY / kUnit};
+        }
+        if (type & V_MASK_LINES) {
+            p.lo = {std::min(p.a.x, p.b.x), std::min(p.a.y, p.b.y)};
+            p.hi = {std::max(p.a.x, p.b.x), std::max(p.a.y, p.b.y)};
+        }
+        out.push_back(p);
+    }
+    V_Iterate_end();
+    return out;
+}
+
+int rootOf(std::vector<int>& parent, int i)
+{
+    while (parent[size_t(i)] != i)
+        i = parent[size_t(i)] = parent[size_t(parent[size_t(i)])];
+    return i;
+}
+
+// The pieces in groups of those whose ends meet within a pixel and a half.
+std::vector<std::vector<int>> meetingGroups(const std::vector<Piece>& pieces)
+{
+    std::vector<int> parent(pieces.size());
+    for (size_t i = 0; i < pieces.size(); ++i)
+        parent[i] = int(i);
+    constexpr double kCell = 4;
+    const auto key = [](int64_t x, int64_t y) { return (x << 32) ^ (y & 0xffffffff); };
+    std::unordered_map<int64_t, std::vector<std::pair<Vec, int>>> ends;
+    for (size_t i = 0; i < pieces.size(); ++i)
+        if (!pieces[i].closed)
+            for (const Vec e : {pieces[i].a, pieces[i].b})
+                ends[key(int64_t(std::floor(e.x / kCell)), int64_t(std::floor(e.y / kCell)))]
+                    .push_back({e, int(i)});
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        if (pieces[i].closed)
+            continue;
+        for (const Vec e : {pieces[i].a, pieces[i].b}) {
+            const auto cx = int64_t(std::floor(e.x / kCell)), cy = int64_t(std::floor(e.y / kCell));
+            for (int64_t dy = -1; dy <= 1; ++dy)
+                for (int64_t dx = -1; dx <= 1; ++dx) {
+                    const auto it = ends.find(key(cx + dx, cy + dy));
+                    if (it == ends.end())
+                        continue;
+                    for (const auto& [f, j] : it->second)
+                        if (j != int(i) && norm(e - f) <= 1.5)
+                            parent[size_t(rootOf(parent, int(i)))] = rootOf(parent, j);
+                }
+        }
+    }
+    std::unordered_map<int, std::vector<int>> byRoot;
+    for (size_t i = 0; i < pieces.size(); ++i)
+        byRoot[rootOf(parent, int(i))].push_back(int(i));
+    std::vector<std::vector<int>> out;
+    out.reserve(byRoot.size());
+    for (auto& [root, members] : byRoot)
+        out.push_back(std::move(members));
+    // In the order of the records, whatever the hashing.
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// A new extended record of the page's objects, of a pen `width` pixels
+// wide, not yet linked; the current object stays.
+V_record* newRecord(VrDatabaseHandle* handle, int type, double width)
+{
+    V_record* saved = V_Get_current_object();
+    V_Set_current_object(handle->objects);
+    V_record* record = V_Create_record(type);
+    V_Set_current_object(saved);
+    if (!record) // the error hook returned instead of unwinding
+        throw VrFatalError(VR_LOG_FATAL, VR_CODE_NO_MEMORY);
+    record->typeWord |= V_EXTENDED;
+    record->width = uint16_t(std::lround(std::min(width, 13000.0) * 5));
+    return record;
+}
+
+void linkRecord(VrDatabaseHandle* handle, V_record* record)
+{
+    V_record* saved = V_Get_current_object();
+    V_Set_current_object(handle->objects);
+    V_Link_record(record);
+    V_Set_current_object(saved);
+}
+
+V_record* newCircle(VrDatabaseHandle* handle, const RingFit& fit)
+{
+    V_record* circle = newRecord(handle, V_CIRCLE, fit.thickness);
+    linkRecord(handle, circle);
+    return circle;
+}
+
+// The blobs' places, then every line's ends.
+std::vector<Candidate> candidatesWithEnds(VrDatabaseHandle* handle, const Lines& lines)
+{
+    std::vector<Candidate> candidates = candidatesOf(handle);
+    for (const Line& l : lines.all())
+        for (const Vec e : {l.a, l.b})
+            candidates.push_back({e, 0});
+    return candidates;
+}
+
 } // namespace
 
 int r2vReportDots(VrDatabaseHandle* handle, const R2vInk& picture)
@@ -280,12 +731,10 @@ int r2vReportDots(VrDatabaseHandle* handle, const R2vInk& picture)
     if (!handle || !handle->objects || !picture)
         return 0;
     const Lines lines(handle);
-    std::vector<Candidate> candidates = candidatesOf(handle);
-    for (const Line& l : lines.all())
-        for (const Vec e : {l.a, l.b})
-            candidates.push_back({e, 0});
+    std::vector<Candidate> candidates = candidatesWithEnds(handle, lines);
     lines.crossings([&](Vec p) { candidates.push_back({p, 0}); });
     std::vector<Vec> found;
+    DashScratch scratch;
     std::unordered_map<int64_t, bool> tried;
     for (const Candidate& c : candidates) {
         const int64_t place = (int64_t(std::lround(c.centre.x / 2)) << 32) ^
@@ -298,6 +747,9 @@ int r2vReportDots(VrDatabaseHandle* handle, const R2vInk& picture)
         if (!measureDot(picture, c.centre, cx, cy, radius, runOut) ||
             !measureDot(picture, {cx, cy}, cx, cy, radius, runOut))
             continue;
+        Dash dash;
+        if (measureDash(picture, {cx, cy}, dash, scratch))
+            continue; // a short thick dash is no dot
         const bool twice = std::any_of(found.begin(), found.end(), [&](Vec f) {
             return std::hypot(f.x - cx, f.y - cy) < radius;
         });
@@ -332,22 +784,123 @@ int r2vReportDots(VrDatabaseHandle* handle, const R2vInk& picture)
             lines.all()[size_t(i)].r->snapMark = R2V_SNAP_REPLACED;
         for (int32_t i : wires)
             endAtCentre(lines.all()[size_t(i)], cx, cy, radius + 1);
-        V_record* saved = V_Get_current_object();
-        V_Set_current_object(handle->objects);
-        V_record* circle = V_Create_record(V_CIRCLE);
-        if (!circle) { // the error hook returned instead of unwinding
-            V_Set_current_object(saved);
-            throw VrFatalError(VR_LOG_FATAL, VR_CODE_NO_MEMORY);
-        }
-        circle->typeWord |= V_EXTENDED;
+        // The wires' pen, or a quarter of the dot's width alone.
+        V_record* circle = newRecord(handle, V_CIRCLE, widest > 0 ? 2 * widest : radius / 2);
         circle->ext.centreX = int32_t(std::lround(cx * kUnit));
         circle->ext.centreY = int32_t(std::lround(cy * kUnit));
         circle->ext.radius = int32_t(std::lround(radius * kUnit));
-        // The wires' pen, or a quarter of the dot's width alone.
-        const double pen = widest > 0 ? 2 * widest : radius / 2;
-        circle->width = uint16_t(std::lround(std::min(pen, 13000.0) * 5));
-        V_Link_record(circle);
-        V_Set_current_object(saved);
+        linkRecord(handle, circle);
+    }
+    return int(found.size());
+}
+
+int r2vReportSmallRings(VrDatabaseHandle* handle, const R2vInk& picture)
+{
+    if (!handle || !handle->objects || !picture)
+        return 0;
+    const std::vector<Piece> pieces = piecesOf(handle);
+    int made = 0;
+    for (const std::vector<int>& members : meetingGroups(pieces)) {
+        Vec lo = pieces[size_t(members[0])].lo, hi = pieces[size_t(members[0])].hi;
+        double width = 0; // pixels, the pieces' mean
+        for (int i : members) {
+            const Piece& p = pieces[size_t(i)];
+            lo = {std::min(lo.x, p.lo.x), std::min(lo.y, p.lo.y)};
+            hi = {std::max(hi.x, p.hi.x), std::max(hi.y, p.hi.y)};
+            width += p.r->width / 5.0 / double(members.size());
+        }
+        const double size = std::max(hi.x - lo.x, hi.y - lo.y);
+        if (size > 4 * std::max(width, 1.0) + 2)
+            continue;
+        // From the box's middle, then again from the centre found.
+        const double reach = size + 2 * width + 4;
+        RingFit fit{};
+        if (!measureRing(picture, 0.5 * (lo + hi), reach, fit) ||
+            !measureRing(picture, fit.centre, reach, fit))
+            continue;
+        // The pieces go round the ring, not along one side of it; the ink
+        // is round, no polygon, and its radius small against its stroke.
+        if (std::min(hi.x - lo.x, hi.y - lo.y) < 1.2 * fit.radius || fit.rms > kRingRoundness ||
+            fit.harmonic > kRingHarmonic || fit.radius > kRingWidest * fit.thickness ||
+            fit.radius < fit.thickness / 2)
+            continue;
+        V_record* circle = nullptr;
+        if (members.size() == 1 && pieces[size_t(members[0])].closed) {
+            circle = pieces[size_t(members[0])].r;
+        } else {
+            for (int i : members)
+                pieces[size_t(i)].r->snapMark = R2V_SNAP_REPLACED;
+            circle = newCircle(handle, fit);
+            ++made;
+        }
+        circle->ext.centreX = int32_t(std::lround(fit.centre.x * kUnit));
+        circle->ext.centreY = int32_t(std::lround(fit.centre.y * kUnit));
+        circle->ext.radius = int32_t(std::lround(fit.radius * kUnit));
+    }
+    return made;
+}
+
+int r2vReportDashes(VrDatabaseHandle* handle, const R2vInk& picture)
+{
+    if (!handle || !handle->objects || !picture)
+        return 0;
+    const Lines lines(handle);
+    std::vector<Candidate> candidates = candidatesWithEnds(handle, lines);
+    std::vector<Dash> found;
+    DashScratch scratch;
+    const auto known = [&](Vec p) {
+        return std::any_of(found.begin(), found.end(), [&](const Dash& d) {
+            return toSegment(p, d.a, d.b) <= d.width / 2 + 1;
+        });
+    };
+    for (const Candidate& c : candidates) {
+        Dash dash;
+        if (known(c.centre) || !measureDash(picture, c.centre, dash, scratch))
+            continue;
+        // A candidate beyond a dash's end (a hook of its skeleton) measures
+        // the same ink again.
+        if (known(0.5 * (dash.a + dash.b)))
+            continue;
+        // What the skeleton made of it lies wholly on it; where that bends
+        // (an arc), or a result crosses its ink and leaves it (another
+        // stroke's), the place stays as it is.
+        const double reach = dash.width / 2 + 2;
+        std::vector<int32_t> skeleton;
+        bool other = false;
+        const Vec mid = 0.5 * (dash.a + dash.b);
+        for (int32_t i : lines.near(mid, norm(dash.b - dash.a) / 2 + reach)) {
+            const Line& l = lines.all()[size_t(i)];
+            if (l.r->snapMark == R2V_SNAP_REPLACED)
+                continue;
+            const bool a = toSegment(l.a, dash.a, dash.b) <= reach;
+            const bool b = toSegment(l.b, dash.a, dash.b) <= reach;
+            const bool straight = V_Get_type(l.r) == V_LINE || V_Get_type(l.r) == V_JOINED_LINE;
+            if (a && b && straight)
+                skeleton.push_back(i);
+            else if (a && b)
+                other = true; // the skeleton bends: a short arc's ink
+            else if (toSegment(dash.a, l.a, l.b) <= dash.width / 2 ||
+                     toSegment(dash.b, l.a, l.b) <= dash.width / 2 ||
+                     toSegment(mid, l.a, l.b) <= dash.width / 2)
+                other = true;
+        }
+        if (other)
+            continue;
+        for (int32_t i : skeleton)
+            lines.all()[size_t(i)].r->snapMark = R2V_SNAP_REPLACED;
+        found.push_back(dash);
+        V_record* line = newRecord(handle, V_LINE, dash.width);
+        const double length = norm(dash.b - dash.a);
+        line->weight = uint16_t(std::min(65535.0, length));
+        line->ext.centreX = int32_t(std::lround(mid.x * kUnit));
+        line->ext.centreY = int32_t(std::lround(mid.y * kUnit));
+        line->ext.dirX = int16_t(std::lround((dash.a.x - dash.b.x) / length * 32767));
+        line->ext.dirY = int16_t(std::lround((dash.a.y - dash.b.y) / length * 32767));
+        V_Set_start(line, int32_t(std::lround(dash.a.x * kUnit)),
+                    int32_t(std::lround(dash.a.y * kUnit)));
+        V_Set_end(line, int32_t(std::lround(dash.b.x * kUnit)),
+                  int32_t(std::lround(dash.b.y * kUnit)));
+        linkRecord(handle, line);
     }
     return int(found.size());
 }

@@ -8,6 +8,7 @@
 #include "cr2vlib/vr_junction.h"
 #include "cr2vlib/vr_param.h"
 #include "r2vtool/r2v_dots.h"
+#include "r2vtool/r2v_join.h"
 #include "r2vtool/r2v_pieces.h"
 #include "r2vtool/r2v_promote.h"
 #include "r2vtool/r2v_recentre.h"
@@ -119,9 +120,21 @@ int convert(R2vResultCallback callback, const R2vConvertOptions& options, double
                 gObserved = nullptr;
                 r2vAlignmentSnapping(pair->first, options, 1);
                 r2vTidyStrokePieces(pair->first, ink, &traced);
+                observe("stroke pieces", pair->first);
                 r2vRecentreOnStrokes(pair->first, ink);
+                observe("recentring", pair->first);
+                (void)r2vJoinStrokePieces(pair->first, ink);
+                observe("stroke joining", pair->first);
                 r2vRoundFillets(pair->first, ink);
+                observe("round fillets", pair->first);
+                (void)r2vReportDashes(pair->first, ink);
+                observe("dashes", pair->first);
                 (void)r2vReportDots(pair->first, ink);
+                observe("dots", pair->first);
+                (void)r2vReportSmallRings(pair->first, ink);
+                observe("small rings", pair->first);
+                r2vReachStrokeEnds(pair->first, ink);
+                observe("stroke ends", pair->first);
                 report(99);
                 r2vReadOut(pair->first, callback);
                 report(100);

@@ -13,7 +13,8 @@
 // Both entries run one fixed sequence under the conversion trap: the
 // driver, the passes after it (progress 91 .. 97), the alignment snapping,
 // then the passes that measure the results against the ink (stroke pieces
-// tidied, lines and circles recentred, filled dots found; 99) and the
+// tidied, lines and circles recentred, short dashes and filled dots
+// found; 99) and the
 // read-out (100), then everything is freed. A fatal error
 // anywhere frees what was built and gives 24, or 27 when memory ran out;
 // results already handed over stay with the caller.

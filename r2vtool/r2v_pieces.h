@@ -3,7 +3,8 @@
 //   r2vTidyStrokePieces   spurs dropped, pieces of one stroke joined,
 //                         nothing reported twice or without length
 //   r2vRoundFillets       fillets that came out as corners or chords
-//                         made arcs on their tangents
+//                         made arcs on their tangents, the rounded
+//                         corners of small squares made square
 //
 // A bump on an edge leaves a spur: a short line from inside a stroke to
 // just outside it, its other end free. A nick or a pinhole breaks the
@@ -74,4 +75,42 @@ void r2vTidyStrokePieces(VrDatabaseHandle* handle, const R2vInk& ink,
 // goes on beyond its tangent point by the radius at least. A square corner
 // has ink at the crossing and stays. Run on lines centred on their
 // strokes: the radius follows from where they lie.
+//
+// Before that, what the skeleton of a ragged or soft small square rounds
+// is made square again:
+// - An arc of at most two and a half stroke widths' radius between two
+//   lines (or between a line and a piece shorter than the stroke is wide
+//   that one line goes on from, the piece dropped) that run at 55 degrees
+//   or more into a point whose ink's middle, on the way to the arc's
+//   centre, lies nearer that point than the arc (a fillet's ink follows
+//   the arc and leaves the point white), with ink along both ways there:
+//   the lines go on to the point and the arc is not reported.
+// - An arc of at most two stroke widths' radius whose ink's middle, seen
+//   from its centre, lies farther out at one or more corners (by half a
+//   pixel over 34 degrees either way) and runs straight between them and
+//   the arc's ends (within one and a half pixels, or three eighths of the
+//   pen, and half a pixel or an eighth of the pen RMS), its sides turning
+//   by 60 degrees or more: the lines through the sides' crossings stand
+//   for it; a line that meets its end alone and runs on the first side's
+//   way goes on to that side's far corner.
+// - A circle of at most two stroke widths' radius with white in its middle
+//   whose ink's middle lies out at four corners a quarter turn apart, each
+//   beyond the sides' middles either way by half a pixel or a tenth of the
+//   radius (on average by 0.8 pixel or a fifth of it), its sides straight
+//   as above but half as strict again: the square of the sides' crossings.
 void r2vRoundFillets(VrDatabaseHandle* handle, const R2vInk& ink);
+
+// A line end that nothing shares and that lies on no other stroke, where
+// the ink ends near it, goes to half the stroke's width before the ink's
+// end (to the end of a square end): thinning and ragged edges leave the
+// ends of strokes short of where they were drawn, and a bump at a tip
+// draws them out. Strokes that meet at under 35 degrees (a V, a fan of
+// lines, an arrowhead's sides and shaft) meet at their apex, half a width
+// before the merged ink's end, not where its middle branches: lines that
+// share an end there, a free end stopped short on another's stroke with
+// its way through that end, free ends whose lines cross ahead within the
+// ink; a short line along the merged stem, or a ragged tip's hook, is no
+// arm and is not reported. Where the apex is a junction with other
+// strokes (a tip touching a line), an arm stopped short in the merged ink
+// goes on to it.
+void r2vReachStrokeEnds(VrDatabaseHandle* handle, const R2vInk& ink);

@@ -3,6 +3,7 @@
 
 #include "cr2vlib/vr_db_record.h"
 #include "cr2vlib/vr_error.h"
+#include "r2vtool/r2v_plane.h"
 #include "r2vtool/r2v_promote.h"
 #include "raster/picture/rast_image.h"
 #include "raster/picture/sline.h"
@@ -18,14 +19,11 @@
 
 namespace {
 
-constexpr double kUnit = 1024;
-constexpr int kPlaces = 32;          // around a circle
-constexpr int kLinePlaces = 64;      // along a line at most
-constexpr double kLargestMove = 1.5; // pixels
+using namespace r2v;
 
-struct Vec {
-    double x, y;
-};
+constexpr int kPlaces = 32;          // around a circle
+constexpr int kLinePlaces = 256;     // along a line at most
+constexpr double kLargestMove = 1.5; // pixels
 
 class Ink {
 public:
@@ -64,6 +62,17 @@ private:
     // square in the order the ray crosses their edges.
     double exit(Vec p, Vec d, double reach) const
     {
+        // The squares' centres are whole: read as pixels, unless too far
+        // off any page to be held as integers.
+        if (!(std::fabs(p.x) < 1e9 && std::fabs(p.y) < 1e9))
+            return walk(p, d, reach, [&](double x, double y) { return black(x, y); });
+        return walk(p, d, reach,
+                    [&](double x, double y) { return ink_.BlackPixel(int64_t(x), int64_t(y)); });
+    }
+
+    template <class Black>
+    double walk(Vec p, Vec d, double reach, Black&& black) const
+    {
         double cx = std::floor(p.x + 0.5), cy = std::floor(p.y + 0.5);
         const double inf = 1e300;
         const double sx = d.x > 0 ? 1 : -1, sy = d.y > 0 ? 1 : -1;
@@ -101,11 +110,13 @@ struct Place {
 std::vector<Place> ordinary(const std::vector<Place>& places)
 {
     std::vector<double> thick;
+    thick.reserve(places.size());
     for (const Place& p : places)
         thick.push_back(p.thickness);
     std::nth_element(thick.begin(), thick.begin() + long(thick.size() / 2), thick.end());
     const double median = thick[thick.size() / 2];
     std::vector<Place> out;
+    out.reserve(places.size());
     for (const Place& p : places)
         if (std::fabs(p.thickness - median) <= 1)
             out.push_back(p);
@@ -139,10 +150,13 @@ bool measureLine(const Ink& ink, V_record* r, LineMove& out)
     const int asked = std::min(kLinePlaces, int(length - 2 * margin) + 1);
     const double reach = 2 * half + kLargestMove + 1;
     std::vector<Place> places;
+    places.reserve(size_t(asked));
     for (int k = 0; k < asked; ++k) {
         // Spread by the golden ratio within each step: evenly spaced places
         // would alias with the staircase of a slanted stroke.
-        const double jitter = std::fmod(0.5 + k * 0.6180339887, 1.0);
+        // (The fraction of a positive number: exactly its fmod by 1.)
+        const double spread = 0.5 + k * 0.6180339887;
+        const double jitter = spread - std::floor(spread);
         const double t = margin + (length - 2 * margin) * (k + jitter) / asked;
         double middle, thickness;
         if (ink.across({a.x + t * u.x, a.y + t * u.y}, n, reach, middle, thickness))
@@ -151,8 +165,10 @@ bool measureLine(const Ink& ink, V_record* r, LineMove& out)
     const int least = std::max(3, asked / 2);
     if (int(places.size()) < least)
         return false;
+    // A ragged edge makes many places unordinary: on a long line a quarter
+    // of those asked still pins the middle down.
     places = ordinary(places);
-    if (int(places.size()) < least)
+    if (int(places.size()) < (asked >= 64 ? asked / 4 : least))
         return false;
     double mt = 0, mm = 0;
     for (const Place& p : places) {
@@ -186,6 +202,7 @@ void recentreCircle(const Ink& ink, V_record* r)
         double c, s, middle, thickness;
     };
     std::vector<Sample> places;
+    places.reserve(kPlaces);
     for (int k = 0; k < kPlaces; ++k) {
         const double angle = 2 * std::numbers::pi * k / kPlaces;
         const double c = std::cos(angle), s = std::sin(angle);
@@ -196,6 +213,7 @@ void recentreCircle(const Ink& ink, V_record* r)
     if (int(places.size()) < kPlaces * 3 / 4)
         return;
     std::vector<double> thick;
+    thick.reserve(places.size());
     for (const Sample& p : places)
         thick.push_back(p.thickness);
     std::nth_element(thick.begin(), thick.begin() + long(thick.size() / 2), thick.end());
@@ -233,11 +251,6 @@ void recentreCircle(const Ink& ink, V_record* r)
     r->ext.centreX += int32_t(std::lround(dx * kUnit));
     r->ext.centreY += int32_t(std::lround(dy * kUnit));
     r->ext.radius += int32_t(std::lround(dr * kUnit));
-}
-
-bool reported(const V_record* r)
-{
-    return V_Is_extended(r) && r->snapMark != R2V_SNAP_REPLACED;
 }
 
 // The least-squares line through points: a point on it and its direction.

@@ -11,8 +11,8 @@
 // only for strokes an odd number of pixels wide: of the two middle rows of
 // an even width the upper (of two middle columns the left) is taken, half
 // a pixel off, and a slanted stroke's chamfer ridge leans by a fraction of
-// a pixel too. So each line is measured across its stroke at up to 64
-// places away from its ends (spread by the golden ratio, so as not to
+// a pixel too. So each line is measured across its stroke at up to 256
+// places (one a pixel) away from its ends (spread by the golden ratio, so as not to
 // alias with a slanted stroke's staircase): from the line outwards to
 // where the ray leaves the black pixels, each a whole square, found
 // exactly by walking the squares it crosses. Over the places whose
@@ -27,7 +27,9 @@
 // offsets; but a circle whose ring is no circle (a small square traced as
 // one closed loop) is replaced by the lines of its sides (see
 // replaceByPolygon). Offsets of more than a pixel and a half, or with too few
-// places measured, are left alone.
+// places measured (half of those asked, or of ordinary thickness; a
+// quarter of ordinary thickness on a line measured at 64 places or more,
+// whose ragged edges make many places unordinary), are left alone.
 //
 // Coordinates are the records' own: column and row of the pixel's centre.
 #pragma once

@@ -691,6 +691,65 @@ TEST_F(VrArrowTest, HandlePassRunsOnlyWhenAskedAndRestoresTheCurrentDatabase)
     V_Set_current_database(object);
 }
 
+// With the arrowhead switch off the same head is given as lines: the
+// shaft's end at the head goes on to the apex, and each side is a line of
+// its own from the apex to a rear corner taken half the shaft's stroke in
+// (the corners worked out by hand: (80, 194) and (80, 206), the shaft's
+// half stroke 1 pixel), between two new free ends; the fill stays the
+// outline and the handle's flags stay clear. With the switch on the
+// outline pass does nothing.
+TEST_F(VrArrowTest, HeadIsGivenAsLinesWhenNoTrianglesAreAsked)
+{
+    const auto lines = [] {
+        std::vector<V_record*> out;
+        V_Iterate_begin(1u << V_LINE, 1);
+        while (V_record* r = V_Iterate_next())
+            out.push_back(r);
+        V_Iterate_end();
+        return out;
+    };
+    VrDatabaseHandle* handle = vrCreateVrDatabaseHandle();
+    vrRecogParam* param = vrCreateVrRecogParam(1);
+    const Leader leader = buildLeader(*this, {30, 10, 30, 6}, 0);
+    V_Set_current_database(nullptr);
+    V_Set_current_object(nullptr);
+    vrAddObjectToHandle(object, handle);
+    V_record* other = V_Create_record(V_OBJECT);
+    V_Set_current_database(other);
+    V_Set_current_object(other);
+
+    param->findArrowheads = 1;
+    vrCadOutlineArrowheads(handle, param);
+    V_Set_current_database(object);
+    EXPECT_EQ(lines().size(), 1u);
+    V_Set_current_database(other);
+
+    param->findArrowheads = 0;
+    vrCadOutlineArrowheads(handle, param);
+    EXPECT_EQ(handle->postProcessing[0], 0);
+    EXPECT_EQ(V_Get_current_database(), other);
+    EXPECT_EQ(V_Get_current_object(), other);
+    V_Set_current_database(object);
+    EXPECT_TRUE(triangleOf(leader.head).empty());
+    EXPECT_EQ(leader.shaft->link.endX, 110);
+    EXPECT_EQ(leader.shaft->link.endY, 200);
+    std::set<std::pair<int32_t, int32_t>> sides;
+    for (V_record* l : lines()) {
+        if (l == leader.shaft)
+            continue;
+        EXPECT_EQ(l->link.startX, 110);
+        EXPECT_EQ(l->link.startY, 200);
+        sides.insert({l->link.endX, l->link.endY});
+        for (V_record* j : {l->link.startJunction, l->link.endJunction}) {
+            ASSERT_NE(j, nullptr);
+            EXPECT_EQ(V_Get_type(j), V_BLOB);
+            EXPECT_EQ(V_Topo_ref_count(j), 1);
+            EXPECT_EQ(V_Get_topo_ref(j, 0), l);
+        }
+    }
+    EXPECT_EQ(sides, (std::set<std::pair<int32_t, int32_t>>{{80, 195}, {80, 205}}));
+}
+
 // Every allocation of the pass fails in turn: the pass reports and
 // unwinds, the head is either untouched or finished, and the next pass
 // starts clean.
@@ -725,6 +784,48 @@ TEST_F(VrArrowTest, AllocationFailuresUnwindCleanly)
     EXPECT_TRUE(completed);
     EXPECT_GE(failures, 4); // record, sums, list, windows, triangle
     EXPECT_NE(logText().find("vrFindArrowheads - Insufficient memory"), std::string::npos);
+}
+
+// Every allocation of the outline pass fails in turn: it reports and
+// unwinds with the database consistent, a side either whole or not there.
+TEST_F(VrArrowTest, OutlineAllocationFailuresUnwindCleanly)
+{
+    VrDatabaseHandle* handle = vrCreateVrDatabaseHandle();
+    vrRecogParam* param = vrCreateVrRecogParam(1);
+    param->findArrowheads = 0;
+    V_Set_current_database(nullptr);
+    V_Set_current_object(nullptr);
+    vrAddObjectToHandle(object, handle);
+    V_Set_current_database(object);
+    V_Set_current_object(object);
+    bool completed = false;
+    int failures = 0;
+    for (long n = 1; !completed && n < 100; ++n) {
+        SCOPED_TRACE(n);
+        const Leader leader = buildLeader(*this, {30, 10, 30, 6}, 0);
+        heapFailEveryAllocationFrom(n);
+        const int status = trapped([&] { vrCadOutlineArrowheads(handle, param); });
+        heapFailNthAllocation(0);
+        int lines = 0;
+        V_Iterate_begin(1u << V_LINE, 1);
+        while (V_record* r = V_Iterate_next())
+            lines += r->link.startJunction && r->link.endJunction ? 1 : 0;
+        V_Iterate_end();
+        if (status == VR_STATUS_DONE) {
+            completed = true;
+            EXPECT_EQ(lines, 3);
+        } else {
+            ++failures;
+            EXPECT_EQ(status, VR_STATUS_NO_MEMORY);
+            EXPECT_LT(lines, 3);
+        }
+        EXPECT_EQ(V_Get_current_database(), object);
+        expectConsistentDatabase(leader.head);
+        for (int type : {V_LINE, V_BLOB})
+            V_Free_type_lists(type);
+    }
+    EXPECT_TRUE(completed);
+    EXPECT_GE(failures, 3);
 }
 
 } // namespace

@@ -166,6 +166,126 @@ TEST_F(VrCentreTest, ConnectedCentresClimbOnRandomBlobs)
     }
 }
 
+// Both stages on a plain grid of distances (0 white, also outside): each
+// pixel's eight neighbours read by position, marks kept in a grid of their
+// own, the two connection walks in their order. Returns the marks after
+// centre location, or the kept distances after connection.
+Grid modelCentres(const Grid& distance, bool connect)
+{
+    uint16_t table[VR_CENTER_TABLE_WORDS];
+    (void)vrInitCenterTable(table);
+    const int dx[8] = {1, 1, 0, -1, -1, -1, 0, 1}; // E NE N NW W SW S SE
+    const int dy[8] = {0, -1, -1, -1, 0, 1, 1, 1};
+    const int E = 0, N = 2, W = 4, S = 6;
+    const int weights[8] = {1, 3, 9, 27, 81, 243, 729, 2187};
+    Grid marks(distance.rows, distance.columns);
+    const auto d = [&](int x, int y, int k) { return distance.at(x + dx[k], y + dy[k]); };
+    for (int y = 0; y < distance.rows; ++y)
+        for (int x = 0; x < distance.columns; ++x) {
+            const int v = distance.at(x, y);
+            if (!v)
+                continue;
+            int pattern = 0;
+            for (int k = 0; k < 8; ++k)
+                pattern += (d(x, y, k) < v ? 0 : d(x, y, k) == v ? 1 : 2) * weights[k];
+            marks.at(x, y) = centre(table, pattern);
+        }
+    if (!connect)
+        return marks;
+    const Grid& seen = marks; // reads outside the grid give 0
+    const auto marked = [&](int x, int y, int k) { return seen.at(x + dx[k], y + dy[k]) != 0; };
+    const auto setMark = [&](int x, int y, int k) { marks.at(x + dx[k], y + dy[k]) = 1; };
+    const auto highest = [&](int x, int y) {
+        int h = 0;
+        for (int k = 0; k < 8; ++k)
+            h = std::max(h, d(x, y, k));
+        return h;
+    };
+    // Down: rows top to bottom, left to right; W, then S and E, then the
+    // lower diagonals.
+    for (int y = 0; y < distance.rows; ++y)
+        for (int x = 0; x < distance.columns; ++x) {
+            if (!marks.at(x, y))
+                continue;
+            int around = 0;
+            for (int k = 0; k < 8; ++k)
+                around += marked(x, y, k);
+            const int v = distance.at(x, y), h = highest(x, y);
+            if (around == 0 && v == 10) {
+                marks.at(x, y) = 0;
+                continue;
+            }
+            if (v >= h)
+                continue;
+            if (d(x, y, W) == h && !marked(x, y, W)) {
+                setMark(x, y, W);
+                x -= 2; // W next, then this pixel again
+                continue;
+            }
+            const bool south = d(x, y, S) == h;
+            if (south)
+                setMark(x, y, S);
+            if (d(x, y, E) == h)
+                setMark(x, y, E);
+            else if (!(marked(x, y, W) && d(x, y, W) == h) && !south)
+                for (int k : {5, 7})
+                    if (d(x, y, k) == h && !marked(x, y, k))
+                        setMark(x, y, k);
+        }
+    // Up: the mirror image.
+    for (int y = distance.rows - 1; y >= 0; --y)
+        for (int x = distance.columns - 1; x >= 0; --x) {
+            if (!marks.at(x, y))
+                continue;
+            const int v = distance.at(x, y), h = highest(x, y);
+            if (v >= h)
+                continue;
+            if (d(x, y, E) == h && !marked(x, y, E)) {
+                setMark(x, y, E);
+                x += 2;
+                continue;
+            }
+            const bool north = d(x, y, N) == h;
+            if (north)
+                setMark(x, y, N);
+            if (d(x, y, W) == h)
+                setMark(x, y, W);
+            else if (!(marked(x, y, E) && d(x, y, E) == h) && !north)
+                for (int k : {1, 3})
+                    if (d(x, y, k) == h && !marked(x, y, k))
+                        setMark(x, y, k);
+        }
+    Grid kept(distance.rows, distance.columns);
+    for (size_t i = 0; i < kept.v.size(); ++i)
+        kept.v[i] = marks.v[i] ? distance.v[i] : 0;
+    return kept;
+}
+
+// Both stages against the plain model on one picture.
+void expectModelStages(const Grid& g)
+{
+    VrFrame* frame = frameFromGrid(g);
+    (void)VrDistTransform(frame);
+    const Grid distance = frameValues(frame, g.rows, g.columns);
+    (void)VrCenterLocate(frame);
+    Grid located = frameValues(frame, g.rows, g.columns);
+    for (int32_t& v : located.v)
+        v = v < 0 ? 1 : 0; // the mark is the sign bit
+    EXPECT_EQ(gridText(located), gridText(modelCentres(distance, false))) << gridText(g);
+    (void)vrConnect(frame);
+    EXPECT_EQ(frameValues(frame, g.rows, g.columns), modelCentres(distance, true)) << gridText(g);
+    vrFreeFrame(frame);
+}
+
+// On random blobs, narrow and wider than a few lanes of pixels, both
+// stages mark what the plain model marks.
+TEST_F(VrCentreTest, StagesMatchAPlainModelOnRandomBlobs)
+{
+    std::mt19937 rng(1985);
+    for (int round = 0; round < 40; ++round)
+        expectModelStages(randomBlobs(20 + round % 13, 5 + (round * 37) % 150, rng, 2 + round % 7));
+}
+
 TEST_F(VrCentreTest, AllocationFailuresAreReported)
 {
     Grid g(3, 6000);
@@ -181,14 +301,13 @@ TEST_F(VrCentreTest, AllocationFailuresAreReported)
         (void)VrDistTransform(frame);
         if (which == 2)
             (void)VrCenterLocate(frame);
-        if (which < 2) {
-            // Start a fresh block and use it up but for a rest that holds
-            // the table (1642 bytes) only when the lists are to fail.
-            const uint32_t blocks = OGMMBlockCount();
-            while (OGMMBlockCount() == blocks)
-                (void)OGMMPoolAlloc(16);                                            // filler
-            (void)OGMMPoolAlloc(OGMM_BLOCK_SIZE - 32 - (which == 0 ? 1024 : 4096)); // filler
-        }
+        // Start a fresh block and use it up but for a rest that holds the
+        // table (1642 bytes) only when the dense rows are to fail (36 KB
+        // for either stage on this frame).
+        const uint32_t blocks = OGMMBlockCount();
+        while (OGMMBlockCount() == blocks)
+            (void)OGMMPoolAlloc(16);                                            // filler
+        (void)OGMMPoolAlloc(OGMM_BLOCK_SIZE - 32 - (which == 1 ? 4096 : 1024)); // filler
         vrStageClear();
         heapFailEveryAllocationFrom(1);
         try {

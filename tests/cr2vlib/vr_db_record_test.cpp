@@ -579,6 +579,35 @@ TEST_F(VrRecords, JoinAtNodeFreesAnOwnerOverTheLinkAloneEitherWay)
     }
 }
 
+// P runs from B over L and on over M to C, but M does not name it (a
+// piece's owner slots fill up): nothing at A shows where P goes on, and P
+// went on naming B after B was merged into A and freed.
+TEST_F(VrRecords, JoinAtNodeMovesAnOwnerItsNextPieceDoesNotName)
+{
+    for (const bool atStart : {true, false}) {
+        SCOPED_TRACE(atStart);
+        TearDown();
+        SetUp();
+        V_Set_current_object(V_Create_object());
+        V_record* a = junction(V_BLOB, 3, 0);
+        V_record* b = junction(V_BLOB, 9, 0);
+        V_record* c = junction(V_BLOB, 0, 0);
+        V_record* l = link(V_LINE, a, b, 3, 0, 9, 0);
+        V_record* m = link(V_LINE, c, a, 0, 0, 3, 0);
+        V_record* p = atStart ? link(V_JOINED_ARC, b, c, 9, 0, 0, 0, false)
+                              : link(V_JOINED_ARC, c, b, 0, 0, 9, 0, false);
+        l->link.owners[0] = p;
+
+        V_Join_at_node(l);
+
+        EXPECT_EQ(iterate(0x0001, 0), (std::vector<V_record*>{c, a}));
+        EXPECT_EQ(iterate(1u << V_JOINED_ARC, 0), (std::vector<V_record*>{p}));
+        EXPECT_EQ(atStart ? p->link.startJunction : p->link.endJunction, a);
+        EXPECT_EQ(atStart ? p->link.endJunction : p->link.startJunction, c);
+        EXPECT_EQ(m->link.endJunction, a);
+    }
+}
+
 TEST_F(VrRecords, OwnerQuestionsAndRemoval)
 {
     V_Set_current_object(V_Create_object());

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -68,6 +69,28 @@ TEST_F(VrDesegArc, ArcInThreePiecesBecomesOneJoinedArc)
     EXPECT_TRUE(records(V_JOINED_LINE).empty());
 }
 
+// A piece whose owner slots are all taken cannot name a joined arc, and a
+// joined record its pieces do not name is missed when the junctions under
+// it are merged: the arc stays in its pieces.
+TEST_F(VrDesegArc, PieceWithNoOwnerSlotLeftKeepsTheArcInPieces)
+{
+    const auto pieces = arcPieces(*this, 90, {0.0, -0.5, -1.0, -1.5});
+    for (int k = 0; k < V_MAX_OWNERS; ++k) {
+        V_record* o = V_Create_record(V_JOINED_LINE);
+        o->link.startJunction = pieces[1]->link.startJunction;
+        o->link.endJunction = pieces[1]->link.endJunction;
+        V_Set_start(o, pieces[1]->link.startX, pieces[1]->link.startY);
+        V_Set_end(o, pieces[1]->link.endX, pieces[1]->link.endY);
+        V_Link_record(o);
+        pieces[1]->link.owners[k] = o;
+    }
+    VrCadTopoDeseg(handle, param);
+    for (const V_record* j : records(V_JOINED_ARC))
+        for (const V_record* p : pieces)
+            EXPECT_TRUE(V_Line_has_owner(p, j));
+    EXPECT_TRUE(records(V_JOINED_ARC).empty());
+}
+
 TEST_F(VrDesegArc, FullCircleInQuartersBecomesAJoinedCircle)
 {
     const VrPoint c{300, 300};
@@ -92,18 +115,79 @@ TEST_F(VrDesegArc, FullCircleInQuartersBecomesAJoinedCircle)
     EXPECT_TRUE(records(V_JOINED_ARC).empty());
 }
 
-// Arcs of radius 15 or less never seed a chain.
+// Arcs of radius 15 or less never seed a chain that stays open, unless the
+// chain is a symbol's small arc: it turns through a quarter circle or more
+// on a radius of two stroke widths or more (the pieces' width is 20 tenths,
+// a stroke of 4 pixels), its pieces fitting the circle together.
 TEST_F(VrDesegArc, SmallRadiusNeverSeeds)
 {
-    for (double r : {15.0, 40.0}) {
-        SCOPED_TRACE(r);
+    struct Case {
+        double r;
+        double sweep; // radians
+        size_t joined;
+    };
+    for (const Case c :
+         {Case{15, 3, 1}, Case{40, 3, 1}, Case{15, 1.0, 0}, Case{12, 1.0, 0}, Case{7, 3, 0}}) {
+        SCOPED_TRACE(std::to_string(c.r) + ", " + std::to_string(c.sweep));
         TearDown();
         SetUp();
-        arcPieces(*this, r, {0.0, -1.0, -2.0, -3.0});
+        arcPieces(*this, c.r, {0.0, -c.sweep / 3, -2 * c.sweep / 3, -c.sweep});
         VrCadTopoDeseg(handle, param);
         expectConsistent();
-        EXPECT_EQ(records(V_JOINED_ARC).size(), r > 15 ? 1u : 0u);
+        EXPECT_EQ(records(V_JOINED_ARC).size(), c.joined);
     }
+}
+
+// A small arc cut at blobs by the stubs a ragged edge's bumps thin into:
+// the arc joins, and the stubs (no longer than the stroke is wide, to a
+// free end) go; a longer line from the same blob stays.
+TEST_F(VrDesegArc, StubsInsideASmallArcGo)
+{
+    const VrPoint c{300, 300};
+    const double r = 15;
+    const double angles[] = {0.0, -1.0, -2.0, -3.0};
+    V_record* junctions[4];
+    for (int i = 0; i < 4; ++i) {
+        const VrPoint p = onCircle(c, r, angles[i]);
+        junctions[i] = blob(p.x, p.y);
+    }
+    for (int i = 0; i < 3; ++i)
+        arc(junctions[i], junctions[i + 1], c, r, angles[i], angles[i + 1]);
+    // Outward from the blobs inside the arc: a stub of 3 pixels at the
+    // first, a line of 12 at the second.
+    const auto outward = [&](int i, double length) {
+        const VrPoint p = onCircle(c, r + length, angles[i]);
+        V_record* end = blob(p.x, p.y);
+        return line(junctions[i], end, onCircle(c, r, angles[i]), p);
+    };
+    V_record* stub = outward(1, 3);
+    V_record* kept = outward(2, 12);
+    VrCadTopoDeseg(handle, param);
+    expectConsistent();
+    ASSERT_EQ(records(V_JOINED_ARC).size(), 1u);
+    const auto lines = records(V_LINE);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), stub), 0);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), kept), 1);
+}
+
+// A small circle cut into a flat arc and three arcs, each bending with it,
+// closes into its circle: the test that keeps a small square's straight
+// sides from closing into one leaves it alone.
+TEST_F(VrDesegArc, SmallRingOfBendingPiecesCloses)
+{
+    const VrPoint ring{300, 300};
+    const double angles[] = {0, -kPi / 2, -kPi, -3 * kPi / 2};
+    V_record* nodes[4];
+    for (int i = 0; i < 4; ++i) {
+        const VrPoint p = onCircle(ring, 12, angles[i]);
+        nodes[i] = node(p.x, p.y);
+    }
+    for (int i = 0; i < 4; ++i)
+        arc(nodes[i], nodes[(i + 1) % 4], ring, 12, angles[i], i == 3 ? -2 * kPi : angles[i + 1],
+            i == 0 ? V_FLAT_ARC : V_ARC);
+    VrCadTopoDeseg(handle, param);
+    expectConsistent();
+    EXPECT_EQ(records(V_JOINED_CIRCLE).size(), 1u);
 }
 
 // A chord of 18 pixels between two arcs of radius 90 (the longest line a

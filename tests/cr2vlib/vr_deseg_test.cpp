@@ -32,6 +32,22 @@ std::vector<V_record*> collinearPieces(VrDesegTest& t, int pieces, int32_t y = 1
     return out;
 }
 
+// `count` joined records of `type` over the piece's junctions fill its first
+// owner slots; their ends lie away from the piece's contact points.
+void giveOwners(V_record* piece, int count, int type)
+{
+    for (int k = 0; k < count; ++k) {
+        V_record* other = V_Create_record(type);
+        other->width = 20;
+        other->link.startJunction = piece->link.startJunction;
+        other->link.endJunction = piece->link.endJunction;
+        V_Set_start(other, 500, 500 + k);
+        V_Set_end(other, 600, 500 + k);
+        V_Link_record(other);
+        piece->link.owners[k] = other;
+    }
+}
+
 TEST_F(VrDeseg, TopologicalChainNeedsThreePieces)
 {
     struct Case {
@@ -98,16 +114,7 @@ TEST_F(VrDeseg, PieceWithThreeOwnersIsNotTaken)
         SetUp();
         const auto pieces = collinearPieces(*this, 3);
         V_record* middle = pieces[1];
-        for (int k = 0; k < owners; ++k) {
-            V_record* other = V_Create_record(V_JOINED_LINE);
-            other->width = 20;
-            other->link.startJunction = middle->link.startJunction;
-            other->link.endJunction = middle->link.endJunction;
-            V_Set_start(other, 500, 500 + k); // ends away from the contact points
-            V_Set_end(other, 600, 500 + k);
-            V_Link_record(other);
-            middle->link.owners[k] = other;
-        }
+        giveOwners(middle, owners, V_JOINED_LINE);
         middle->typeWord |= 0x0400;
         vrSetJoinResidualLimit(256);
         vrJoinLinePass(V_LINE, 0x0006, 0, 10, 3, 0);
@@ -116,6 +123,21 @@ TEST_F(VrDeseg, PieceWithThreeOwnersIsNotTaken)
         EXPECT_EQ(records(V_JOINED_LINE).size(), static_cast<size_t>(owners + (taken ? 1 : 0)));
         EXPECT_EQ(pieces[0]->link.owners[0] != nullptr, taken);
     }
+}
+
+// A seed whose mark was cleared may still have all its owner slots taken:
+// it could not name a joined line, so no chain through it is joined.
+TEST_F(VrDeseg, SeedWithNoOwnerSlotLeftJoinsNothing)
+{
+    const auto pieces = collinearPieces(*this, 3);
+    V_record* middle = pieces[1];
+    giveOwners(middle, V_MAX_OWNERS, V_JOINED_ARC);
+    vrSetJoinResidualLimit(256);
+    vrJoinLinePass(V_LINE, 0x0006, 0, 10, 3, 0);
+    for (const V_record* j : records(V_JOINED_LINE))
+        for (const V_record* p : pieces)
+            EXPECT_TRUE(V_Line_has_owner(p, j));
+    EXPECT_TRUE(records(V_JOINED_LINE).empty());
 }
 
 // An owner ending at the contact point bars the candidate too.

@@ -50,6 +50,34 @@ TEST_F(VrDistTest, MatchesBruteForceOnRandomBlobs)
     }
 }
 
+// A row's run is taken eight pixels at a time, a shorter rest at its end
+// (going right) or start (going left): solid bars of every width around
+// multiples of eight, and the same with a pinhole and a notch at random,
+// against the brute force.
+TEST_F(VrDistTest, MatchesBruteForceOnRunsAroundEightPixelSteps)
+{
+    std::mt19937 rng(88);
+    for (const int width : {1, 2, 7, 8, 9, 15, 16, 17, 24, 25, 31, 40, 63, 65})
+        for (const int height : {1, 3, 9, 21})
+            for (int variant = 0; variant < 2; ++variant) {
+                Grid g(height + 2, width + 2);
+                for (int y = 1; y <= height; ++y)
+                    for (int x = 1; x <= width; ++x)
+                        g.at(x, y) = 1;
+                if (variant == 1 && width > 2 && height > 2) {
+                    g.at(2 + int(rng() % uint32_t(width - 2)),
+                         2 + int(rng() % uint32_t(height - 2))) = 0;
+                    g.at(1 + int(rng() % uint32_t(width)), 1) = 0;
+                }
+                VrFrame* frame = frameFromGrid(g);
+                ASSERT_EQ(VrDistTransform(frame), frame);
+                EXPECT_EQ(frameValues(frame, g.rows, g.columns), bruteChamfer(g))
+                    << width << " x " << height << "\n"
+                    << gridText(g);
+                vrFreeFrame(frame);
+            }
+}
+
 TEST_F(VrDistTest, HandComputedShapes)
 {
     const struct {

@@ -808,6 +808,49 @@ TEST_F(VrJunctionTest, ArcRefitStaysOnItsCircle)
     EXPECT_FALSE(arc->typeWord & (VR_J_START_MOVED | VR_J_END_MOVED));
 }
 
+// A ring of radius 16 about (50, 50) open by a few pixels, its pixels
+// clean or each a pixel off in a fixed pattern (a ragged edge's skeleton),
+// its ends placed by the junctions at its gap 1.4 pixels apart, one of them
+// 0.7 pixels outside: the circle through two ends so close together turns
+// about them with the chord's direction, so the refit keeps the ring on its
+// pixels instead (within half a pixel), the ends where they were placed.
+TEST_F(VrJunctionTest, NearlyClosedArcKeepsItsCentreWhenItsEndsMove)
+{
+    for (const bool ragged : {false, true}) {
+        SCOPED_TRACE(ragged ? "ragged" : "clean");
+        V_record* a = blob(66, 50);
+        V_record* b = blob(66, 51);
+        V_record* arc = circular(V_ARC, a, b, px(66, 49), px(66, 52), px(50, 50), 16 * K, 0);
+        V_Clear_regres(arc->ext.regres);
+        int count = 0;
+        for (int deg = 8; deg <= 352; deg += 4, ++count) {
+            const double r = deg * M_PI / 180;
+            const int jitter = ragged ? (count * 7 % 3) - 1 : 0;
+            V_Add_point_regres(arc->ext.regres,
+                               static_cast<uint16_t>(std::lround(50 + (16 + jitter) * std::cos(r))),
+                               static_cast<uint16_t>(std::lround(50 + 16 * std::sin(r))));
+        }
+        arc->weight = static_cast<uint16_t>(count);
+        const double s = 4 * M_PI / 180, e = -1 * M_PI / 180;
+        arc->ext.startX = static_cast<int32_t>(std::lround((50 + 16.7 * std::cos(s)) * K));
+        arc->ext.startY = static_cast<int32_t>(std::lround((50 + 16.7 * std::sin(s)) * K));
+        arc->ext.endX = static_cast<int32_t>(std::lround((50 + 16 * std::cos(e)) * K));
+        arc->ext.endY = static_cast<int32_t>(std::lround((50 + 16 * std::sin(e)) * K));
+        const VrPoint start{arc->ext.startX, arc->ext.startY};
+        const VrPoint end{arc->ext.endX, arc->ext.endY};
+        arc->typeWord |= VR_J_START_PLACED | VR_J_END_PLACED | VR_J_START_MOVED | VR_J_END_MOVED;
+        refit_arc_ends(arc);
+        ASSERT_EQ(V_Get_type(arc), V_ARC);
+        EXPECT_NEAR(arc->ext.centreX, 50 * K, K / 2);
+        EXPECT_NEAR(arc->ext.centreY, 50 * K, K / 2);
+        EXPECT_NEAR(arc->ext.radius, 16 * K, K / 2);
+        EXPECT_EQ(arc->ext.startX, start.x);
+        EXPECT_EQ(arc->ext.startY, start.y);
+        EXPECT_EQ(arc->ext.endX, end.x);
+        EXPECT_EQ(arc->ext.endY, end.y);
+    }
+}
+
 TEST_F(VrJunctionTest, ArcsWithoutLengthAreReportedAsLines)
 {
     V_record* a = blob(50, 50);

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <random>
 
@@ -192,6 +193,90 @@ TEST_F(VrThinTest, RandomBlobsKeepTopologyAndBecomeThin)
                         block = block && after.at(x + dx, y + dy);
                 EXPECT_FALSE(block) << "3 x 3 block at " << x << "," << y << "\n" << text;
             }
+    }
+}
+
+// Sequential thinning on a plain grid, every pixel of every row in every
+// pass: a pixel goes (its value negated) unless it is inner, has fewer than
+// two neighbours or no positive one, joins other than one group of
+// neighbours, or would, with its N or W gone when not positive; a row's
+// negated pixels become 0 once the row below is done.
+Grid modelThinned(Grid g)
+{
+    const int dx[8] = {1, 1, 0, -1, -1, -1, 0, 1}; // E NE N NW W SW S SE
+    const int dy[8] = {0, -1, -1, -1, 0, 1, 1, 1};
+    const auto groups = [](const int nb[8]) {
+        int count = 0;
+        for (int k = 0; k < 8; k += 2)
+            count += !nb[k] && (nb[k + 1] || nb[(k + 2) % 8]);
+        return count;
+    };
+    const auto goes = [&](int nb[8]) {
+        if (nb[0] && nb[2] && nb[4] && nb[6])
+            return false;
+        int present = 0, positive = 0;
+        for (int k = 0; k < 8; ++k) {
+            present += nb[k] != 0;
+            positive += nb[k] > 0;
+        }
+        if (present < 2 || positive == 0 || groups(nb) != 1)
+            return false;
+        for (int side : {2, 4}) {
+            if (nb[side] > 0)
+                continue;
+            int without[8];
+            std::copy(nb, nb + 8, without);
+            without[side] = 0;
+            if (groups(without) != 1)
+                return false;
+        }
+        return true;
+    };
+    bool changed = true;
+    while (changed) {
+        changed = false;
+        const auto clean = [&](int y) {
+            for (int x = 0; x < g.columns; ++x)
+                if (g.at(x, y) < 0) {
+                    g.at(x, y) = 0;
+                    changed = true;
+                }
+        };
+        for (int y = 0; y < g.rows; ++y) {
+            for (int x = 0; x < g.columns; ++x) {
+                if (g.at(x, y) <= 0)
+                    continue;
+                int nb[8];
+                const Grid& read = g;
+                for (int k = 0; k < 8; ++k)
+                    nb[k] = read.at(x + dx[k], y + dy[k]);
+                if (goes(nb))
+                    g.at(x, y) = -g.at(x, y);
+            }
+            if (y > 0)
+                clean(y - 1);
+        }
+        clean(g.rows - 1);
+    }
+    return g;
+}
+
+// Thick and thin random blobs, so that passes run on after most rows are
+// done: the same pixels stay as in the plain model.
+TEST_F(VrThinTest, MatchesAPlainModelOnRandomBlobs)
+{
+    std::mt19937 rng(2718);
+    for (int round = 0; round < 40; ++round) {
+        Grid before = randomBlobs(25 + round % 9, 10 + (round * 29) % 120, rng, 2 + round % 8);
+        // Some rounds with wide bars and discs: many passes.
+        if (round % 3 == 0)
+            for (int y = 4; y < 4 + round % 11 && y < before.rows; ++y)
+                for (int x = 2; x < before.columns - 2; ++x)
+                    before.at(x, y) = 1;
+        for (size_t i = 0; i < before.v.size(); ++i)
+            before.v[i] *= 10 + int32_t(i % 13);
+        EXPECT_EQ(gridText(thinned(before)), gridText(modelThinned(before))) << gridText(before);
+        EXPECT_EQ(thinned(before), modelThinned(before));
     }
 }
 

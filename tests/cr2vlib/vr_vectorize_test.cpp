@@ -329,3 +329,50 @@ TEST_F(VrVectorizeTest, FillKindOfDiscAndSquareStacks)
 }
 
 } // namespace
+
+// Two sides of a small square, a pixel or two of diagonal at their corner
+// (as thinning leaves it): their pixels fit a circle of 5 or 6 pixels
+// within half a pixel, but each side is straight, so they stay two lines.
+// The arc of a small circle, its pixels bending along each chord, stays an
+// arc.
+TEST_F(VrVectorizeTest, SidesOfASmallSquareStayLinesAndASmallArcBends)
+{
+    // The vectorizer consumed the object: a fresh one for the next case.
+    const auto nextObject = [&] {
+        object = static_cast<VrAnalysedObject*>(OGMMPoolCalloc(1, sizeof(VrAnalysedObject)));
+        ASSERT_NE(object, nullptr);
+        object->xmax = object->ymax = 200;
+    };
+    struct Case {
+        int32_t first, second, diagonal;
+    };
+    for (const Case c : {Case{7, 7, 1}, Case{8, 8, 2}, Case{7, 8, 2}}) {
+        SCOPED_TRACE(std::to_string(c.first) + ", " + std::to_string(c.second) + ", " +
+                     std::to_string(c.diagonal));
+        VrTraceNode* a = node(50, 50, 15);
+        VrTraceNode* b = node(50 + c.first + c.diagonal, 50 + c.second + c.diagonal, 15);
+        chain(VR_CHAIN_THIN_FIRST, a, b,
+              repeat(c.first, 0, 15) + repeat(c.diagonal, 1, 15) + repeat(c.second, 2, 15));
+        V_record* out = run();
+        EXPECT_EQ(count(out, V_LINE), 2);
+        EXPECT_EQ(count(out, V_ARC) + count(out, V_FLAT_ARC), 0);
+        expectTopologyBothWays(out);
+        nextObject();
+    }
+    for (const int32_t radius : {9, 12}) {
+        SCOPED_TRACE("radius " + std::to_string(radius));
+        std::vector<std::pair<int32_t, int32_t>> pixels;
+        Steps steps = circleSteps(radius, &pixels);
+        steps.resize(steps.size() * 3 / 8); // 135 degrees
+        const auto [ex, ey] = pixels[steps.size()];
+        VrTraceNode* a = node(100 + radius, 100, 15);
+        VrTraceNode* b = node(100 + ex, 100 + ey, 15);
+        chain(VR_CHAIN_THIN_FIRST, a, b, steps);
+        V_record* out = run();
+        const auto arcs = list(out, V_ARC);
+        ASSERT_EQ(arcs.size(), 1u);
+        EXPECT_EQ(count(out, V_LINE) + count(out, V_FLAT_ARC), 0);
+        EXPECT_NEAR(arcs[0]->link.radius, radius, 1);
+        nextObject();
+    }
+}

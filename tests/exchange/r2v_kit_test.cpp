@@ -163,6 +163,39 @@ TEST(R2vKitScore, CountsTheKnownFaults)
     EXPECT_NEAR(s.offsetRightSum, -1, 1e-6);
 }
 
+// What no stroke of its own can show is counted apart, and still scored:
+// the circles of a disc drawn as concentric circles (0.12 mm apart in a
+// 0.5 mm pen: the outer one's inner edge is lost too), the lines of a hatch
+// drawn solid, two lines closer than their pen; not a lone line, lines a
+// crossing touches only at one place, nor two lines with white between.
+TEST(R2vKitScore, CountsApartWhatNoStrokeCanShow)
+{
+    std::vector<KitShape> shapes;
+    for (int k = 1; k <= 10; ++k) {
+        KitShape c = round(KitShape::Circle, 20, 20, 0.12 * k);
+        c.pen = 0.5;
+        shapes.push_back(c);
+    }
+    for (int k = 0; k <= 10; ++k)
+        shapes.push_back(line(40, 10 + 0.3 * k, 50, 10 + 0.3 * k)); // solid
+    shapes.push_back(line(60, 10, 70, 10));                         // lone
+    shapes.push_back(line(60, 20, 70, 20));                         // crossed
+    shapes.push_back(line(65, 15, 65, 25));
+    shapes.push_back(line(60, 30, 70, 30)); // 0.3 mm apart in 0.35 mm pens
+    shapes.push_back(line(60, 30.3, 70, 30.3));
+    shapes.push_back(line(60, 40, 70, 40)); // 0.8 mm apart
+    shapes.push_back(line(60, 40.8, 70, 40.8));
+    const KitPage page = pageOf(shapes);
+    const KitScore s = ScoreKit(page, resultOf({line(60, 10, 70, 10), line(40, 10, 50, 10)}), 400);
+    EXPECT_EQ(s.Truth(), 28);
+    EXPECT_EQ(s.hidden[size_t(KitShape::Circle)], 10);
+    // The hatch's eleven lines, the two close ones.
+    EXPECT_EQ(s.hidden[size_t(KitShape::Line)], 13);
+    EXPECT_EQ(s.Found(), 2);
+    EXPECT_EQ(s.HiddenFound(), 1);
+    EXPECT_NEAR(s.ShownRecall(), 100.0 / 5, 1e-9);
+}
+
 TEST(R2vKitScore, LeavesOutWhatIsNotWhollyOnThePageOrIsUnscored)
 {
     KitPage page = pageOf({line(-5, 10, 20, 10), line(10, 20, 30, 20), line(10, 40, 30, 40),
@@ -331,6 +364,7 @@ struct Floor {
     int fragments;            // lines under 0.3 mm, at most
     int smallCircles;         // circles under 0.5 mm, at most
     int defects;              // duplicates, zero-length and left out, at most
+    double piecesPerFound;    // pieces covering a found entity, on average, at most
 };
 
 // The CI page converted by the program's path.
@@ -348,9 +382,14 @@ TEST(R2vKitPage, ConvertsTheFixedPageNoWorseThanBefore)
         // and the dithered page as the clean one (90.8 / 100, 79.0 / 95.9
         // with 79 fragments and 46 small circles, 75.6 / 96.0 and 76.5 / 100
         // before the conversion was mended).
-        {"clean", 400, 98.5, 99.5, 2, 2, 0},  {"ragged", 400, 98, 99.5, 3, 2, 1},
-        {"turned", 300, 97.5, 98.5, 2, 2, 0}, {"blur", 300, 94, 99, 2, 3, 0},
-        {"dither", 400, 98.5, 99.5, 2, 2, 0},
+        // Pieces per found entity: 1.14, 1.21 (1.25 before the pieces of a
+        // stroke were joined, with 138 results against 131 now and 2
+        // fragments against 1), 1.14, 1.13 and 1.14. The turned scan gives
+        // 99.2 / 100 / 0 / 0 / 0 and 1.15 pieces since junction processing
+        // keeps arcs on their ink (one more entity found, in two pieces).
+        {"clean", 400, 98.5, 99.5, 2, 2, 0, 1.15},  {"ragged", 400, 98, 99.5, 2, 2, 1, 1.22},
+        {"turned", 300, 98.5, 99.5, 2, 2, 0, 1.16}, {"blur", 300, 94, 99, 2, 3, 0, 1.14},
+        {"dither", 400, 98.5, 99.5, 2, 2, 0, 1.15},
     };
     for (const Floor& f : floors) {
         const std::string scanName = f.scan;
@@ -371,17 +410,19 @@ TEST(R2vKitPage, ConvertsTheFixedPageNoWorseThanBefore)
         EXPECT_EQ(problem, "") << f.scan;
         const KitScore s = ScoreKit(truth, ReadDxfPieces(dxf, 1), f.dpi);
         const int defects = s.duplicates + s.zeroLength + program.LeftOut();
-        const std::string figures = std::string(f.scan) + ": recall " + std::to_string(s.Recall()) +
-                                    " precision " + std::to_string(s.Precision()) + " fragments " +
-                                    std::to_string(s.fragments) + " small circles " +
-                                    std::to_string(s.smallCircles) + " defects " +
-                                    std::to_string(defects) + " results " +
-                                    std::to_string(s.results) + " of " + std::to_string(s.Truth());
+        const double piecesPerFound = s.Found() ? double(s.coveringPieces) / s.Found() : 0;
+        const std::string figures =
+            std::string(f.scan) + ": recall " + std::to_string(s.Recall()) + " precision " +
+            std::to_string(s.Precision()) + " fragments " + std::to_string(s.fragments) +
+            " small circles " + std::to_string(s.smallCircles) + " defects " +
+            std::to_string(defects) + " pieces per found " + std::to_string(piecesPerFound) +
+            " results " + std::to_string(s.results) + " of " + std::to_string(s.Truth());
         EXPECT_GE(s.Recall(), f.recall) << figures;
         EXPECT_GE(s.Precision(), f.precision) << figures;
         EXPECT_LE(s.fragments, f.fragments) << figures;
         EXPECT_LE(s.smallCircles, f.smallCircles) << figures;
         EXPECT_LE(defects, f.defects) << figures;
+        EXPECT_LE(piecesPerFound, f.piecesPerFound) << figures;
         RecordProperty(f.scan, figures);
         std::printf("%s\n", figures.c_str());
     }

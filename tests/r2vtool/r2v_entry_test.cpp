@@ -330,8 +330,10 @@ void checkAfterPass(const char* pass, VrDatabaseHandle* handle)
 {
     gPasses.push_back(pass);
     // The last clean-up deletes records without taking them from their
-    // junctions: only the read-out, which walks no junction, comes after it.
-    if (!handle || !handle->objects || std::string(pass) == "composed segments")
+    // junctions: only passes over the reported records, which walk no
+    // junction, and the read-out come after it.
+    if (!handle || !handle->objects ||
+        std::find(gPasses.begin(), gPasses.end(), "composed segments") != gPasses.end())
         return;
     if (std::string output = vrInconsistencyOf(handle); !output.empty())
         gInconsistencies.push_back({pass, output});
@@ -469,7 +471,10 @@ TEST_F(R2vEntryTest, DatabaseIsConsistentAfterEveryPass)
         "driver",          "small loops", "desegmentation",
         "fillets",         "arrowheads",  "spatial desegmentation",
         "owner reduction", "extended",    "snapping",
-        "corner arcs",     "junctions",   "composed segments"};
+        "corner arcs",     "junctions",   "composed segments",
+        "stroke pieces",   "recentring",  "stroke joining",
+        "round fillets",   "dashes",      "dots",
+        "small rings",     "stroke ends"};
     r2vSetPassObserver(checkAfterPass);
     for (const Options& o : optionSets)
         for (const ObservedPicture& drawn : kObservedPictures) {

@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -147,6 +148,17 @@ struct R2vPictureTest : R2vTest {
         EXPECT_NE(p, nullptr);
         (void)rastSetImageDPI(p, 300, 300);
         pictures.push_back(p);
+        return p;
+    }
+
+    // Black where inside(x, y) holds for the pixel's centre.
+    TPicture* draw(int32_t rows, int32_t columns, const std::function<bool(double, double)>& inside)
+    {
+        TPicture* p = picture(rows, columns);
+        for (int32_t y = 0; y < rows; ++y)
+            for (int32_t x = 0; x < columns; ++x)
+                if (inside(x, y))
+                    fillRect(p, x, y, x, y);
         return p;
     }
 

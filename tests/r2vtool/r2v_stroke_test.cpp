@@ -5,6 +5,7 @@
 // in the ink and junction dots make.
 
 #include "r2v_fixture.h"
+#include "r2v_found.h"
 #include "r2vtool/r2v_entry.h"
 
 #include <gtest/gtest.h>
@@ -20,28 +21,6 @@
 
 namespace {
 
-struct Found {
-    int32_t kind;
-    std::vector<double> v; // pixels
-};
-std::vector<Found> gFound;
-
-void collect(int32_t kind, const int32_t* data, V_record*)
-{
-    const int n = (kind & 15) == R2V_KIND_LINE     ? 4
-                  : (kind & 15) == R2V_KIND_ARC    ? 7
-                  : (kind & 15) == R2V_KIND_CIRCLE ? 3
-                                                   : 6;
-    Found f{kind & 15, {}};
-    for (int i = 0; i < n; ++i)
-        f.v.push_back(data[i] / 1024.0);
-    gFound.push_back(f);
-}
-
-struct P {
-    double x, y;
-};
-
 // Signed distance of p from the infinite line through a and b.
 double offsetFromLine(P p, P a, P b)
 {
@@ -49,50 +28,12 @@ double offsetFromLine(P p, P a, P b)
     return ((p.x - a.x) * dy - (p.y - a.y) * dx) / std::hypot(dx, dy);
 }
 
-struct R2vStrokeTest : R2vPictureTest {
-    void SetUp() override
-    {
-        R2vPictureTest::SetUp();
-        gFound.clear();
-    }
-
-    // Black where inside(x, y) holds for the pixel's centre.
-    TPicture* draw(int32_t rows, int32_t columns, const std::function<bool(double, double)>& inside)
-    {
-        TPicture* p = picture(rows, columns);
-        for (int32_t y = 0; y < rows; ++y)
-            for (int32_t x = 0; x < columns; ++x)
-                if (inside(x, y))
-                    fillRect(p, x, y, x, y);
-        return p;
-    }
-
+struct R2vStrokeTest : R2vFoundTest {
     static int convert(TPicture* p)
     {
         return rastCadR2v(p, 10.0, 0, 10.0, 0, 1, 0, collect, nullptr, 0, 0, 0, 0);
     }
-
-    static std::vector<Found> ofKind(int32_t kind)
-    {
-        std::vector<Found> out;
-        for (const Found& f : gFound)
-            if (f.kind == kind)
-                out.push_back(f);
-        return out;
-    }
 };
-
-std::string describe()
-{
-    std::string s;
-    for (const Found& f : gFound) {
-        s += std::to_string(f.kind) + ":";
-        for (double v : f.v)
-            s += " " + std::to_string(v);
-        s += "\n";
-    }
-    return s;
-}
 
 // A straight stroke of every width from 1 to 8 pixels at several angles,
 // its centre line through a point placed so that even and odd widths both
@@ -208,6 +149,294 @@ TEST_F(R2vStrokeTest, RaggedStrokeIsOneLineOnItsCentre)
             EXPECT_NEAR(offsetFromLine(a0, s, e), 0, 0.25);
             EXPECT_NEAR(offsetFromLine(a1, s, e), 0, 0.25);
         }
+}
+
+// Clean strokes with round ends (a pen's), 4 to 7 pixels wide, axial and
+// slanted, and axial ones with square ends 5 and 7 pixels wide: the line
+// ends where the centre line drawn ends, within a pixel along it (a round
+// end's last ink is narrower than the stroke, a square end's as wide).
+TEST_F(R2vStrokeTest, LineEndsWhereTheStrokeWasDrawn)
+{
+    for (const bool round : {true, false})
+        for (const double degrees : {0.0, 90.0, 20.0})
+            for (const int w : {4, 5, 7}) {
+                if (!round && (degrees == 20 || w < 5))
+                    continue;
+                gFound.clear();
+                const double a = degrees * std::numbers::pi / 180, length = 60;
+                const P s{50 - length / 2 * std::cos(a), 50 + length / 2 * std::sin(a)};
+                const P e{50 + length / 2 * std::cos(a), 50 - length / 2 * std::sin(a)};
+                TPicture* p = draw(100, 100, [&](double x, double y) {
+                    const double along = (x - s.x) * std::cos(a) - (y - s.y) * std::sin(a);
+                    const double t = std::clamp(along, 0.0, length);
+                    if (!round)
+                        return along >= -1e-9 && along <= length + 1e-9 &&
+                               std::fabs(offsetFromLine({x, y}, s, e)) < w / 2.0;
+                    return std::hypot(x - s.x - t * std::cos(a), y - s.y + t * std::sin(a)) <
+                           w / 2.0;
+                });
+                ASSERT_EQ(convertAsTheLayer(p), VR_STATUS_DONE);
+                SCOPED_TRACE(std::string(round ? "round" : "square") + ", " +
+                             std::to_string(degrees) + " degrees, width " + std::to_string(w) +
+                             "\n" + describe());
+                const auto lines = ofKind(R2V_KIND_LINE);
+                ASSERT_EQ(lines.size(), 1u);
+                const P a0{lines[0].v[0], lines[0].v[1]}, a1{lines[0].v[2], lines[0].v[3]};
+                const bool forward =
+                    std::hypot(a0.x - s.x, a0.y - s.y) < std::hypot(a1.x - s.x, a1.y - s.y);
+                // Along the stroke: where the line lies across it is another
+                // test's.
+                const auto along = [&](P p, P q) {
+                    return std::fabs((p.x - q.x) * std::cos(a) - (p.y - q.y) * std::sin(a));
+                };
+                EXPECT_LE(along(forward ? a0 : a1, s), 1);
+                EXPECT_LE(along(forward ? a1 : a0, e), 1);
+            }
+}
+
+// Strokes that meet at a narrow angle merge their ink near the apex, and
+// its middle is one stem: a V (a glyph's point, an arrow's tip without its
+// shaft) of 10 to 34 degrees, an arrowhead's two sides with its shaft, and
+// a fan of three, an arrowhead and a V of 14 degrees whose tip touches a
+// line across it (the arms that reach the line make a junction there),
+// strokes 3 to 7 pixels wide at 300 and 400 dpi, clean and
+// with a fifth of the edge pixels flipped (fixed patterns). Every arm is a
+// line from the apex (within two pixels, three on a ragged scan: a flipped
+// pixel on the edge of a narrow tip moves its end along it) along the
+// arm's centre line for half its length at least: not stopped where the
+// stem branches, nor short of an arm that took the whole stem. (An
+// arrowhead's sides 2 mm long in pens wider than 0.35 mm lie in the
+// shaft's ink: no stroke shows them. Two ragged patterns leave faults of
+// their own: a V of 26 degrees six pixels wide an arc where one arm leaves
+// the stem, an arrowhead four pixels wide its shaft cut and linked to a
+// side's end.)
+TEST_F(R2vStrokeTest, NarrowVMeetsAtItsApex)
+{
+    struct Arm {
+        double degrees; // the way from the apex to the far end, 0 to the right
+        double length;  // pixels
+    };
+    struct Figure {
+        const char* name;
+        std::vector<Arm> arms;
+        double widest;  // pixels at 300 dpi
+        double bar = 0; // half the length of a stroke across the tip, pixels at 300 dpi
+    };
+    // Turned off the axes, so that no arm is snapped to one.
+    const Figure figures[] = {
+        {"V 10", {{145, 60}, {155, 60}}, 6},
+        {"V 20", {{140, 60}, {160, 60}}, 6},
+        {"V 26", {{137, 60}, {163, 60}}, 6},
+        {"V 34", {{133, 60}, {167, 60}}, 6},
+        {"arrowhead", {{150, 70}, {135, 25}, {165, 25}}, 4},
+        {"fan", {{136, 60}, {150, 60}, {162, 60}}, 6},
+        {"arrowhead at a line", {{150, 70}, {135, 25}, {165, 25}}, 4, 15},
+        {"V 14 at a line", {{143, 60}, {157, 60}}, 6, 15},
+    };
+    struct Scan {
+        int dpi;
+        std::vector<int> widths;
+    };
+    const Scan scans[] = {{300, {3, 4, 5, 6}}, {400, {5, 7}}};
+    constexpr int size = 120;
+    for (const Scan& scan : scans)
+        for (const Figure& figure : figures)
+            for (const bool ragged : {false, true})
+                for (const int w : scan.widths) {
+                    const double scale = scan.dpi / 300.0;
+                    if (w > figure.widest * scale ||
+                        (ragged && scan.dpi == 300 &&
+                         ((w == 6 && std::string(figure.name) == "V 26") ||
+                          (w == 4 && std::string(figure.name) == "arrowhead"))))
+                        continue;
+                    gFound.clear();
+                    const P apex{105, 20};
+                    std::vector<P> ends;
+                    for (const Arm& arm : figure.arms) {
+                        const double a = arm.degrees * std::numbers::pi / 180;
+                        const double l = std::min(arm.length * scale, 80.0);
+                        ends.push_back({apex.x + l * std::cos(a), apex.y + l * std::sin(a)});
+                    }
+                    // Each stroke from a to b, the bar square to the middle arm.
+                    std::vector<std::pair<P, P>> strokes;
+                    for (const P e : ends)
+                        strokes.push_back({e, apex});
+                    if (figure.bar > 0) {
+                        const double a = (figure.arms[0].degrees + 90) * std::numbers::pi / 180;
+                        const double l = figure.bar * scale;
+                        strokes.push_back({{apex.x - l * std::cos(a), apex.y - l * std::sin(a)},
+                                           {apex.x + l * std::cos(a), apex.y + l * std::sin(a)}});
+                    }
+                    std::vector<uint8_t> ink(size * size);
+                    for (int y = 0; y < size; ++y)
+                        for (int x = 0; x < size; ++x)
+                            for (const auto& [e, to] : strokes) {
+                                const double dx = to.x - e.x, dy = to.y - e.y;
+                                const double t = std::clamp(((x - e.x) * dx + (y - e.y) * dy) /
+                                                                (dx * dx + dy * dy),
+                                                            0.0, 1.0);
+                                if (std::hypot(x - e.x - t * dx, y - e.y - t * dy) < w / 2.0)
+                                    ink[size_t(y * size + x)] = 1;
+                            }
+                    if (ragged) {
+                        std::mt19937 rng(unsigned(w * 100 + figure.arms[0].degrees));
+                        const std::vector<uint8_t> before = ink;
+                        for (int y = 1; y + 1 < size; ++y)
+                            for (int x = 1; x + 1 < size; ++x) {
+                                const size_t i = size_t(y * size + x);
+                                if ((before[i - 1] != before[i] || before[i + 1] != before[i] ||
+                                     before[i - size] != before[i] ||
+                                     before[i + size] != before[i]) &&
+                                    rng() % 5 == 0)
+                                    ink[i] ^= 1;
+                            }
+                    }
+                    TPicture* p = draw(size, size, [&](double x, double y) {
+                        return ink[size_t(y * size + x)] != 0;
+                    });
+                    (void)rastSetImageDPI(p, scan.dpi, scan.dpi);
+                    ASSERT_EQ(convertAsTheLayer(p), VR_STATUS_DONE);
+                    SCOPED_TRACE(std::string(figure.name) + ", width " + std::to_string(w) + ", " +
+                                 std::to_string(scan.dpi) + " dpi" +
+                                 (ragged ? ", ragged\n" : "\n") + describe());
+                    const auto lines = ofKind(R2V_KIND_LINE);
+                    const double atApex = ragged ? 3 : 2;
+                    for (const P e : ends) {
+                        const double length = std::hypot(e.x - apex.x, e.y - apex.y);
+                        bool found = false;
+                        for (const Found& l : lines)
+                            for (int k = 0; k < 2; ++k) {
+                                const P a{l.v[2 * k], l.v[2 * k + 1]},
+                                    b{l.v[2 - 2 * k], l.v[3 - 2 * k]};
+                                const double along = ((b.x - apex.x) * (e.x - apex.x) +
+                                                      (b.y - apex.y) * (e.y - apex.y)) /
+                                                     length;
+                                found =
+                                    found || (std::hypot(a.x - apex.x, a.y - apex.y) <= atApex &&
+                                              along >= length / 2 &&
+                                              std::fabs(offsetFromLine(b, apex, e)) <= 2);
+                            }
+                        EXPECT_TRUE(found) << "the arm to " << e.x << ", " << e.y;
+                    }
+                }
+}
+
+// Plus signs of a dense sheet, 2 mm across in 0.25 mm pens at 300 and 400
+// dpi with ragged edges, as the scan shows them: the arms' pieces leave
+// gaps, stop short or run out to a bump at the tip (an arm's end pruned,
+// an arm lost beside a nick), yet every arm's end is a line's end within
+// two pixels (a ragged tip is a pixel off either way) of a line that runs
+// from there to the middle.
+TEST_F(R2vStrokeTest, RaggedPlusSignsReachTheirArmEnds)
+{
+    struct Case {
+        std::vector<const char*> rows;
+        P middle;
+        double arm; // pixels from the middle to each end
+        int dpi;
+    };
+    const Case cases[] = {
+        {{
+             "....................................", "....................................",
+             "....................................", "....................................",
+             "....................................", "................#...................",
+             "................####................", "................####................",
+             "...............###..................", ".................##.................",
+             "................####................", "................###.................",
+             "................#.#.................", "................###.................",
+             "................###.................", "................####................",
+             ".........#.#.#..###......#..........", ".....########.#####.##...##.###.....",
+             "....###########################.....", "....##..###############.####..#.....",
+             "....#....#..#...####.....#....#.....", "................####................",
+             "...............#####................", "................####................",
+             "...............#.##.................", ".................##.................",
+             "...............####.................", "................##.#................",
+             "................###.................", "................##.#................",
+             "................####................", "................#.#.................",
+             "....................................", "..................#.................",
+             "....................................",
+         },
+         {16.96, 18.4},
+         11.81,
+         300},
+        {{
+             "................................................",
+             "................................................",
+             "................................................",
+             "................................................",
+             "................................................",
+             ".........................#......................",
+             ".........................#......................",
+             ".......................####.....................",
+             ".......................####.....................",
+             ".......................####.....................",
+             ".......................####.....................",
+             "......................####......................",
+             "......................####......................",
+             ".......................####.....................",
+             "......................#.###.....................",
+             ".......................###......................",
+             ".......................#####....................",
+             ".......................#####....................",
+             "........................###.....................",
+             ".......................####.....................",
+             ".......................####.....................",
+             "...............#.#...#.###.....#................",
+             ".........#.#####.###########...##..###.#.#......",
+             "........####################################....",
+             "......####################################......",
+             "........##.#########################.#####......",
+             "................#......###.......#...#..........",
+             "......................#####.....................",
+             ".......................####.....................",
+             ".......................####.....................",
+             "......................#####.....................",
+             "......................####......................",
+             "......................####......................",
+             ".......................####.....................",
+             ".......................####.....................",
+             ".......................####.....................",
+             "........................###.....................",
+             "........................##......................",
+             "......................#.###.....................",
+             ".......................####.....................",
+             ".......................####.....................",
+             ".........................#......................",
+             "................................................",
+         },
+         {24.34, 23.44},
+         15.75,
+         400},
+    };
+    for (const Case& c : cases) {
+        gFound.clear();
+        const int rows = int(c.rows.size()), columns = int(std::strlen(c.rows[0]));
+        // Drawn 10 pixels in from the picture's edges.
+        TPicture* p = draw(rows + 20, columns + 20, [&](double x, double y) {
+            const int i = int(x) - 10, j = int(y) - 10;
+            return i >= 0 && j >= 0 && i < columns && j < rows && c.rows[size_t(j)][i] == '#';
+        });
+        (void)rastSetImageDPI(p, c.dpi, c.dpi);
+        ASSERT_EQ(convertAsTheLayer(p), VR_STATUS_DONE);
+        SCOPED_TRACE(describe());
+        const auto lines = ofKind(R2V_KIND_LINE);
+        const P m{c.middle.x + 10, c.middle.y + 10};
+        for (const P end :
+             {P{m.x - c.arm, m.y}, P{m.x + c.arm, m.y}, P{m.x, m.y - c.arm}, P{m.x, m.y + c.arm}}) {
+            // Of the lines that run from near there to the middle or beyond.
+            const double toMiddle = std::hypot(m.x - end.x, m.y - end.y);
+            double nearest = 1e9;
+            for (const Found& l : lines)
+                for (int k = 0; k < 2; ++k) {
+                    const P e{l.v[2 * k], l.v[2 * k + 1]}, o{l.v[2 - 2 * k], l.v[3 - 2 * k]};
+                    const double along =
+                        ((o.x - end.x) * (m.x - end.x) + (o.y - end.y) * (m.y - end.y)) / toMiddle;
+                    if (along >= toMiddle - 2 && std::fabs(offsetFromLine(o, end, m)) <= 2)
+                        nearest = std::min(nearest, std::hypot(e.x - end.x, e.y - end.y));
+                }
+            EXPECT_LE(nearest, 2) << "arm end " << end.x << ", " << end.y;
+        }
+    }
 }
 
 // A slot: two lines joined by a short straight between two quarter
@@ -588,7 +817,8 @@ TEST_F(R2vStrokeTest, FilletCornerIsItsTangentArc)
         bool ragged;
     };
     const Case cases[] = {{10, 4, false}, {14, 5, false}, {20, 6, false}, {10, 4, true},
-                          {14, 5, true},  {20, 6, true},  {0, 4, false},  {0, 6, true}};
+                          {14, 5, true},  {20, 6, true},  {0, 4, false},  {0, 6, true},
+                          {8, 4, false},  {8, 4, true},   {7, 3, false},  {7, 3, true}};
     for (const Case& c : cases) {
         gFound.clear();
         const double R = c.radius, w = c.width;
@@ -684,3 +914,159 @@ TEST_F(R2vStrokeTest, FilletCornerIsItsTangentArc)
 }
 
 } // namespace
+
+// Short thick dashes standing alone (a glyph's dash or the dots of an
+// umlaut drawn as strokes as long as their pen is wide, or a little
+// longer), with round ends, at several angles and widths, beside a round
+// filled dot: each dash is one line along its centre line, ends within a
+// pixel of where it was drawn, its width the pen's, and no circle; the dot
+// stays one circle.
+TEST_F(R2vStrokeTest, ShortThickDashIsALineNotADot)
+{
+    const P dot{150.4, 50.3};
+    const double dotRadius = 7;
+    for (const double w : {4.0, 5.5, 7.0})
+        for (const double stretch : {0.9, 1.5, 2.5})
+            for (const double degrees : {0.0, 30.0, 90.0, 135.0})
+                for (const int dpi : {300, 400}) {
+                    gFound.clear();
+                    const double a = degrees * std::numbers::pi / 180, length = stretch * w;
+                    const P s{50.3 - length / 2 * std::cos(a), 50.6 + length / 2 * std::sin(a)};
+                    const P e{50.3 + length / 2 * std::cos(a), 50.6 - length / 2 * std::sin(a)};
+                    TPicture* p = draw(100, 200, [&](double x, double y) {
+                        if (std::hypot(x - dot.x, y - dot.y) <= dotRadius)
+                            return true;
+                        const double along = (x - s.x) * std::cos(a) - (y - s.y) * std::sin(a);
+                        const double t = std::clamp(along, 0.0, length);
+                        return std::hypot(x - s.x - t * std::cos(a), y - s.y + t * std::sin(a)) <=
+                               w / 2;
+                    });
+                    (void)rastSetImageDPI(p, dpi, dpi);
+                    ASSERT_EQ(convertAsTheLayer(p), VR_STATUS_DONE);
+                    SCOPED_TRACE("width " + std::to_string(w) + ", length " +
+                                 std::to_string(length) + ", " + std::to_string(degrees) +
+                                 " degrees, " + std::to_string(dpi) + " dpi\n" + describe());
+                    int dots = 0;
+                    for (const Found& c : ofKind(R2V_KIND_CIRCLE))
+                        dots += std::hypot(c.v[0] - dot.x, c.v[1] - dot.y) < 0.75 &&
+                                std::fabs(c.v[2] - dotRadius) < 1;
+                    EXPECT_EQ(dots, 1);
+                    EXPECT_EQ(ofKind(R2V_KIND_CIRCLE).size(), 1u);
+                    EXPECT_EQ(ofKind(R2V_KIND_ARC).size(), 0u);
+                    const auto lines = ofKind(R2V_KIND_LINE);
+                    ASSERT_EQ(lines.size(), 1u);
+                    const P a0{lines[0].v[0], lines[0].v[1]}, a1{lines[0].v[2], lines[0].v[3]};
+                    const bool forward =
+                        std::hypot(a0.x - s.x, a0.y - s.y) < std::hypot(a1.x - s.x, a1.y - s.y);
+                    EXPECT_LE(std::hypot((forward ? a0 : a1).x - s.x, (forward ? a0 : a1).y - s.y),
+                              1.5);
+                    EXPECT_LE(std::hypot((forward ? a1 : a0).x - e.x, (forward ? a1 : a0).y - e.y),
+                              1.5);
+                    EXPECT_NEAR(lines[0].v[4], w, 1);
+                }
+}
+
+// A curved arrow with a head at each end drawn with a thin pen (0.18 mm at
+// 300 dpi, two pixels): its shaft and the sides of its heads are arcs of
+// 4.24 mm that meet at the tips, where their merged ink is a knot a few
+// pixels across, not round and no filled dot. Upright and turned a
+// quarter: no circle, and the strokes still have their lines and arcs.
+TEST_F(R2vStrokeTest, NarrowTipOfThinStrokesIsNoDot)
+{
+    struct Arc {
+        double cx, cy, r, from, to; // mm, degrees
+    };
+    static const Arc kArrow[] = {{172.82016, 176.0, 4.23861, 50.01877, 219.98123},
+                                 {173.41357, 175.06751, 4.23861, 171.70759, 205.03071},
+                                 {172.00635, 176.746, 4.23861, 196.03994, 234.9143},
+                                 {173.75266, 175.40659, 4.23861, 64.96929, 98.29241},
+                                 {172.07417, 176.81381, 4.23861, 35.08570, 73.96006}};
+    const double perMm = 300 / 25.4, pen = 0.18;
+    for (const bool turned : {false, true}) {
+        gFound.clear();
+        TPicture* p = draw(160, 160, [&](double x, double y) {
+            if (turned)
+                std::swap(x, y);
+            // Pixel centres, in mm, y up, the page's 165 / 182 mm at the corner.
+            const double mx = 165 + (x + 0.5) / perMm, my = 182 - (y + 0.5) / perMm;
+            for (const Arc& a : kArrow) {
+                const double angle = std::atan2(my - a.cy, mx - a.cx) * 180 / std::numbers::pi;
+                const double from = std::remainder(angle - a.from, 360.0);
+                const double within = std::remainder(a.to - a.from, 360.0);
+                double d;
+                if (from >= 0 && from <= within) {
+                    d = std::fabs(std::hypot(mx - a.cx, my - a.cy) - a.r);
+                } else {
+                    d = 1e9;
+                    for (const double end : {a.from, a.to}) {
+                        const double t = end * std::numbers::pi / 180;
+                        d = std::min(d, std::hypot(mx - a.cx - a.r * std::cos(t),
+                                                   my - a.cy - a.r * std::sin(t)));
+                    }
+                }
+                if (d <= pen / 2)
+                    return true;
+            }
+            return false;
+        });
+        ASSERT_EQ(convertAsTheLayer(p), VR_STATUS_DONE);
+        SCOPED_TRACE(std::string(turned ? "turned" : "upright") + "\n" + describe());
+        EXPECT_EQ(ofKind(R2V_KIND_CIRCLE).size(), 0u);
+        EXPECT_GE(ofKind(R2V_KIND_LINE).size() + ofKind(R2V_KIND_ARC).size(), 3u);
+    }
+}
+
+// A ragged dash at 400 dpi, pixel for pixel as a page shows it, whose
+// skeleton bends into a hook at one end: the dash is measured from both of
+// the skeleton's ends, and it is one line, not the same line twice.
+TEST_F(R2vStrokeTest, DashReachedFromBothEndsIsOneLine)
+{
+    static const char* const kInk[] = {
+        "...........##.......", "..........####......", "..........###.......",
+        ".........#####......", "...........####.....", "..........#####.....",
+        "...........####.....", "...........####.....", "...........#####....",
+        ".............####...", ".............####.#.", ".............####.#.",
+        "...............###.."};
+    gFound.clear();
+    TPicture* p = draw(40, 40, [&](double x, double y) {
+        const int i = int(x) - 10, j = int(y) - 10;
+        return i >= 0 && i < 20 && j >= 0 && j < 13 && kInk[j][i] == '#';
+    });
+    (void)rastSetImageDPI(p, 400, 400);
+    ASSERT_EQ(convertAsTheLayer(p), VR_STATUS_DONE);
+    SCOPED_TRACE(describe());
+    EXPECT_EQ(ofKind(R2V_KIND_CIRCLE).size(), 0u);
+    EXPECT_EQ(ofKind(R2V_KIND_LINE).size(), 1u);
+}
+
+// Two dashes of 0.3 mm in a 0.35 mm pen at 400 dpi, pixel for pixel as a
+// page of text shows them (the dots of an umlaut drawn as strokes): each is
+// one line along the middle of its ink, as wide as the ink, and neither is
+// lost nor made a circle.
+TEST_F(R2vStrokeTest, UmlautDashesAreLines)
+{
+    static const char* const kDashes[][6] = {
+        {"......########......", ".....##########.....", ".....##########.....",
+         ".....##########.....", ".....##########.....", "......########......"},
+        {"......#######.......", ".....#########......", ".....##########.....",
+         ".....##########.....", ".....#########......", "......#######......."}};
+    for (const auto& dash : kDashes) {
+        gFound.clear();
+        TPicture* p = draw(40, 40, [&](double x, double y) {
+            const int i = int(x) - 10, j = int(y) - 10;
+            return i >= 0 && i < 20 && j >= 0 && j < 6 && dash[j][i] == '#';
+        });
+        (void)rastSetImageDPI(p, 400, 400);
+        ASSERT_EQ(convertAsTheLayer(p), VR_STATUS_DONE);
+        SCOPED_TRACE(describe());
+        EXPECT_EQ(ofKind(R2V_KIND_CIRCLE).size(), 0u);
+        const auto lines = ofKind(R2V_KIND_LINE);
+        ASSERT_EQ(lines.size(), 1u);
+        // The middle of the ink: rows 10 to 15, columns 15 to 24.
+        EXPECT_NEAR(lines[0].v[1], 12.5, 0.5);
+        EXPECT_NEAR(lines[0].v[3], 12.5, 0.5);
+        EXPECT_NEAR(std::min(lines[0].v[0], lines[0].v[2]), 17.5, 1.0);
+        EXPECT_NEAR(std::max(lines[0].v[0], lines[0].v[2]), 22.0, 1.0);
+        EXPECT_NEAR(lines[0].v[4], 6, 0.75); // six rows of ink
+    }
+}

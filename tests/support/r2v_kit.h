@@ -13,7 +13,8 @@
 //   Ragged, Speckle, BlurThreshold, DitherDisc, DitherBand
 //                    a scanner's faults on the bitmap
 //   ReadDxfPieces    the lines, arcs, circles and polylines of a DXF file
-//   ScoreKit         recall, precision and the counts of each known fault
+//   ScoreKit         recall, precision and the counts of each known fault;
+//                    the true entities missed and the results off the truth
 //
 // Pixel convention: pixel (column i, row j) covers [i, i+1) x [j, j+1)
 // pixels from the picture's upper left; its centre is (i + 0.5, j + 0.5),
@@ -31,6 +32,16 @@
 // true entity (inside a dot's disc counts).
 // Pieces and entities touching an unscored box are left out, and so are
 // entities not wholly on the page (a turned sheet's corners).
+//
+// Some true entities no stroke of their own can show: the inner circles of
+// a disc drawn as concentric circles, the sides of an arrowhead smaller
+// than its pen is wide, the lines of a hatch drawn solid. They are counted
+// (and still scored) as hidden: a line, arc or circle whose ink has, along
+// at least three quarters of its length, other ink right beside it on one
+// side or both (a point a pixel and a half beyond its pen's edge lies
+// within some entity's pen), so that neither its edge nor its middle shows
+// there.
+// Recall is given over all entities and over those that show.
 #pragma once
 
 #include <algorithm>
@@ -726,10 +737,24 @@ struct KitScore {
     int radiusErrorCount = 0;
     // Contour output.
     int polylineSegments = 0, zeroSegments = 0, shortSegments = 0, repeatedVertices = 0;
+    // True entities that no stroke of their own can show (see ScoreKit),
+    // by kind, and of them found.
+    std::array<int, 4> hidden{}, hiddenFound{};
 
     int Truth() const { return truth[0] + truth[1] + truth[2] + truth[3]; }
     int Found() const { return found[0] + found[1] + found[2] + found[3]; }
     double Recall() const { return Truth() ? 100.0 * Found() / Truth() : 100; }
+    int Hidden() const { return hidden[0] + hidden[1] + hidden[2] + hidden[3]; }
+    int HiddenFound() const
+    {
+        return hiddenFound[0] + hiddenFound[1] + hiddenFound[2] + hiddenFound[3];
+    }
+    // Recall over the entities a stroke can show.
+    double ShownRecall() const
+    {
+        const int shown = Truth() - Hidden();
+        return shown ? 100.0 * (Found() - HiddenFound()) / shown : 100;
+    }
     double Precision() const { return results ? 100.0 * precise / results : 100; }
 
     KitScore& operator+=(const KitScore& o)
@@ -737,6 +762,8 @@ struct KitScore {
         for (int k = 0; k < 4; ++k) {
             truth[size_t(k)] += o.truth[size_t(k)];
             found[size_t(k)] += o.found[size_t(k)];
+            hidden[size_t(k)] += o.hidden[size_t(k)];
+            hiddenFound[size_t(k)] += o.hiddenFound[size_t(k)];
         }
         results += o.results;
         truthLength += o.truthLength;
@@ -772,14 +799,19 @@ struct KitScore {
     }
 };
 
-// A true entity not found, with the share of it that was covered.
+// A true entity not found, with the share of it that was covered and how
+// much of it lies bare before the first and after the last covered sample
+// (mm; the whole length when nothing covers it).
 struct KitMiss {
     const KitShape* shape;
     double covered;
+    double bareStart = 0, bareEnd = 0;
+    bool hidden = false; // no stroke of its own can show it
 };
 
 inline KitScore ScoreKit(const KitPage& page, const KitDxf& dxf, double dpi,
-                         std::vector<KitMiss>* misses = nullptr)
+                         std::vector<KitMiss>* misses = nullptr,
+                         std::vector<const KitShape*>* strays = nullptr)
 {
     using namespace r2v_kit_detail;
     constexpr double tolerance = 0.25, step = 0.1;
@@ -809,6 +841,34 @@ inline KitScore ScoreKit(const KitPage& page, const KitDxf& dxf, double dpi,
     for (size_t i = 0; i < pieces.size(); ++i)
         pieceGrid.Add(*pieces[i], int(i));
 
+    // Whether the entity's stroke has other ink right beside it, on one
+    // side or both, along at least three quarters of its length.
+    const double beyond = 1.5 / pxPerMm;
+    const auto inked = [&](KitPoint q) {
+        for (int i : truthGrid.Near(q)) {
+            const KitShape& e = *truth[size_t(i)];
+            if (nearest(e, q).d <= (e.kind == KitShape::Dot ? 0 : e.pen / 2))
+                return true;
+        }
+        return false;
+    };
+    const auto hiddenByInk = [&](const KitShape& t) {
+        if (t.kind == KitShape::Dot)
+            return false;
+        const int n = std::max(5, int(std::ceil(t.Length() / step)) + 1);
+        int beside = 0;
+        for (int k = 0; k < n; ++k) {
+            const double u = double(k) / (n - 1);
+            const KitPoint p = t.At(u), tt = tangentAt(t, u);
+            const double off = t.pen / 2 + beyond;
+            beside += inked({p.x - tt.y * off, p.y + tt.x * off}) ||
+                              inked({p.x + tt.y * off, p.y - tt.x * off})
+                          ? 1
+                          : 0;
+        }
+        return 4 * beside >= 3 * n;
+    };
+
     // Recall.
     for (const KitShape* t : truth) {
         const int kind = int(t->kind);
@@ -834,6 +894,9 @@ inline KitScore ScoreKit(const KitPage& page, const KitDxf& dxf, double dpi,
             continue;
         }
         const int n = std::max(5, int(std::ceil(t->Length() / step)) + 1);
+        const bool isHidden = hiddenByInk(*t);
+        if (isHidden)
+            ++score.hidden[size_t(kind)];
         // Covered by any piece, and by a piece of the entity's own kind
         // (arcs and circles for round ones): a fillet found as an arc keeps
         // its kind even where the tangent lines beside it also pass.
@@ -874,10 +937,16 @@ inline KitScore ScoreKit(const KitPage& page, const KitDxf& dxf, double dpi,
                                ((n - 1 - lastCovered) * sampleStep > 0.3 ? 1 : 0);
             score.ends += 2;
         }
-        if (covered < 0.95 * n && misses)
-            misses->push_back({t, double(covered) / n});
+        if (covered < 0.95 * n && misses) {
+            const double sampleStep = t->Length() / (n - 1);
+            misses->push_back(
+                {t, double(covered) / n, covered ? firstCovered * sampleStep : t->Length(),
+                 covered ? (n - 1 - lastCovered) * sampleStep : t->Length(), isHidden});
+        }
         if (covered >= 0.95 * n) {
             ++score.found[size_t(kind)];
+            if (isHidden)
+                ++score.hiddenFound[size_t(kind)];
             ++tagCount[1];
             score.coveringPieces += int(used.size());
             const bool sameKind = coveredSameKind >= 0.95 * n;
@@ -947,6 +1016,8 @@ inline KitScore ScoreKit(const KitPage& page, const KitDxf& dxf, double dpi,
             precise = near;
         }
         score.precise += precise ? 1 : 0;
+        if (!precise && strays)
+            strays->push_back(p);
         // The offset of a line along x or y from the stroke's centre line:
         // lines of at least 1 mm lying along one true line.
         if (p->kind == KitShape::Line && p->polyline < 0 && length >= 1 && precise) {

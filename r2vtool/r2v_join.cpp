@@ -1,0 +1,793 @@
+// The pieces of one straight stroke joined; see r2v_join.h.
+#include "r2vtool/r2v_join.h"
+
+#include "cr2vlib/vr_db_record.h"
+#include "r2vtool/r2v_plane.h"
+#include "r2vtool/r2v_promote.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <numbers>
+#include <set>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using namespace r2v;
+
+constexpr double kCell = 16;         // pixels, of the grid
+constexpr double kWhite = 1;         // pixels of white a gap may hold in all
+constexpr double kAlongside = 0.966; // cos 15 degrees: a neighbour, no crossing
+
+double halfOf(const V_record* r)
+{
+    return std::max(0.5, r->width / 10.0); // the width word is twice the centre distance
+}
+
+Vec pointOf(int32_t x, int32_t y)
+{
+    return {x / kUnit, y / kUnit};
+}
+
+struct Piece {
+    V_record* r;
+    Vec end[2];
+    double half;
+    bool dashed;
+    int chain = -1;    // the chain that took it (its seed's index), or -1
+    bool gone = false; // not reported any more
+    double length() const { return norm(end[1] - end[0]); }
+};
+
+struct Round {
+    V_record* r;
+    Vec centre;
+    double radius, half;
+    bool circle;
+    Vec start, end; // an arc's: with y down its angles grow from end to start
+    bool gone = false;
+
+    // Points along it, ends included.
+    std::vector<Vec> points(int count) const
+    {
+        const double e = std::atan2(end.y - centre.y, end.x - centre.x);
+        double sweep = 2 * std::numbers::pi;
+        if (!circle) {
+            sweep = std::fmod(std::atan2(start.y - centre.y, start.x - centre.x) - e,
+                              2 * std::numbers::pi);
+            if (sweep < 0)
+                sweep += 2 * std::numbers::pi;
+        }
+        std::vector<Vec> out;
+        for (int k = 0; k <= count; ++k) {
+            const double a = e + sweep * k / count;
+            out.push_back({centre.x + radius * std::cos(a), centre.y + radius * std::sin(a)});
+        }
+        return out;
+    }
+};
+
+// Entries by the cells they pass through: lines (0 and up) and arcs and
+// circles (-1 and down). A row of cells keeps only its cells that hold
+// something, sorted, so a query over a wide box of a sparse page costs a
+// search per row rather than a lookup per cell.
+class Grid {
+public:
+    void reserve(size_t lines, size_t rounds)
+    {
+        seenLines_.assign(lines, 0);
+        seenRounds_.assign(rounds, 0);
+    }
+    // The cells along the segment ab.
+    void add(Vec a, Vec b, int32_t value)
+    {
+        const double length = norm(b - a);
+        const int steps = std::max(1, int(std::ceil(length / (kCell / 2))));
+        std::vector<std::pair<int64_t, int64_t>> cells;
+        for (int k = 0; k <= steps; ++k) {
+            const Vec p = a + (double(k) / steps) * (b - a);
+            cells.push_back({cellOf(p.y), cellOf(p.x)});
+        }
+        std::sort(cells.begin(), cells.end());
+        cells.erase(std::unique(cells.begin(), cells.end()), cells.end());
+        for (const auto& [y, x] : cells) {
+            Row& row = rowOf(y);
+            const auto at = std::lower_bound(row.xs.begin(), row.xs.end(), x);
+            const auto k = size_t(at - row.xs.begin());
+            if (at == row.xs.end() || *at != x) {
+                row.xs.insert(at, x);
+                row.lists.insert(row.lists.begin() + std::ptrdiff_t(k), std::vector<int32_t>{});
+            }
+            row.lists[k].push_back(value);
+        }
+    }
+    // Each entry that passes through the box around p, once.
+    std::vector<int32_t> near(Vec p, double radius) const
+    {
+        ++stamp_;
+        std::vector<int32_t> out;
+        const int64_t x0 = cellOf(p.x - radius), x1 = cellOf(p.x + radius);
+        const int64_t y0 = std::max(cellOf(p.y - radius), firstRow_);
+        const int64_t y1 = std::min(cellOf(p.y + radius), firstRow_ + int64_t(rows_.size()) - 1);
+        for (int64_t y = y0; y <= y1; ++y) {
+            const Row& row = rows_[size_t(y - firstRow_)];
+            for (auto k =
+                     size_t(std::lower_bound(row.xs.begin(), row.xs.end(), x0) - row.xs.begin());
+                 k < row.xs.size() && row.xs[k] <= x1; ++k)
+                for (const int32_t v : row.lists[k]) {
+                    uint32_t& seen = v >= 0 ? seenLines_[size_t(v)] : seenRounds_[size_t(-1 - v)];
+                    if (seen != stamp_) {
+                        seen = stamp_;
+                        out.push_back(v);
+                    }
+                }
+        }
+        return out;
+    }
+
+private:
+    struct Row {
+        std::vector<int64_t> xs;                 // the cells that hold entries, ascending
+        std::vector<std::vector<int32_t>> lists; // their entries, in the order added
+    };
+    static int64_t cellOf(double v) { return int64_t(std::floor(v / kCell)); }
+    Row& rowOf(int64_t y)
+    {
+        if (rows_.empty())
+            firstRow_ = y;
+        if (y < firstRow_) {
+            rows_.insert(rows_.begin(), size_t(firstRow_ - y), Row{});
+            firstRow_ = y;
+        }
+        if (y - firstRow_ >= int64_t(rows_.size()))
+            rows_.resize(size_t(y - firstRow_ + 1));
+        return rows_[size_t(y - firstRow_)];
+    }
+    std::vector<Row> rows_; // from firstRow_ on
+    int64_t firstRow_ = 0;
+    mutable std::vector<uint32_t> seenLines_, seenRounds_;
+    mutable uint32_t stamp_ = 0;
+};
+
+// Sums of points spread evenly along segments, each weighted by its
+// length: their least-squares line.
+struct Moments {
+    double w = 0, x = 0, y = 0, xx = 0, xy = 0, yy = 0;
+
+    void add(Vec a, Vec b, double sign = 1)
+    {
+        const double l = std::max(norm(b - a), 1e-6) * sign;
+        const Vec m = 0.5 * (a + b), d = b - a;
+        w += l;
+        x += l * m.x;
+        y += l * m.y;
+        // A segment's own spread about its middle: d d^T / 12.
+        xx += l * (m.x * m.x + d.x * d.x / 12);
+        xy += l * (m.x * m.y + d.x * d.y / 12);
+        yy += l * (m.y * m.y + d.y * d.y / 12);
+    }
+    // A point of the line and its unit direction.
+    void line(Vec& at, Vec& dir) const
+    {
+        at = {x / w, y / w};
+        const double cxx = xx / w - at.x * at.x, cxy = xy / w - at.x * at.y,
+                     cyy = yy / w - at.y * at.y;
+        const double a = 0.5 * std::atan2(2 * cxy, cxx - cyy);
+        dir = {std::cos(a), std::sin(a)};
+    }
+};
+
+class Join {
+public:
+    Join(VrDatabaseHandle* handle, const R2vInk& ink) : ink_(ink)
+    {
+        vrIterateBegin(handle, V_MASK_LINES);
+        while (V_record* r = vrIterateNext())
+            if (reported(r))
+                pieces_.push_back(
+                    {r,
+                     {pointOf(r->ext.startX, r->ext.startY), pointOf(r->ext.endX, r->ext.endY)},
+                     halfOf(r),
+                     r->snapMark != 0});
+        V_Iterate_end();
+        for (const uint16_t mask : {V_MASK_ARCS, V_MASK_CIRCLES}) {
+            vrIterateBegin(handle, mask);
+            while (V_record* r = vrIterateNext()) {
+                if (!reported(r))
+                    continue;
+                const Round a{r,
+                              pointOf(r->ext.centreX, r->ext.centreY),
+                              r->ext.radius / kUnit,
+                              halfOf(r),
+                              mask == V_MASK_CIRCLES,
+                              pointOf(r->ext.startX, r->ext.startY),
+                              pointOf(r->ext.endX, r->ext.endY)};
+                rounds_.push_back(a);
+                if (!a.circle) {
+                    arcEnds_.insert({r->ext.startX, r->ext.startY});
+                    arcEnds_.insert({r->ext.endX, r->ext.endY});
+                }
+            }
+            V_Iterate_end();
+        }
+        grid_.reserve(pieces_.size(), rounds_.size());
+        for (size_t i = 0; i < pieces_.size(); ++i) {
+            const Piece& p = pieces_[i];
+            maxHalf_ = std::max(maxHalf_, p.half);
+            grid_.add(p.end[0], p.end[1], int32_t(i));
+            for (int e = 0; e < 2; ++e)
+                lineEnds_[keyOf(p.r, e)].push_back({int32_t(i), e});
+        }
+        for (size_t k = 0; k < rounds_.size(); ++k) {
+            // Along the ring, a chord of at most a cell at a time.
+            const Round& a = rounds_[k];
+            const int count = std::clamp(int(2 * std::numbers::pi * a.radius / kCell) + 8, 8, 4096);
+            const std::vector<Vec> ring = a.points(count);
+            for (size_t q = 0; q + 1 < ring.size(); ++q)
+                grid_.add(ring[q], ring[q + 1], -1 - int32_t(k));
+        }
+    }
+
+    int run()
+    {
+        halves_.assign(pieces_.size(), -1);
+        std::vector<int32_t> order(pieces_.size());
+        for (size_t i = 0; i < order.size(); ++i)
+            order[i] = int32_t(i);
+        std::stable_sort(order.begin(), order.end(), [&](int32_t a, int32_t b) {
+            return pieces_[size_t(a)].length() > pieces_[size_t(b)].length();
+        });
+        int joined = 0;
+        for (const int32_t seed : order) {
+            Piece& s = pieces_[size_t(seed)];
+            if (s.chain >= 0 || s.dashed || s.length() <= 0)
+                continue;
+            joined += chainFrom(seed) ? 1 : 0;
+        }
+        dropSpurs();
+        return joined;
+    }
+
+private:
+    using Point = std::pair<int32_t, int32_t>;
+
+    static Point keyOf(const V_record* r, int e)
+    {
+        return e ? Point{r->ext.endX, r->ext.endY} : Point{r->ext.startX, r->ext.startY};
+    }
+
+    struct Chain {
+        int32_t seed;
+        double half;
+        std::vector<int32_t> members;  // pieces of the stroke, the seed first
+        std::vector<int32_t> absorbed; // spurs and notches on it
+        Moments sums;
+        Vec at{0, 0}, dir{1, 0};
+    };
+
+    static double toleranceOf(double half) { return std::max(0.75, 0.6 * half); }
+    static double bandOf(double half) { return half + 3; }
+    static double longestGap(double half) { return 4 * half + 6; }
+    static double longestSpur(double half) { return 4 * half + 6; }
+
+    bool has(const Chain& c, int32_t j) const
+    {
+        return std::find(c.members.begin(), c.members.end(), j) != c.members.end() ||
+               std::find(c.absorbed.begin(), c.absorbed.end(), j) != c.absorbed.end();
+    }
+
+    // Whether every member's ends lie within the tolerance of the line.
+    bool fits(const Chain& c, Vec at, Vec dir) const
+    {
+        // A piece's middle lies on the line. Its ends, where the thinning
+        // of a ragged edge wanders, within the tolerance when it is long,
+        // and well inside the stroke when it is short (a short piece
+        // between nicks leans).
+        const double tolerance = toleranceOf(c.half);
+        const double inside = std::max(tolerance, c.half + 0.25);
+        for (const int32_t j : c.members) {
+            const Piece& o = pieces_[size_t(j)];
+            const double allowed = o.length() < 10 * c.half ? inside : std::max(1.0, tolerance);
+            if (std::fabs(cross(dir, 0.5 * (o.end[0] + o.end[1]) - at)) > tolerance)
+                return false;
+            for (const Vec p : o.end)
+                if (std::fabs(cross(dir, p - at)) > allowed)
+                    return false;
+        }
+        return true;
+    }
+
+    // The members' ends' least and greatest places along the chain's line.
+    void span(const Chain& c, double& t0, double& t1) const
+    {
+        t0 = 1e300;
+        t1 = -1e300;
+        for (const int32_t j : c.members)
+            for (const Vec p : pieces_[size_t(j)].end) {
+                const double t = dot(p - c.at, c.dir);
+                t0 = std::min(t0, t);
+                t1 = std::max(t1, t);
+            }
+    }
+
+    // The piece's half width: its record's, or the ink's when that is
+    // wider.
+    double halfWidth(int32_t j)
+    {
+        double& known = halves_[size_t(j)];
+        if (known < 0)
+            known = std::max(pieces_[size_t(j)].half, measuredHalf(pieces_[size_t(j)]));
+        return known;
+    }
+
+    // Whether no other line or arc ends within a pixel of p, but lines i
+    // and j.
+    bool freeEnd(Vec p, int32_t i, int32_t j) const
+    {
+        for (const int32_t id : grid_.near(p, 1)) {
+            if (id == i || id == j)
+                continue;
+            if (id < 0) {
+                const Round& a = rounds_[size_t(-1 - id)];
+                if (!a.gone && !a.circle && (norm(a.start - p) <= 1 || norm(a.end - p) <= 1))
+                    return false;
+                continue;
+            }
+            const Piece& o = pieces_[size_t(id)];
+            if (!o.gone && (norm(o.end[0] - p) <= 1 || norm(o.end[1] - p) <= 1))
+                return false;
+        }
+        return true;
+    }
+
+    // A short line lying on a longer line's stroke (within its half width
+    // and three pixels, beside it with its middle a half width and a pixel
+    // from the ends, or across its end at 60 degrees or more with its
+    // middle there and its ends either side), no longer than two of its widths and four
+    // pixels and a quarter of its length, and sharing its ends with nothing
+    // else: a bump or a speck on the edge, or the cap of the stroke's end,
+    // which the thinning made a line of. A short line at a corner is no
+    // spur: it may be a small fillet's chord. A short line on the ring of a
+    // reported arc or circle (within its half width and two pixels, within
+    // its sweep, no longer than its radius) goes too: what a ragged ring
+    // left beside its circle.
+    void dropSpurs()
+    {
+        for (size_t i = 0; i < pieces_.size(); ++i) {
+            Piece& s = pieces_[i];
+            const double ls = s.length();
+            if (s.gone || s.dashed || ls <= 0)
+                continue;
+            const Vec middle = 0.5 * (s.end[0] + s.end[1]);
+            bool spur = false;
+            for (const int32_t j : grid_.near(middle, ls + 4 * maxHalf_ + 8)) {
+                if (j < 0) {
+                    const Round& a = rounds_[size_t(-1 - j)];
+                    const double band = std::max(a.half, 1.0) + 2;
+                    if (a.gone || ls > 2 * std::max(a.half, 1.0) + 4 || ls > a.radius)
+                        continue;
+                    if (onRing(a, s.end[0], band) && onRing(a, s.end[1], band) &&
+                        onRing(a, middle, band) && freeEnd(s.end[0], int32_t(i), j) &&
+                        freeEnd(s.end[1], int32_t(i), j)) {
+                        spur = true;
+                        break;
+                    }
+                    continue;
+                }
+                if (size_t(j) == i)
+                    continue;
+                const Piece& o = pieces_[size_t(j)];
+                const double lo = o.length();
+                if (o.gone || o.dashed || lo < 4 * ls)
+                    continue;
+                const double half = halfWidth(j);
+                if (ls > 2 * half + 4)
+                    continue;
+                const double band = half + 3;
+                const Vec u = (1 / lo) * (o.end[1] - o.end[0]);
+                // Beside the stroke; or across its end, square to it, its
+                // middle at the end.
+                // A cap straddles the line; a leg of a corner leaves it.
+                const double tm = dot(middle - o.end[0], u);
+                const bool cap = std::fabs(dot(s.end[1] - s.end[0], u)) <= 0.5 * ls &&
+                                 (std::fabs(tm) <= 1.5 || std::fabs(tm - lo) <= 1.5) &&
+                                 cross(u, s.end[0] - o.end[0]) * cross(u, s.end[1] - o.end[0]) < 0;
+                // Beside it away from its ends, where a leg of a corner starts.
+                const bool beside = tm >= half + 1 && tm <= lo - half - 1;
+                bool on = cap || beside;
+                for (const Vec p : s.end) {
+                    const double t = dot(p - o.end[0], u);
+                    on = on && std::fabs(cross(u, p - o.end[0])) <= band &&
+                         (cap || (t >= -1 && t <= lo + 1));
+                }
+                if (on && freeEnd(s.end[0], int32_t(i), j) && freeEnd(s.end[1], int32_t(i), j)) {
+                    spur = true;
+                    break;
+                }
+            }
+            if (spur) {
+                s.r->snapMark = R2V_SNAP_REPLACED;
+                s.gone = true;
+            }
+        }
+    }
+
+    // Whether p lies within `band` of the arc's or circle's centre line,
+    // within its sweep.
+    static bool onRing(const Round& a, Vec p, double band)
+    {
+        const double d = norm(p - a.centre);
+        if (std::fabs(d - a.radius) > band)
+            return false;
+        if (a.circle || norm(p - a.start) <= band || norm(p - a.end) <= band)
+            return true;
+        const auto fromEnd = [&](Vec q) {
+            const double t = std::fmod(std::atan2(q.y - a.centre.y, q.x - a.centre.x) -
+                                           std::atan2(a.end.y - a.centre.y, a.end.x - a.centre.x),
+                                       2 * std::numbers::pi);
+            return t < 0 ? t + 2 * std::numbers::pi : t;
+        };
+        return fromEnd(p) <= fromEnd(a.start);
+    }
+
+    // Half the ink's thickness across the piece, the median of up to nine
+    // places along it; 0 when too few places are black. The width word is
+    // the distance to the nearest white, which a ragged edge shortens.
+    double measuredHalf(const Piece& o) const
+    {
+        const double length = o.length();
+        if (!ink_ || length <= 0)
+            return 0;
+        const Vec u = (1 / length) * (o.end[1] - o.end[0]);
+        const Vec n{-u.y, u.x};
+        const double reach = 4 * maxHalf_ + 6;
+        std::vector<double> thickness;
+        const int places = std::clamp(int(length / 2), 1, 9);
+        for (int k = 0; k < places; ++k) {
+            const Vec p = o.end[0] + ((k + 0.5) / places * length) * u;
+            if (!ink_.Black(p.x, p.y))
+                continue;
+            double across = 0;
+            for (const double sign : {1.0, -1.0}) {
+                // A quarter pixel a step: most steps stay in a pixel.
+                R2vInk::Probe probe(ink_);
+                double t = 0;
+                while (t < reach &&
+                       probe.Black(p.x + sign * (t + 0.25) * n.x, p.y + sign * (t + 0.25) * n.y))
+                    t += 0.25;
+                across += t;
+            }
+            thickness.push_back(across);
+        }
+        if (thickness.size() < 3)
+            return 0;
+        std::nth_element(thickness.begin(), thickness.begin() + thickness.size() / 2,
+                         thickness.end());
+        return thickness[thickness.size() / 2] / 2;
+    }
+
+    // Black every half pixel from a to b, within a pixel of the line, but
+    // for kWhite pixels in all.
+    bool inkAlong(Vec a, Vec b) const
+    {
+        if (!ink_)
+            return false;
+        const double length = norm(b - a);
+        if (length <= 0)
+            return true;
+        const Vec n{-(b.y - a.y) / length, (b.x - a.x) / length};
+        const int steps = std::max(1, int(std::ceil(length / 0.5)));
+        double white = kWhite;
+        for (int k = 0; k <= steps; ++k) {
+            const Vec p = a + (double(k) / steps) * (b - a);
+            bool found = false;
+            for (const double o : {0.0, 0.5, -0.5, 1.0, -1.0})
+                found = found || ink_.Black(p.x + o * n.x, p.y + o * n.y);
+            if (!found && (white -= length / steps) < 0)
+                return false;
+        }
+        return true;
+    }
+
+    // Whether piece o lies wholly within the stroke of the chain's line
+    // (at, dir) between t0 and t1 (a band's width beyond each): a spur or
+    // a notch.
+    bool onStroke(const Chain& c, Vec at, Vec dir, double t0, double t1, const Piece& o) const
+    {
+        if (o.dashed || o.length() > longestSpur(c.half))
+            return false;
+        const double band = bandOf(c.half);
+        for (const Vec p : o.end) {
+            const double t = dot(p - at, dir);
+            if (std::fabs(cross(dir, p - at)) > band || t < t0 - band || t > t1 + band)
+                return false;
+        }
+        return true;
+    }
+
+    // Whether an arc or a circle lies wholly within the stroke there: a
+    // small loop the ragged edge made. A dot is three pixels at least.
+    bool onStroke(const Chain& c, Vec at, Vec dir, double t0, double t1, const Round& a) const
+    {
+        if (a.radius >= 3 && a.circle)
+            return false;
+        if (a.radius > bandOf(c.half) + 1)
+            return false;
+        const double band = bandOf(c.half);
+        for (const Vec p : a.points(16)) {
+            const double t = dot(p - at, dir);
+            if (std::fabs(cross(dir, p - at)) > band || t < t0 - band || t > t1 + band)
+                return false;
+        }
+        return true;
+    }
+
+    // Whether a third stroke leaves the chain's line (at, dir) between
+    // its places t0 and t1; the spurs met there are added to `spurs`.
+    bool junctionAt(const Chain& c, int32_t candidate, Vec at, Vec dir, double tA, double tB,
+                    std::vector<int32_t>& spurs) const
+    {
+        const Vec mid = at + (0.5 * (tA + tB)) * dir;
+        const double radius = 0.5 * (tB - tA) + 4 * maxHalf_ + 8;
+        for (const int32_t id : grid_.near(mid, radius)) {
+            if (id < 0) {
+                const Round& a = rounds_[size_t(-1 - id)];
+                if (a.gone || has(c, id))
+                    continue;
+                if (onStroke(c, at, dir, tA, tB, a)) {
+                    spurs.push_back(id);
+                    continue;
+                }
+                // Any of it within its own half width and a pixel and a
+                // half of the break, and on the stroke.
+                const double along = a.half + 1.5, lateral = c.half + a.half + 2;
+                const int count = std::clamp(int(2 * std::numbers::pi * a.radius), 16, 4096);
+                for (const Vec p : a.points(count)) {
+                    const double t = dot(p - at, dir);
+                    if (t >= tA - along && t <= tB + along &&
+                        std::fabs(cross(dir, p - at)) <= lateral)
+                        return true;
+                }
+                continue;
+            }
+            if (id == candidate || has(c, id))
+                continue;
+            const Piece& o = pieces_[size_t(id)];
+            const double lo = o.length();
+            if (o.gone || lo <= 0)
+                continue;
+            if (o.chain < 0 && onStroke(c, at, dir, tA, tB, o)) {
+                spurs.push_back(id);
+                continue;
+            }
+            const double along = o.half + 1.5, lateral = c.half + o.half + 2;
+            const Vec u = (1 / lo) * (o.end[1] - o.end[0]);
+            const double sine = cross(dir, u);
+            bool here = false;
+            if (std::fabs(dot(u, dir)) >= kAlongside) {
+                // A stroke alongside meets this one only where it ends.
+                for (const Vec p : o.end) {
+                    const double t = dot(p - at, dir);
+                    here = here || (t >= tA - along && t <= tB + along &&
+                                    std::fabs(cross(dir, p - at)) <= lateral);
+                }
+            } else {
+                // Where its line crosses the chain's: there, and reaching
+                // the stroke (a stem stopped short of its bar).
+                const double lambda = -cross(dir, o.end[0] - at) / sine;
+                const Vec x = o.end[0] + lambda * u;
+                const double t = dot(x - at, dir);
+                const double slack = along / std::fabs(sine);
+                here = t >= tA - slack && t <= tB + slack &&
+                       toSegment(x, o.end[0], o.end[1]) * std::fabs(sine) <= lateral;
+            }
+            if (here)
+                return true;
+        }
+        return false;
+    }
+
+    // Grows the chain at its end k (0: the start, against dir); true when
+    // a piece was added.
+    bool grow(Chain& c, int k)
+    {
+        double t0, t1;
+        span(c, t0, t1);
+        const Vec out = k ? c.dir : -1.0 * c.dir;
+        const Vec end = c.at + (k ? t1 : t0) * c.dir;
+        const double reach = longestGap(c.half);
+        const double tolerance = toleranceOf(c.half);
+        struct Option {
+            double gap;
+            int32_t j;
+        };
+        std::vector<Option> options;
+        for (const int32_t j : grid_.near(end, reach + c.half)) {
+            if (j < 0 || has(c, j))
+                continue;
+            const Piece& o = pieces_[size_t(j)];
+            if (o.gone || o.dashed)
+                continue;
+            const double s0 = dot(o.end[0] - end, out), s1 = dot(o.end[1] - end, out);
+            const double nearS = std::min(s0, s1), farS = std::max(s0, s1);
+            if (farS <= 0.5 || nearS > reach)
+                continue;
+            // Near the chain's line now (it turns a little at most).
+            if (std::fabs(cross(c.dir, o.end[0] - c.at)) > 2 * tolerance + 1 ||
+                std::fabs(cross(c.dir, o.end[1] - c.at)) > 2 * tolerance + 1)
+                continue;
+            if (o.length() > 4 * c.half) {
+                const double half = halfWidth(j);
+                if (std::fabs(half - c.half) > std::max(1.0, 0.4 * c.half))
+                    continue;
+            }
+            options.push_back({nearS, j});
+        }
+        std::sort(options.begin(), options.end(), [](const Option& a, const Option& b) {
+            return a.gap < b.gap || (a.gap == b.gap && a.j < b.j);
+        });
+        for (const Option& option : options) {
+            const Piece& o = pieces_[size_t(option.j)];
+            Chain trial = c;
+            trial.members.push_back(option.j);
+            trial.sums.add(o.end[0], o.end[1]);
+            trial.sums.line(trial.at, trial.dir);
+            if (!fits(trial, trial.at, trial.dir))
+                continue;
+            // The break on the new line: from the chain's end to the piece's
+            // near end (or the other way round when they overlap).
+            const double tEnd = dot(end - trial.at, trial.dir);
+            const double ta = dot(o.end[0] - trial.at, trial.dir);
+            const double tb = dot(o.end[1] - trial.at, trial.dir);
+            const double tNear = k ? std::min(ta, tb) : std::max(ta, tb);
+            const double gap = k ? tNear - tEnd : tEnd - tNear;
+            if (gap > 0.5 && !inkAlong(trial.at + tEnd * trial.dir, trial.at + tNear * trial.dir))
+                continue;
+            std::vector<int32_t> spurs;
+            if (junctionAt(trial, option.j, trial.at, trial.dir, std::min(tEnd, tNear),
+                           std::max(tEnd, tNear), spurs))
+                continue;
+            for (const int32_t s : spurs)
+                if (!has(trial, s))
+                    trial.absorbed.push_back(s);
+            c = std::move(trial);
+            return true;
+        }
+        return false;
+    }
+
+    bool chainFrom(int32_t seed)
+    {
+        Piece& s = pieces_[size_t(seed)];
+        s.chain = seed;
+        // A chain starts from a piece straight for five widths: short
+        // pieces alone may follow a curve. The ink's width is only ever
+        // wider than the record's, so a piece too short for the one needs
+        // no measure.
+        if (s.length() < 6 * s.half)
+            return false;
+        Chain c{seed, std::max(s.half, measuredHalf(s)), {seed}, {}, {}, {}, {}};
+        if (s.length() < 6 * c.half)
+            return false;
+        c.sums.add(s.end[0], s.end[1]);
+        c.sums.line(c.at, c.dir);
+        for (int k = 0; k < 2; ++k)
+            while (grow(c, k)) {}
+        if (c.members.size() < 2)
+            return false;
+        if (!finish(c))
+            return false;
+        for (const int32_t j : c.members)
+            pieces_[size_t(j)].chain = seed;
+        for (const int32_t j : c.absorbed)
+            if (j >= 0)
+                pieces_[size_t(j)].chain = seed;
+        return true;
+    }
+
+    // The joined line written into the seed's record; false (nothing
+    // changed) when an end an arc holds leaves a piece off the line.
+    bool finish(Chain& c)
+    {
+        // The members' ends farthest along each way, as recorded.
+        struct Extreme {
+            int32_t piece = -1;
+            int e = 0;
+            double t = 0;
+        } ends[2];
+        for (const int32_t j : c.members)
+            for (int e = 0; e < 2; ++e) {
+                const double t = dot(pieces_[size_t(j)].end[e] - c.at, c.dir);
+                if (ends[0].piece < 0 || t < ends[0].t)
+                    ends[0] = {j, e, t};
+                if (ends[1].piece < 0 || t > ends[1].t)
+                    ends[1] = {j, e, t};
+            }
+        Point to[2];
+        for (int k = 0; k < 2; ++k) {
+            const V_record* r = pieces_[size_t(ends[k].piece)].r;
+            const Point was = keyOf(r, ends[k].e);
+            if (arcEnds_.count(was)) {
+                to[k] = was;
+            } else {
+                const Vec p = c.at + ends[k].t * c.dir;
+                to[k] = {int32_t(std::lround(p.x * kUnit)), int32_t(std::lround(p.y * kUnit))};
+            }
+        }
+        const Vec a = pointOf(to[0].first, to[0].second), b = pointOf(to[1].first, to[1].second);
+        const double length = norm(b - a);
+        if (length <= 0 || !fits(c, a, (1 / length) * (b - a)))
+            return false;
+        // Lines that shared a moved end go with it.
+        for (int k = 0; k < 2; ++k) {
+            const Point was = keyOf(pieces_[size_t(ends[k].piece)].r, ends[k].e);
+            if (was == to[k])
+                continue;
+            for (const auto& [j, e] : lineEnds_[was]) {
+                Piece& o = pieces_[size_t(j)];
+                if (has(c, j) || o.gone)
+                    continue;
+                if (e)
+                    V_Set_end(o.r, to[k].first, to[k].second);
+                else
+                    V_Set_start(o.r, to[k].first, to[k].second);
+                o.end[e] = pointOf(to[k].first, to[k].second);
+                lineEnds_[to[k]].push_back({j, e});
+            }
+        }
+        V_record* r = pieces_[size_t(c.seed)].r;
+        // The seed keeps its way round.
+        const bool forward =
+            dot(pieces_[size_t(c.seed)].end[1] - pieces_[size_t(c.seed)].end[0], c.dir) >= 0;
+        const Point& start = forward ? to[0] : to[1];
+        const Point& finish = forward ? to[1] : to[0];
+        V_Set_start(r, start.first, start.second);
+        V_Set_end(r, finish.first, finish.second);
+        r->ext.centreX = int32_t((int64_t(start.first) + finish.first) / 2);
+        r->ext.centreY = int32_t((int64_t(start.second) + finish.second) / 2);
+        const double dx = double(start.first) - finish.first,
+                     dy = double(start.second) - finish.second;
+        const double d = std::max(1e-9, std::hypot(dx, dy));
+        r->ext.dirX = int16_t(std::lround(dx / d * 32767));
+        r->ext.dirY = int16_t(std::lround(dy / d * 32767));
+        Piece& s = pieces_[size_t(c.seed)];
+        s.end[0] = pointOf(start.first, start.second);
+        s.end[1] = pointOf(finish.first, finish.second);
+        lineEnds_[start].push_back({c.seed, 0});
+        lineEnds_[finish].push_back({c.seed, 1});
+        grid_.add(a, b, c.seed);
+        for (const std::vector<int32_t>* list : {&c.members, &c.absorbed})
+            for (const int32_t j : *list)
+                if (j < 0) {
+                    Round& round = rounds_[size_t(-1 - j)];
+                    round.r->snapMark = R2V_SNAP_REPLACED;
+                    round.gone = true;
+                } else if (j != c.seed) {
+                    pieces_[size_t(j)].r->snapMark = R2V_SNAP_REPLACED;
+                    pieces_[size_t(j)].gone = true;
+                }
+        return true;
+    }
+
+    const R2vInk& ink_;
+    std::vector<Piece> pieces_;
+    std::vector<double> halves_; // by piece, measured when first asked (-1)
+    std::vector<Round> rounds_;
+    std::map<Point, std::vector<std::pair<int32_t, int>>> lineEnds_;
+    std::set<Point> arcEnds_;
+    Grid grid_;
+    double maxHalf_ = 0;
+};
+
+} // namespace
+
+int r2vJoinStrokePieces(VrDatabaseHandle* handle, const R2vInk& ink)
+{
+    if (!handle || !handle->objects)
+        return 0;
+    return Join(handle, ink).run();
+}

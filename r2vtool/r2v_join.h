@@ -1,0 +1,76 @@
+// The pieces of one straight stroke joined into one line.
+//
+//   r2vJoinStrokePieces   collinear pieces of a stroke, across the ink
+//                         between them, made one line of the reported
+//                         lines of a handle in 1/1024 pixel
+//
+// A ragged edge cuts a long stroke many times: every nick, bump or speck
+// that the thinning turns into a node ends a piece there, and what the
+// tidying of pieces leaves is a row of long pieces with short ones, small
+// gaps and the odd spur between them. The tidying joins two pieces only
+// when no third end lies within a few widths, which a row of short pieces
+// never satisfies, so the chain is built here as a whole:
+//
+// - Seeds are taken longest first, and only a piece straight for three
+//   widths starts a chain: short pieces alone may follow a curve (a small
+//   circle traced as a ring of short lines). A chain grows at either end
+//   by the nearest line that carries it on (a piece, or another chain's
+//   joined line: its far end beyond the chain's end, its near end at most
+//   two widths and six pixels beyond it, or overlapping it) when the
+//   least-squares line through all the pieces (each weighted by its
+//   length, as if its points were spread along it)
+//   passes within the tolerance (0.3 of the width, three quarters of a
+//   pixel at least) of every piece's middle, and of its ends too when it
+//   is longer than five widths (a pixel at least); a shorter piece, which
+//   the thinning of a ragged edge tilts, need only keep its ends within
+//   the stroke (its half width and a quarter pixel). So the joined line
+//   never bends. A piece longer than two widths must be of a like width
+//   (within 40 % or a pixel): a thin line continuing a thick one is
+//   another stroke. The width is the ink's, measured across the seed at up
+//   to nine places (the record's width word, the distance to the nearest
+//   white, is shortened by every nick).
+// - The ink bridges a gap: along the joined line from the chain's end to
+//   the piece's, every half pixel is black within a pixel of the line but
+//   for a pixel of white in all (a pinhole); a dashing's gap stays.
+// - No third stroke leaves there. A line that crosses the joined line
+//   (at more than 15 degrees) within its own half width and a pixel and a
+//   half of the break (the gap or the meeting), reaching the stroke (a
+//   stem stopped short of its bar, within both half widths and two
+//   pixels), an arc or circle passing there, or a line alongside that ends
+//   there, is a junction: a crossing, a T or a fillet's tangent point
+//   keeps its break. A line, a small arc or a circle under three pixels
+//   lying wholly within the stroke there (within its half width and three
+//   pixels of the joined line, a line no longer than two widths and six
+//   pixels) is a spur or a notch of the edge: it is absorbed into the
+//   joined line.
+// - The joined line runs from end to end of its pieces, projected onto
+//   their least-squares line. An end that other lines share takes their
+//   ends with it; an end an arc shares stays where it is (the joined line
+//   still passing within the tolerance of every piece, or nothing is
+//   joined).
+// - Then, on any line: a short line lying on a longer line's stroke
+//   (within its half width and three pixels, beside it away from its
+//   ends, or square across its end with its middle there and its ends
+//   either side), no longer than two of its widths and
+//   four pixels and a quarter of its length, sharing its ends with nothing
+//   else, is a bump or a speck on the edge, or the cap of the stroke's
+//   end, and is not reported. A short line at a corner stays: it may be a
+//   small fillet's chord. A short line on the ring of a reported arc or
+//   circle (within its half width and two pixels, within its sweep, no
+//   longer than its radius, its ends shared with nothing) is not reported
+//   either: it is what a ragged ring left beside its circle.
+//
+// Run on lines already moved onto the middle of their strokes: the
+// thinning of a ragged edge leaves pieces a pixel off either way, which
+// would hide their being one line.
+//
+// The longest piece's record becomes the joined line; the other pieces and
+// the spurs are not reported (their snap mark says so). Dashed lines are
+// left as they are. Without ink only pieces that meet or overlap join.
+#pragma once
+
+#include "cr2vlib/vr_db_handle.h"
+#include "r2vtool/r2v_ink.h"
+
+// Returns the number of joined lines made.
+int r2vJoinStrokePieces(VrDatabaseHandle* handle, const R2vInk& ink);

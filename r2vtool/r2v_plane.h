@@ -1,0 +1,71 @@
+// Points on the page in pixels, and the few measures the passes that tidy
+// a conversion's results share.
+//
+//   Vec, dot, cross, norm   a point or direction and its products
+//   toSegment, toLine       distance of a point from a segment, a line
+//   reported                whether a record is read out (not replaced)
+#pragma once
+
+#include "cr2vlib/vr_db_record.h"
+#include "r2vtool/r2v_promote.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace r2v {
+
+inline constexpr double kUnit = 1024; // extended records' coordinates per pixel
+
+struct Vec {
+    double x, y;
+};
+
+inline Vec operator-(Vec a, Vec b)
+{
+    return {a.x - b.x, a.y - b.y};
+}
+inline Vec operator+(Vec a, Vec b)
+{
+    return {a.x + b.x, a.y + b.y};
+}
+inline Vec operator*(double s, Vec a)
+{
+    return {s * a.x, s * a.y};
+}
+inline double dot(Vec a, Vec b)
+{
+    return a.x * b.x + a.y * b.y;
+}
+inline double cross(Vec a, Vec b)
+{
+    return a.x * b.y - a.y * b.x;
+}
+inline double norm(Vec a)
+{
+    return std::hypot(a.x, a.y);
+}
+
+// Distance of p from the segment ab.
+inline double toSegment(Vec p, Vec a, Vec b)
+{
+    const Vec d = b - a;
+    const double l2 = dot(d, d);
+    const double t = l2 > 0 ? std::clamp(dot(p - a, d) / l2, 0.0, 1.0) : 0;
+    return norm({p.x - a.x - t * d.x, p.y - a.y - t * d.y});
+}
+
+// Distance of p from the line through a and b (a != b).
+inline double toLine(Vec p, Vec a, Vec b)
+{
+    const Vec d = b - a;
+    return std::fabs((p.x - a.x) * d.y - (p.y - a.y) * d.x) / norm(d);
+}
+
+// A result the read-out reports: an extended record the snapping did not
+// replace.
+inline bool reported(const V_record* r)
+{
+    return V_Is_extended(r) && r->snapMark != R2V_SNAP_REPLACED;
+}
+
+} // namespace r2v

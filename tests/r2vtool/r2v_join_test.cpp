@@ -1,0 +1,506 @@
+// One stroke, one line: whole conversions of long strokes whose edges a
+// fixed noise made ragged (a fifth of the edge pixels flipped, as a
+// scanner leaves them, with specks and nicks on the edge), compared with
+// the exact geometry they were drawn from; and the joining rules on
+// hand-made records with a picture drawn for them.
+
+#include "r2v_fixture.h"
+#include "r2vtool/r2v_entry.h"
+#include "r2vtool/r2v_join.h"
+#include "r2vtool/r2v_promote.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <functional>
+#include <numbers>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct P {
+    double x, y;
+};
+
+struct Found {
+    int32_t kind;
+    std::vector<double> v; // pixels
+    bool dashed = false;
+};
+std::vector<Found> gFound;
+
+void collect(int32_t kind, const int32_t* data, V_record*)
+{
+    const int n = (kind & 15) == R2V_KIND_LINE     ? 4
+                  : (kind & 15) == R2V_KIND_ARC    ? 7
+                  : (kind & 15) == R2V_KIND_CIRCLE ? 3
+                                                   : 6;
+    Found f{kind & 15, {}, (kind & R2V_FLAG_DASHED) != 0};
+    for (int i = 0; i < n; ++i)
+        f.v.push_back(data[i] / 1024.0);
+    gFound.push_back(f);
+}
+
+std::string describe()
+{
+    std::string s;
+    for (const Found& f : gFound) {
+        s += std::to_string(f.kind) + (f.dashed ? " dashed:" : ":");
+        for (double v : f.v)
+            s += " " + std::to_string(v);
+        s += "\n";
+    }
+    return s;
+}
+
+// A straight stroke of the drawing: its centre line and full width.
+struct Stroke {
+    P a, b;
+    double width;
+
+    double along(P p) const
+    {
+        const double l = std::hypot(b.x - a.x, b.y - a.y);
+        return ((p.x - a.x) * (b.x - a.x) + (p.y - a.y) * (b.y - a.y)) / l;
+    }
+    // Signed distance from the centre line.
+    double off(P p) const
+    {
+        const double l = std::hypot(b.x - a.x, b.y - a.y);
+        return ((p.x - a.x) * (b.y - a.y) - (p.y - a.y) * (b.x - a.x)) / l;
+    }
+    double length() const { return std::hypot(b.x - a.x, b.y - a.y); }
+    bool inside(P p) const
+    {
+        const double t = along(p);
+        return t >= 0 && t <= length() && std::fabs(off(p)) < width / 2;
+    }
+};
+
+struct R2vJoinTest : R2vPictureTest {
+    void SetUp() override
+    {
+        R2vPictureTest::SetUp();
+        gFound.clear();
+    }
+
+    // The strokes drawn (a pixel black when its centre lies inside one),
+    // then each edge pixel (ink beside paper or paper beside ink, by the
+    // four neighbours) flipped with a chance of one in five from the seed,
+    // but where `calm` holds, then the extra pixels set and cleared.
+    TPicture* drawRagged(int32_t rows, int32_t columns, const std::vector<Stroke>& strokes,
+                         unsigned seed, const std::vector<std::array<int32_t, 2>>& set = {},
+                         const std::vector<std::array<int32_t, 2>>& cleared = {},
+                         const std::function<bool(int32_t, int32_t)>& calm = {})
+    {
+        std::vector<uint8_t> ink(size_t(rows * columns), 0);
+        const auto at = [&](int32_t x, int32_t y) -> uint8_t& {
+            return ink[size_t(y) * size_t(columns) + size_t(x)];
+        };
+        for (int32_t y = 0; y < rows; ++y)
+            for (int32_t x = 0; x < columns; ++x)
+                at(x, y) = std::any_of(strokes.begin(), strokes.end(), [&](const Stroke& s) {
+                    return s.inside({double(x), double(y)});
+                });
+        if (seed) {
+            std::mt19937 rng(seed);
+            const std::vector<uint8_t> before = ink;
+            const auto was = [&](int32_t x, int32_t y) {
+                return before[size_t(y) * size_t(columns) + size_t(x)];
+            };
+            for (int32_t y = 1; y + 1 < rows; ++y)
+                for (int32_t x = 1; x + 1 < columns; ++x) {
+                    const uint8_t v = was(x, y);
+                    const bool edge = was(x - 1, y) != v || was(x + 1, y) != v ||
+                                      was(x, y - 1) != v || was(x, y + 1) != v;
+                    if (edge && rng() % 5 == 0 && !(calm && calm(x, y)))
+                        at(x, y) = v ^ 1;
+                }
+        }
+        for (const auto& p : set)
+            at(p[0], p[1]) = 1;
+        for (const auto& p : cleared)
+            at(p[0], p[1]) = 0;
+        return draw(rows, columns,
+                    [&](double x, double y) { return at(int32_t(x), int32_t(y)) != 0; });
+    }
+
+    static int convert(TPicture* p)
+    {
+        return rastCadR2v(p, 10.0, 0, 10.0, 0, 1, 0, collect, nullptr, 0, 0, 0, 0);
+    }
+
+    static std::vector<Found> lines()
+    {
+        std::vector<Found> out;
+        for (const Found& f : gFound)
+            if (f.kind == R2V_KIND_LINE)
+                out.push_back(f);
+        return out;
+    }
+
+    // Each line lies on one of the strokes (its ends within `tolerance` of
+    // the centre line, within its length and its width: a stem may reach
+    // into its bar), and each stroke is covered by the lines on it, but for
+    // `bare` pixels at each end and `between` pixels between them.
+    static void expectOnStrokes(const std::vector<Stroke>& strokes, double tolerance, double bare,
+                                double between)
+    {
+        std::vector<std::vector<std::array<double, 2>>> cover(strokes.size());
+        for (const Found& f : lines()) {
+            const P e0{f.v[0], f.v[1]}, e1{f.v[2], f.v[3]};
+            bool on = false;
+            for (size_t k = 0; k < strokes.size() && !on; ++k) {
+                const Stroke& s = strokes[k];
+                const double t0 = s.along(e0), t1 = s.along(e1);
+                if (std::fabs(s.off(e0)) <= tolerance && std::fabs(s.off(e1)) <= tolerance &&
+                    std::min(t0, t1) >= -s.width && std::max(t0, t1) <= s.length() + s.width) {
+                    on = true;
+                    cover[k].push_back({std::min(t0, t1), std::max(t0, t1)});
+                }
+            }
+            EXPECT_TRUE(on) << "a line off every stroke: " << e0.x << "," << e0.y << " - " << e1.x
+                            << "," << e1.y;
+        }
+        for (size_t k = 0; k < strokes.size(); ++k) {
+            auto& spans = cover[k];
+            std::sort(spans.begin(), spans.end());
+            double reached = bare;
+            for (const auto& s : spans)
+                if (s[0] <= reached + between)
+                    reached = std::max(reached, s[1]);
+            EXPECT_GE(reached, strokes[k].length() - bare) << "stroke " << k << " not covered";
+        }
+    }
+};
+
+// A long straight stroke 4 and 5 pixels wide, at several angles, its
+// edges ragged from a fixed seed, with specks of one and two pixels on
+// its edge and nicks into it: one line, on the true centre line within a
+// quarter pixel, from end to end.
+TEST_F(R2vJoinTest, RaggedLongStrokeIsOneLine)
+{
+    struct Case {
+        double degrees, width;
+        unsigned seed;
+    };
+    const Case cases[] = {{0, 4, 11}, {0, 5, 12},  {90, 4, 13}, {7, 4, 14},
+                          {0, 4, 15}, {90, 5, 16}, {-3, 4, 17}, {0, 4, 18}};
+    for (const Case& c : cases) {
+        gFound.clear();
+        const double a = c.degrees * std::numbers::pi / 180;
+        // Axial centres on a pixel's middle (odd) or between two (even).
+        const double half = c.width / 2;
+        const P mid{300 + (int(c.width) % 2 ? 0 : 0.5), 300 + (int(c.width) % 2 ? 0 : 0.5)};
+        const Stroke s{{mid.x - 250 * std::cos(a), mid.y - 250 * std::sin(a)},
+                       {mid.x + 250 * std::cos(a), mid.y + 250 * std::sin(a)},
+                       c.width};
+        // Specks on the edge and nicks through it, every 60 pixels.
+        std::vector<std::array<int32_t, 2>> specks, nicks;
+        for (int k = 1; k < 8; ++k) {
+            const double t = 60 * k + 5;
+            const P m{s.a.x + t * std::cos(a), s.a.y + t * std::sin(a)};
+            const P n{-std::sin(a), std::cos(a)};
+            const double side = k % 2 ? 1 : -1;
+            const P out{m.x + side * (half + 1) * n.x, m.y + side * (half + 1) * n.y};
+            specks.push_back({int32_t(std::lround(out.x)), int32_t(std::lround(out.y))});
+            if (k % 3 == 0) // a speck of two
+                specks.push_back({int32_t(std::lround(out.x + side * n.x)),
+                                  int32_t(std::lround(out.y + side * n.y))});
+            const P in{m.x - side * (half - 0.5) * n.x + 20 * std::cos(a),
+                       m.y - side * (half - 0.5) * n.y + 20 * std::sin(a)};
+            nicks.push_back({int32_t(std::lround(in.x)), int32_t(std::lround(in.y))});
+        }
+        TPicture* p = drawRagged(600, 600, {s}, c.seed, specks, nicks);
+        ASSERT_EQ(convert(p), VR_STATUS_DONE);
+        SCOPED_TRACE(std::to_string(c.degrees) + " degrees, width " + std::to_string(c.width) +
+                     ", seed " + std::to_string(c.seed) + "\n" + describe());
+        const auto found = lines();
+        EXPECT_EQ(gFound.size(), 1u);
+        ASSERT_EQ(found.size(), 1u);
+        const P e0{found[0].v[0], found[0].v[1]}, e1{found[0].v[2], found[0].v[3]};
+        EXPECT_NEAR(s.off(e0), 0, 0.25);
+        EXPECT_NEAR(s.off(e1), 0, 0.25);
+        EXPECT_NEAR(std::fabs(s.along(e1) - s.along(e0)), s.length(), 2 * c.width);
+    }
+}
+
+// Dashes 20 pixels long with white of 8 and 12 pixels between, clean
+// and ragged: no line runs across a gap.
+TEST_F(R2vJoinTest, DashesKeepTheirGaps)
+{
+    for (const double gap : {8.0, 12.0})
+        for (const unsigned seed : {0u, 21u, 22u}) {
+            gFound.clear();
+            std::vector<Stroke> dashes;
+            for (double x = 20; x + 20 <= 480; x += 20 + gap)
+                dashes.push_back({{x, 50}, {x + 20, 50}, 4});
+            TPicture* p = drawRagged(100, 500, dashes, seed);
+            ASSERT_EQ(convert(p), VR_STATUS_DONE);
+            SCOPED_TRACE("gap " + std::to_string(gap) + ", seed " + std::to_string(seed) + "\n" +
+                         describe());
+            ASSERT_FALSE(lines().empty());
+            for (const Found& f : lines()) {
+                const double x0 = std::min(f.v[0], f.v[2]), x1 = std::max(f.v[0], f.v[2]);
+                // Within one dash (and its ragged rim).
+                const bool inOne = std::any_of(dashes.begin(), dashes.end(), [&](const Stroke& d) {
+                    return x0 >= d.a.x - 2 && x1 <= d.b.x + 2;
+                });
+                EXPECT_TRUE(inOne) << "a line across a gap: " << x0 << " - " << x1;
+            }
+        }
+}
+
+// A T, a cross and a corner of ragged strokes: every line lies on a true
+// stroke, within a pixel, and the strokes are covered (but for two widths
+// at a crossing, where an arm may stop short): nothing is joined round the
+// corner or across to another stroke.
+TEST_F(R2vJoinTest, JunctionsKeepTheirGeometry)
+{
+    const std::vector<Stroke> tee{{{50, 100.5}, {450, 100.5}, 4},
+                                  {{250.5, 100.5}, {250.5, 350}, 4}};
+    const std::vector<Stroke> crossing{{{50, 200.5}, {450, 200.5}, 4},
+                                       {{250.5, 20}, {250.5, 380}, 4}};
+    const std::vector<Stroke> corner{{{50, 100.5}, {450, 100.5}, 4}, {{450, 100.5}, {450, 350}, 4}};
+    for (const auto* strokes : {&tee, &crossing, &corner})
+        for (const unsigned seed : {0u, 31u, 32u, 33u}) {
+            gFound.clear();
+            TPicture* p = drawRagged(400, 500, *strokes, seed);
+            ASSERT_EQ(convert(p), VR_STATUS_DONE);
+            SCOPED_TRACE("seed " + std::to_string(seed) + "\n" + describe());
+            expectOnStrokes(*strokes, 1, 4, 9);
+        }
+}
+
+// Two long parallel strokes 4 pixels wide with 2 pixels of white between
+// them, ragged on their outer edges (a scanner that bridged the white would
+// make them one blot): each stays a line of its own, none between them.
+TEST_F(R2vJoinTest, ParallelStrokesStayApart)
+{
+    for (const unsigned seed : {0u, 41u, 42u, 43u}) {
+        gFound.clear();
+        const std::vector<Stroke> strokes{{{40, 100.5}, {460, 100.5}, 4},
+                                          {{40, 106.5}, {460, 106.5}, 4}};
+        TPicture* p = drawRagged(200, 500, strokes, seed, {}, {},
+                                 [](int32_t, int32_t y) { return y >= 101 && y <= 106; });
+        ASSERT_EQ(convert(p), VR_STATUS_DONE);
+        SCOPED_TRACE("seed " + std::to_string(seed) + "\n" + describe());
+        expectOnStrokes(strokes, 1, 4, 1);
+    }
+}
+
+// The rules on hand-made records in 1/1024 pixel: each case lists the
+// lines (pixels) and the picture's black rectangles, and what is reported.
+TEST_F(R2vJoinTest, JoinsPiecesOfOneStrokeOnly)
+{
+    struct Line {
+        double x0, y0, x1, y1;
+        uint16_t width = 20; // the width word: twice the centre distance
+        uint8_t snapMark = 0;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Line> made;
+        std::vector<std::array<int32_t, 4>> ink; // x0 y0 x1 y1, inclusive
+        std::vector<Line> reported;              // in any order
+    };
+    const std::array<int32_t, 4> bar{10, 49, 190, 51};
+    const Case cases[] = {
+        {"a row of pieces with short ones and gaps between",
+         {{10, 50, 60, 50},
+          {60, 50, 63, 50.5},
+          {66, 50, 120, 50},
+          {123, 49.5, 126, 50},
+          {128, 50, 190, 50}},
+         {bar},
+         {{10, 50, 190, 50}}},
+        {"a spur at the break is absorbed",
+         {{10, 50, 100, 50}, {100, 50, 190, 50}, {100, 50, 102, 52.5}},
+         {bar},
+         {{10, 50, 190, 50}}},
+        {"white in the gap: a dashing",
+         {{10, 50, 95, 50}, {101, 50, 110, 50}, {110, 50, 190, 50}},
+         {{10, 49, 95, 51}, {101, 49, 190, 51}},
+         {{10, 50, 95, 50}, {101, 50, 190, 50}}},
+        {"a stem at the break: a T",
+         {{10, 50, 100, 50}, {100, 50, 190, 50}, {100, 50, 100, 150}},
+         {bar, {99, 49, 101, 150}},
+         {{10, 50, 100, 50}, {100, 50, 190, 50}, {100, 50, 100, 150}}},
+        {"a stem stopped short of the break",
+         {{10, 50, 100, 50}, {102, 50, 190, 50}, {101, 54, 101, 150}},
+         {bar, {100, 49, 102, 150}},
+         {{10, 50, 100, 50}, {102, 50, 190, 50}, {101, 54, 101, 150}}},
+        {"a line crossing at the break",
+         {{10, 50, 100, 50}, {102, 50, 190, 50}, {101, 10, 101, 150}},
+         {bar, {100, 10, 102, 150}},
+         {{10, 50, 100, 50}, {102, 50, 190, 50}, {101, 10, 101, 150}}},
+        {"a bend of four degrees",
+         {{10, 50, 100, 50}, {100, 50, 190, 56.29}},
+         {{10, 49, 100, 51}, {100, 49, 190, 57}},
+         {{10, 50, 100, 50}, {100, 50, 190, 56.29}}},
+        {"a thin line continuing a thick one",
+         {{10, 50, 100, 50, 40}, {100, 50, 190, 50, 10}},
+         {{10, 47, 100, 53}, bar},
+         {{10, 50, 100, 50}, {100, 50, 190, 50}}},
+        {"a cap across a line's end goes, a short leg at its corner stays",
+         {{10, 50, 190, 50}, {10, 47, 10, 53}, {190, 50, 190, 55}},
+         {bar},
+         {{10, 50, 190, 50}, {190, 50, 190, 55}}},
+        {"dashed lines are left alone",
+         {{10, 50, 100, 50, 20, 1}, {100, 50, 190, 50, 20, 1}},
+         {bar},
+         {{10, 50, 100, 50}, {100, 50, 190, 50}}},
+        {"a shared far end goes with the joined line",
+         {{10, 50.4, 70, 50.4},
+          {70, 49.2, 130, 49.2},
+          {130, 50.4, 190, 50.4},
+          {190, 50.4, 190, 150}},
+         {bar, {189, 49, 191, 150}},
+         {{10, 50, 190, 50}, {190, 50, 190, 150}}},
+    };
+    VrDatabaseHandle handle{};
+    handle.objects = object;
+    const auto u = [](double v) { return int32_t(std::lround(v * 1024)); };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TPicture* p = picture(200, 200);
+        for (const auto& r : c.ink)
+            fillRect(p, r[0], r[1], r[2], r[3]);
+        std::vector<V_record*> made;
+        for (const Line& l : c.made) {
+            V_record* r = record(V_LINE, true);
+            r->width = l.width;
+            r->snapMark = l.snapMark;
+            r->ext.startX = u(l.x0);
+            r->ext.startY = u(l.y0);
+            r->ext.endX = u(l.x1);
+            r->ext.endY = u(l.y1);
+            made.push_back(r);
+        }
+        (void)r2vJoinStrokePieces(&handle, R2vInk{p, 0, 0});
+        gFound.clear();
+        r2vReadOut(&handle, collect);
+        std::vector<std::array<int32_t, 4>> got, want;
+        // Either way round, to a quarter pixel.
+        const auto key = [&](double x0, double y0, double x1, double y1) {
+            std::array<int32_t, 4> k{int32_t(std::lround(x0 * 4)), int32_t(std::lround(y0 * 4)),
+                                     int32_t(std::lround(x1 * 4)), int32_t(std::lround(y1 * 4))};
+            if (std::make_pair(k[0], k[1]) > std::make_pair(k[2], k[3]))
+                k = {k[2], k[3], k[0], k[1]};
+            return k;
+        };
+        for (const Found& f : gFound)
+            got.push_back(key(f.v[0], f.v[1], f.v[2], f.v[3]));
+        for (const Line& l : c.reported)
+            want.push_back(key(l.x0, l.y0, l.x1, l.y1));
+        std::sort(got.begin(), got.end());
+        std::sort(want.begin(), want.end());
+        EXPECT_EQ(got, want) << describe();
+        for (V_record* r : made)
+            V_Delete_record(r);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// What a ragged ring leaves beside its circle: a short line on the ring
+// goes; a short line off the ring, one crossing it and one sharing an end
+// with another line stay.
+TEST_F(R2vJoinTest, ShortLinesOnACircleRingAreDropped)
+{
+    const auto u = [](double v) { return int32_t(std::lround(v * 1024)); };
+    V_record* circle = record(V_CIRCLE, true);
+    circle->width = 15;
+    circle->ext.centreX = u(100);
+    circle->ext.centreY = u(100);
+    circle->ext.radius = u(20);
+    struct Made {
+        double x0, y0, x1, y1;
+        bool stays;
+    };
+    const Made lines[] = {
+        {119.5, 97, 119.8, 103, false}, // on the ring, at its right
+        {97, 80.5, 103, 80.3, false},   // on the ring, at its top
+        {95, 100, 101, 100, true},      // near the centre
+        {110, 100, 130, 100, true},     // across the ring
+        {80, 97, 80, 103, true},        // on the ring, sharing an end with
+        {80, 103, 40, 103, true},       // this wire
+    };
+    std::vector<V_record*> made{circle};
+    for (const Made& m : lines) {
+        V_record* r = record(V_LINE, true);
+        r->width = 15;
+        r->ext.startX = u(m.x0);
+        r->ext.startY = u(m.y0);
+        r->ext.endX = u(m.x1);
+        r->ext.endY = u(m.y1);
+        made.push_back(r);
+    }
+    VrDatabaseHandle handle{};
+    handle.objects = object;
+    (void)r2vJoinStrokePieces(&handle, R2vInk{});
+    for (size_t k = 0; k < std::size(lines); ++k)
+        EXPECT_EQ(made[k + 1]->snapMark != R2V_SNAP_REPLACED, lines[k].stays) << "line " << k;
+    EXPECT_NE(circle->snapMark, R2V_SNAP_REPLACED);
+    for (V_record* r : made)
+        V_Delete_record(r);
+}
+
+} // namespace
+
+namespace {
+
+// A joined line's end that an arc shares stays on the arc's end (a
+// fillet's tangent point); the other end goes onto the fitted line.
+TEST_F(R2vJoinTest, EndAnArcSharesStays)
+{
+    const auto u = [](double v) { return int32_t(std::lround(v * 1024)); };
+    std::vector<V_record*> made;
+    for (const auto& l :
+         {std::array<double, 4>{10, 50.4, 70, 50.4}, std::array<double, 4>{70, 49.2, 130, 49.2},
+          std::array<double, 4>{130, 50.4, 190, 50.4}}) {
+        V_record* r = record(V_LINE, true);
+        r->width = 20;
+        r->ext.startX = u(l[0]);
+        r->ext.startY = u(l[1]);
+        r->ext.endX = u(l[2]);
+        r->ext.endY = u(l[3]);
+        made.push_back(r);
+    }
+    // A quarter turn from (190, 50.4) round (190, 70.4), away to the right.
+    V_record* arc = record(V_ARC, true);
+    arc->width = 20;
+    arc->ext.centreX = u(190);
+    arc->ext.centreY = u(70.4);
+    arc->ext.radius = u(20);
+    arc->ext.startX = u(210);
+    arc->ext.startY = u(70.4);
+    arc->ext.endX = u(190);
+    arc->ext.endY = u(50.4);
+    made.push_back(arc);
+    VrDatabaseHandle handle{};
+    handle.objects = object;
+    EXPECT_EQ(r2vJoinStrokePieces(&handle, R2vInk{}), 1);
+    gFound.clear();
+    r2vReadOut(&handle, collect);
+    SCOPED_TRACE(describe());
+    ASSERT_EQ(gFound.size(), 2u);
+    const Found& line = gFound[0].kind == R2V_KIND_LINE ? gFound[0] : gFound[1];
+    std::array<double, 4> ends{line.v[0], line.v[1], line.v[2], line.v[3]};
+    if (ends[0] > ends[2])
+        ends = {ends[2], ends[3], ends[0], ends[1]};
+    EXPECT_NEAR(ends[0], 10, 0.01);
+    EXPECT_NEAR(ends[1], 50, 0.01); // the weighted middle of the pieces
+    EXPECT_EQ(u(ends[2]), u(190));
+    EXPECT_EQ(u(ends[3]), u(50.4));
+    for (V_record* r : made)
+        V_Delete_record(r);
+}
+
+} // namespace

@@ -1,0 +1,533 @@
+// Whole conversions of small figures of a drawing's symbols (arcs of
+// radius 0.6 to 1.2 mm, closed squares of 0.8 to 1.6 mm side) drawn from
+// exact geometry at 300 and 400 dpi, clean and with one-pixel ragged
+// edges, and scored against that geometry by the quality kit's scorer
+// (tolerance 0.25 mm): a small arc is found by arcs of its radius, not by
+// the chords of it, and a square's sides are lines, not one arc or a
+// circle.
+
+#include "r2v_fixture.h"
+#include "r2vtool/r2v_entry.h"
+#include "tests/support/r2v_kit.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <numbers>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The results of one conversion as the kit's pieces, in page millimetres.
+struct Results {
+    double pxPerMm = 0;
+    int rows = 0;
+    std::vector<KitShape> pieces;
+};
+Results gResults;
+
+KitPoint pagePoint(const int32_t* data)
+{
+    return {(data[0] / 1024.0 + 0.5) / gResults.pxPerMm,
+            (gResults.rows - data[1] / 1024.0 - 0.5) / gResults.pxPerMm};
+}
+
+void collect(int32_t kind, const int32_t* data, V_record*)
+{
+    KitShape s;
+    switch (kind & 15) {
+    case R2V_KIND_LINE:
+        s.kind = KitShape::Line;
+        s.a = pagePoint(data);
+        s.b = pagePoint(data + 2);
+        break;
+    case R2V_KIND_ARC: {
+        // The arc runs counter-clockwise (y up) from its start to its end.
+        s.kind = KitShape::Arc;
+        s.c = pagePoint(data);
+        s.r = data[2] / 1024.0 / gResults.pxPerMm;
+        const KitPoint a = pagePoint(data + 3), b = pagePoint(data + 5);
+        s.a0 = std::atan2(a.y - s.c.y, a.x - s.c.x);
+        s.a1 = std::atan2(b.y - s.c.y, b.x - s.c.x);
+        s.a = a;
+        s.b = b;
+        break;
+    }
+    case R2V_KIND_CIRCLE:
+        s.kind = KitShape::Circle;
+        s.c = pagePoint(data);
+        s.r = data[2] / 1024.0 / gResults.pxPerMm;
+        break;
+    default: return;
+    }
+    gResults.pieces.push_back(s);
+}
+
+KitShape arcShape(KitPoint c, double r, double fromDegrees, double sweepDegrees, double pen)
+{
+    KitShape s;
+    s.kind = KitShape::Arc;
+    s.c = c;
+    s.r = r;
+    s.a0 = fromDegrees * std::numbers::pi / 180;
+    s.a1 = (fromDegrees + sweepDegrees) * std::numbers::pi / 180;
+    s.pen = pen;
+    s.tag = "arc";
+    return s;
+}
+
+KitShape circleShape(KitPoint c, double r, double pen)
+{
+    KitShape s;
+    s.kind = KitShape::Circle;
+    s.c = c;
+    s.r = r;
+    s.pen = pen;
+    s.tag = "ring";
+    return s;
+}
+
+KitShape lineShape(KitPoint a, KitPoint b, double pen)
+{
+    KitShape s;
+    s.kind = KitShape::Line;
+    s.a = a;
+    s.b = b;
+    s.pen = pen;
+    s.tag = "square";
+    return s;
+}
+
+struct R2vSmallFigureTest : R2vPictureTest {
+    // The page drawn at `dpi`, ragged with `seed` when it is not 0 (or
+    // blurred and thresholded with it, as a soft scan), converted and
+    // scored.
+    KitScore convert(const KitPage& page, double dpi, unsigned seed, bool blur = false)
+    {
+        KitBitmap bm = RenderKitPage(page, dpi);
+        if (seed && blur)
+            BlurThreshold(bm, 0.8, 0.08, seed);
+        else if (seed)
+            Ragged(bm, 0.2, seed);
+        TPicture* p = picture(bm.height, bm.width);
+        (void)rastSetImageDPI(p, int(dpi), int(dpi));
+        for (int y = 0; y < bm.height; ++y)
+            for (int x = 0; x < bm.width; ++x)
+                if (bm.At(x, y))
+                    fillRect(p, x, y, x, y);
+        gResults = Results{bm.PxPerMm(), bm.height, {}};
+        EXPECT_EQ(rastCadR2v(p, 10.0, 0, 10.0, 0, 1, 0, collect, nullptr, 0, 0, 0, 0),
+                  VR_STATUS_DONE);
+        KitDxf dxf;
+        dxf.read = true;
+        dxf.pieces = gResults.pieces;
+        return ScoreKit(page, dxf, dpi);
+    }
+};
+
+std::string figures(const KitScore& s, const std::string& tag)
+{
+    const auto it = s.byTag.find(tag);
+    const std::array<int, 3> counts = it == s.byTag.end() ? std::array<int, 3>{} : it->second;
+    return tag + ": " + std::to_string(counts[0]) + " drawn, " + std::to_string(counts[1]) +
+           " found, " + std::to_string(counts[2]) + " by their own kind; " +
+           std::to_string(s.results) + " results, " + std::to_string(s.precise) + " precise";
+}
+
+// Free arcs of 0.6 to 1.2 mm radius, a quarter to five eighths of a turn,
+// in 0.25 mm pens (the symbols of a dense sheet), found by arcs of their
+// own radius. On ragged scans the spurs of the edge cut such an arc into
+// pieces too short to bend on their own; joined, they are its arc again.
+// Floors at today's figures: clean, the quarter arcs of 0.6 mm at 300 dpi
+// are still one chord each (the partition's 2 pixels hold them whole); on
+// ragged scans half of the arcs or more are still chords or pieces of
+// arcs.
+TEST_F(R2vSmallFigureTest, SmallArcsStayArcs)
+{
+    KitPage page;
+    page.widthMm = 36;
+    page.heightMm = 28;
+    const double radii[] = {0.6, 0.8, 1.0, 1.2};
+    const double sweeps[] = {90, 135, 225};
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 3; ++j)
+            for (int k = 0; k < 4; ++k) {
+                const KitPoint c{4 + 4.0 * (j * 4 + k) / 1.6 + 0.13 * i, 4 + 6.0 * i + 0.07 * k};
+                page.shapes.push_back(arcShape(c, radii[i], 90.0 * k + 10 * i, sweeps[j], 0.25));
+            }
+    struct Case {
+        double dpi;
+        unsigned seed;     // 0: clean
+        int atLeastByKind; // of the 48 arcs
+    };
+    const Case cases[] = {{300, 0, 40},  {400, 0, 44},  {300, 11, 19},
+                          {400, 11, 17}, {300, 23, 23}, {400, 23, 23}};
+    for (const Case& c : cases) {
+        const KitScore s = convert(page, c.dpi, c.seed);
+        SCOPED_TRACE(std::to_string(int(c.dpi)) + " dpi, seed " + std::to_string(c.seed) + ": " +
+                     figures(s, "arc"));
+        EXPECT_GE(s.byTag.at("arc")[2], c.atLeastByKind);
+        ASSERT_GT(s.radiusErrorCount, 0);
+        // Radii come in whole pixels until the junction pass refits them.
+        EXPECT_LT(s.radiusErrorAbsSum / s.radiusErrorCount, c.seed ? 0.15 : 0.1);
+    }
+}
+
+// How many of the closed polygons' corners two result lines meet: for
+// each side at the corner a line that runs along it (within 15 degrees)
+// and ends within `tolerance` mm of the corner.
+template <size_t N>
+int cornersMet(const std::vector<std::array<KitPoint, N>>& squares, double tolerance)
+{
+    int met = 0;
+    for (const auto& corners : squares)
+        for (size_t e = 0; e < N; ++e) {
+            const KitPoint at = corners[e];
+            int sides = 0;
+            for (const KitPoint to : {corners[(e + 1) % N], corners[(e + N - 1) % N]}) {
+                const double sx = to.x - at.x, sy = to.y - at.y, sl = std::hypot(sx, sy);
+                bool found = false;
+                for (const KitShape& piece : gResults.pieces) {
+                    if (piece.kind != KitShape::Line)
+                        continue;
+                    for (int end = 0; end < 2 && !found; ++end) {
+                        const KitPoint p = end ? piece.b : piece.a, q = end ? piece.a : piece.b;
+                        const double qx = q.x - p.x, qy = q.y - p.y, ql = std::hypot(qx, qy);
+                        found = std::hypot(p.x - at.x, p.y - at.y) <= tolerance && ql > 0 &&
+                                (qx * sx + qy * sy) / (ql * sl) >=
+                                    std::cos(15 * std::numbers::pi / 180);
+                    }
+                }
+                sides += found ? 1 : 0;
+            }
+            met += sides == 2 ? 1 : 0;
+        }
+    return met;
+}
+
+// Closed squares of 0.8 to 1.6 mm side in 0.25 and 0.35 mm pens: their
+// sides are found as lines meeting at the squares' corners, and little
+// round comes of them (two or three sides joined into one arc, a corner
+// rounded by a small arc, the ring of a ragged square's straight sides
+// closed into a circle). On ragged and blurred scans the skeleton of a
+// corner bends and the vectorizer fits it, or two or three sides of the
+// smallest squares, with a circle; where the ink is solid at the sides'
+// crossing (a fillet leaves it white), or turns at corners between
+// straight sides, they are lines again, and so is a small ring whose ink
+// lies out at four corners a quarter turn apart. Floors and ceilings at
+// today's figures: some ragged corners stay round, and ragged sides end
+// more than 0.1 mm from their corners.
+TEST_F(R2vSmallFigureTest, SmallSquaresStayLines)
+{
+    KitPage page;
+    page.widthMm = 30;
+    page.heightMm = 16;
+    const double sides[] = {0.8, 1.2, 1.6};
+    const double pens[] = {0.25, 0.35};
+    std::vector<std::array<KitPoint, 4>> squares;
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 2; ++j)
+            for (int k = 0; k < 4; ++k) {
+                const double x = 3 + 3.3 * (j * 4 + k) + 0.11 * i, y = 3 + 4.0 * i + 0.05 * k;
+                const double a = sides[i];
+                const std::array<KitPoint, 4> corners{
+                    {{x, y}, {x + a, y}, {x + a, y + a}, {x, y + a}}};
+                squares.push_back(corners);
+                for (size_t e = 0; e < 4; ++e)
+                    page.shapes.push_back(lineShape(corners[e], corners[(e + 1) % 4], pens[j]));
+            }
+    struct Case {
+        double dpi;
+        unsigned seed;     // 0: clean
+        bool blur;         // blurred and thresholded, else ragged
+        int atLeastByKind; // of the 96 sides
+        int roundAtMost;
+        int cornersAtLeast; // of the 96 corners, met within 0.1 mm
+    };
+    const Case cases[] = {
+        {300, 0, false, 96, 0, 96},  {400, 0, false, 96, 0, 96},  {300, 11, false, 83, 3, 45},
+        {400, 11, false, 93, 0, 65}, {300, 23, false, 84, 2, 53}, {400, 23, false, 92, 1, 68},
+        {300, 37, false, 89, 0, 62}, {400, 37, false, 95, 0, 67}, {300, 11, true, 88, 2, 88},
+        {400, 11, true, 96, 0, 95},  {300, 23, true, 88, 2, 84},  {400, 23, true, 96, 0, 96}};
+    for (const Case& c : cases) {
+        const KitScore s = convert(page, c.dpi, c.seed, c.blur);
+        int round = 0;
+        for (const KitShape& piece : gResults.pieces)
+            round += piece.kind != KitShape::Line ? 1 : 0;
+        const int met = cornersMet(squares, 0.1);
+        SCOPED_TRACE(std::to_string(int(c.dpi)) + " dpi, " + (c.blur ? "blurred" : "seed") + " " +
+                     std::to_string(c.seed) + ": " + figures(s, "square") + ", " +
+                     std::to_string(round) + " round, " + std::to_string(met) + " corners met");
+        EXPECT_GE(s.byTag.at("square")[2], c.atLeastByKind);
+        EXPECT_LE(round, c.roundAtMost);
+        EXPECT_GE(met, c.cornersAtLeast);
+    }
+}
+
+// Small circles of 0.25 to 0.5 mm radius in 0.25 and 0.35 mm pens, half
+// of them with two wires leaving them on opposite sides (terminals), clean,
+// ragged and blurred: they stay circles, though their rings are as small
+// as a small square's and the wires lie out on their rays as a square's
+// corners do. Floors at today's figures.
+TEST_F(R2vSmallFigureTest, SmallCirclesStayCircles)
+{
+    KitPage page;
+    page.widthMm = 30;
+    page.heightMm = 16;
+    const double radii[] = {0.25, 0.35, 0.5};
+    const double pens[] = {0.25, 0.35};
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 2; ++j)
+            for (int k = 0; k < 4; ++k) {
+                const KitPoint c{3 + 3.3 * (j * 4 + k) + 0.13 * i, 3 + 4.0 * i + 0.07 * k};
+                KitShape circle;
+                circle.kind = KitShape::Circle;
+                circle.c = c;
+                circle.r = radii[i];
+                circle.pen = pens[j];
+                circle.tag = "circle";
+                page.shapes.push_back(circle);
+                if (k % 2) {
+                    const double r = radii[i];
+                    page.shapes.push_back(lineShape({c.x + r, c.y}, {c.x + r + 1.2, c.y}, pens[j]));
+                    page.shapes.push_back(lineShape({c.x - r - 1.2, c.y}, {c.x - r, c.y}, pens[j]));
+                }
+            }
+    struct Case {
+        double dpi;
+        unsigned seed; // 0: clean
+        bool blur;
+        int atLeastByKind; // of the 24 circles
+    };
+    const Case cases[] = {{300, 0, false, 20},  {400, 0, false, 22}, {300, 11, false, 13},
+                          {400, 11, false, 14}, {300, 11, true, 21}, {400, 11, true, 23}};
+    for (const Case& c : cases) {
+        const KitScore s = convert(page, c.dpi, c.seed, c.blur);
+        SCOPED_TRACE(std::to_string(int(c.dpi)) + " dpi, " + (c.blur ? "blurred" : "seed") + " " +
+                     std::to_string(c.seed) + ": " + figures(s, "circle"));
+        EXPECT_GE(s.byTag.at("circle")[2], c.atLeastByKind);
+    }
+}
+
+// Open polygons of a symbol (three sides of a hexagon, four of an
+// octagon, sides of 0.6 to 1 mm) and closed triangles of 60 degrees (a
+// symbol's marker, sides of 1.4 to 2 mm) in 0.25 and 0.35 mm pens: their
+// sides are lines, not arcs through their corners, and a triangle's sides
+// meet at its corners. The vectorizer and arc joining fit the short sides
+// of a polygon with one circle, since their skeleton bends no more than a
+// ragged arc's; the ink's middle runs straight along each side and lies
+// out at the corners, and the arc becomes those sides. The skeleton also
+// cuts a sharp corner, and a triangle's sides stopped a pixel or two
+// inside it: they meet where their ink's middles cross. Floors and
+// ceilings at today's figures: clean, 72 sides of 84 by lines (four arcs
+// stay, whose corners the rays do not tell from a circle's) and up to
+// three triangle corners missed by 0.1 mm; ragged ink hides many polygon
+// corners (its bumps are as large as an octagon's corner stands out of
+// its circle) and a third of the triangle corners (a spur tilts a side, a
+// side stops at a gap).
+TEST_F(R2vSmallFigureTest, OpenPolygonsStayLines)
+{
+    KitPage page;
+    page.widthMm = 34;
+    page.heightMm = 30;
+    const double sides[] = {0.6, 0.8, 1.0};
+    const int corners[] = {6, 8};
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 2; ++j)
+            for (int k = 0; k < 4; ++k) {
+                const int n = corners[j];
+                const double radius = sides[i] / (2 * std::sin(std::numbers::pi / n));
+                const KitPoint c{3 + 4.0 * (j * 4 + k) + 0.09 * i, 3 + 6.0 * i + 0.13 * k};
+                const double pen = k < 2 ? 0.25 : 0.35;
+                for (int e = 0; e < n / 2; ++e) {
+                    const double a = 2 * std::numbers::pi * (e + 0.5 * k) / n;
+                    const double b = 2 * std::numbers::pi * (e + 1 + 0.5 * k) / n;
+                    KitShape side =
+                        lineShape({c.x + radius * std::cos(a), c.y + radius * std::sin(a)},
+                                  {c.x + radius * std::cos(b), c.y + radius * std::sin(b)}, pen);
+                    side.tag = "polygon";
+                    page.shapes.push_back(side);
+                }
+            }
+    const double triangleSides[] = {1.4, 1.7, 2.0};
+    std::vector<std::array<KitPoint, 3>> triangles;
+    for (int i = 0; i < 3; ++i)
+        for (int k = 0; k < 4; ++k) {
+            const double radius = triangleSides[i] / std::sqrt(3.0);
+            const int m = i * 4 + k;
+            const KitPoint c{3 + 5.3 * (m % 6) + 0.07 * k, 21 + 4.0 * (m / 6) + 0.11 * i};
+            std::array<KitPoint, 3> t;
+            for (size_t e = 0; e < 3; ++e) {
+                const double a = std::numbers::pi / 2 + 2 * std::numbers::pi * double(e) / 3 +
+                                 (k < 2 ? 0 : std::numbers::pi / 7);
+                t[e] = {c.x + radius * std::cos(a), c.y + radius * std::sin(a)};
+            }
+            for (size_t e = 0; e < 3; ++e) {
+                KitShape side = lineShape(t[e], t[(e + 1) % 3], k % 2 ? 0.35 : 0.25);
+                side.tag = "triangle";
+                page.shapes.push_back(side);
+            }
+            triangles.push_back(t);
+        }
+    struct Case {
+        double dpi;
+        unsigned seed;     // 0: clean
+        int atLeastByKind; // of the 84 polygon sides
+        int roundAtMost;
+        int trianglesAtLeast; // of the 36 triangle sides, by lines
+        int cornersAtLeast;   // of the 36 triangle corners, met within 0.1 mm
+    };
+    const Case cases[] = {{300, 0, 72, 4, 35, 33},  {400, 0, 72, 4, 36, 35},
+                          {300, 5, 55, 7, 34, 24},  {400, 5, 73, 3, 34, 28},
+                          {300, 17, 53, 8, 33, 28}, {400, 17, 52, 9, 34, 28}};
+    for (const Case& c : cases) {
+        const KitScore s = convert(page, c.dpi, c.seed);
+        int round = 0;
+        for (const KitShape& piece : gResults.pieces)
+            round += piece.kind != KitShape::Line ? 1 : 0;
+        const int met = cornersMet(triangles, 0.1);
+        SCOPED_TRACE(std::to_string(int(c.dpi)) + " dpi, seed " + std::to_string(c.seed) + ": " +
+                     figures(s, "polygon") + ", " + std::to_string(round) + " round; " +
+                     figures(s, "triangle") + ", " + std::to_string(met) + " corners met");
+        EXPECT_GE(s.byTag.at("polygon")[2], c.atLeastByKind);
+        EXPECT_LE(round, c.roundAtMost);
+        EXPECT_GE(s.byTag.at("triangle")[2], c.trianglesAtLeast);
+        EXPECT_GE(met, c.cornersAtLeast);
+    }
+}
+
+// Ragged arcs of 0.8 to 1.2 mm radius turning through half a circle to
+// seven eighths of one, as a dense sheet's symbols have them. The skeleton
+// of a ragged stroke wanders about its middle by more than half a pixel
+// where the pen is three pixels wide, and the spurs cut it into pieces,
+// some a few pixels long, straight runs whatever the circle: the pieces
+// still make one arc when they fit its circle within a quarter of the
+// stroke's width, and a piece too short to bend is taken between two
+// pieces of the arc or at the stroke's free end (not left as a chord and a
+// hook). Nor is the arc cut short where line joining took one of its
+// pieces with the bump of the edge beside it into a line. Floors and
+// ceilings at today's figures: clean, all but one or two are found by
+// arcs; ragged, two thirds to four fifths of them, with some two to two
+// and a half results an arc.
+TEST_F(R2vSmallFigureTest, RaggedSmallArcsWithinTheirStroke)
+{
+    KitPage page;
+    page.widthMm = 40;
+    page.heightMm = 24;
+    const double radii[] = {0.8, 1.0, 1.2};
+    const double sweeps[] = {180, 270, 315};
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            for (int k = 0; k < 4; ++k) {
+                const KitPoint c{4 + 4.0 * (j * 4 + k) / 1.4 + 0.11 * i, 4 + 7.0 * i + 0.09 * k};
+                page.shapes.push_back(arcShape(c, radii[i], 90.0 * k + 15 * j, sweeps[j], 0.25));
+            }
+    struct Case {
+        double dpi;
+        unsigned seed;     // 0: clean
+        int atLeastByKind; // of the 36 arcs
+        int resultsAtMost;
+    };
+    const Case cases[] = {{300, 0, 34, 42},  {400, 0, 35, 41},  {300, 5, 28, 70},
+                          {400, 5, 25, 85},  {300, 17, 26, 77}, {400, 17, 29, 80},
+                          {300, 29, 30, 56}, {400, 29, 23, 93}};
+    for (const Case& c : cases) {
+        const KitScore s = convert(page, c.dpi, c.seed);
+        SCOPED_TRACE(std::to_string(int(c.dpi)) + " dpi, seed " + std::to_string(c.seed) + ": " +
+                     figures(s, "arc"));
+        EXPECT_GE(s.byTag.at("arc")[2], c.atLeastByKind);
+        EXPECT_LE(s.results, c.resultsAtMost);
+    }
+}
+
+// Small rings of 0.3 to 0.45 mm radius in 0.25 and 0.35 mm pens (a
+// symbol's terminal, a small hole), whose holes are under twice their
+// stroke wide: the skeleton is a knot of a few pixels that a ragged edge
+// breaks into short lines and arcs, once left as such or as a part of the
+// ring. The rings are found as circles, each within a tenth of a
+// millimetre of a drawn one (centre and radius). Floors and ceilings at
+// today's figures: clean, all are found and nothing else is made; ragged,
+// the rings of a larger radius than 1.4 stroke widths (0.36 and 0.45 mm in
+// the 0.25 mm pen), left to arc joining, are not all found, nor all the
+// smallest at 400 dpi, and their pieces stay beside them (the arc of one
+// such ring, its ragged ink cornered, goes to three sides).
+TEST_F(R2vSmallFigureTest, SmallRingsAreCircles)
+{
+    KitPage page;
+    page.widthMm = 30;
+    page.heightMm = 14;
+    const double radii[] = {0.3, 0.36, 0.45};
+    const double pens[] = {0.25, 0.35};
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 2; ++j)
+            for (int k = 0; k < 4; ++k)
+                page.shapes.push_back(circleShape(
+                    {3 + 3.1 * (j * 4 + k) + 0.07 * i, 3 + 4.0 * i + 0.11 * k}, radii[i], pens[j]));
+    struct Case {
+        double dpi;
+        unsigned seed;     // 0: clean
+        int atLeastByKind; // of the 24 rings
+        int resultsAtMost;
+    };
+    const Case cases[] = {{300, 0, 24, 24},  {400, 0, 24, 24},  {300, 5, 20, 44},
+                          {400, 5, 21, 52},  {300, 17, 21, 41}, {400, 17, 21, 57},
+                          {300, 29, 20, 40}, {400, 29, 20, 58}};
+    for (const Case& c : cases) {
+        const KitScore s = convert(page, c.dpi, c.seed);
+        // Each circle against the nearest drawn ring.
+        int circles = 0;
+        double worst = 0;
+        for (const KitShape& piece : gResults.pieces) {
+            if (piece.kind != KitShape::Circle)
+                continue;
+            ++circles;
+            double off = 1e9;
+            for (const KitShape& ring : page.shapes)
+                off = std::min(off, std::hypot(piece.c.x - ring.c.x, piece.c.y - ring.c.y) +
+                                        std::fabs(piece.r - ring.r));
+            worst = std::max(worst, off);
+        }
+        SCOPED_TRACE(std::to_string(int(c.dpi)) + " dpi, seed " + std::to_string(c.seed) + ": " +
+                     figures(s, "ring") + ", " + std::to_string(circles) + " circles, worst " +
+                     std::to_string(worst) + " mm off");
+        EXPECT_GE(s.byTag.at("ring")[2], c.atLeastByKind);
+        EXPECT_LE(worst, 0.1);
+        EXPECT_LE(s.results, c.resultsAtMost);
+    }
+}
+
+// A coil's turns, half circles of 1.06 mm radius meeting end to end, clean
+// and turned 0.7°: where two turns meet, the spur of the cusp is a short
+// piece leaving the stroke, not the free end of either arc, and no arc
+// takes it (taken, a turn at 300 dpi bent off its circle). Floors at
+// today's figures: clean at 400 dpi two turns are still missed.
+TEST_F(R2vSmallFigureTest, CoilTurnsLeaveTheirCusps)
+{
+    KitPage flat;
+    flat.widthMm = 30;
+    flat.heightMm = 16;
+    const double r = 1.06;
+    for (int coil = 0; coil < 6; ++coil)
+        for (int turn = 0; turn < 3; ++turn) {
+            const KitPoint c{4 + 4.53 * coil, 4 + 2 * r * turn + 0.13 * coil};
+            flat.shapes.push_back(arcShape(c, r, 90, 180, 0.25));
+        }
+    struct Case {
+        double dpi;
+        double degrees;
+        int atLeastByKind; // of the 18 turns
+    };
+    const Case cases[] = {{300, 0, 18}, {400, 0, 16}, {300, 0.7, 18}, {400, 0.7, 18}};
+    for (const Case& c : cases) {
+        const KitPage page = c.degrees != 0 ? TurnKitPage(flat, c.degrees) : flat;
+        const KitScore s = convert(page, c.dpi, 0);
+        SCOPED_TRACE(std::to_string(int(c.dpi)) + " dpi, turned " + std::to_string(c.degrees) +
+                     ": " + figures(s, "arc"));
+        EXPECT_GE(s.byTag.at("arc")[2], c.atLeastByKind);
+        EXPECT_EQ(s.precise, s.results);
+    }
+}
+
+} // namespace
