@@ -2,6 +2,7 @@
 // destroying the heap can free everything without a separate index.
 #include "platform/heap.h"
 
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <malloc.h>
@@ -132,6 +133,9 @@ void heapDestroy(HeapHandle heap)
     delete heap;
 }
 
+// calloc's blocks must keep the 16-byte alignment aligned_alloc gives.
+static_assert(alignof(std::max_align_t) >= 16);
+
 static void* allocate(HeapHandle heap, size_t bytes, bool zero)
 {
     if (!heap || bytes > kMaxRequest || injectedFailure())
@@ -141,10 +145,14 @@ static void* allocate(HeapHandle heap, size_t bytes, bool zero)
         h = gReused[--gReusedCount];
         poison(h, false);
     } else {
-        void* raw = std::aligned_alloc(16, (sizeof(BlockHeader) + bytes + 15) & ~size_t(15));
+        // calloc rather than a clear of our own: the C library knows which
+        // of its memory is fresh from the system, and zero already.
+        const size_t total = (sizeof(BlockHeader) + bytes + 15) & ~size_t(15);
+        void* raw = zero ? std::calloc(1, total) : std::aligned_alloc(16, total);
         if (!raw)
             return nullptr;
         h = static_cast<BlockHeader*>(raw);
+        zero = false;
     }
     h->prev = nullptr;
     h->next = heap->first;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <set>
@@ -28,6 +29,26 @@ TEST_F(HeapTest, BlocksAreAlignedZeroedOnRequestAndCounted)
     }
     EXPECT_EQ(heapBlockCount(h), 5u);
     heapDestroy(h); // frees all five; the sanitizer reports any leak
+}
+
+// A cleared block where a written one of the same size was just freed
+// (the C library hands the same memory back), small and as large as a
+// picture's directory.
+TEST_F(HeapTest, ClearedBlockIsZeroWhereAWrittenOneWasFreed)
+{
+    HeapHandle h = heapCreate(0);
+    for (size_t n : {48u, 4096u, 250'000u, 3u << 20}) {
+        void* dirty = heapAlloc(h, n);
+        ASSERT_NE(dirty, nullptr);
+        std::memset(dirty, 0xA5, n);
+        heapFree(h, dirty);
+        auto* p = static_cast<unsigned char*>(heapAllocZeroed(h, n));
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % 16, 0u);
+        EXPECT_EQ(std::count(p, p + n, 0), std::ptrdiff_t(n)) << n << " bytes";
+        heapFree(h, p);
+    }
+    heapDestroy(h);
 }
 
 TEST_F(HeapTest, FreeUnlinksOneBlockAnywhereInTheList)
