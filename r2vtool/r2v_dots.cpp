@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
+#include <cstdint>
 #include <cmath>
 #include <numbers>
 #include <unordered_map>
@@ -266,12 +268,38 @@ public:
     void see(int i, int j) { seen_[size_t(j + kDashReach)] |= R2vInk::Row(1) << bit(i); }
     std::vector<std::pair<int, int>> pixels;
 
+    // Ink whose whole 8-connected piece was measured and is no dash: the
+    // measure depends on the piece alone, not on where it was looked at,
+    // so the piece's other places (a glyph's every line end) are answered
+    // without filling it again. Pixels as bits of 64 x 64 blocks.
+    bool refused(int64_t x, int64_t y) const
+    {
+        const auto it = refused_.find(blockKey(x, y));
+        return it != refused_.end() && (it->second[size_t(y & 63)] >> (x & 63) & 1);
+    }
+    void refuse()
+    {
+        int64_t key = 0;
+        Block* block = nullptr;
+        for (const auto& [i, j] : pixels) {
+            const int64_t x = x0_ + i, y = y0_ + j;
+            if (!block || blockKey(x, y) != key) {
+                key = blockKey(x, y);
+                block = &refused_[key];
+            }
+            (*block)[size_t(y & 63)] |= uint64_t(1) << (x & 63);
+        }
+    }
+
 private:
     static int bit(int i) { return 127 - (i + kDashReach); }
     const R2vInk* ink_ = nullptr;
     int64_t x0_ = 0, y0_ = 0;
     std::array<bool, kSide> read_{};
     std::array<R2vInk::Row, kSide> rows_{}, seen_{};
+    using Block = std::array<uint64_t, 64>;
+    static int64_t blockKey(int64_t x, int64_t y) { return ((x >> 6) << 32) ^ ((y >> 6) & 0xffffffff); }
+    std::unordered_map<int64_t, Block> refused_;
 };
 
 // Whether an 8-connected path of black pixels runs from the pixel (x0, y0)
@@ -331,6 +359,65 @@ bool runsOut(const R2vInk& p, int64_t x0, int64_t y0)
     return false;
 }
 
+// Whether a whole piece of ink (`pixels`, offsets from the pixel (x0, y0))
+// is a dash, as measureDash below tells it.
+bool dashOfPiece(const R2vInk& p, int64_t x0, int64_t y0,
+                 const std::vector<std::pair<int, int>>& pixels, Dash& out)
+{
+    // Sums from the piece's own corner, in integers: the same piece gives
+    // the same answer in every order and from every place it was reached.
+    int lo = INT_MAX, top = INT_MAX;
+    for (const auto& [i, j] : pixels) {
+        lo = std::min(lo, i);
+        top = std::min(top, j);
+    }
+    int64_t si = 0, sj = 0, sii = 0, sjj = 0, sij = 0;
+    for (const auto& [i, j] : pixels) {
+        const int64_t a = i - lo, b = j - top;
+        si += a;
+        sj += b;
+        sii += a * a;
+        sjj += b * b;
+        sij += a * b;
+    }
+    const auto count = int64_t(pixels.size());
+    const double n = double(count);
+    const double mx = double(si) / n, my = double(sj) / n;
+    // The second moments times n, exact.
+    const auto xx = double(count * sii - si * si), yy = double(count * sjj - sj * sj),
+               xy = double(count * sij - si * sj);
+    const double angle = 0.5 * std::atan2(2 * xy, xx - yy);
+    const Vec u{std::cos(angle), std::sin(angle)};
+    double t0 = 1e9, t1 = -1e9;
+    for (const auto& [i, j] : pixels) {
+        const double t = (i - lo - mx) * u.x + (j - top - my) * u.y;
+        t0 = std::min(t0, t);
+        t1 = std::max(t1, t);
+    }
+    // The ink's ends lie half a pixel beyond its last pixels' centres.
+    const double extent = t1 - t0 + 1;
+    const double discriminant = extent * extent - 4 * kCapShare * n;
+    if (discriminant < 0)
+        return false;
+    const double width = (extent - std::sqrt(discriminant)) / (2 * kCapShare);
+    const double length = extent - width;
+    if (width < kDashLeastWidth || length < std::max(2.0, width / 2) || length > 3 * width + 2)
+        return false;
+    const double cornerX = double(x0 + lo), cornerY = double(y0 + top);
+    const Vec m{cornerX + mx + (t0 + t1) / 2 * u.x, cornerY + my + (t0 + t1) / 2 * u.y};
+    const Vec a = m - (length / 2) * u, b = m + (length / 2) * u;
+    for (const auto& [i, j] : pixels)
+        if (toSegment({double(x0 + i), double(y0 + j)}, a, b) > width / 2 + 1)
+            return false;
+    int white = 0;
+    for (double s = 0; s <= length; s += kStep)
+        white += !black(p, a.x + s * u.x, a.y + s * u.y);
+    if (white * kStep > 1)
+        return false;
+    out = {a, b, width};
+    return true;
+}
+
 // The ink 8-connected to the pixel at c, when all of it lies within
 // kDashReach of that pixel and it is a short thick stroke: longer along
 // its main axis than across by half its width (two pixels at least), no longer
@@ -343,7 +430,7 @@ bool runsOut(const R2vInk& p, int64_t x0, int64_t y0)
 bool measureDash(const R2vInk& p, Vec c, Dash& out, DashScratch& scratch)
 {
     const auto x0 = int64_t(std::floor(c.x + 0.5)), y0 = int64_t(std::floor(c.y + 0.5));
-    if (!p.BlackPixel(x0, y0) || runsOut(p, x0, y0))
+    if (!p.BlackPixel(x0, y0) || scratch.refused(x0, y0) || runsOut(p, x0, y0))
         return false;
     scratch.start(p, x0, y0);
     std::vector<std::pair<int, int>>& pixels = scratch.pixels;
@@ -369,46 +456,10 @@ bool measureDash(const R2vInk& p, Vec c, Dash& out, DashScratch& scratch)
             }
         }
     }
-    const double n = double(pixels.size());
-    double mx = 0, my = 0;
-    for (const auto& [i, j] : pixels) {
-        mx += i / n;
-        my += j / n;
-    }
-    double xx = 0, yy = 0, xy = 0;
-    for (const auto& [i, j] : pixels) {
-        xx += (i - mx) * (i - mx);
-        yy += (j - my) * (j - my);
-        xy += (i - mx) * (j - my);
-    }
-    const double angle = 0.5 * std::atan2(2 * xy, xx - yy);
-    const Vec u{std::cos(angle), std::sin(angle)};
-    double t0 = 1e9, t1 = -1e9;
-    for (const auto& [i, j] : pixels) {
-        const double t = (i - mx) * u.x + (j - my) * u.y;
-        t0 = std::min(t0, t);
-        t1 = std::max(t1, t);
-    }
-    // The ink's ends lie half a pixel beyond its last pixels' centres.
-    const double extent = t1 - t0 + 1;
-    const double discriminant = extent * extent - 4 * kCapShare * n;
-    if (discriminant < 0)
+    if (!dashOfPiece(p, x0, y0, pixels, out)) {
+        scratch.refuse();
         return false;
-    const double width = (extent - std::sqrt(discriminant)) / (2 * kCapShare);
-    const double length = extent - width;
-    if (width < kDashLeastWidth || length < std::max(2.0, width / 2) || length > 3 * width + 2)
-        return false;
-    const Vec m{double(x0) + mx + (t0 + t1) / 2 * u.x, double(y0) + my + (t0 + t1) / 2 * u.y};
-    const Vec a = m - (length / 2) * u, b = m + (length / 2) * u;
-    for (const auto& [i, j] : pixels)
-        if (toSegment({double(x0 + i), double(y0 + j)}, a, b) > width / 2 + 1)
-            return false;
-    int white = 0;
-    for (double s = 0; s <= length; s += kStep)
-        white += !black(p, a.x + s * u.x, a.y + s * u.y);
-    if (white * kStep > 1)
-        return false;
-    out = {a, b, width};
+    }
     return true;
 }
 

@@ -1039,6 +1039,69 @@ TEST_F(R2vStrokeTest, DashReachedFromBothEndsIsOneLine)
     EXPECT_EQ(ofKind(R2V_KIND_LINE).size(), 1u);
 }
 
+// Short thick dashes all round a glyph of thick strokes (an F, whose every
+// line end is a place the dash search looks at and whose ink is no dash),
+// horizontal and upright, near and far: each dash is found whichever place
+// the search reached first, one line along its ink, and the glyph stays
+// lines.
+TEST_F(R2vStrokeTest, DashesRoundAGlyphAreFoundWhereverTheSearchStarts)
+{
+    const auto inF = [](double x, double y) {
+        // Strokes of 4 pixels: the stem, the top bar and the middle bar.
+        const bool stem = x >= 60 && x < 64 && y >= 60 && y < 92;
+        const bool top = y >= 60 && y < 64 && x >= 60 && x < 80;
+        const bool middle = y >= 74 && y < 78 && x >= 60 && x < 74;
+        return stem || top || middle;
+    };
+    struct Dash {
+        P s, e; // the centre line
+    };
+    std::vector<Dash> dashes;
+    for (int k = 0; k < 12; ++k) {
+        // Round the F's middle, 26 to 40 pixels out.
+        const double a = k * std::numbers::pi / 6, r = 26 + 7 * (k % 3);
+        const P c{70.5 + r * std::cos(a), 75.5 + r * std::sin(a)};
+        const bool upright = k % 2;
+        dashes.push_back({{c.x - (upright ? 0 : 4), c.y - (upright ? 4 : 0)},
+                          {c.x + (upright ? 0 : 4), c.y + (upright ? 4 : 0)}});
+    }
+    gFound.clear();
+    TPicture* p = draw(150, 150, [&](double x, double y) {
+        if (inF(x, y))
+            return true;
+        for (const Dash& d : dashes) {
+            const double dx = d.e.x - d.s.x, dy = d.e.y - d.s.y;
+            const double t = std::clamp(((x - d.s.x) * dx + (y - d.s.y) * dy) / (dx * dx + dy * dy),
+                                        0.0, 1.0);
+            if (std::hypot(x - d.s.x - t * dx, y - d.s.y - t * dy) <= 2.6)
+                return true;
+        }
+        return false;
+    });
+    (void)rastSetImageDPI(p, 400, 400);
+    ASSERT_EQ(convertAsTheLayer(p), VR_STATUS_DONE);
+    SCOPED_TRACE(describe());
+    EXPECT_EQ(ofKind(R2V_KIND_CIRCLE).size(), 0u);
+    const auto lines = ofKind(R2V_KIND_LINE);
+    const auto near = [](P u, P v) { return std::hypot(u.x - v.x, u.y - v.y) <= 1.5; };
+    for (const Dash& d : dashes) {
+        SCOPED_TRACE("the dash from " + std::to_string(d.s.x) + ", " + std::to_string(d.s.y));
+        int found = 0;
+        for (const Found& l : lines) {
+            const P a{l.v[0], l.v[1]}, b{l.v[2], l.v[3]};
+            if ((near(a, d.s) && near(b, d.e)) || (near(a, d.e) && near(b, d.s))) {
+                ++found;
+                EXPECT_NEAR(l.v[4], 5.2, 1);
+            }
+        }
+        EXPECT_EQ(found, 1);
+    }
+    int onGlyph = 0;
+    for (const Found& l : lines)
+        onGlyph += inF(l.v[0], l.v[1]) && inF(l.v[2], l.v[3]);
+    EXPECT_GE(onGlyph, 3); // stem and bars
+}
+
 // Two dashes of 0.3 mm in a 0.35 mm pen at 400 dpi, pixel for pixel as a
 // page of text shows them (the dots of an umlaut drawn as strokes): each is
 // one line along the middle of its ink, as wide as the ink, and neither is
