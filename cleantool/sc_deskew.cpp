@@ -422,10 +422,12 @@ int scDeskewLines(scObjectLevel* level0, double* angle)
     const int32_t dpi = scPageDpi(page);
     const int32_t shorter = int32_t(std::min(page->rows, page->columns));
     const int32_t L = std::max(int32_t(std::min(4.0 * dpi, double(shorter / 4))), 2 * dpi);
-    // 100 mass / perimeter is half the stroke width in 1/100 pixel: 400, a
-    // stroke of 8 pixels, is written for 300 dpi like every size here. Not
-    // scaled, a frame drawn 0.7 mm wide at 400 dpi was never measured.
-    const int32_t maxMp = 400 * dpi / 300;
+    // 100 mass / perimeter is half the stroke width in 1/100 pixel. A frame
+    // is drawn with a pen of up to 1.4 mm, the widest of the drawing
+    // standards' series; a limit of 8 pixels at 300 dpi (0.68 mm) passed
+    // over frames drawn 0.7 mm wide, and a page turned by 0.7 degrees read 0.
+    constexpr double kWidestFramePen = 1.4; // mm
+    const auto maxMp = int32_t(std::lround(100 * kWidestFramePen / 2 * dpi / 25.4));
     bool measured = false;
     for (scObject* o = level0->large; o && !gOutOfMemory; o = o->next) {
         if (o->type != 0 || !(o->width > L || o->height > L))

@@ -414,16 +414,22 @@ TEST_F(ScDeskewTest, DrawingsTurnedByKnownAnglesComeBackStraight)
     }
 }
 
-// A sheet without text rows at 400 dpi: a frame drawn 0.7 mm wide with a
+// A sheet without text rows: a frame drawn 0.7 to 1.4 mm wide with a
 // title block of cells 0.5 mm wide joined to it, too heavy to be a line,
-// with strokes 8 to 11 pixels across. Only the frame's own measurement can
-// find the skew, and its stroke limit is written for 300 dpi: unscaled,
-// the frame was passed over and a page turned by a degree read 0.
-TEST_F(ScDeskewTest, FrameAndTitleBlockWithoutTextAt400Dpi)
+// with strokes 6 to 22 pixels across. Only the frame's own measurement can
+// find the skew: a stroke limit of 8 pixels at 300 dpi passed over a
+// frame of 0.7 mm at either resolution, and the page read 0.
+TEST_F(ScDeskewTest, FrameAndTitleBlockWithoutText)
 {
-    for (const double degrees : {1.0, -1.1}) {
-        SCOPED_TRACE(degrees);
-        const double dpi = 400, ppm = dpi / 25.4, W = 297, H = 210;
+    struct Case {
+        double dpi, pen, degrees;
+    };
+    static const Case kCases[] = {{400, 0.7, 1.0}, {400, 0.7, -1.1}, {300, 0.7, 0.7},
+                                  {300, 1.0, -0.7}, {400, 1.4, 0.4}, {300, 1.4, -1.5}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(testing::Message() << c.dpi << " dpi, pen " << c.pen << " mm, " << c.degrees
+                                        << " degrees");
+        const double degrees = c.degrees, dpi = c.dpi, ppm = dpi / 25.4, W = 297, H = 210;
         const auto rows = uint32_t(std::lround(H * ppm)), columns = uint32_t(std::lround(W * ppm));
         PictureHandle page(AllocTPicture(rows, columns));
         ASSERT_NE(page, nullptr);
@@ -433,10 +439,10 @@ TEST_F(ScDeskewTest, FrameAndTitleBlockWithoutTextAt400Dpi)
         const auto stroke = [&](double x0, double y0, double x1, double y1, double pen) {
             ASSERT_TRUE(drawing_page_detail::stroke(s, x0, y0, x1, y1, pen));
         };
-        stroke(10, 10, W - 10, 10, 0.7);
-        stroke(W - 10, 10, W - 10, H - 10, 0.7);
-        stroke(W - 10, H - 10, 10, H - 10, 0.7);
-        stroke(10, H - 10, 10, 10, 0.7);
+        stroke(10, 10, W - 10, 10, c.pen);
+        stroke(W - 10, 10, W - 10, H - 10, c.pen);
+        stroke(W - 10, H - 10, 10, H - 10, c.pen);
+        stroke(10, H - 10, 10, 10, c.pen);
         const double tx = W - 10 - 150, ty = H - 10 - 80;
         for (int r = 0; r < 10; ++r)
             stroke(tx, ty + 8 * r, W - 10, ty + 8 * r, 0.5);
