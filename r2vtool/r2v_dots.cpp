@@ -9,8 +9,8 @@
 #include <algorithm>
 #include <array>
 #include <climits>
-#include <cstdint>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 #include <unordered_map>
 #include <utility>
@@ -298,7 +298,10 @@ private:
     std::array<bool, kSide> read_{};
     std::array<R2vInk::Row, kSide> rows_{}, seen_{};
     using Block = std::array<uint64_t, 64>;
-    static int64_t blockKey(int64_t x, int64_t y) { return ((x >> 6) << 32) ^ ((y >> 6) & 0xffffffff); }
+    static int64_t blockKey(int64_t x, int64_t y)
+    {
+        return ((x >> 6) << 32) ^ ((y >> 6) & 0xffffffff);
+    }
     std::unordered_map<int64_t, Block> refused_;
 };
 

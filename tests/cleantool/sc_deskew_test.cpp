@@ -424,11 +424,11 @@ TEST_F(ScDeskewTest, FrameAndTitleBlockWithoutText)
     struct Case {
         double dpi, pen, degrees;
     };
-    static const Case kCases[] = {{400, 0.7, 1.0}, {400, 0.7, -1.1}, {300, 0.7, 0.7},
-                                  {300, 1.0, -0.7}, {400, 1.4, 0.4}, {300, 1.4, -1.5}};
+    static const Case kCases[] = {{400, 0.7, 1.0},  {400, 0.7, -1.1}, {300, 0.7, 0.7},
+                                  {300, 1.0, -0.7}, {400, 1.4, 0.4},  {300, 1.4, -1.5}};
     for (const Case& c : kCases) {
-        SCOPED_TRACE(testing::Message() << c.dpi << " dpi, pen " << c.pen << " mm, " << c.degrees
-                                        << " degrees");
+        SCOPED_TRACE(testing::Message()
+                     << c.dpi << " dpi, pen " << c.pen << " mm, " << c.degrees << " degrees");
         const double degrees = c.degrees, dpi = c.dpi, ppm = dpi / 25.4, W = 297, H = 210;
         const auto rows = uint32_t(std::lround(H * ppm)), columns = uint32_t(std::lround(W * ppm));
         PictureHandle page(AllocTPicture(rows, columns));

@@ -1071,8 +1071,8 @@ TEST_F(R2vStrokeTest, DashesRoundAGlyphAreFoundWhereverTheSearchStarts)
             return true;
         for (const Dash& d : dashes) {
             const double dx = d.e.x - d.s.x, dy = d.e.y - d.s.y;
-            const double t = std::clamp(((x - d.s.x) * dx + (y - d.s.y) * dy) / (dx * dx + dy * dy),
-                                        0.0, 1.0);
+            const double t =
+                std::clamp(((x - d.s.x) * dx + (y - d.s.y) * dy) / (dx * dx + dy * dy), 0.0, 1.0);
             if (std::hypot(x - d.s.x - t * dx, y - d.s.y - t * dy) <= 2.6)
                 return true;
         }
