@@ -1309,6 +1309,22 @@ void vrFindArrowheads()
     }
 }
 
+namespace {
+
+// The caller's current database and object, given back when a pass that
+// works on the page's objects ends.
+struct CurrentScope {
+    V_record* database = V_Get_current_database();
+    V_record* object = V_Get_current_object();
+    ~CurrentScope()
+    {
+        V_Set_current_database(database);
+        V_Set_current_object(object);
+    }
+};
+
+} // namespace
+
 void vrCadFindArrowheads(VrDatabaseHandle* handle, const vrRecogParam* param)
 {
     if (!handle || !param || !param->findArrowheads)
@@ -1316,15 +1332,7 @@ void vrCadFindArrowheads(VrDatabaseHandle* handle, const vrRecogParam* param)
     handle->postProcessing[0] = 1;
     if (!handle->objects)
         return;
-    struct CurrentScope {
-        V_record* database = V_Get_current_database();
-        V_record* object = V_Get_current_object();
-        ~CurrentScope()
-        {
-            V_Set_current_database(database);
-            V_Set_current_object(object);
-        }
-    } current;
+    const CurrentScope current;
     V_Set_current_database(handle->objects);
     V_Set_current_object(handle->objects);
     vrFindArrowheads();
@@ -1334,17 +1342,14 @@ void vrCadOutlineArrowheads(VrDatabaseHandle* handle, const vrRecogParam* param)
 {
     if (!handle || !param || param->findArrowheads || !handle->objects)
         return;
-    struct CurrentScope {
-        V_record* database = V_Get_current_database();
-        V_record* object = V_Get_current_object();
-        ~CurrentScope()
+    const CurrentScope current;
+    struct OutliningScope {
+        ~OutliningScope()
         {
-            V_Set_current_database(database);
-            V_Set_current_object(object);
             gOutline = false;
             gOutlines.clear();
         }
-    } current;
+    } outlining;
     V_Set_current_database(handle->objects);
     V_Set_current_object(handle->objects);
     gOutline = true;
