@@ -1,5 +1,6 @@
 #include "cr2vlib/vr_centre.h"
 
+#include "cr2vlib/vr_lanes.h"
 #include "cr2vlib/vr_raster_status.h"
 #include "raster/picture/toolbox_memory.h"
 
@@ -14,21 +15,7 @@ constexpr int32_t E = 0, NE = 1, N = 2, NW = 3, W = 4, SW = 5, S = 6, SE = 7;
 constexpr int32_t kWeights[8] = {1, 3, 9, 27, 81, 243, 729, 2187};
 constexpr int32_t kPatterns = 6561;
 
-// Eight distances side by side.
-typedef int16_t Lanes __attribute__((vector_size(16)));
-constexpr int32_t kLanes = 8;
-
-Lanes lanesAt(const int16_t* p)
-{
-    Lanes v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
-void storeLanes(int16_t* p, Lanes v)
-{
-    std::memcpy(p, &v, sizeof v);
-}
+using namespace vrlanes; // eight distances side by side
 
 // Whether none of the eight cells from p holds a mark: most pixels are
 // not centres, and connection skips them eight at a time (marks appear

@@ -1,5 +1,6 @@
 #include "cr2vlib/vr_thin.h"
 
+#include "cr2vlib/vr_lanes.h"
 #include "cr2vlib/vr_raster_status.h"
 #include "raster/picture/toolbox_memory.h"
 
@@ -65,16 +66,7 @@ const std::array<uint8_t, 65536 / 8>& staysTable()
     return table;
 }
 
-// Eight values side by side.
-typedef int16_t Lanes __attribute__((vector_size(16)));
-constexpr int32_t kLanes = 8;
-
-Lanes lanesAt(const int16_t* p)
-{
-    Lanes v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
+using namespace vrlanes;
 
 // Whether any lane is all ones (a comparison's true).
 bool anyLane(Lanes m)
