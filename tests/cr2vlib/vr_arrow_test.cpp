@@ -66,6 +66,19 @@ struct VrArrowTest : VrTest {
         V_Set_current_object(object);
     }
 
+    // The object given to `handle`, and another record made the current
+    // database and object meanwhile, as a conversion's passes find them.
+    V_record* handOverWithAnotherCurrent(VrDatabaseHandle* handle)
+    {
+        V_Set_current_database(nullptr);
+        V_Set_current_object(nullptr);
+        vrAddObjectToHandle(object, handle);
+        V_record* other = V_Create_record(V_OBJECT);
+        V_Set_current_database(other);
+        V_Set_current_object(other);
+        return other;
+    }
+
     V_record* blob(VrPoint centre, uint16_t width, uint16_t weight = 0)
     {
         V_record* b = V_Create_record(V_BLOB);
@@ -668,13 +681,7 @@ TEST_F(VrArrowTest, HandlePassRunsOnlyWhenAskedAndRestoresTheCurrentDatabase)
     VrDatabaseHandle* handle = vrCreateVrDatabaseHandle();
     vrRecogParam* param = vrCreateVrRecogParam(1);
     const Leader leader = buildLeader(*this, {30, 10, 30, 6}, 0);
-    // The handle holds the database; another one is current meanwhile.
-    V_Set_current_database(nullptr);
-    V_Set_current_object(nullptr);
-    vrAddObjectToHandle(object, handle);
-    V_record* other = V_Create_record(V_OBJECT);
-    V_Set_current_database(other);
-    V_Set_current_object(other);
+    V_record* other = handOverWithAnotherCurrent(handle);
 
     param->findArrowheads = 0;
     vrCadFindArrowheads(handle, param);
@@ -711,12 +718,7 @@ TEST_F(VrArrowTest, HeadIsGivenAsLinesWhenNoTrianglesAreAsked)
     VrDatabaseHandle* handle = vrCreateVrDatabaseHandle();
     vrRecogParam* param = vrCreateVrRecogParam(1);
     const Leader leader = buildLeader(*this, {30, 10, 30, 6}, 0);
-    V_Set_current_database(nullptr);
-    V_Set_current_object(nullptr);
-    vrAddObjectToHandle(object, handle);
-    V_record* other = V_Create_record(V_OBJECT);
-    V_Set_current_database(other);
-    V_Set_current_object(other);
+    V_record* other = handOverWithAnotherCurrent(handle);
 
     param->findArrowheads = 1;
     vrCadOutlineArrowheads(handle, param);
