@@ -72,12 +72,61 @@ void poison(BlockHeader* h, bool on)
 #endif
 }
 
+// Freed large blocks, oldest first, kept for the next request of exactly
+// their size: at most kHeapKeptLargeBytes in all.
+constexpr size_t kMaxKeptLarge = 16;
+BlockHeader* gKeptLarge[kMaxKeptLarge];
+size_t gKeptLargeCount = 0;
+size_t gKeptLargeBytes = 0;
+
+void dropOldestLarge()
+{
+    BlockHeader* h = gKeptLarge[0];
+    gKeptLargeBytes -= h->size;
+    std::memmove(gKeptLarge, gKeptLarge + 1, --gKeptLargeCount * sizeof *gKeptLarge);
+    poison(h, false);
+    std::free(h);
+}
+
+bool keepLarge(BlockHeader* h)
+{
+    if (h->size < kHeapLargeBlockBytes || h->size > kHeapKeptLargeBytes / 2)
+        return false;
+    while (gKeptLargeCount == kMaxKeptLarge || gKeptLargeBytes + h->size > kHeapKeptLargeBytes)
+        dropOldestLarge();
+    h->next = nullptr;
+    h->prev = nullptr;
+    h->owner = nullptr;
+    poison(h, true);
+    gKeptLarge[gKeptLargeCount++] = h;
+    gKeptLargeBytes += h->size;
+    return true;
+}
+
+// The newest kept large block of exactly this size, taken off the list;
+// null when there is none.
+BlockHeader* takeLarge(size_t bytes)
+{
+    for (size_t i = gKeptLargeCount; i-- > 0;) {
+        BlockHeader* h = gKeptLarge[i];
+        if (h->size != bytes)
+            continue;
+        std::memmove(gKeptLarge + i, gKeptLarge + i + 1,
+                     (--gKeptLargeCount - i) * sizeof *gKeptLarge);
+        gKeptLargeBytes -= bytes;
+        poison(h, false);
+        return h;
+    }
+    return nullptr;
+}
+
 // Keeps a block for reuse when it has the reused size and the stack has
-// room or can grow; anything else goes back to the C library.
+// room or can grow, or when it is large; anything else goes back to the C
+// library.
 bool keep(BlockHeader* h)
 {
     if (gReusedBytes == 0 || h->size != gReusedBytes)
-        return false;
+        return keepLarge(h);
     if (gReusedCount == gReusedCapacity) {
         const size_t capacity = gReusedCapacity ? 2 * gReusedCapacity : 1024;
         auto* grown =
@@ -144,6 +193,8 @@ static void* allocate(HeapHandle heap, size_t bytes, bool zero)
     if (gReusedCount != 0 && bytes == gReusedBytes) {
         h = gReused[--gReusedCount];
         poison(h, false);
+    } else if (bytes >= kHeapLargeBlockBytes && (h = takeLarge(bytes)) != nullptr) {
+        // Cleared by one pass here rather than faulted in again page by page.
     } else {
         // calloc rather than a clear of our own: the C library knows which
         // of its memory is fresh from the system, and zero already.
@@ -228,6 +279,8 @@ void heapReuseBlocksOf(size_t bytes)
 
 void heapReleaseReusedBlocks()
 {
+    while (gKeptLargeCount > 0)
+        dropOldestLarge();
     if (!gReused)
         return;
     for (size_t i = 0; i < gReusedCount; ++i)
@@ -244,6 +297,11 @@ void heapReleaseReusedBlocks()
 size_t heapReusedBlockCount()
 {
     return gReusedCount;
+}
+
+size_t heapKeptLargeBytes()
+{
+    return gKeptLargeBytes;
 }
 
 void heapFailNthAllocation(long n)

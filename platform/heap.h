@@ -23,6 +23,16 @@
 // heapReleaseReusedBlocks gives it all back to the system (the program
 // calls it as a document window closes).
 //
+// Large blocks: a freed block of kHeapLargeBlockBytes or more (up to half
+// of kHeapKeptLargeBytes) is kept too, the oldest given back once the kept
+// ones would pass kHeapKeptLargeBytes, and the next request of exactly its
+// size takes it: a picture's directory (1.9 MB for an A0 page at 400 dpi),
+// asked for again by every copy or new result of the same size. The C
+// library maps blocks that large on their own and gives them to the kernel
+// when freed, so that every page of the next one is faulted in again; a
+// kept one is cleared in one pass when a zeroed block is asked for.
+// heapReleaseReusedBlocks gives these back too.
+//
 // Failure injection: heapFailNthAllocation(n) makes the n-th following
 // request (heap creation, allocation or reallocation, counted across all
 // heaps) fail, so tests can reach out-of-memory paths; 0 switches it off.
@@ -48,9 +58,13 @@ void heapFree(HeapHandle heap, void* block);
 size_t heapBlockSize(const void* block);
 size_t heapBlockCount(HeapHandle heap);
 
+constexpr size_t kHeapLargeBlockBytes = size_t(256) << 10;
+constexpr size_t kHeapKeptLargeBytes = size_t(64) << 20;
+
 void heapReuseBlocksOf(size_t bytes);
 void heapReleaseReusedBlocks();
 size_t heapReusedBlockCount(); // blocks kept for reuse
+size_t heapKeptLargeBytes();   // bytes of large blocks kept
 
 void heapFailNthAllocation(long n);
 void heapFailEveryAllocationFrom(long n);

@@ -217,3 +217,84 @@ TEST_F(HeapTest, KeptBlocksAreTakenAgainInReverseOrderAndFailuresStillInjected)
 }
 
 } // namespace
+
+namespace {
+
+bool allZero(const void* block, size_t bytes)
+{
+    const auto* p = static_cast<const unsigned char*>(block);
+    return std::all_of(p, p + bytes, [](unsigned char b) { return b == 0; });
+}
+
+// A freed large block goes to the next request of exactly its size, from
+// any heap, and is cleared when a zeroed block is asked for; smaller blocks
+// and other sizes are not served from it, and failures are still injected.
+TEST_F(HeapTest, FreedLargeBlocksServeTheNextRequestOfTheirSize)
+{
+    constexpr size_t kSize = kHeapLargeBlockBytes + 48;
+    heapReleaseReusedBlocks();
+    HeapHandle first = heapCreate(0);
+    void* block = heapAllocZeroed(first, kSize);
+    ASSERT_NE(block, nullptr);
+    std::memset(block, 0xA5, kSize);
+    ASSERT_NE(heapAlloc(first, kHeapLargeBlockBytes - 16), nullptr);
+    heapDestroy(first);
+    EXPECT_EQ(heapKeptLargeBytes(), kSize); // the small one went back
+
+    HeapHandle second = heapCreate(0);
+    void* other = heapAlloc(second, kSize + 16);
+    ASSERT_NE(other, nullptr);
+    EXPECT_NE(other, block);
+    EXPECT_EQ(heapKeptLargeBytes(), kSize);
+    heapFailNthAllocation(1);
+    EXPECT_EQ(heapAllocZeroed(second, kSize), nullptr);
+    EXPECT_EQ(heapKeptLargeBytes(), kSize);
+    void* again = heapAllocZeroed(second, kSize);
+    EXPECT_EQ(again, block);
+    EXPECT_EQ(heapBlockSize(again), kSize);
+    EXPECT_TRUE(allZero(again, kSize));
+    EXPECT_EQ(heapKeptLargeBytes(), 0u);
+    EXPECT_EQ(heapBlockCount(second), 2u);
+
+    heapFree(second, again);
+    EXPECT_EQ(heapKeptLargeBytes(), kSize);
+    EXPECT_EQ(heapAlloc(second, kSize), block); // not zeroed: taken as it is
+    heapDestroy(second);
+    heapReleaseReusedBlocks();
+    EXPECT_EQ(heapKeptLargeBytes(), 0u);
+}
+
+// What is kept stays within its bound: once five blocks of a quarter of it
+// are freed, the oldest has gone back, and a block of more than half of it
+// is never kept.
+TEST_F(HeapTest, KeptLargeBlocksStayWithinTheirBoundOldestGivenBackFirst)
+{
+    constexpr size_t kQuarter = kHeapKeptLargeBytes / 4;
+    heapReleaseReusedBlocks();
+    HeapHandle h = heapCreate(0);
+    std::vector<size_t> sizes;
+    std::vector<void*> blocks;
+    for (size_t k = 0; k < 5; ++k) {
+        sizes.push_back(kQuarter - 16 * (k + 1));
+        blocks.push_back(heapAlloc(h, sizes.back()));
+        ASSERT_NE(blocks.back(), nullptr);
+    }
+    void* huge = heapAlloc(h, kHeapKeptLargeBytes / 2 + 16);
+    ASSERT_NE(huge, nullptr);
+    heapFree(h, huge);
+    EXPECT_EQ(heapKeptLargeBytes(), 0u);
+    for (void* b : blocks)
+        heapFree(h, b);
+    EXPECT_EQ(heapKeptLargeBytes(), sizes[1] + sizes[2] + sizes[3] + sizes[4]);
+    void* oldest = heapAlloc(h, sizes[0]); // a fresh block: nothing kept changes
+    ASSERT_NE(oldest, nullptr);
+    EXPECT_EQ(heapKeptLargeBytes(), sizes[1] + sizes[2] + sizes[3] + sizes[4]);
+    EXPECT_EQ(heapAlloc(h, sizes[2]), blocks[2]);
+    EXPECT_EQ(heapKeptLargeBytes(), sizes[1] + sizes[3] + sizes[4]);
+    heapDestroy(h);
+    EXPECT_LE(heapKeptLargeBytes(), kHeapKeptLargeBytes);
+    heapReleaseReusedBlocks();
+    EXPECT_EQ(heapKeptLargeBytes(), 0u);
+}
+
+} // namespace
