@@ -289,82 +289,63 @@ inline bool inCells(const ClassPair& k)
     return in;
 }
 
+// Writes x OP y into a fresh tile, with streaming stores when the result
+// is larger than the caches (its lines are written whole, so reading them
+// in first would only cost bandwidth).
+template <typename Logic>
+inline void combineTileInto(uint32_t* out, const uint32_t* x, const uint32_t* y, Logic logic,
+                            bool stream)
+{
+    using tile_detail::load;
+#if defined(__SSE2__)
+    if (stream) {
+#pragma GCC unroll 8
+        for (int i = 0; i < 8; ++i) {
+            const tile_detail::Vec v = logic(load(x, i), load(y, i));
+            _mm_stream_si128(reinterpret_cast<__m128i*>(out + 4 * i), __m128i(v));
+        }
+        return;
+    }
+#endif
+#pragma GCC unroll 8
+    for (int i = 0; i < 8; ++i)
+        tile_detail::store(out, i, logic(load(x, i), load(y, i)));
+}
+
+// The cells of a table that make a tile away from the edges, and those that
+// store a uniform value there, as masks (bit 3 * target class + source
+// class). Every tile cell is logic(words of t, words of s) with a uniform
+// entry read as a constant tile: white OR s is a copy of s, black XOR s
+// its inversion, black AND NOT s the inversion too, and so on.
+template <const Table& kTable>
+struct InsideCells {
+    static constexpr uint32_t tiles =
+        cellsWhere(kTable, [](Cell c, int, int) { return c != KEEP && cellMakesTile(c, false); });
+    static constexpr uint32_t uniforms =
+        cellsWhere(kTable, [](Cell c, int, int) { return c != KEEP && !cellMakesTile(c, false); });
+    static constexpr uint32_t fresh = cellsWhere(
+        kTable, [](Cell c, int t, int) { return c != KEEP && cellMakesTile(c, false) && t != T; });
+};
+
 // Tiles taken by the cells of a row away from every edge, for a target
 // without undo: a tile of its own is changed in place and takes none.
 template <const Table& kTable>
 inline uint64_t countInsideNeeds(const uint64_t* trow, const uint64_t* srow, uint32_t from,
                                  uint32_t to)
 {
-    constexpr uint32_t needs = cellsWhere(kTable, [](Cell cell, int t, int) {
-        return cell != KEEP && cellMakesTile(cell, false) && t != T;
-    });
     uint64_t needed = 0;
     forEntriesNotBothWhite(trow, srow, from, to, [&](uint32_t c) {
-        needed += inCells<needs>(ClassPair(trow[c], srow[c]));
+        needed += inCells<InsideCells<kTable>::fresh>(ClassPair(trow[c], srow[c]));
     });
     return needed;
 }
 
-// One row of an operation on a target without undo that leaves its source
-// alone, away from the bottom edge. Slices of the row are sorted first,
-// without a branch per entry, into in-place tile operations, copies of
-// source tiles and the rest; each kind then runs in a loop of its own, so
-// the finely mixed classes of a dense drawing cost no mispredicted branch
-// per entry. Every entry is its own cell, so the order does not matter.
-template <const Table& kTable, typename TileOp>
-void combinePlainRow(TPicture* target, uint32_t r, uint64_t* trow, const uint64_t* srow,
-                     uint32_t cols, uint32_t edgeColumn, TileOp tileOp, TileReserve* reserve)
-{
-    constexpr uint32_t opCells = cellsWhere(kTable, [](Cell c, int, int) { return c == TILE_OP; });
-    constexpr uint32_t copyCells = cellsWhere(kTable, [](Cell c, int, int) { return c == COPY_S; });
-    constexpr uint32_t otherCells = cellsWhere(
-        kTable, [](Cell c, int, int) { return c != KEEP && c != TILE_OP && c != COPY_S; });
-    constexpr uint32_t kSlice = 256;
-    uint32_t ops[kSlice], copies[kSlice], others[kSlice];
-    for (uint32_t from = 0; from < cols; from += kSlice) {
-        const uint32_t to = std::min(cols, from + kSlice);
-        const uint32_t within = std::min(to, std::max(from, edgeColumn));
-        uint32_t nOps = 0, nCopies = 0, nOthers = 0;
-        forEntriesNotBothWhite(trow, srow, from, within, [&](uint32_t c) {
-            const ClassPair k(trow[c], srow[c]);
-            ops[nOps] = c;
-            nOps += inCells<opCells>(k);
-            copies[nCopies] = c;
-            nCopies += inCells<copyCells>(k);
-            others[nOthers] = c;
-            nOthers += inCells<otherCells>(k);
-        });
-        // The edge column's cells are all left to applyCell, which clips.
-        if (within == edgeColumn && within < to &&
-            kTable[classOfMarked(trow[within])][classOfMarked(srow[within])] != KEEP)
-            others[nOthers++] = within;
-        for (uint32_t i = 0; i < nOps; ++i) {
-            const uint32_t c = ops[i];
-            tileOp(TileEntryPointer(trow[c]), TileEntryPointer(srow[c]));
-        }
-        for (uint32_t i = 0; i < nCopies; ++i) {
-            const uint32_t c = copies[i];
-            uint32_t* tile = TakeReservedTile(reserve);
-            CopyTileWords(TileEntryPointer(srow[c]), tile);
-            trow[c] = TileEntryFromPointer(tile);
-        }
-        for (uint32_t i = 0; i < nOthers; ++i) {
-            const uint32_t c = others[i];
-            const uint64_t sv = srow[c] & ~uint64_t(1);
-            const Cell cell = kTable[classOf(trow[c] & ~uint64_t(1))][classOf(sv)];
-            applyCell(target, trow[c], c == edgeColumn, r, c, cell, sv, tileOp, reserve);
-        }
-    }
-}
-
-// The inside cells of a row, as three bit sets (tile operations, copies of
-// source tiles, the rest; bit c of word c / 64): marked by the pass that
-// counts the tiles a row takes, so that the pass that applies the cells
-// reads no entry it has nothing to do with and classifies none again.
+// The inside cells of a row as two bit sets, tile cells and uniform ones
+// (bit c of word c / 64): marked by the pass that counts the tiles a row
+// takes, so that the pass that applies the cells classifies no entry again.
 struct CellMarks {
-    uint64_t* ops;
-    uint64_t* copies;
-    uint64_t* others;
+    uint64_t* tiles;
+    uint64_t* uniforms;
 };
 
 // Marks the cells of entries 0 .. within - 1 and returns the tiles they take.
@@ -372,71 +353,128 @@ template <const Table& kTable>
 uint64_t markInsideCells(const uint64_t* trow, const uint64_t* srow, uint32_t within,
                          const CellMarks& marks)
 {
-    constexpr uint32_t needs = cellsWhere(kTable, [](Cell cell, int t, int) {
-        return cell != KEEP && cellMakesTile(cell, false) && t != T;
-    });
-    constexpr uint32_t opCells = cellsWhere(kTable, [](Cell c, int, int) { return c == TILE_OP; });
-    constexpr uint32_t copyCells = cellsWhere(kTable, [](Cell c, int, int) { return c == COPY_S; });
-    constexpr uint32_t otherCells = cellsWhere(
-        kTable, [](Cell c, int, int) { return c != KEEP && c != TILE_OP && c != COPY_S; });
+    using Cells = InsideCells<kTable>;
     uint64_t needed = 0;
     for (uint32_t from = 0, w = 0; from < within; from += 64, ++w) {
-        uint64_t ops = 0, copies = 0, others = 0;
+        uint64_t tiles = 0, uniforms = 0;
         forEntriesNotBothWhite(trow, srow, from, std::min(within, from + 64), [&](uint32_t c) {
             const ClassPair k(trow[c], srow[c]);
             const uint32_t bit = c - from;
-            needed += inCells<needs>(k);
-            ops |= uint64_t(inCells<opCells>(k)) << bit;
-            copies |= uint64_t(inCells<copyCells>(k)) << bit;
-            others |= uint64_t(inCells<otherCells>(k)) << bit;
+            needed += inCells<Cells::fresh>(k);
+            tiles |= uint64_t(inCells<Cells::tiles>(k)) << bit;
+            uniforms |= uint64_t(inCells<Cells::uniforms>(k)) << bit;
         });
-        marks.ops[w] = ops;
-        marks.copies[w] = copies;
-        marks.others[w] = others;
+        marks.tiles[w] = tiles;
+        marks.uniforms[w] = uniforms;
     }
     return needed;
 }
 
-// Calls visit(c) for every bit c set in words 0 .. words - 1.
-template <typename Visit>
-inline void forMarked(const uint64_t* bits, uint32_t words, Visit visit)
+constexpr uint32_t kSlice = 256; // entries sorted and applied at a time
+
+// The columns of a slice's tile and uniform cells, and the fresh tiles its
+// tile cells on uniform targets take.
+struct SliceCells {
+    uint32_t tiles[kSlice], uniforms[kSlice];
+    uint32_t* fresh[kSlice];
+    uint32_t nTiles, nUniforms, nFresh;
+};
+
+// Sorts columns from .. to - 1 (to - from <= kSlice) without a branch per
+// entry, from the marks of the counting pass when there are any.
+template <const Table& kTable>
+void sortSlice(const uint64_t* trow, const uint64_t* srow, uint32_t from, uint32_t to,
+               const CellMarks* marks, SliceCells& out)
 {
-    for (uint32_t w = 0; w < words; ++w)
-        for (uint64_t b = bits[w]; b; b &= b - 1)
-            visit(64 * w + uint32_t(std::countr_zero(b)));
+    using Cells = InsideCells<kTable>;
+    out.nTiles = out.nUniforms = out.nFresh = 0;
+    if (marks) {
+        for (uint32_t w = from / 64; w < (to + 63) / 64; ++w) {
+            for (uint64_t b = marks->tiles[w]; b; b &= b - 1) {
+                const uint32_t c = 64 * w + uint32_t(std::countr_zero(b));
+                out.tiles[out.nTiles++] = c;
+                out.nFresh += !TileEntryTile(trow[c]);
+            }
+            for (uint64_t b = marks->uniforms[w]; b; b &= b - 1)
+                out.uniforms[out.nUniforms++] = 64 * w + uint32_t(std::countr_zero(b));
+        }
+        return;
+    }
+    forEntriesNotBothWhite(trow, srow, from, to, [&](uint32_t c) {
+        const ClassPair k(trow[c], srow[c]);
+        out.tiles[out.nTiles] = c;
+        out.nTiles += inCells<Cells::tiles>(k);
+        out.nFresh += inCells<Cells::fresh>(k);
+        out.uniforms[out.nUniforms] = c;
+        out.nUniforms += inCells<Cells::uniforms>(k);
+    });
 }
 
 // One row of an operation on a target without undo that leaves its source
-// alone, away from the bottom edge, from the marks of its inside cells:
-// each kind runs in a loop of its own, as in combinePlainRow; the edge
+// alone, away from the bottom edge, a slice at a time: the tile cells run
+// in directory order in one loop without a branch per entry (dense drawings
+// mix the classes too finely for prediction), each written over t's own
+// tile or into a fresh one; then the uniform cells. The tiles of every
+// entry up to kAheadCells tile cells ahead are asked for, those the work
+// skips included, so that the target's and the source's tiles come in as
+// two whole streams: read with gaps, they came more slowly than whole.
+// Every entry is its own cell, so the order does not matter. The edge
 // column, if the row has one, goes through applyCell, which clips.
-template <const Table& kTable, typename TileOp>
-void applyMarkedRow(TPicture* target, uint32_t r, uint64_t* trow, const uint64_t* srow,
-                    uint32_t within, uint32_t cols, const CellMarks& marks, TileOp tileOp,
-                    TileReserve* reserve)
+template <const Table& kTable, typename Logic, typename TileOp>
+void combinePlainRow(TPicture* target, uint32_t r, uint64_t* trow, const uint64_t* srow,
+                     uint32_t within, uint32_t cols, const CellMarks* marks, Logic logic,
+                     TileOp tileOp, TileReserve* reserve)
 {
-    const uint32_t words = (within + 63) / 64;
-    forMarked(marks.ops, words,
-              [&](uint32_t c) { tileOp(TileEntryPointer(trow[c]), TileEntryPointer(srow[c])); });
-    forMarked(marks.copies, words, [&](uint32_t c) {
-        uint32_t* tile = TakeReservedTile(reserve);
-        CopyTileWords(TileEntryPointer(srow[c]), tile);
-        trow[c] = TileEntryFromPointer(tile);
-    });
-    auto other = [&](uint32_t c, bool edge) {
+    constexpr uint32_t kAheadCells = 16;
+    SliceCells cells;
+    uint32_t asked = 0;
+    auto ask = [&](uint32_t c) {
+        for (const uint32_t end = std::min(within, c + 1); asked < end; ++asked) {
+            prefetchEntry(trow + asked);
+            prefetchEntry(srow + asked);
+        }
+    };
+    for (uint32_t from = 0; from < within; from += kSlice) {
+        sortSlice<kTable>(trow, srow, from, std::min(within, from + kSlice), marks, cells);
+        for (uint32_t i = 0; i < cells.nFresh; ++i)
+            cells.fresh[i] = TakeReservedTile(reserve);
+        const uint32_t n = cells.nTiles;
+        for (uint32_t i = 0; i < std::min(n, kAheadCells); ++i)
+            ask(cells.tiles[i]);
+        for (uint32_t i = 0, f = 0; i < n; ++i) {
+            if (i + kAheadCells < n)
+                ask(cells.tiles[i + kAheadCells]);
+            const uint32_t c = cells.tiles[i];
+            const uint64_t t = trow[c];
+            const bool owned = TileEntryTile(t);
+            uint32_t* out = owned ? TileEntryPointer(t) : cells.fresh[f];
+            f += !owned;
+            combineTileInto(out, TileEntryWords(t), TileEntryWords(srow[c]), logic, false);
+            // An owned tile keeps its undo mark, as a tile changed in place.
+            trow[c] = TileEntryFromPointer(out) | (t & uint64_t(owned));
+        }
+        for (uint32_t i = 0; i < cells.nUniforms; ++i) {
+            const uint32_t c = cells.uniforms[i];
+            const Cell cell = kTable[classOf(trow[c])][classOf(srow[c])];
+            if (TileEntryTile(trow[c]))
+                FreeTileBlock(target, TileEntryPointer(trow[c]));
+            trow[c] = cell == BLACK ? TILE_ENTRY_BLACK : TILE_ENTRY_WHITE;
+        }
+    }
+    for (uint32_t c = within; c < cols; ++c) {
         const uint64_t sv = srow[c] & ~uint64_t(1);
         const Cell cell = kTable[classOf(trow[c] & ~uint64_t(1))][classOf(sv)];
         if (cell != KEEP)
-            applyCell(target, trow[c], edge, r, c, cell, sv, tileOp, reserve);
-    };
-    forMarked(marks.others, words, [&](uint32_t c) { other(c, false); });
-    for (uint32_t c = within; c < cols; ++c)
-        other(c, true);
+            applyCell(target, trow[c], true, r, c, cell, sv, tileOp, reserve);
+    }
 }
 
-template <const Table& table, typename TileOp>
-int combine(TPicture* target, TPicture* source, int32_t mode, TileOp tileOp, const char* context)
+template <const Table& table, typename Logic>
+int combine(TPicture* target, TPicture* source, int32_t mode, Logic logic, const char* context)
 {
+    auto tileOp = [logic](uint32_t* t, const uint32_t* s) {
+        combineTileInto(t, t, s, logic, false);
+    };
     if (mode != 0 && TPictureRecordsUndo(source))
         return rastReportError(RAST_OPERAND_RECORDS_UNDO, context);
     if (mode != 0 && target == source)
@@ -458,20 +496,20 @@ int combine(TPicture* target, TPicture* source, int32_t mode, TileOp tileOp, con
             atEdge |= uint32_t((needs.bits[t][s] >> 1) && !owned) << (3 * t + s);
         }
     // Rows away from the bottom edge of a target without undo, whose source
-    // stays: their inside cells are marked while counting, when the marks'
-    // memory is there (from the toolbox heap; without it they are sorted
-    // again as they are applied).
+    // stays, the common case: combinePlainRow. Their inside cells are
+    // marked while counting, when the marks' memory is there (from the
+    // toolbox heap; without it they are sorted again as they are applied).
     const uint32_t plainRows = undo || mode != 0 ? 0
                                : edges.rowEdge   ? std::min(rows, edges.lastRow)
                                                  : rows;
     const uint32_t within = std::min(cols, edgeColumn);
     const uint64_t markWords = (uint64_t(within) + 63) / 64;
     uint64_t* markBits = plainRows > 0
-                             ? static_cast<uint64_t*>(ToolboxAlloc(3 * plainRows * markWords * 8))
+                             ? static_cast<uint64_t*>(ToolboxAlloc(2 * plainRows * markWords * 8))
                              : nullptr;
     auto marksOf = [&](uint32_t r) {
-        uint64_t* row = markBits + 3 * markWords * r;
-        return CellMarks{row, row + markWords, row + 2 * markWords};
+        uint64_t* row = markBits + 2 * markWords * r;
+        return CellMarks{row, row + markWords};
     };
     uint64_t needed = 0;
     for (uint32_t r = 0; r < rows; ++r) {
@@ -503,12 +541,9 @@ int combine(TPicture* target, TPicture* source, int32_t mode, TileOp tileOp, con
         noteCombinedRows(target, source, mode, table, rows, cols);
 
     for (uint32_t r = 0; r < plainRows; ++r) {
-        if (markBits)
-            applyMarkedRow<table>(target, r, target->rowTable[r], source->rowTable[r], within, cols,
-                                  marksOf(r), tileOp, &reserve);
-        else
-            combinePlainRow<table>(target, r, target->rowTable[r], source->rowTable[r], cols,
-                                   edgeColumn, tileOp, &reserve);
+        const CellMarks marks = markBits ? marksOf(r) : CellMarks{};
+        combinePlainRow<table>(target, r, target->rowTable[r], source->rowTable[r], within, cols,
+                               markBits ? &marks : nullptr, logic, tileOp, &reserve);
     }
     ToolboxFree(markBits);
     for (uint32_t r = plainRows; r < rows; ++r) {
@@ -539,29 +574,6 @@ int combine(TPicture* target, TPicture* source, int32_t mode, TileOp tileOp, con
     }
     ReleaseReservedTiles(target, &reserve);
     return 1;
-}
-
-// Writes x OP y into a fresh tile, with streaming stores when the result
-// is larger than the caches (its lines are written whole, so reading them
-// in first would only cost bandwidth).
-template <typename Logic>
-inline void combineTileInto(uint32_t* out, const uint32_t* x, const uint32_t* y, Logic logic,
-                            bool stream)
-{
-    using tile_detail::load;
-#if defined(__SSE2__)
-    if (stream) {
-#pragma GCC unroll 8
-        for (int i = 0; i < 8; ++i) {
-            const tile_detail::Vec v = logic(load(x, i), load(y, i));
-            _mm_stream_si128(reinterpret_cast<__m128i*>(out + 4 * i), __m128i(v));
-        }
-        return;
-    }
-#endif
-#pragma GCC unroll 8
-    for (int i = 0; i < 8; ++i)
-        tile_detail::store(out, i, logic(load(x, i), load(y, i)));
 }
 
 // Three-picture form: result := a OP b in one pass, reading each operand
@@ -693,30 +705,22 @@ constexpr auto kAndNotLogic = [](Vec x, Vec y) { return x & ~y; };
 
 int TPictureOrTPicture(TPicture* target, TPicture* source, int32_t mode)
 {
-    return combine<kOr>(
-        target, source, mode, [](uint32_t* t, const uint32_t* s) { OrTile(t, s); },
-        "TPictureOrTPicture");
+    return combine<kOr>(target, source, mode, kOrLogic, "TPictureOrTPicture");
 }
 
 int TPictureAndTPicture(TPicture* target, TPicture* source, int32_t mode)
 {
-    return combine<kAnd>(
-        target, source, mode, [](uint32_t* t, const uint32_t* s) { AndTile(t, s); },
-        "TPictureAndTPicture");
+    return combine<kAnd>(target, source, mode, kAndLogic, "TPictureAndTPicture");
 }
 
 int TPictureXorTPicture(TPicture* target, TPicture* source, int32_t mode)
 {
-    return combine<kXor>(
-        target, source, mode, [](uint32_t* t, const uint32_t* s) { XorTile(t, s); },
-        "TPictureXorTPicture");
+    return combine<kXor>(target, source, mode, kXorLogic, "TPictureXorTPicture");
 }
 
 int TPictureAndNotTPicture(TPicture* target, TPicture* source, int32_t mode)
 {
-    return combine<kAndNot>(
-        target, source, mode, [](uint32_t* t, const uint32_t* s) { AndNotTile(t, s); },
-        "TPictureAndNotTPicture");
+    return combine<kAndNot>(target, source, mode, kAndNotLogic, "TPictureAndNotTPicture");
 }
 
 int TPictureEqualsTPictureAndTPicture(TPicture* result, const TPicture* a, const TPicture* b)
