@@ -373,10 +373,11 @@ uint64_t markInsideCells(const uint64_t* trow, const uint64_t* srow, uint32_t wi
 constexpr uint32_t kSlice = 256; // entries sorted and applied at a time
 
 // The columns of a slice's tile and uniform cells, and the fresh tiles its
-// tile cells on uniform targets take.
+// tile cells on uniform targets take (null after the last: the loop that
+// uses them reads the next one for every cell).
 struct SliceCells {
     uint32_t tiles[kSlice], uniforms[kSlice];
-    uint32_t* fresh[kSlice];
+    uint32_t* fresh[kSlice + 1];
     uint32_t nTiles, nUniforms, nFresh;
 };
 
@@ -438,6 +439,7 @@ void combinePlainRow(TPicture* target, uint32_t r, uint64_t* trow, const uint64_
         sortSlice<kTable>(trow, srow, from, std::min(within, from + kSlice), marks, cells);
         for (uint32_t i = 0; i < cells.nFresh; ++i)
             cells.fresh[i] = TakeReservedTile(reserve);
+        cells.fresh[cells.nFresh] = nullptr;
         const uint32_t n = cells.nTiles;
         for (uint32_t i = 0; i < std::min(n, kAheadCells); ++i)
             ask(cells.tiles[i]);
