@@ -3,8 +3,9 @@
 // step.
 #pragma once
 
+#include "platform/vector_memory.h"
+
 #include <cstdint>
-#include <cstring>
 
 namespace vrlanes {
 
@@ -13,14 +14,12 @@ constexpr int32_t kLanes = 8;
 
 inline Lanes lanesAt(const int16_t* p)
 {
-    Lanes v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
+    return loadVector<Lanes>(p);
 }
 
 inline void storeLanes(int16_t* p, Lanes v)
 {
-    std::memcpy(p, &v, sizeof v);
+    storeVector(p, v);
 }
 
 } // namespace vrlanes

@@ -57,6 +57,7 @@
 // the replication by 2 (bench/README.md).
 #include "raster/picture/scale.h"
 
+#include "platform/vector_memory.h"
 #include "raster/picture/bitmap_string.h"
 #include "raster/picture/rast_error.h"
 #include "raster/picture/sline.h"
@@ -383,15 +384,14 @@ typedef uint32_t Words4 __attribute__((vector_size(16)));
 void packPixelQuads(const uint32_t* words, uint32_t* packed)
 {
     for (int i = 0; i < 32; i += 4) {
-        Words4 v;
-        std::memcpy(&v, words + i, sizeof v);
+        const Words4 v = loadVector<Words4>(words + i);
         const Words4 t = ((v << 8) & 0xFF00FF00u) | ((v >> 8) & 0x00FF00FFu);
         Words4 y = (t << 16) | (t >> 16); // byte swap: pixel order
         y = (y | (y << 1) | (y << 2) | (y << 3)) & 0x88888888u;
         y = (y | (y << 3)) & 0xC0C0C0C0u;
         y = (y | (y << 6)) & 0xF000F000u;
         y = (y | (y << 12)) & 0xFF000000u;
-        std::memcpy(packed + i, &y, sizeof y);
+        storeVector(packed + i, y);
     }
 }
 
@@ -499,18 +499,6 @@ const uint32_t* entryWords(uint64_t e)
                                : kWhiteWords;
 }
 
-inline Words4 loadWords4(const uint32_t* p)
-{
-    Words4 v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
-inline void storeWords4(uint32_t* p, Words4 v)
-{
-    std::memcpy(p, &v, sizeof v);
-}
-
 // Gives entry (R, C) of a new, all-white picture the 32 words: all white
 // leaves the entry white, all black makes it black, anything else is copied
 // into a tile. 0 with rast error 1 when no tile can be had.
@@ -523,9 +511,9 @@ inline void storeWords4(uint32_t* p, Words4 v)
 // black either: it holds such a pixel.
 int putTile(TPicture* p, uint32_t R, uint32_t C, const uint32_t* words)
 {
-    Words4 any = loadWords4(words), all = any;
+    Words4 any = loadVector<Words4>(words), all = any;
     for (int i = 1; i < 8; ++i) {
-        const Words4 v = loadWords4(words + 4 * i);
+        const Words4 v = loadVector<Words4>(words + 4 * i);
         any |= v;
         all &= v;
     }
@@ -565,7 +553,7 @@ void orRowTriples(const uint32_t* tile, uint32_t next, uint32_t* ored)
     }
 #pragma GCC unroll 4
     for (int j = 0; j < 4; ++j)
-        storeWords4(ored + 4 * j,
+        storeVector(ored + 4 * j,
                     __builtin_shufflevector(Words4(v[2 * j]), Words4(v[2 * j + 1]), 0, 2, 4, 6));
 }
 
@@ -593,8 +581,8 @@ void reduceTileHalf(uint32_t* target, const uint32_t* left, const uint32_t* righ
     orRowTriples(left, leftNext, l);
     orRowTriples(right, rightNext, r);
     for (int m = 0; m < 4; ++m)
-        storeWords4(target + 4 * m, orPixelPairs(loadWords4(l + 4 * m)) |
-                                        orPixelPairs(loadWords4(r + 4 * m)) << 16);
+        storeVector(target + 4 * m, orPixelPairs(loadVector<Words4>(l + 4 * m)) |
+                                        orPixelPairs(loadVector<Words4>(r + 4 * m)) << 16);
 }
 
 // Reduction by 2 both ways, a target tile at a time. Target tile (R, C)
@@ -684,16 +672,16 @@ bool replicateByTwo(const TPicture* p, TPicture* result)
                 const uint32_t* source = entryWords(e) + 16 * i;
                 alignas(16) uint32_t left[32], right[32];
                 for (int m = 0; m < 4; ++m) {
-                    const auto x = Bytes16(loadWords4(source + 4 * m));
+                    const auto x = Bytes16(loadVector<Words4>(source + 4 * m));
                     // Words 0 and 1, then 2 and 3, as left, right, left, right.
                     const auto u = doublePixels(Words4(__builtin_shufflevector(
                         x, x, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7)));
                     const auto w = doublePixels(Words4(__builtin_shufflevector(
                         x, x, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13, 14, 14, 15, 15)));
-                    storeWords4(left + 8 * m, __builtin_shufflevector(u, u, 0, 0, 2, 2));
-                    storeWords4(left + 8 * m + 4, __builtin_shufflevector(w, w, 0, 0, 2, 2));
-                    storeWords4(right + 8 * m, __builtin_shufflevector(u, u, 1, 1, 3, 3));
-                    storeWords4(right + 8 * m + 4, __builtin_shufflevector(w, w, 1, 1, 3, 3));
+                    storeVector(left + 8 * m, __builtin_shufflevector(u, u, 0, 0, 2, 2));
+                    storeVector(left + 8 * m + 4, __builtin_shufflevector(w, w, 0, 0, 2, 2));
+                    storeVector(right + 8 * m, __builtin_shufflevector(u, u, 1, 1, 3, 3));
+                    storeVector(right + 8 * m + 4, __builtin_shufflevector(w, w, 1, 1, 3, 3));
                 }
                 if (!putTile(result, R, C, left) || (pair && !putTile(result, R, C + 1, right)))
                     return false;

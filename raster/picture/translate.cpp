@@ -30,6 +30,7 @@
 // directory rows.
 #include "raster/picture/translate.h"
 
+#include "platform/vector_memory.h"
 #include "raster/picture/rast_error.h"
 #include "raster/picture/tile_ops.h"
 
@@ -347,23 +348,11 @@ inline TileVector swapBytes(TileVector v)
     return (t << 16) | (t >> 16);
 }
 
-inline TileVector loadVector(const uint32_t* p)
-{
-    TileVector v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
-inline void storeVector(uint32_t* p, TileVector v)
-{
-    std::memcpy(p, &v, sizeof v);
-}
-
 void ShiftTileLeftInto(uint32_t* tile, uint32_t* left, uint32_t k)
 {
     for (int i = 0; i < 32; i += 4) {
-        const TileVector v = swapBytes(loadVector(tile + i));
-        storeVector(left + i, loadVector(left + i) | swapBytes(v >> (32 - k)));
+        const TileVector v = swapBytes(loadVector<TileVector>(tile + i));
+        storeVector(left + i, loadVector<TileVector>(left + i) | swapBytes(v >> (32 - k)));
         storeVector(tile + i, swapBytes(v << k));
     }
 }
@@ -371,8 +360,8 @@ void ShiftTileLeftInto(uint32_t* tile, uint32_t* left, uint32_t k)
 void ShiftTileRightInto(uint32_t* tile, uint32_t* right, uint32_t k)
 {
     for (int i = 0; i < 32; i += 4) {
-        const TileVector v = swapBytes(loadVector(tile + i));
-        storeVector(right + i, loadVector(right + i) | swapBytes(v << (32 - k)));
+        const TileVector v = swapBytes(loadVector<TileVector>(tile + i));
+        storeVector(right + i, loadVector<TileVector>(right + i) | swapBytes(v << (32 - k)));
         storeVector(tile + i, swapBytes(v >> k));
     }
 }
