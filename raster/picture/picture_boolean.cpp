@@ -24,6 +24,7 @@
 // wider source or an inversion never puts black outside the picture.
 #include "raster/picture/picture_boolean.h"
 
+#include "platform/vector_memory.h"
 #include "raster/picture/rast_error.h"
 #include "raster/picture/tile_ops.h"
 #include "raster/picture/tpicture_undo.h"
@@ -214,46 +215,6 @@ void noteCombinedRows(const TPicture* target, const TPicture* source, int32_t mo
     }
 }
 
-constexpr uint32_t kGroup = 8; // entries: one cache line of each directory
-
-// Whether entries c .. c + kGroup - 1 are white on both sides, marked or
-// not: the long white stretches of a sparse drawing are passed over a
-// group at a time.
-inline bool groupWhite(const uint64_t* trow, const uint64_t* srow, uint32_t c)
-{
-    uint64_t any = 0;
-    for (uint32_t k = c; k < c + kGroup; ++k)
-        any |= trow[k] | srow[k];
-    return any < 2;
-}
-
-// Calls visit(c) for c in [from, to) but for groups white on both sides.
-template <typename Visit>
-inline void forEntriesNotBothWhite(const uint64_t* trow, const uint64_t* srow, uint32_t from,
-                                   uint32_t to, Visit visit)
-{
-    uint32_t c = from;
-    for (; c + kGroup <= to; c += kGroup)
-        if (!groupWhite(trow, srow, c))
-            for (uint32_t k = c; k < c + kGroup; ++k)
-                visit(k);
-    for (; c < to; ++c)
-        visit(c);
-}
-
-// Tiles one row's cells take: bit 3 * target class + source class of
-// `mask` says whether a cell takes one. Counted without a branch per entry:
-// dense drawings mix the classes too finely for prediction.
-inline uint64_t countRowNeeds(const uint64_t* trow, const uint64_t* srow, uint32_t from,
-                              uint32_t to, uint32_t mask)
-{
-    uint64_t needed = 0;
-    forEntriesNotBothWhite(trow, srow, from, to, [&](uint32_t c) {
-        needed += (mask >> (3 * classOfMarked(trow[c]) + classOfMarked(srow[c]))) & 1;
-    });
-    return needed;
-}
-
 // Cells of a table as a mask, bit 3 * target class + source class.
 template <typename Pick>
 constexpr uint32_t cellsWhere(const Table& table, Pick pick)
@@ -263,30 +224,6 @@ constexpr uint32_t cellsWhere(const Table& table, Pick pick)
         for (int s = 0; s < 3; ++s)
             mask |= uint32_t(pick(table[t][s], t, s)) << (3 * t + s);
     return mask;
-}
-
-// The classes of a pair of entries, marked or not, as flags.
-struct ClassPair {
-    bool tw, tb, tt, sw, sb, st;
-    ClassPair(uint64_t t, uint64_t s)
-        : tw(t < 2), tb(t >= TILE_ENTRY_BLACK), tt(t - 2 < TILE_ENTRY_BLACK - 2), sw(s < 2),
-          sb(s >= TILE_ENTRY_BLACK), st(s - 2 < TILE_ENTRY_BLACK - 2)
-    {}
-};
-
-// Whether a pair lies in the cells of a mask known when compiling: a few
-// ANDs and ORs of the class flags instead of a table look-up, so that a
-// pass over a dense directory costs little more than reading it.
-template <uint32_t Cells>
-inline bool inCells(const ClassPair& k)
-{
-    const bool t[3] = {k.tw, k.tb, k.tt}, s[3] = {k.sw, k.sb, k.st};
-    bool in = false;
-#pragma GCC unroll 9
-    for (int i = 0; i < 9; ++i)
-        if ((Cells >> i) & 1)
-            in |= t[i / 3] & s[i % 3];
-    return in;
 }
 
 // Writes x OP y into a fresh tile, with streaming stores when the result
@@ -327,136 +264,142 @@ struct InsideCells {
         kTable, [](Cell c, int t, int) { return c != KEEP && cellMakesTile(c, false) && t != T; });
 };
 
-// Tiles taken by the cells of a row away from every edge, for a target
-// without undo: a tile of its own is changed in place and takes none.
+// The classes of up to 64 entries of a directory row as bit sets (bit i
+// for entry i), marked or not: white, black, and tile where neither.
+// Entries past the count read as white. Four entries a step, without a
+// branch: dense drawings mix the classes too finely for prediction.
+struct ClassPlanes {
+    uint64_t white, black;
+    uint64_t tile() const { return ~(white | black); }
+};
+
+inline ClassPlanes classPlanes(const uint64_t* e, uint32_t n)
+{
+    ClassPlanes p{0, 0};
+    uint32_t i = 0;
+#if defined(__SSE2__)
+    const __m128i one = _mm_set1_epi32(1), ones = _mm_set1_epi32(-1);
+    for (; i + 4 <= n; i += 4) {
+        const __m128 x = _mm_castsi128_ps(loadVector<__m128i>(e + i));
+        const __m128 y = _mm_castsi128_ps(loadVector<__m128i>(e + i + 2));
+        // The low and the high halves of the four entries.
+        const __m128i lo = _mm_castps_si128(_mm_shuffle_ps(x, y, _MM_SHUFFLE(2, 0, 2, 0)));
+        const __m128i hi = _mm_castps_si128(_mm_shuffle_ps(x, y, _MM_SHUFFLE(3, 1, 3, 1)));
+        const __m128i white =
+            _mm_cmpeq_epi32(_mm_or_si128(_mm_andnot_si128(one, lo), hi), _mm_setzero_si128());
+        const __m128i black =
+            _mm_and_si128(_mm_cmpeq_epi32(hi, ones), _mm_cmpeq_epi32(_mm_or_si128(lo, one), ones));
+        p.white |= uint64_t(_mm_movemask_ps(_mm_castsi128_ps(white))) << i;
+        p.black |= uint64_t(_mm_movemask_ps(_mm_castsi128_ps(black))) << i;
+    }
+#endif
+    for (; i < n; ++i) {
+        p.white |= uint64_t(e[i] < 2) << i;
+        p.black |= uint64_t(e[i] >= TILE_ENTRY_BLACK) << i;
+    }
+    if (n < 64)
+        p.white |= ~uint64_t(0) << n;
+    return p;
+}
+
+// The entries whose pair of classes is among `cells` (bit 3 * target class
+// + source class); white on both sides is in no table's cells.
+inline uint64_t pairsIn(uint32_t cells, const ClassPlanes& t, const ClassPlanes& s)
+{
+    const uint64_t tc[3] = {t.white, t.black, t.tile()}, sc[3] = {s.white, s.black, s.tile()};
+    uint64_t in = 0;
+#pragma GCC unroll 9
+    for (int i = 0; i < 9; ++i)
+        if ((cells >> i) & 1)
+            in |= tc[i / 3] & sc[i % 3];
+    return in;
+}
+
+// Tiles the cells of entries from .. to - 1 of a row take: bit 3 * target
+// class + source class of `mask` says whether a cell takes one.
+inline uint64_t countRowNeeds(const uint64_t* trow, const uint64_t* srow, uint32_t from,
+                              uint32_t to, uint32_t mask)
+{
+    uint64_t needed = 0;
+    for (uint32_t c = from; c < to; c += 64) {
+        const uint32_t n = std::min(64u, to - c);
+        needed += uint64_t(
+            std::popcount(pairsIn(mask, classPlanes(trow + c, n), classPlanes(srow + c, n))));
+    }
+    return needed;
+}
+
+// The inside cells of up to 64 entries of a row, for a target without
+// undo, as bit sets: those that make a tile, those of them on a uniform
+// target (which take a fresh tile: a tile of the target's own is changed in
+// place), and those that store a uniform value.
+struct WordCells {
+    uint64_t tiles, fresh, uniforms;
+};
+
+template <const Table& kTable>
+inline WordCells insideCells(const uint64_t* trow, const uint64_t* srow, uint32_t n)
+{
+    using Cells = InsideCells<kTable>;
+    const ClassPlanes t = classPlanes(trow, n), s = classPlanes(srow, n);
+    return {pairsIn(Cells::tiles, t, s), pairsIn(Cells::fresh, t, s),
+            pairsIn(Cells::uniforms, t, s)};
+}
+
+// Tiles taken by the cells of entries from .. to - 1 of a row away from
+// every edge, for a target without undo.
 template <const Table& kTable>
 inline uint64_t countInsideNeeds(const uint64_t* trow, const uint64_t* srow, uint32_t from,
                                  uint32_t to)
 {
     uint64_t needed = 0;
-    forEntriesNotBothWhite(trow, srow, from, to, [&](uint32_t c) {
-        needed += inCells<InsideCells<kTable>::fresh>(ClassPair(trow[c], srow[c]));
-    });
+    for (uint32_t c = from; c < to; c += 64)
+        needed += uint64_t(
+            std::popcount(insideCells<kTable>(trow + c, srow + c, std::min(64u, to - c)).fresh));
     return needed;
-}
-
-// The inside cells of a row as two bit sets, tile cells and uniform ones
-// (bit c of word c / 64): marked by the pass that counts the tiles a row
-// takes, so that the pass that applies the cells classifies no entry again.
-struct CellMarks {
-    uint64_t* tiles;
-    uint64_t* uniforms;
-};
-
-// Marks the cells of entries 0 .. within - 1 and returns the tiles they take.
-template <const Table& kTable>
-uint64_t markInsideCells(const uint64_t* trow, const uint64_t* srow, uint32_t within,
-                         const CellMarks& marks)
-{
-    using Cells = InsideCells<kTable>;
-    uint64_t needed = 0;
-    for (uint32_t from = 0, w = 0; from < within; from += 64, ++w) {
-        uint64_t tiles = 0, uniforms = 0;
-        forEntriesNotBothWhite(trow, srow, from, std::min(within, from + 64), [&](uint32_t c) {
-            const ClassPair k(trow[c], srow[c]);
-            const uint32_t bit = c - from;
-            needed += inCells<Cells::fresh>(k);
-            tiles |= uint64_t(inCells<Cells::tiles>(k)) << bit;
-            uniforms |= uint64_t(inCells<Cells::uniforms>(k)) << bit;
-        });
-        marks.tiles[w] = tiles;
-        marks.uniforms[w] = uniforms;
-    }
-    return needed;
-}
-
-constexpr uint32_t kSlice = 256; // entries sorted and applied at a time
-
-// The columns of a slice's tile and uniform cells, and the fresh tiles its
-// tile cells on uniform targets take (null after the last: the loop that
-// uses them reads the next one for every cell).
-struct SliceCells {
-    uint32_t tiles[kSlice], uniforms[kSlice];
-    uint32_t* fresh[kSlice + 1];
-    uint32_t nTiles, nUniforms, nFresh;
-};
-
-// Sorts columns from .. to - 1 (to - from <= kSlice) without a branch per
-// entry, from the marks of the counting pass when there are any.
-template <const Table& kTable>
-void sortSlice(const uint64_t* trow, const uint64_t* srow, uint32_t from, uint32_t to,
-               const CellMarks* marks, SliceCells& out)
-{
-    using Cells = InsideCells<kTable>;
-    out.nTiles = out.nUniforms = out.nFresh = 0;
-    if (marks) {
-        for (uint32_t w = from / 64; w < (to + 63) / 64; ++w) {
-            for (uint64_t b = marks->tiles[w]; b; b &= b - 1) {
-                const uint32_t c = 64 * w + uint32_t(std::countr_zero(b));
-                out.tiles[out.nTiles++] = c;
-                out.nFresh += !TileEntryTile(trow[c]);
-            }
-            for (uint64_t b = marks->uniforms[w]; b; b &= b - 1)
-                out.uniforms[out.nUniforms++] = 64 * w + uint32_t(std::countr_zero(b));
-        }
-        return;
-    }
-    forEntriesNotBothWhite(trow, srow, from, to, [&](uint32_t c) {
-        const ClassPair k(trow[c], srow[c]);
-        out.tiles[out.nTiles] = c;
-        out.nTiles += inCells<Cells::tiles>(k);
-        out.nFresh += inCells<Cells::fresh>(k);
-        out.uniforms[out.nUniforms] = c;
-        out.nUniforms += inCells<Cells::uniforms>(k);
-    });
 }
 
 // One row of an operation on a target without undo that leaves its source
-// alone, away from the bottom edge, a slice at a time: the tile cells run
-// in directory order in one loop without a branch per entry (dense drawings
-// mix the classes too finely for prediction), each written over t's own
-// tile or into a fresh one; then the uniform cells. The tiles of every
-// entry up to kAheadCells tile cells ahead are asked for, those the work
-// skips included, so that the target's and the source's tiles come in as
-// two whole streams: read with gaps, they came more slowly than whole.
-// Every entry is its own cell, so the order does not matter. The edge
-// column, if the row has one, goes through applyCell, which clips.
+// alone, away from the bottom edge, 64 entries at a time: their tile cells
+// run in directory order in one loop without a branch per entry, each
+// written over t's own tile or into a fresh one; then their uniform cells.
+// The tiles of every entry up to kAheadEntries in front of the work are
+// asked for, those the work skips included, so that the target's and the
+// source's tiles come in as two whole streams: read with gaps, they came
+// more slowly than whole. The edge column, if the row has one, goes
+// through applyCell, which clips.
 template <const Table& kTable, typename Logic, typename TileOp>
 void combinePlainRow(TPicture* target, uint32_t r, uint64_t* trow, const uint64_t* srow,
-                     uint32_t within, uint32_t cols, const CellMarks* marks, Logic logic,
-                     TileOp tileOp, TileReserve* reserve)
+                     uint32_t within, uint32_t cols, Logic logic, TileOp tileOp,
+                     TileReserve* reserve)
 {
-    constexpr uint32_t kAheadCells = 16;
-    SliceCells cells;
+    constexpr uint32_t kAheadEntries = 24;
     uint32_t asked = 0;
-    auto ask = [&](uint32_t c) {
-        for (const uint32_t end = std::min(within, c + 1); asked < end; ++asked) {
-            prefetchEntry(trow + asked);
-            prefetchEntry(srow + asked);
-        }
-    };
-    for (uint32_t from = 0; from < within; from += kSlice) {
-        sortSlice<kTable>(trow, srow, from, std::min(within, from + kSlice), marks, cells);
-        for (uint32_t i = 0; i < cells.nFresh; ++i)
-            cells.fresh[i] = TakeReservedTile(reserve);
-        cells.fresh[cells.nFresh] = nullptr;
-        const uint32_t n = cells.nTiles;
-        for (uint32_t i = 0; i < std::min(n, kAheadCells); ++i)
-            ask(cells.tiles[i]);
-        for (uint32_t i = 0, f = 0; i < n; ++i) {
-            if (i + kAheadCells < n)
-                ask(cells.tiles[i + kAheadCells]);
-            const uint32_t c = cells.tiles[i];
+    uint32_t* fresh[65]; // a null after the last: owned cells read the next one too
+    for (uint32_t from = 0; from < within; from += 64) {
+        const WordCells cells =
+            insideCells<kTable>(trow + from, srow + from, std::min(64u, within - from));
+        const int nFresh = std::popcount(cells.fresh);
+        for (int i = 0; i < nFresh; ++i)
+            fresh[i] = TakeReservedTile(reserve);
+        fresh[nFresh] = nullptr;
+        int f = 0;
+        for (uint64_t b = cells.tiles; b; b &= b - 1) {
+            const uint32_t c = from + uint32_t(std::countr_zero(b));
+            for (const uint32_t end = std::min(within, c + kAheadEntries); asked < end; ++asked) {
+                prefetchEntry(trow + asked);
+                prefetchEntry(srow + asked);
+            }
             const uint64_t t = trow[c];
             const bool owned = TileEntryTile(t);
-            uint32_t* out = owned ? TileEntryPointer(t) : cells.fresh[f];
+            uint32_t* out = owned ? TileEntryPointer(t) : fresh[f];
             f += !owned;
             combineTileInto(out, TileEntryWords(t), TileEntryWords(srow[c]), logic, false);
             // An owned tile keeps its undo mark, as a tile changed in place.
             trow[c] = TileEntryFromPointer(out) | (t & uint64_t(owned));
         }
-        for (uint32_t i = 0; i < cells.nUniforms; ++i) {
-            const uint32_t c = cells.uniforms[i];
+        for (uint64_t b = cells.uniforms; b; b &= b - 1) {
+            const uint32_t c = from + uint32_t(std::countr_zero(b));
             const Cell cell = kTable[classOf(trow[c])][classOf(srow[c])];
             if (TileEntryTile(trow[c]))
                 FreeTileBlock(target, TileEntryPointer(trow[c]));
@@ -498,21 +441,11 @@ int combine(TPicture* target, TPicture* source, int32_t mode, Logic logic, const
             atEdge |= uint32_t((needs.bits[t][s] >> 1) && !owned) << (3 * t + s);
         }
     // Rows away from the bottom edge of a target without undo, whose source
-    // stays, the common case: combinePlainRow. Their inside cells are
-    // marked while counting, when the marks' memory is there (from the
-    // toolbox heap; without it they are sorted again as they are applied).
+    // stays, the common case: combinePlainRow.
     const uint32_t plainRows = undo || mode != 0 ? 0
                                : edges.rowEdge   ? std::min(rows, edges.lastRow)
                                                  : rows;
     const uint32_t within = std::min(cols, edgeColumn);
-    const uint64_t markWords = (uint64_t(within) + 63) / 64;
-    uint64_t* markBits = plainRows > 0
-                             ? static_cast<uint64_t*>(ToolboxAlloc(2 * plainRows * markWords * 8))
-                             : nullptr;
-    auto marksOf = [&](uint32_t r) {
-        uint64_t* row = markBits + 2 * markWords * r;
-        return CellMarks{row, row + markWords};
-    };
     uint64_t needed = 0;
     for (uint32_t r = 0; r < rows; ++r) {
         const uint64_t* trow = target->rowTable[r];
@@ -520,9 +453,7 @@ int combine(TPicture* target, TPicture* source, int32_t mode, Logic logic, const
         const bool rowEdge = edges.rowEdge && r == edges.lastRow;
         if (!undo) {
             needed += rowEdge ? countRowNeeds(trow, srow, 0, within, atEdge)
-                      : markBits && r < plainRows
-                          ? markInsideCells<table>(trow, srow, within, marksOf(r))
-                          : countInsideNeeds<table>(trow, srow, 0, within);
+                              : countInsideNeeds<table>(trow, srow, 0, within);
             needed += countRowNeeds(trow, srow, within, cols, atEdge);
             continue;
         }
@@ -535,19 +466,14 @@ int combine(TPicture* target, TPicture* source, int32_t mode, Logic logic, const
         }
     }
     TileReserve reserve;
-    if (!ReserveTPictureTiles(target, needed, &reserve)) {
-        ToolboxFree(markBits);
+    if (!ReserveTPictureTiles(target, needed, &reserve))
         return rastReportError(RAST_OUT_OF_MEMORY, context);
-    }
     if (target->changes || (mode != 0 && source->changes)) [[unlikely]]
         noteCombinedRows(target, source, mode, table, rows, cols);
 
-    for (uint32_t r = 0; r < plainRows; ++r) {
-        const CellMarks marks = markBits ? marksOf(r) : CellMarks{};
+    for (uint32_t r = 0; r < plainRows; ++r)
         combinePlainRow<table>(target, r, target->rowTable[r], source->rowTable[r], within, cols,
-                               markBits ? &marks : nullptr, logic, tileOp, &reserve);
-    }
-    ToolboxFree(markBits);
+                               logic, tileOp, &reserve);
     for (uint32_t r = plainRows; r < rows; ++r) {
         uint64_t* trow = target->rowTable[r];
         uint64_t* srow = source->rowTable[r];

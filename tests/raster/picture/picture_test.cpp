@@ -1299,32 +1299,28 @@ TEST_F(PictureTest, LayingOutAGrowingPictureAndWithoutMemory)
     EXPECT_EQ(modelFromPicture(p.get()), model);
 }
 
-// In place on a target without undo, the cells of a row are marked while
-// the tiles are counted, in memory from the command's toolbox heap; outside
-// a command, or when that memory is short, they are sorted again as they
-// are applied. Both ways give the model's pixels, edges and long rows too.
-TEST_F(PictureTest, InPlaceOperationsWithAndWithoutCellMarksMatchModel)
+// In place on a target without undo, the cells of a row are classified 64
+// entries at a time, four at a step: long rows, rows that end inside such a
+// step, edges, and entries that carry the saved mark (as a step's own
+// writes leave them) must all give the model's pixels.
+TEST_F(PictureTest, InPlaceOperationsOnLongRowsAndMarkedEntriesMatchModel)
 {
     const uint32_t sizes[][2] = {{70, 8200}, {95, 97}, {64, 1024}, {33, 31}, {200, 2000}};
     int round = 0;
     for (const auto& size : sizes)
         for (int op = 0; op < 4; ++op)
-            for (int way = 0; way < 3; ++way, ++round) {
+            for (int marked = 0; marked < 2; ++marked, ++round) {
                 SCOPED_TRACE("round " + std::to_string(round));
-                const BitModel mt = round % 2 ? tileKindModel(size[0], size[1], uint32_t(round))
-                                              : randomModel(size[0], size[1], rng);
+                const BitModel mt = round / 2 % 2 ? tileKindModel(size[0], size[1], uint32_t(round))
+                                                  : randomModel(size[0], size[1], rng);
                 const BitModel ms = tileKindModel(size[0], size[1], uint32_t(round + 1));
                 PictureHandle t(pictureFromModel(mt));
                 PictureHandle s(pictureFromModel(ms));
-                if (way == 1)
-                    ToolboxHeapEnd(); // no command: no toolbox heap
-                if (way == 2)
-                    heapFailNthAllocation(1); // the marks' memory is refused
+                if (marked)
+                    for (TPicture* p : {t.get(), s.get()})
+                        for (uint32_t i = 0; i < p->tileCount; ++i)
+                            TPictureDirectory(p)[i] |= TILE_ENTRY_SAVED;
                 const int done = apply(Op(op), t.get(), s.get(), 0);
-                heapFailNthAllocation(0);
-                if (way == 1) {
-                    ASSERT_EQ(ToolboxHeapBegin(), 1);
-                }
                 ASSERT_EQ(done, 1);
                 EXPECT_EQ(modelFromPicture(t.get()), naive(Op(op), mt, ms));
                 EXPECT_EQ(modelFromPicture(s.get()), ms);
