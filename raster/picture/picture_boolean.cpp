@@ -361,42 +361,43 @@ inline uint64_t countInsideNeeds(const uint64_t* trow, const uint64_t* srow, uin
 
 // One row of an operation on a target without undo that leaves its source
 // alone, away from the bottom edge, 64 entries at a time: their tile cells
-// run in directory order in one loop without a branch per entry, each
-// written over t's own tile or into a fresh one; then their uniform cells.
-// The tiles of every entry up to kAheadEntries in front of the work are
-// asked for, those the work skips included, so that the target's and the
-// source's tiles come in as two whole streams: read with gaps, they came
-// more slowly than whole. The edge column, if the row has one, goes
-// through applyCell, which clips.
+// on the target's own tiles, changed in place, then those that take a fresh
+// tile (written past the caches when `stream`: its lines are written whole,
+// so reading them in first would only cost bandwidth), each in one loop
+// without a branch per entry; then their uniform cells. The tiles of every
+// entry up to kAheadEntries in front of the work are asked for, those the
+// work skips included, so that the target's and the source's tiles come in
+// as two whole streams: read with gaps, they came more slowly than whole.
+// The edge column, if the row has one, goes through applyCell, which clips.
 template <const Table& kTable, typename Logic, typename TileOp>
 void combinePlainRow(TPicture* target, uint32_t r, uint64_t* trow, const uint64_t* srow,
-                     uint32_t within, uint32_t cols, Logic logic, TileOp tileOp,
+                     uint32_t within, uint32_t cols, Logic logic, TileOp tileOp, bool stream,
                      TileReserve* reserve)
 {
     constexpr uint32_t kAheadEntries = 24;
     uint32_t asked = 0;
-    uint32_t* fresh[65]; // a null after the last: owned cells read the next one too
+    auto askUpTo = [&](uint32_t c) {
+        for (const uint32_t end = std::min(within, c + kAheadEntries); asked < end; ++asked) {
+            prefetchEntry(trow + asked);
+            prefetchEntry(srow + asked);
+        }
+    };
     for (uint32_t from = 0; from < within; from += 64) {
         const WordCells cells =
             insideCells<kTable>(trow + from, srow + from, std::min(64u, within - from));
-        const int nFresh = std::popcount(cells.fresh);
-        for (int i = 0; i < nFresh; ++i)
-            fresh[i] = TakeReservedTile(reserve);
-        fresh[nFresh] = nullptr;
-        int f = 0;
-        for (uint64_t b = cells.tiles; b; b &= b - 1) {
+        // An owned tile keeps its entry, undo mark included.
+        for (uint64_t b = cells.tiles & ~cells.fresh; b; b &= b - 1) {
             const uint32_t c = from + uint32_t(std::countr_zero(b));
-            for (const uint32_t end = std::min(within, c + kAheadEntries); asked < end; ++asked) {
-                prefetchEntry(trow + asked);
-                prefetchEntry(srow + asked);
-            }
-            const uint64_t t = trow[c];
-            const bool owned = TileEntryTile(t);
-            uint32_t* out = owned ? TileEntryPointer(t) : fresh[f];
-            f += !owned;
-            combineTileInto(out, TileEntryWords(t), TileEntryWords(srow[c]), logic, false);
-            // An owned tile keeps its undo mark, as a tile changed in place.
-            trow[c] = TileEntryFromPointer(out) | (t & uint64_t(owned));
+            askUpTo(c);
+            uint32_t* tile = TileEntryPointer(trow[c]);
+            combineTileInto(tile, tile, TileEntryWords(srow[c]), logic, false);
+        }
+        for (uint64_t b = cells.fresh; b; b &= b - 1) {
+            const uint32_t c = from + uint32_t(std::countr_zero(b));
+            askUpTo(c);
+            uint32_t* tile = TakeReservedTile(reserve);
+            combineTileInto(tile, TileEntryWords(trow[c]), TileEntryWords(srow[c]), logic, stream);
+            trow[c] = TileEntryFromPointer(tile);
         }
         for (uint64_t b = cells.uniforms; b; b &= b - 1) {
             const uint32_t c = from + uint32_t(std::countr_zero(b));
@@ -471,9 +472,14 @@ int combine(TPicture* target, TPicture* source, int32_t mode, Logic logic, const
     if (target->changes || (mode != 0 && source->changes)) [[unlikely]]
         noteCombinedRows(target, source, mode, table, rows, cols);
 
+    // Over more entries than the caches hold tiles, fresh tiles would not
+    // stay in them anyway.
+    const bool stream = uint64_t(rows) * cols > kStreamedTiles;
     for (uint32_t r = 0; r < plainRows; ++r)
         combinePlainRow<table>(target, r, target->rowTable[r], source->rowTable[r], within, cols,
-                               logic, tileOp, &reserve);
+                               logic, tileOp, stream, &reserve);
+    if (stream)
+        StreamedTileWordsDone();
     for (uint32_t r = plainRows; r < rows; ++r) {
         uint64_t* trow = target->rowTable[r];
         uint64_t* srow = source->rowTable[r];
