@@ -58,6 +58,7 @@ size_t gReusedBytes = 0;
 BlockHeader** gReused = nullptr;
 size_t gReusedCount = 0;
 size_t gReusedCapacity = 0;
+size_t gPromised = 0; // kept blocks set aside for requests promised to succeed
 
 void poison(BlockHeader* h, bool on)
 {
@@ -187,10 +188,12 @@ static_assert(alignof(std::max_align_t) >= 16);
 
 static void* allocate(HeapHandle heap, size_t bytes, bool zero)
 {
-    if (!heap || bytes > kMaxRequest || injectedFailure())
+    const bool promised = gPromised != 0 && bytes == gReusedBytes;
+    if (!heap || bytes > kMaxRequest || (!promised && injectedFailure()))
         return nullptr;
     BlockHeader* h;
     if (gReusedCount != 0 && bytes == gReusedBytes) {
+        gPromised -= promised;
         h = gReused[--gReusedCount];
         poison(h, false);
     } else if (bytes >= kHeapLargeBlockBytes && (h = takeLarge(bytes)) != nullptr) {
@@ -277,8 +280,26 @@ void heapReuseBlocksOf(size_t bytes)
     gReusedBytes = bytes;
 }
 
+int heapPromiseReusedBlocks(size_t count)
+{
+    if (count == 0)
+        return 1;
+    if (gReusedCount - gPromised < count)
+        return 0;
+    if (injectedFailure())
+        return -1;
+    gPromised += count;
+    return 1;
+}
+
+void heapForgoPromisedBlocks(size_t count)
+{
+    gPromised -= count < gPromised ? count : gPromised;
+}
+
 void heapReleaseReusedBlocks()
 {
+    gPromised = 0;
     while (gKeptLargeCount > 0)
         dropOldestLarge();
     if (!gReused)

@@ -23,6 +23,16 @@
 // heapReleaseReusedBlocks gives it all back to the system (the program
 // calls it as a document window closes).
 //
+// Promises: heapPromiseReusedBlocks(n) sets n kept blocks of the reused
+// size aside for the next n requests of that size, which then cannot fail:
+// 1 when it did, 0 when fewer are kept (nothing is promised), -1 when the
+// promise, a request itself, fails by injection. An operation that must
+// not fail halfway then takes its blocks as it goes instead of all at once
+// beforehand: taking a block writes its header, and thousands of those
+// writes in a row wait on one cache miss after another.
+// heapForgoPromisedBlocks(n) gives back n promised blocks not taken; a
+// release of the reused blocks ends every promise.
+//
 // Large blocks: a freed block of kHeapLargeBlockBytes or more (up to half
 // of kHeapKeptLargeBytes) is kept too, the oldest given back once the kept
 // ones would pass kHeapKeptLargeBytes, and the next request of exactly its
@@ -62,6 +72,8 @@ constexpr size_t kHeapLargeBlockBytes = size_t(256) << 10;
 constexpr size_t kHeapKeptLargeBytes = size_t(64) << 20;
 
 void heapReuseBlocksOf(size_t bytes);
+[[nodiscard]] int heapPromiseReusedBlocks(size_t count);
+void heapForgoPromisedBlocks(size_t count);
 void heapReleaseReusedBlocks();
 size_t heapReusedBlockCount(); // blocks kept for reuse
 size_t heapKeptLargeBytes();   // bytes of large blocks kept

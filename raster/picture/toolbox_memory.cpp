@@ -221,12 +221,24 @@ int BlockPoolReserve(BlockPool* pool, uint64_t count, BlockPoolReservation* rese
 {
     reserve->spareBlocks = nullptr;
     reserve->lastSpare = nullptr;
+    reserve->promisedBlocks = 0;
     const uint64_t atHand = uint64_t(pool->slotsPerBlock - pool->nextSlot) +
                             (pool->itemSize > 8 ? uint64_t(pool->freeCount) : 0);
     if (count <= atHand)
         return 1;
     if (pool->slotsPerBlock <= 0)
         return 0;
+    const uint64_t slots = uint64_t(pool->slotsPerBlock);
+    const uint64_t blocks = (count - atHand + slots - 1) / slots;
+    if (pool->heap && blocks <= SIZE_MAX) {
+        const int promised = heapPromiseReusedBlocks(size_t(blocks));
+        if (promised < 0)
+            return 0;
+        if (promised > 0) {
+            reserve->promisedBlocks = blocks;
+            return 1;
+        }
+    }
     for (uint64_t missing = count - atHand; missing > 0;) {
         void* block = newPoolBlock(pool);
         if (!block) {
@@ -250,9 +262,14 @@ void* BlockPoolAllocReserved(BlockPool* pool, BlockPoolReservation* reserve)
     if (void* item = takeAtHand(pool))
         return item;
     void* block = reserve->spareBlocks;
-    if (!block)
-        return nullptr; // more taken than reserved
-    reserve->spareBlocks = linkOf(block);
+    if (block) {
+        reserve->spareBlocks = linkOf(block);
+    } else {
+        if (reserve->promisedBlocks == 0)
+            return nullptr; // more taken than reserved
+        --reserve->promisedBlocks;
+        block = newPoolBlock(pool);
+    }
     linkPoolBlock(pool, block);
     pool->nextSlot = 1;
     return BlockPoolFirstSlot(block);
@@ -260,6 +277,8 @@ void* BlockPoolAllocReserved(BlockPool* pool, BlockPoolReservation* reserve)
 
 void BlockPoolReleaseReserve(BlockPool* pool, BlockPoolReservation* reserve)
 {
+    heapForgoPromisedBlocks(size_t(reserve->promisedBlocks));
+    reserve->promisedBlocks = 0;
     while (void* block = reserve->spareBlocks) {
         reserve->spareBlocks = linkOf(block);
         freePoolBlock(pool, block);

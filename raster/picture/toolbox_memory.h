@@ -96,11 +96,12 @@ inline char* BlockPoolFirstSlot(void* block)
 // Reservation: an operation that must not fail halfway first makes sure
 // that its next `count` allocations will succeed. The items already at hand
 // (the current block's slots and the free list) count; the blocks still
-// missing are taken from the heap at once and kept aside until the pool
-// needs them.
+// missing are promised by the pool's heap from the freed blocks it keeps,
+// or else taken from it at once and kept aside until the pool needs them.
 struct BlockPoolReservation {
-    void* spareBlocks; // blocks taken in advance, chained through their link
-    void* lastSpare;   // the last of them: blocks are used in the order taken
+    void* spareBlocks;       // blocks taken in advance, chained through their link
+    void* lastSpare;         // the last of them: blocks are used in the order taken
+    uint64_t promisedBlocks; // blocks the heap promised, not yet taken
 };
 [[nodiscard]] int BlockPoolReserve(BlockPool* pool, uint64_t count, BlockPoolReservation* reserve);
 [[nodiscard]] void* BlockPoolAllocReserved(BlockPool* pool, BlockPoolReservation* reserve);

@@ -419,6 +419,7 @@ TPicture* CropCopyTPicture(const TPicture* picture, uint32_t* xOffset, uint32_t*
                 out = TileEntryWhite(e) ? TILE_ENTRY_WHITE : TILE_ENTRY_BLACK;
             }
         }
+    ReleaseReservedTiles(cropped, &reserve);
     *xOffset = c0 * 32;
     *yOffset = r0 * 32;
     return cropped;

@@ -216,6 +216,51 @@ TEST_F(HeapTest, KeptBlocksAreTakenAgainInReverseOrderAndFailuresStillInjected)
     heapReuseBlocksOf(0);
 }
 
+// A promise sets kept blocks aside: the promised requests succeed whatever
+// failure is injected, the promise itself being the request that fails;
+// more than is kept is refused and promises nothing.
+TEST_F(HeapTest, PromisedBlocksAreTakenWithoutFailAndTheRestForgone)
+{
+    constexpr size_t kSize = 4160;
+    heapReuseBlocksOf(kSize);
+    HeapHandle h = heapCreate(0);
+    std::vector<void*> blocks;
+    for (int i = 0; i < 4; ++i)
+        blocks.push_back(heapAlloc(h, kSize));
+    for (void* b : blocks)
+        heapFree(h, b);
+    ASSERT_EQ(heapReusedBlockCount(), 4u);
+
+    heapFailNthAllocation(1);
+    EXPECT_EQ(heapPromiseReusedBlocks(5), 0); // not a request: the failure is still to come
+    EXPECT_EQ(heapPromiseReusedBlocks(1), -1);
+    ASSERT_EQ(heapPromiseReusedBlocks(2), 1);
+    EXPECT_EQ(heapPromiseReusedBlocks(3), 0); // two of the four are set aside
+    heapFailEveryAllocationFrom(1);
+    void* first = heapAlloc(h, kSize);
+    void* second = heapAlloc(h, kSize);
+    EXPECT_NE(first, nullptr);
+    EXPECT_NE(second, nullptr);
+    EXPECT_EQ(heapAlloc(h, kSize), nullptr) << "only the promised requests pass";
+    heapFailNthAllocation(0);
+    EXPECT_EQ(heapReusedBlockCount(), 2u);
+
+    ASSERT_EQ(heapPromiseReusedBlocks(2), 1);
+    EXPECT_NE(heapAlloc(h, kSize), nullptr);
+    heapForgoPromisedBlocks(1); // one taken, one given back
+    heapFailNthAllocation(1);
+    EXPECT_EQ(heapAlloc(h, kSize), nullptr) << "no promise is left";
+    heapFailNthAllocation(0);
+    EXPECT_EQ(heapPromiseReusedBlocks(1), 1);
+    heapReleaseReusedBlocks(); // ends the promise with the blocks
+    heapFailNthAllocation(1);
+    EXPECT_EQ(heapAlloc(h, kSize), nullptr);
+    heapFailNthAllocation(0);
+    heapDestroy(h);
+    heapReleaseReusedBlocks();
+    heapReuseBlocksOf(0);
+}
+
 } // namespace
 
 namespace {
