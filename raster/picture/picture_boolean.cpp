@@ -8,7 +8,7 @@
 // Method: each operation is a 3 x 3 table over the classes of the target
 // and source entries (white, black, tile) giving a cell: keep the target,
 // store a uniform value, or build a tile. A first pass over the directories
-// counts the tiles the cells will need, which are then taken at once; the
+// counts the tiles the cells will need, which are then reserved; the
 // second pass applies the cells and cannot fail. A target tile is changed
 // in place when the entry owns it (no undo, or already recorded in this
 // step); otherwise the old tile stays with the undo record and the result
