@@ -346,19 +346,6 @@ inline WordCells insideCells(const uint64_t* trow, const uint64_t* srow, uint32_
             pairsIn(Cells::uniforms, t, s)};
 }
 
-// Tiles taken by the cells of entries from .. to - 1 of a row away from
-// every edge, for a target without undo.
-template <const Table& kTable>
-inline uint64_t countInsideNeeds(const uint64_t* trow, const uint64_t* srow, uint32_t from,
-                                 uint32_t to)
-{
-    uint64_t needed = 0;
-    for (uint32_t c = from; c < to; c += 64)
-        needed += uint64_t(
-            std::popcount(insideCells<kTable>(trow + c, srow + c, std::min(64u, to - c)).fresh));
-    return needed;
-}
-
 // One row of an operation on a target without undo that leaves its source
 // alone, away from the bottom edge, 64 entries at a time: their tile cells
 // on the target's own tiles, changed in place, then those that take a fresh
@@ -454,7 +441,7 @@ int combine(TPicture* target, TPicture* source, int32_t mode, Logic logic, const
         const bool rowEdge = edges.rowEdge && r == edges.lastRow;
         if (!undo) {
             needed += rowEdge ? countRowNeeds(trow, srow, 0, within, atEdge)
-                              : countInsideNeeds<table>(trow, srow, 0, within);
+                              : countRowNeeds(trow, srow, 0, within, InsideCells<table>::fresh);
             needed += countRowNeeds(trow, srow, within, cols, atEdge);
             continue;
         }
