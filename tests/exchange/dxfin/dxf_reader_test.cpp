@@ -673,6 +673,21 @@ TEST(DxfReaderModelSpace, EntityNames)
     EXPECT_EQ(db.EntityName(99), "");
 }
 
+// An MTEXT's column width is its group 41; the columns object a later
+// version puts after the text (group 101) reuses 41 for its own values.
+TEST(DxfReaderModelSpace, MtextColumnWidth)
+{
+    const std::string file = WithEntities("0\nMTEXT\n40\n2.5\n41\n30\n1\nabc\n"
+                                          "0\nMTEXT\n1\nabc\n101\nEmbedded Object\n41\n9\n");
+    DxfInputDatabase db;
+    ASSERT_TRUE(db.Parse(file)) << db.error();
+    tagDXFMTEXT text;
+    ASSERT_TRUE(db.Get(0, text));
+    EXPECT_EQ(text.columnWidth, 30);
+    ASSERT_TRUE(db.Get(1, text));
+    EXPECT_EQ(text.columnWidth, 0);
+}
+
 // A heavy polyline's SEQEND is an entity of its own: its layer, colour and
 // line type are not the polyline's (ezdxf reads the polyline's from the
 // POLYLINE pairs alone).
