@@ -455,6 +455,9 @@ TEST(DxfReaderTexts, CodePagesOfEveryFamilyAsEzdxfReadsThem)
         tagDXFTEXT text;
         ASSERT_TRUE(db.Get(0, text));
         EXPECT_EQ(Hex(text.text), lines[0][0]);
+        std::ifstream in(file, std::ios::binary);
+        writeFuzzSeed("dxf_reader", std::string("codepage-") + page,
+                      std::string(std::istreambuf_iterator<char>(in), {}));
     }
 }
 
