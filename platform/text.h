@@ -18,8 +18,11 @@ enum class Unconvertible { Fail, Replace };
                                 Unconvertible mode = Unconvertible::Fail, bool* replaced = nullptr);
 [[nodiscard]] bool utf16ToCp932(std::u16string_view in, std::string& out,
                                 Unconvertible mode = Unconvertible::Fail, bool* replaced = nullptr);
-// Text in one of the East Asian Windows code pages 932, 936, 949, 950 and
-// 1361 (Johab); false for any other code page or for bytes it cannot read.
+// Text in a Windows code page: the East Asian 932, 936, 949, 950 and 1361
+// (Johab), the single-byte ANSI pages 874 and 1250 … 1258, the DOS pages
+// 437, 737, 775, 850, 852, 855, 857, 860 … 866 and 869, Mac Roman (10000)
+// and ISO 8859-1 … 9 (28591 … 28599); false for any other code page or for
+// bytes it cannot read (a byte a page leaves undefined).
 [[nodiscard]] bool codePageToUtf16(int codePage, std::string_view in, std::u16string& out);
 
 // Convenience forms for text known to be valid (literals, our own UTF-16):

@@ -28,10 +28,79 @@ bool IsAsciiDigit(char16_t c)
     return c >= u'0' && c <= u'9';
 }
 
-// The ';' that ends a code's argument, or npos.
-size_t ArgumentEnd(std::u16string_view s, size_t from)
+// What follows a code letter: a name or list up to ';' (font, paragraph),
+// one character (alignment), a whole number (colours) or a real with an
+// optional "x" (height, width, tracking, oblique). A value's ';' may be
+// left out; the text after the value is text.
+enum class Argument { Unknown, Named, Character, Whole, Real };
+
+Argument ArgumentKind(char16_t code)
 {
-    return from >= s.size() ? std::u16string_view::npos : s.find(u';', from);
+    switch (code) {
+    case u'F':
+    case u'f':
+    case u'p': return Argument::Named;
+    case u'A': return Argument::Character;
+    case u'C':
+    case u'c': return Argument::Whole;
+    case u'H':
+    case u'W':
+    case u'T':
+    case u'Q': return Argument::Real;
+    default: return Argument::Unknown;
+    }
+}
+
+// A digit as values are written: ASCII or full width.
+bool IsValueDigit(char16_t c)
+{
+    return IsAsciiDigit(c) || (c >= 0xFF10 && c <= 0xFF19);
+}
+
+// Where the argument from `from` ends: the ';' of a named one (npos when
+// the text ends first), else the first character past the value, which is
+// its ';' when it has one.
+size_t ArgumentEnd(std::u16string_view s, size_t from, Argument kind)
+{
+    const size_t n = s.size();
+    if (from >= n)
+        return std::u16string_view::npos;
+    switch (kind) {
+    case Argument::Named: return s.find(u';', from);
+    case Argument::Character: return from + 1;
+    case Argument::Whole: {
+        size_t j = from;
+        while (j < n && IsAsciiDigit(s[j]))
+            ++j;
+        return j;
+    }
+    default: break;
+    }
+    // [+-] digits [. digits] [e [+-] digits] [x], full-width forms alike.
+    auto is = [&](size_t j, char16_t ascii) {
+        return j < n && (s[j] == ascii || s[j] == char16_t(ascii + 0xFEE0));
+    };
+    size_t j = from;
+    if (is(j, u'+') || is(j, u'-'))
+        ++j;
+    while (j < n && IsValueDigit(s[j]))
+        ++j;
+    if (is(j, u'.'))
+        for (++j; j < n && IsValueDigit(s[j]);)
+            ++j;
+    if ((is(j, u'e') || is(j, u'E')) && j + 1 < n) {
+        size_t k = j + 1;
+        if (is(k, u'+') || is(k, u'-'))
+            ++k;
+        if (k < n && IsValueDigit(s[k])) {
+            while (k < n && IsValueDigit(s[k]))
+                ++k;
+            j = k;
+        }
+    }
+    if (is(j, u'x'))
+        ++j;
+    return j;
 }
 
 // A width such as "0.8" or "０．８" (full-width digits count as digits).
@@ -174,20 +243,27 @@ MtextConversion ConvertMtextCodes(std::u16string_view s, double widthFactor)
                 }
                 stack = true;
                 continue;
+            case u'N': out += u"\r\n"; continue; // a new column reads as a new line
+            case u'K':
+            case u'k': continue; // strike-through: no marker, no argument
             default: break;
             }
-            if (!IsAsciiLetter(code)) {
-                // Not a code: the backslash stands for itself.
+            if (!IsAsciiLetter(code) || ArgumentKind(code) == Argument::Unknown) {
+                // Not a code this text knows: the backslash and what follows
+                // it stand for themselves.
                 out += u'\\';
                 --i;
                 continue;
             }
-            const size_t end = ArgumentEnd(s, i);
+            size_t end = ArgumentEnd(s, i, ArgumentKind(code));
             if (end == std::u16string_view::npos)
                 continue; // cut short: only the code letter goes
             const std::u16string_view argument = s.substr(i, end - i);
+            // A value's ';' is optional; a name's is where it ends.
+            if (end >= n || s[end] != u';')
+                --end;
             if (code == u'A' && argument.size() == 1 && argument[0] >= u'0' &&
-                argument[0] <= u'2') {
+                argument[0] <= u'2' && end + 1 < n) {
                 if (!out.empty() && part == OpenPart::None) {
                     if (argument[0] == u'0') {
                         out += kSubscript;

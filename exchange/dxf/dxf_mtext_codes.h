@@ -10,8 +10,14 @@
 // over- and underline each depth opened, the one raised, lowered, centred
 // or stacked part that may be open and whether a stack is being read
 // (from "\S" or "±" to its ";"). Formatting codes it has no marker for
-// (height, colour, tracking, oblique, alignment of the paragraph ...) are
-// dropped with their argument. Every code is read only as far as the text
+// (height, colour, tracking, oblique, paragraph, strike-through ...) are
+// dropped with their argument, and an argument is only what its code
+// takes: a name up to ';' (font, paragraph), one character (alignment), a
+// whole number (colours) or a real with an optional "x" (height, width,
+// tracking, oblique), whose ';' may be left out. Codes without an argument
+// (\K \k \L \l \O \o \P \N \X \~) take none; "\N" (new column) is a line
+// break. A backslash before a letter that is no code stands for itself, so
+// nothing after it is lost. Every code is read only as far as the text
 // goes: a code cut short by the end of the text ends there.
 //
 // DecodePercentCodes turns "%%d", "%%c", "%%p", "%%%", "%%o", "%%u" and

@@ -2,6 +2,8 @@
 
 #include "platform/text.h"
 
+#include <string_view>
+
 int32_t HatchEdgeKind(const tagDXFHATCHEDGE& edge)
 {
     static constexpr int32_t kinds[] = {1, 2, 3, 4, 99};
@@ -77,6 +79,24 @@ int EscapeCodePage(char16_t digit)
 }
 
 } // namespace
+
+std::u16string DxfSymbolName(const std::u16string& name)
+{
+    auto blank = [](char16_t c) {
+        return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == u'\u3000';
+    };
+    size_t end = name.size();
+    while (end > 0 && blank(name[end - 1]))
+        --end;
+    std::u16string out = name.substr(0, end);
+    // A symbol name may not hold these: readers reject the table entry, and
+    // a backslash would read as the start of a "\U+" escape.
+    for (char16_t& c : out)
+        if (c < 0x20 || c == 0x7F ||
+            std::u16string_view(u"<>/\\\":;?*|,=`").find(c) != std::u16string_view::npos)
+            c = u'_';
+    return out;
+}
 
 std::u16string DecodeDxfEscapes(const std::u16string& text)
 {

@@ -98,6 +98,7 @@ struct tagDXFMTEXT : tagDXFENTITY {
     double unused3 = 0;
     double rotation = 0; // degrees
     int32_t unused4 = 0;
+    double columnWidth = 0; // group 41, read by the input: the width lines wrap at; 0 none
 };
 
 // Single-line text (filled by the input only).
@@ -364,6 +365,11 @@ void AddLineEdge(tagDXFHATCHLOOP& loop, double x1, double y1, double x2, double 
 // An insert of `blockName` at (x, y) with scale 1, rotation 0, line type
 // "BYLAYER", no layer and style code -255.
 void SetInsert(tagDXFINSERT& record, const std::u16string& blockName, double x, double y);
+// A name as a DXF symbol table may hold it (what the output names a layer
+// by): trailing blanks (ideographic space too) cut, control characters and
+// <>/\":;?*|,=` made '_'.
+std::u16string DxfSymbolName(const std::u16string& name);
+
 // Undoes "\U+XXXX" (a UTF-16 code) and "\M+nXXXX" (two bytes of code page
 // 932, 950, 949, 1361 or 936 for n = 1..5, else 932) in text read back from
 // a DXF file; everything else is copied unchanged.

@@ -8,32 +8,37 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <unordered_map>
 
 namespace {
 
-bool SameName(std::u16string_view a, std::u16string_view b)
+std::u16string UpperName(std::u16string_view name)
 {
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char16_t x = a[i], y = b[i];
-        if (x >= u'a' && x <= u'z')
-            x = char16_t(x - 32);
-        if (y >= u'a' && y <= u'z')
-            y = char16_t(y - 32);
-        if (x != y)
-            return false;
-    }
-    return true;
+    std::u16string upper(name);
+    for (char16_t& c : upper)
+        if (c >= u'a' && c <= u'z')
+            c = char16_t(c - 32);
+    return upper;
+}
+
+// Each upper-cased name to the first record that bears it.
+template <class Record>
+void IndexNames(const std::vector<Record>& records,
+                std::unordered_map<std::u16string, size_t>& index)
+{
+    index.clear();
+    index.reserve(records.size());
+    for (size_t i = 0; i < records.size(); ++i)
+        index.emplace(UpperName(records[i].name), i);
 }
 
 template <class Record>
-const Record* FindNamed(const std::vector<Record>& records, std::u16string_view name)
+const Record* FindNamed(const std::vector<Record>& records,
+                        const std::unordered_map<std::u16string, size_t>& index,
+                        std::u16string_view name)
 {
-    for (const Record& r : records)
-        if (SameName(r.name, name))
-            return &r;
-    return nullptr;
+    const auto at = index.find(UpperName(name));
+    return at == index.end() ? nullptr : &records[at->second];
 }
 
 // Windows-1252's characters 0x80 to 0x9F; the rest of the page is Latin-1.
@@ -78,15 +83,33 @@ std::u16string UndoCarets(const std::u16string& text)
     return out;
 }
 
+// The Windows code page of a $DWGCODEPAGE name: "ANSI_n" and "DOSn" by
+// their number, the named pages by theirs. Windows-1252 for ASCII and for
+// any name no page here answers to.
 int CodePageOf(std::string_view name)
 {
     std::string upper(DxfTrim(name));
     for (char& c : upper)
         if (c >= 'a' && c <= 'z')
             c = char(c - 32);
-    for (int page : {932, 936, 949, 950, 1361})
+    static constexpr int kNumbered[] = {874,  932,  936,  949,  950,  1250, 1251, 1252, 1253, 1254,
+                                        1255, 1256, 1257, 1258, 1361, 437,  737,  775,  850,  852,
+                                        855,  857,  860,  861,  862,  863,  864,  865,  866,  869};
+    for (int page : kNumbered)
         if (upper == "ANSI_" + std::to_string(page) || upper == "DOS" + std::to_string(page))
             return page;
+    static constexpr struct {
+        std::string_view name;
+        int page;
+    } kNamed[] = {
+        {"MACINTOSH", 10000}, {"BIG5", 950}, {"GB2312", 936}, {"KSC5601", 949}, {"JOHAB", 1361}};
+    for (const auto& named : kNamed)
+        if (upper == named.name)
+            return named.page;
+    // ISO8859-1 … ISO8859-9, with a hyphen or an underscore.
+    if (upper.size() == 9 && upper.starts_with("ISO8859") && (upper[7] == '-' || upper[7] == '_') &&
+        upper[8] >= '1' && upper[8] <= '9')
+        return 28590 + (upper[8] - '0');
     return 1252;
 }
 
@@ -393,6 +416,9 @@ void DxfInputDatabase::Clear()
     layers_.clear();
     lineTypes_.clear();
     styles_.clear();
+    layerIndex_.clear();
+    lineTypeIndex_.clear();
+    styleIndex_.clear();
     entities_.clear();
     otherNames_.clear();
     encoding_ = Encoding::CodePage;
@@ -450,6 +476,9 @@ bool DxfInputDatabase::Parse(std::string bytes)
         error_ = why;
         return false;
     }
+    IndexNames(layers_, layerIndex_);
+    IndexNames(lineTypes_, lineTypeIndex_);
+    IndexNames(styles_, styleIndex_);
     return true;
 }
 
@@ -474,17 +503,17 @@ std::u16string DxfInputDatabase::Decode(std::string_view value) const
 
 const tagDXFLAYER* DxfInputDatabase::FindLayer(std::u16string_view name) const
 {
-    return FindNamed(layers_, name);
+    return FindNamed(layers_, layerIndex_, name);
 }
 
 const tagDXFLTYPE* DxfInputDatabase::FindLineType(std::u16string_view name) const
 {
-    return FindNamed(lineTypes_, name);
+    return FindNamed(lineTypes_, lineTypeIndex_, name);
 }
 
 const tagDXFSTYLE* DxfInputDatabase::FindStyle(std::u16string_view name) const
 {
-    return FindNamed(styles_, name);
+    return FindNamed(styles_, styleIndex_, name);
 }
 
 int32_t DxfInputDatabase::EntityKind(size_t index) const
@@ -716,7 +745,7 @@ bool DxfInputDatabase::Get(size_t index, tagDXFMTEXT& r) const
         {10, &tagDXFMTEXT::insertion},  {40, &tagDXFMTEXT::height},
         {7, &tagDXFMTEXT::styleName},   {71, &tagDXFMTEXT::attachment},
         {11, &tagDXFMTEXT::directionX}, {21, &tagDXFMTEXT::directionY},
-        {50, &tagDXFMTEXT::rotation}};
+        {50, &tagDXFMTEXT::rotation},   {41, &tagDXFMTEXT::columnWidth}};
     std::string contents; // 3 pairs, then the 1 pair: one text in the file's encoding
     auto own = [&](const DxfInputPair& p) {
         // Later versions follow the text with an embedded object of their

@@ -27,15 +27,18 @@
 // draws them by; the file's parameters are converted (DxfEllipseAngle).
 //
 // Texts. Files before AC1021 hold text in the code page of $DWGCODEPAGE
-// (ANSI_932, _936, _949, _950, _1361; any other as Windows-1252), later ones
-// UTF-8. Bytes that do not decode in an East Asian page or as UTF-8, and
+// (ANSI_874, ANSI_932 … ANSI_950, ANSI_1250 … ANSI_1258, ANSI_1361, the
+// DOS pages, MACINTOSH, BIG5, GB2312, KSC5601, JOHAB and ISO8859-1 … 9; any
+// other as Windows-1252), later ones UTF-8. Bytes that do not decode in
+// their page (one it leaves undefined) or as UTF-8, and
 // the texts of a file that names no page and are no UTF-8, are read as
 // Windows-1252: nothing is dropped. Caret pairs ("^J", "^ ") are undone
 // and then DecodeDxfEscapes undoes "\U+XXXX" and "\M+nXXXX" (a sequence cut
 // short by the end of the text stays as it is). Multi-line text keeps its
 // formatting codes.
 //
-// Tables. Names compare without regard to case, as in DXF. A layer record's
+// Tables. Names compare without regard to case, as in DXF, and are indexed
+// once read: a name finds the first record bearing it. A layer record's
 // flags are 1 for frozen and 2 for off, so nonzero only for a layer that is
 // not displayed; its colour is the DXF colour without the sign that marks
 // off. Text styles take their TrueType face from the "ACAD" extended data.
@@ -61,6 +64,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <unordered_map>
 #include <vector>
 
 class DxfInputCursor;
@@ -162,6 +166,9 @@ private:
     std::vector<tagDXFLAYER> layers_;
     std::vector<tagDXFLTYPE> lineTypes_;
     std::vector<tagDXFSTYLE> styles_;
+    // Upper-cased names to the first record of each: a lookup per entity
+    // stays short however long the table.
+    std::unordered_map<std::u16string, size_t> layerIndex_, lineTypeIndex_, styleIndex_;
     std::vector<Entity> entities_;
     // The type names of the entities listed as kDxfOther, each once.
     std::vector<std::string> otherNames_;

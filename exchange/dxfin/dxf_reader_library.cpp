@@ -160,8 +160,8 @@ std::u16string odReadDxfEntityName(int32_t index)
     const DxfInputDatabase* db = database();
     if (!db || index < 0)
         return {};
-    const std::string_view name = db->EntityName(size_t(index));
-    return std::u16string(name.begin(), name.end());
+    // The pass's own names are ASCII; a file's may be anything.
+    return toUtf16(db->EntityName(size_t(index)));
 }
 
 #define TM_DXF_DEFINE_ENTITY_CALLS(Read, Clear, Record)                                            \

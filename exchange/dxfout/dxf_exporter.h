@@ -37,6 +37,7 @@
 class CKMxSubTerm;
 class CKRsVt;
 class CKRsVtGrp;
+class CKRVFillSub;
 class CKRVDim;
 class CMxSubEnt;
 class CMxSubEntList;
@@ -93,8 +94,9 @@ struct DxfOutputSettings {
 };
 
 // An entity of the root group that went out incomplete or not at all
-// (the writer refused a record of it, or a text has no height); the output
-// goes on without it and the caller names it to the user.
+// (the writer refused a record of it, a text has no height, or an R12 fill
+// was cut short at the writer's limit on pieces); the output goes on
+// without it and the caller names it to the user.
 struct DxfUnwrittenEntity {
     int32_t index = -1; // in the root group; -1 outside the passes
     int32_t type = 0;
@@ -156,6 +158,10 @@ public:
     void WriteSubElement(const CMxSubEnt& element, const std::u16string& block);
     [[nodiscard]] int WriteLineSegment(tagDVT2D start, tagDVT2D end, const std::u16string& block);
     [[nodiscard]] bool WriteHatch(const CKRsVt& fill, const std::u16string& block);
+    // The definition lines, name, angle and scale of a line fill (codes 1,
+    // 2, 3 and 14) over the box of its boundaries; other codes keep what
+    // they have.
+    void SetLinePattern(tagDXFHATCH& record, const CKRVFillSub& boundary, const DBox& box) const;
     void WriteRasterImages();
 
     // Dimension entities (dxf_dimensions.cpp). Each writer answers 1, or 0

@@ -4,12 +4,18 @@
 //   WriteHatch   the record, written into model space or a block
 //
 // The first boundary's pattern code decides the pattern of the whole
-// hatch. Boundaries are converted like every point of the output; the
-// definition lines follow the unit (a pattern in millimetres under inch
-// boundaries would be 25.4 times too coarse to show) but not the scale,
-// since they describe the pattern, not the drawing.
+// hatch. Boundaries are converted like every point of the output. The line
+// fills (codes 1, 2, 3, 14) carry their own angles and spacings: their
+// definition lines are the lines the screen draws, through the corner of
+// the fills' box it starts from, spaced as the sheet spaces them (unit and
+// scale, like the boundaries), under the name of the standard pattern
+// whose angle and scale give the same. The other patterns' definition
+// lines follow the unit (a pattern in millimetres under inch boundaries
+// would be 25.4 times too coarse to show) but not the scale, since they
+// describe the pattern, not the drawing.
 #include "exchange/dxfout/dxf_exporter.h"
 
+#include "entities/draw/draw_fill.h"
 #include "entities/fill.h"
 #include "exchange/dxfout/dxf_writer.h"
 #include "platform/c_numbers.h"
@@ -193,7 +199,116 @@ void SetPattern(tagDXFHATCH& r, int32_t code, double u)
     }
 }
 
+// The fill's own parameter i (0 past its count), as the screen reads it.
+double Param(const CKRVFillSub& b, size_t i)
+{
+    return i < b.params.size() ? b.params[i] : 0.0;
+}
+
+// A spacing as the screen draws it: finite and at least the minimum.
+double SafeSpacing(double v)
+{
+    return std::isfinite(v) && v >= kMinFillSpacing ? v : kMinFillSpacing;
+}
+
+// An angle reduced into [0, 180] degrees as the screen reduces it.
+double ReduceHalfTurn(double deg)
+{
+    if (!std::isfinite(deg))
+        return 0.0;
+    if (deg > 180.0) {
+        const double r = std::fmod(deg, 180.0);
+        return r == 0.0 ? 180.0 : r;
+    }
+    if (deg < 0.0) {
+        const double r = std::fmod(deg, 180.0);
+        return r == 0.0 ? 0.0 : r + 180.0;
+    }
+    return deg;
+}
+
+// The families of parallel lines the screen draws for a line fill (codes
+// 1, 2, 3 and 14): each at its angle (degrees, the sheet's counter-
+// clockwise, which the output's y-up frame keeps), through the corner of
+// the fill's box the screen starts from, shifted `phase` mm across, one
+// every `period` mm.
+struct LineFamily {
+    double angle, phase, period;
+};
+
+std::vector<LineFamily> LineFamilies(const CKRVFillSub& b)
+{
+    const int32_t code = b.patternType;
+    if (code == 1)
+        return {{Param(b, 0), 0, SafeSpacing(Param(b, 1))}};
+    if (code == 2)
+        return {{Param(b, 0), 0, SafeSpacing(Param(b, 2))},
+                {Param(b, 1), 0, SafeSpacing(Param(b, 3))}};
+    // Alternating spacings: lines at sp, sp + gap, 2 sp + gap ... from the
+    // corner, two families a period sp + gap apart; three spacings (sp,
+    // gap, gap) make three.
+    const double sp = SafeSpacing(Param(b, 1)), gap = SafeSpacing(Param(b, 2));
+    if (code == 3)
+        return {{Param(b, 0), 0, sp + gap}, {Param(b, 0), sp, sp + gap}};
+    if (code == 14)
+        return {{Param(b, 0), 0, sp + 2 * gap},
+                {Param(b, 0), sp, sp + 2 * gap},
+                {Param(b, 0), sp + gap, sp + 2 * gap}};
+    return {};
+}
+
+// The standard pattern each line fill is named by and the spacing (mm) of
+// its definition at scale 1, its lines at 45°.
+struct NamedLines {
+    const char16_t* name;
+    double period;
+};
+NamedLines NameOfLines(int32_t code)
+{
+    switch (code) {
+    case 2: return {u"ANSI37", 3.175};
+    case 3: return {u"ANSI32", 9.525};
+    case 14: return {u"ANSI34", 19.05};
+    default: return {u"ANSI31", 3.175};
+    }
+}
+
 } // namespace
+
+void DxfExporter::SetLinePattern(tagDXFHATCH& r, const CKRVFillSub& boundary, const DBox& box) const
+{
+    const std::vector<LineFamily> families = LineFamilies(boundary);
+    if (families.empty())
+        return;
+    const double length = ToOutputLength(1.0);
+    r.patternLines.clear();
+    for (const LineFamily& f : families) {
+        const double deg = ReduceHalfTurn(f.angle);
+        const double a = deg * kPi / 180;
+        // The screen's corner for this angle and its lines' normal on the
+        // sheet (y down).
+        const tagDVT2D corner =
+            deg <= 90 ? tagDVT2D{box.maxX, box.maxY} : tagDVT2D{box.maxX, box.minY};
+        const tagDVT2D normal{std::sin(a), std::cos(a)};
+        const tagDXFPOINT3 base = ToOutput(corner - f.phase * normal);
+        tagDXFPATTERNLINE line;
+        line.angle = deg;
+        line.baseX = base.x;
+        line.baseY = base.y;
+        // Across the lines in the output's frame (y up).
+        line.offsetX = -std::sin(a) * f.period * length;
+        line.offsetY = std::cos(a) * f.period * length;
+        r.patternLines.push_back(std::move(line));
+    }
+    // Name, angle and scale of the standard pattern that shows the same to
+    // a reader that draws by name: its lines turned to the first family's
+    // angle and spread to its period.
+    const NamedLines named = NameOfLines(boundary.patternType);
+    r.patternName = named.name;
+    r.solid = 0;
+    r.patternAngle = ReduceHalfTurn(families.front().angle) - 45;
+    r.patternScale = families.front().period * length / (named.period * UnitFactor());
+}
 
 bool DxfExporter::WriteHatch(const CKRsVt& fill, const std::u16string& block)
 {
@@ -220,5 +335,20 @@ bool DxfExporter::WriteHatch(const CKRsVt& fill, const std::u16string& block)
     r.patternType = 1;
     r.patternAngle = 0;
     r.patternDouble = 0;
-    return WriteDxfEntity(block, r, odWriteDxfHatchData, odWriteDxfBlockHatchData) != 0;
+    // Line fills carry their own angle and spacing: the pattern lines are
+    // the lines the screen draws over the fill's box.
+    const CKRVFillSub& first = *boundaries.front();
+    DBox box = DBox::Empty();
+    for (const auto& boundary : boundaries)
+        for (tagDVT2D p : boundary->vertices)
+            box.Add(p);
+    if (box.minX <= box.maxX && box.minY <= box.maxY)
+        SetLinePattern(r, first, box);
+    if (WriteDxfEntity(block, r, odWriteDxfHatchData, odWriteDxfBlockHatchData) == 0)
+        return false;
+    // An R12 file draws the fill as pieces: one cut short by their limit is
+    // kept as far as it goes and named with the entities not written whole.
+    if (odWriteDxfLastHatchCut())
+        NoteUnwritten();
+    return true;
 }

@@ -129,26 +129,11 @@ std::u16string WidthLayer(int number)
     return std::u16string(text, text + std::char_traits<char>::length(text));
 }
 
-bool IsBlank(char16_t c)
-{
-    return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == u'\u3000';
-}
-
 } // namespace
 
 std::u16string DxfExporter::DxfLayerName(const std::u16string& name)
 {
-    size_t end = name.size();
-    while (end > 0 && IsBlank(name[end - 1]))
-        --end;
-    std::u16string out = name.substr(0, end);
-    // A symbol name may not hold these: readers reject the table entry, and
-    // a backslash would read as the start of a "\U+" escape.
-    for (char16_t& c : out)
-        if (c < 0x20 || c == 0x7F ||
-            std::u16string_view(u"<>/\\\":;?*|,=`").find(c) != std::u16string_view::npos)
-            c = u'_';
-    return out;
+    return DxfSymbolName(name);
 }
 
 int DxfExporter::WriteLineTypes()

@@ -240,8 +240,15 @@ bool DashText(const std::u16string& text)
     return end == narrow.c_str() + narrow.size() && Finite(value);
 }
 
-bool Prepare(DxfDatabase&, tagDXFHATCH& r, const std::u16string*)
+bool& LastHatchCut()
 {
+    static bool cut = false;
+    return cut;
+}
+
+bool Prepare(DxfDatabase& db, tagDXFHATCH& r, const std::u16string*)
+{
+    LastHatchCut() = false;
     Escape(r.patternName);
     if (r.loops.empty() || !Finite(r.patternAngle) || !Finite(r.patternScale))
         return false;
@@ -267,6 +274,9 @@ bool Prepare(DxfDatabase&, tagDXFHATCH& r, const std::u16string*)
                 if (!DashText(dash))
                     return false;
         }
+    // R12 draws the hatch as pieces, which a limit may cut: said now, while
+    // the caller still knows which entity it is.
+    LastHatchCut() = IsR12Database(db) && R12HatchCut(r);
     return true;
 }
 bool Prepare(DxfDatabase& db, tagDXFINSERT& r, const std::u16string* block)
@@ -688,4 +698,9 @@ bool ReplaceFileWhole(const std::filesystem::path& target, const std::vector<std
         return false;
     }
     return true;
+}
+
+int32_t odWriteDxfLastHatchCut()
+{
+    return LastHatchCut() ? 1 : 0;
 }

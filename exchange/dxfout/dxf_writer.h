@@ -115,6 +115,11 @@
 TM_DXF_ENTITY_WRITES(TM_DXF_DECLARE_ENTITY_WRITES)
 #undef TM_DXF_DECLARE_ENTITY_WRITES
 
+// 1 when the hatch the last hatch call took goes into an R12 file cut
+// short (its pieces beyond the limit, or lines too fine to draw); 0 for
+// one written whole, for an R2000 file and after a refusal.
+[[nodiscard]] int32_t odWriteDxfLastHatchCut();
+
 // An entity written in model space for an empty block name, else in that
 // block, through one pair of the calls above.
 template <class Record>

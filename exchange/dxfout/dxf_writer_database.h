@@ -56,3 +56,6 @@ std::vector<std::string> SerializeDxf(const DxfDatabase& db);
 // The same as an R12 (AC1009) file, for a database whose $ACADVER says so.
 bool IsR12Database(const DxfDatabase& db);
 std::vector<std::string> SerializeDxfR12(const DxfDatabase& db);
+// Whether a hatch's R12 form (its SOLIDs, LINEs and POINTs) would be cut
+// short by the limit on pieces or lines too fine to draw.
+bool R12HatchCut(const tagDXFHATCH& hatch);

@@ -23,6 +23,7 @@
 #include "exchange/dxfout/dxf_writer_database.h"
 #include "exchange/dxfout/dxf_writer_serial.h"
 
+#include "platform/c_numbers.h"
 #include "platform/math_constants.h"
 
 #include <algorithm>
@@ -37,7 +38,8 @@ constexpr double kTwoPi = 2 * kPi;
 constexpr int kChordsPerTurn = 128;
 constexpr int kPointsPerSpan = 16;
 // A hatch that would take more pieces than this is cut short: a pattern
-// far too fine for its boundary would otherwise fill the disk.
+// far too fine for its boundary would otherwise fill the disk. The writer
+// asks R12HatchCut when it takes the record, so that the cut is told.
 constexpr size_t kMaxHatchPieces = 200000;
 
 struct Point2 {
@@ -597,6 +599,19 @@ private:
                 PatternLine(head, edges, line);
     }
 
+public:
+    // Whether the hatch's R12 form would be cut short: the pieces counted,
+    // nothing written.
+    bool HatchCut(const tagDXFHATCH& r)
+    {
+        counting_ = true;
+        cut_ = false;
+        Write(r);
+        counting_ = false;
+        return cut_;
+    }
+
+private:
     // Trapezoids between consecutive vertex heights: within one band no
     // edge begins or ends, so the even-odd pairs of crossings at its
     // middle bound the inside all across it.
@@ -619,8 +634,12 @@ private:
             std::sort(crossing.begin(), crossing.end(),
                       [&](const Edge* p, const Edge* q) { return xAt(*p, ym) < xAt(*q, ym); });
             for (size_t k = 0; k + 1 < crossing.size(); k += 2) {
-                if (++pieces_ > kMaxHatchPieces)
+                if (++pieces_ > kMaxHatchPieces) {
+                    cut_ = true;
                     return;
+                }
+                if (counting_)
+                    continue;
                 Head("SOLID", head);
                 out_.Point(10, {xAt(*crossing[k], y0), y0, 0});
                 out_.Point(11, {xAt(*crossing[k + 1], y0), y0, 0});
@@ -650,13 +669,16 @@ private:
         const Point2 step = toLocal({line.offsetX, line.offsetY});
         // Lines closer than the boundary's height over a million would be
         // no pattern a reader could show, and the walk over them endless.
-        if (!(std::fabs(step.y) > 1e-9) || (yhi - ylo) / std::fabs(step.y) > 1e6)
+        if (!(std::fabs(step.y) > 1e-9) || (yhi - ylo) / std::fabs(step.y) > 1e6) {
+            cut_ = true;
             return;
+        }
         std::vector<double> dashes;
         double period = 0;
         for (const std::u16string& d : line.dashes) {
             std::string narrow(d.begin(), d.end());
-            dashes.push_back(std::strtod(narrow.c_str(), nullptr));
+            // The pattern's own numbers: read as written, whatever the locale.
+            dashes.push_back(strtodC(narrow.c_str(), nullptr));
             period += std::fabs(dashes.back());
         }
         const double k0 = std::ceil((ylo - base.y) / step.y),
@@ -673,8 +695,10 @@ private:
                     continue;
                 }
                 double t = x0 + std::floor((xs[i] - x0) / period) * period;
-                if ((xs[i + 1] - t) / period > double(kMaxHatchPieces))
-                    return; // dashes too fine to draw
+                if ((xs[i + 1] - t) / period > double(kMaxHatchPieces)) {
+                    cut_ = true; // dashes too fine to draw
+                    return;
+                }
                 while (t < xs[i + 1]) {
                     for (double d : dashes) {
                         const double lo = std::max(t, xs[i]),
@@ -695,8 +719,12 @@ private:
     // share of pieces.
     bool Piece(const tagDXFENTITY& head, Point2 a, Point2 b)
     {
-        if (++pieces_ > kMaxHatchPieces)
+        if (++pieces_ > kMaxHatchPieces) {
+            cut_ = true;
             return false;
+        }
+        if (counting_)
+            return true;
         if (a.x == b.x && a.y == b.y) {
             Head("POINT", head);
             out_.Point(10, {a.x, a.y, 0});
@@ -761,6 +789,8 @@ private:
     const Tables& t_;
     DxfOut out_;
     size_t pieces_ = 0;
+    bool counting_ = false; // HatchCut: count the pieces, write nothing
+    bool cut_ = false;      // a hatch lost pieces to a limit
 };
 
 } // namespace
@@ -777,4 +807,10 @@ bool IsR12Database(const DxfDatabase& db)
 std::vector<std::string> SerializeDxfR12(const DxfDatabase& db)
 {
     return R12Serializer(db).Run();
+}
+
+bool R12HatchCut(const tagDXFHATCH& hatch)
+{
+    static const DxfDatabase empty;
+    return R12Serializer(empty).HatchCut(hatch);
 }

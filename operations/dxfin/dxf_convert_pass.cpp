@@ -29,6 +29,15 @@ std::unique_ptr<CKRsVt> ReadAndConvert(Read read, Convert convert)
 
 } // namespace
 
+const char16_t* DxfMeshName(int32_t polylineFlags)
+{
+    if (polylineFlags & 64)
+        return u"POLYLINE (polyface mesh)";
+    if (polylineFlags & 16)
+        return u"POLYLINE (polygon mesh)";
+    return nullptr;
+}
+
 int32_t ConvertDxfEntities(const DxfEntitySource& source, DxfConversion& conversion,
                            DxfTextMeasure& measure, std::vector<std::unique_ptr<CKRsVt>>& ghost)
 {
@@ -36,8 +45,7 @@ int32_t ConvertDxfEntities(const DxfEntitySource& source, DxfConversion& convers
     ghost.clear();
     conversion.tables = &source;
     conversion.leftOut.clear();
-    auto leaveOut = [&](int32_t i) {
-        const std::u16string name = source.EntityName(i);
+    auto leaveOutAs = [&](const std::u16string& name) {
         auto& list = conversion.leftOut;
         auto at = std::find_if(list.begin(), list.end(),
                                [&](const auto& entry) { return entry.first == name; });
@@ -46,9 +54,11 @@ int32_t ConvertDxfEntities(const DxfEntitySource& source, DxfConversion& convers
         else
             ++at->second;
     };
+    auto leaveOut = [&](int32_t i) { leaveOutAs(source.EntityName(i)); };
     conversion.target.layerNames.clear();
     if (!source.LayerNames(conversion.target.layerNames) || !LoadFontNameList())
         return 0;
+    conversion.target.IndexLayerNames();
     int32_t converted = 0;
     const int32_t count = source.EntityCount();
     for (int32_t i = 0; i < count; ++i) {
@@ -63,7 +73,14 @@ int32_t ConvertDxfEntities(const DxfEntitySource& source, DxfConversion& convers
             case kPolyline:
                 entity = ReadAndConvert<tagDXFPOLYLINE>(
                     [&] { return source.ReadPolyline(i); },
-                    [&](const tagDXFPOLYLINE& r) { return ConvertDxfPolyline(r, conversion); });
+                    [&](const tagDXFPOLYLINE& r) -> std::unique_ptr<CKRsVt> {
+                        // A mesh's vertex list runs through no edge of it.
+                        if (const char16_t* mesh = DxfMeshName(r.flags)) {
+                            leaveOutAs(mesh);
+                            return nullptr;
+                        }
+                        return ConvertDxfPolyline(r, conversion);
+                    });
                 break;
             case kArc:
                 entity = ReadAndConvert<tagDXFARC>(

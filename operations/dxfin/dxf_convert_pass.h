@@ -7,9 +7,12 @@
 //
 // Kinds: 1 LINE, 2 POLYLINE, 5 ARC, 6 CIRCLE, 7 TEXT, 10 SOLID, 24 ELLIPSE,
 // 25 SPLINE, 26 MTEXT are converted; 14 DIMENSION and every other kind
-// (block references, points, hatches ...) add nothing. A record that
-// cannot be read skips its entity only. The layer names and the font-name
-// map are read first; when either fails the ghost stays empty.
+// (block references, points, hatches ...) add nothing, nor do polygon and
+// polyface meshes (POLYLINE flags 16 and 64), whose vertex list is no edge
+// of theirs; all of these are counted by name. A record that cannot be
+// read skips its entity only. The layer names and the font-name map are
+// read first (the names once, indexed for the whole pass); when either
+// fails the ghost stays empty.
 #pragma once
 
 #include <cstdint>
@@ -44,6 +47,10 @@ public:
     // The type the file names the entity by, for telling what was left out.
     virtual std::u16string EntityName(int32_t index) const = 0;
 };
+
+// The name a mesh is counted under among the kinds left out, from its
+// POLYLINE flags; null for a polyline that is a line.
+const char16_t* DxfMeshName(int32_t polylineFlags);
 
 // Empties `ghost`, then appends an entity for each converted record; the
 // number of entities converted. `conversion.tables` is set to `source`;

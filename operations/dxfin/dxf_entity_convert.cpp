@@ -30,6 +30,15 @@ constexpr double kBulgeStep = 10 * kDegree;
 constexpr double kStepSlack = 1e-9;
 constexpr double kWholeTurnSlack = 1e-6;
 
+// Names compare without regard to case, as everywhere in DXF.
+std::u16string UpperDxfName(std::u16string name)
+{
+    for (char16_t& c : name)
+        if (c >= u'a' && c <= u'z')
+            c = static_cast<char16_t>(c - u'a' + u'A');
+    return name;
+}
+
 tagDVT2D Flip(tagDVT2D p)
 {
     return {p.x, -p.y};
@@ -81,7 +90,7 @@ tagDVT2D DxfSheetMap::Point(const tagDXFPOINT3& p) const
 
 bool IsHiddenDxfLayer(const tagDXFLAYER& layer)
 {
-    return layer.colour < 0 || (layer.flags & 1) != 0;
+    return layer.colour < 0 || (layer.flags & 3) != 0;
 }
 
 int32_t DxfLayerTarget::PenOf(int32_t layer) const
@@ -91,14 +100,40 @@ int32_t DxfLayerTarget::PenOf(int32_t layer) const
     return layerPens[static_cast<size_t>(layer)];
 }
 
+void DxfLayerTarget::IndexLayerNames()
+{
+    filePositions_.clear();
+    ownLayers_.clear();
+    for (size_t i = 0; i < layerNames.size(); ++i)
+        filePositions_.emplace(layerNames[i], static_cast<int32_t>(i));
+    for (size_t i = 0; i < documentLayerNames.size() && i < layerPens.size(); ++i)
+        if (!documentLayerNames[i].empty())
+            ownLayers_.emplace(UpperDxfName(documentLayerNames[i]), static_cast<int32_t>(i));
+    indexed_ = true;
+}
+
+int32_t DxfLayerTarget::DocumentLayerOf(const std::u16string& name) const
+{
+    if (auto own = ownLayers_.find(UpperDxfName(name)); own != ownLayers_.end())
+        return own->second;
+    // Only as many file layers as the document has can be placed.
+    auto at = filePositions_.find(name);
+    if (at == filePositions_.end() || static_cast<size_t>(at->second) >= layerPens.size())
+        return -1;
+    return at->second;
+}
+
 DxfLayerTarget DxfLayerTargetOf(const CFsDoc& document)
 {
     DxfLayerTarget target;
     target.activeLayer = document.ActiveLayer();
     target.chosenLayer = target.activeLayer + 1;
     // Every layer the document can hold, whether in use yet or not.
-    for (int32_t i = 0; i < IMG_LAYER_COUNT; ++i)
+    for (int32_t i = 0; i < IMG_LAYER_COUNT; ++i) {
         target.layerPens.push_back(document.LayerColor(i));
+        const std::u16string name = document.LayerName(i);
+        target.documentLayerNames.push_back(name.empty() ? name : DxfSymbolName(name));
+    }
     target.defaultLineType = Options().MparamDrawSettings.lineType;
     return target;
 }
@@ -130,13 +165,7 @@ int32_t DxfLineTypeToIndex(const DxfTables& tables, const std::u16string& name,
 int32_t DxfEntityLineType(const DxfTables& tables, const tagDXFENTITY& record,
                           int32_t defaultLineType)
 {
-    // Names compare without regard to case, as everywhere in DXF.
-    auto upper = [](std::u16string name) {
-        for (char16_t& c : name)
-            if (c >= u'a' && c <= u'z')
-                c = static_cast<char16_t>(c - u'a' + u'A');
-        return name;
-    };
+    const auto upper = UpperDxfName;
     if (upper(record.lineType) == u"BYLAYER") {
         // The layer's own line type, which is what every reader draws.
         const std::optional<tagDXFLAYER> layer = tables.Layer(record.layer);
@@ -158,15 +187,15 @@ int ApplyDxfLayer(CKRsVt& entity, const std::u16string& layerName, DxfConversion
         return 0;
     if (target.layerAssignment)
         return 1;
-    if (!conversion.tables->LayerNames(target.layerNames))
-        return 0;
-    size_t position = 0;
-    while (position < target.layerNames.size() && target.layerNames[position] != layerName)
-        ++position;
-    // Only as many file layers as the document has can be placed.
-    if (position < target.layerNames.size() && position < target.layerPens.size()) {
-        entity.layer = static_cast<int32_t>(position);
-        entity.pen = target.PenOf(entity.layer);
+    if (!target.LayerNamesIndexed()) {
+        if (!conversion.tables->LayerNames(target.layerNames))
+            return 0;
+        target.IndexLayerNames();
+    }
+    const int32_t layer = target.DocumentLayerOf(layerName);
+    if (layer >= 0) {
+        entity.layer = layer;
+        entity.pen = target.PenOf(layer);
         return 1;
     }
     entity.layer = target.activeLayer;
@@ -225,15 +254,20 @@ std::vector<tagDVT2D> DxfPolylineVertices(const tagDXFPOLYLINE& record, const Dx
     auto turned = [&](const tagDXFVERTEX& vertex) {
         return map.scale * map.Turn(Planar(vertex.position) - map.base);
     };
+    // A closed polyline's last vertex carries the arc back to the first;
+    // an open one's last bulge bows nothing.
+    const bool closed = (record.flags & 1) != 0;
     for (size_t k = 0; k < v.size(); ++k) {
         points.push_back(map.Point(v[k].position));
         const double bulge = v[k].bulge;
-        if (k + 1 == v.size() || bulge == 0 || !std::isfinite(bulge))
+        if ((k + 1 == v.size() && !closed) || bulge == 0 || !std::isfinite(bulge))
             continue;
         const tagDVT2D p = turned(v[k]);
-        const tagDVT2D q = turned(v[k + 1]);
+        const tagDVT2D q = turned(v[(k + 1) % v.size()]);
         double sweep = std::fabs(4 * std::atan(std::fabs(bulge)));
         const double half = PointDistance(p, q) / 2;
+        if (!(half > 0))
+            continue; // coincident ends bound no arc
         const double radius = half / std::sin(sweep / 2);
         const tagDVT2D u = UnitVectorBetween(p, q);
         const tagDVT2D side = bulge > 0 ? tagDVT2D{-u.y, u.x} : tagDVT2D{u.y, -u.x};

@@ -25,12 +25,16 @@
 // Layers: a name missing from the layer table keeps the active layer. With
 // "skip hidden" a layer that is off or frozen drops the entity. With layer
 // assignment on every entity keeps the active layer (the chosen one);
-// otherwise the name's position in the file's layer list is the document
-// layer. The document has 255 layers: a name at position 255 or beyond, as
-// a name the list does not hold, keeps the active layer and makes it the
-// chosen layer.
+// otherwise a name the document's own layers bear (as the DXF output writes
+// them, case aside) goes back to that layer, and any other name's position
+// in the file's layer list is the document layer. The document has 255
+// layers: a name at position 255 or beyond, as a name the list does not
+// hold, keeps the active layer and makes it the chosen layer. The names are
+// read and indexed once per pass, so the mapping costs the same for every
+// entity however long the table.
 //
-// Polyline bulges are drawn as chords at most 10° apart. The arc's centre
+// Polyline bulges are drawn as chords at most 10° apart; a closed
+// polyline's last bulge bows its closing side. The arc's centre
 // lies on the side of the chord its sweep asks for: left of P→Q for a
 // counter-clockwise sweep under 180°, right of it above 180°.
 #pragma once
@@ -39,6 +43,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "exchange/dxf/dxf_records.h"
@@ -77,7 +82,8 @@ public:
     virtual std::optional<tagDXFSTYLE> Style(const std::u16string& name) const = 0;
 };
 
-// A layer that is not displayed: off (negative colour) or frozen (bit 0).
+// A layer that is not displayed: frozen (bit 0) or off (bit 1, or a
+// negative colour as the file writes it).
 bool IsHiddenDxfLayer(const tagDXFLAYER& layer);
 
 struct DxfLayerTarget {
@@ -88,8 +94,22 @@ struct DxfLayerTarget {
     int skipHidden = 1;                     // drop entities of hidden layers
     int32_t chosenLayer = 1;                // 1-based; set when a layer name is not placed
     std::vector<std::u16string> layerNames; // the file's, in table order
+    // The document's layer names by index as the DXF output names them;
+    // empty ones name nothing.
+    std::vector<std::u16string> documentLayerNames;
 
     int32_t PenOf(int32_t layer) const;
+    // Indexes `layerNames` and `documentLayerNames`; the pass calls it once
+    // it has read the names.
+    void IndexLayerNames();
+    bool LayerNamesIndexed() const { return indexed_; }
+    // The document layer a file layer name goes to, or -1.
+    int32_t DocumentLayerOf(const std::u16string& name) const;
+
+private:
+    bool indexed_ = false;
+    std::unordered_map<std::u16string, int32_t> filePositions_; // first position of a name
+    std::unordered_map<std::u16string, int32_t> ownLayers_;     // upper-cased name → layer
 };
 
 // Layer assignment and skip-hidden on, chosen layer the active one + 1.

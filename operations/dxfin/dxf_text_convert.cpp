@@ -190,6 +190,60 @@ std::unique_ptr<CKRVText> ConvertDxfText(const tagDXFTEXT& record, DxfConversion
     }
 }
 
+namespace {
+
+// The text with its paragraphs wrapped at `column` mm as MTEXT readers
+// show them: each line takes words (runs between spaces) while it stays
+// within the column, a word wider than the column standing alone; the
+// space a line breaks at goes. `probe` measures with the text's font.
+std::u16string WrapAtColumn(const std::u16string& text, double column, double height,
+                            CKRVText& probe, DxfTextMeasure& measure)
+{
+    constexpr size_t npos = std::u16string::npos;
+    auto fits = [&](const std::u16string& line) {
+        probe.text = line;
+        double width = 0, h = 0;
+        (void)measure.Measure(probe, height, width, h);
+        return width <= column;
+    };
+    std::u16string out;
+    size_t at = 0;
+    for (;;) {
+        const size_t end = text.find(u"\r\n", at);
+        const std::u16string_view paragraph =
+            std::u16string_view(text).substr(at, end == npos ? npos : end - at);
+        std::u16string line;
+        bool first = true;
+        for (size_t from = 0;;) {
+            size_t space = paragraph.find(u' ', from);
+            const bool last = space == npos;
+            if (last)
+                space = paragraph.size();
+            const std::u16string word(paragraph.substr(from, space - from));
+            if (first) {
+                line = word;
+                first = false;
+            } else if (fits(line + u' ' + word)) {
+                line += u' ' + word;
+            } else {
+                out += line + u"\r\n";
+                line = word;
+            }
+            if (last)
+                break;
+            from = space + 1;
+        }
+        out += line;
+        if (end == npos)
+            break;
+        out += u"\r\n";
+        at = end + 2;
+    }
+    return out;
+}
+
+} // namespace
+
 std::unique_ptr<CKRVText> ConvertDxfMtext(const tagDXFMTEXT& record, DxfConversion& conversion,
                                           DxfTextMeasure& measure)
 {
@@ -213,6 +267,12 @@ std::unique_ptr<CKRVText> ConvertDxfMtext(const tagDXFMTEXT& record, DxfConversi
         text->fontIndex = FontIndexOf(face, t, measure.PixelsPerMm(), codes.bold, codes.italic);
         text->height = height;
         text->text = codes.text;
+        // A column width wraps the paragraphs into lines at it, on the sheet.
+        const double column = conversion.map.scale * record.columnWidth;
+        if (column > 0 && std::isfinite(column) && measure.PixelsPerMm() > 0) {
+            CKRVText probe = *text;
+            text->text = WrapAtColumn(codes.text, column, height, probe, measure);
+        }
         double width = 0, measuredHeight = 0;
         const int lines = measure.Measure(*text, height, width, measuredHeight);
         text->textWidth = width;

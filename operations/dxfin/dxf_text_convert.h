@@ -13,8 +13,10 @@
 // with the text width adjustment on it is also multiplied by the width
 // factor and 1.3. TEXT keeps its characters as they are ("%%" codes too);
 // MTEXT goes through ConvertMtextCodes, takes its face from its first font
-// code when it has one, and is moved from its attachment point to the
-// bottom left of its block.
+// code when it has one, has its paragraphs wrapped into lines at its column
+// width (group 41, scaled; words kept whole, one wider than the column on a
+// line of its own) when it gives one, and is moved from its attachment
+// point to the bottom left of its block.
 //
 // Faces: a style's TrueType face through the font-name map (unknown:
 // "ＭＳ ゴシック"); else its primary font file without the extension

@@ -30,6 +30,7 @@ namespace {
 constexpr int32_t kHintAppended = 49;
 constexpr char16_t kUnreadable[] = u"ファイルを読み込むことができません";
 constexpr char16_t kLeftOut[] = u"次の要素は変換されませんでした（種類: 個数）";
+constexpr char16_t kNothingConverted[] = u"ファイル内に変換できる要素が存在しません。";
 constexpr char16_t kNotDxf[] =
     u"\nDWG および Calvix Draft のファイルはこの環境では読み込めません。\n"
     u"DXF ファイルを指定してください。";
@@ -303,12 +304,19 @@ int32_t VCKOpInDXF::ConvertEntities()
     const DxfReaderSource source;
     const int32_t converted = ConvertDxfEntities(source, conversion, measure, ghost_);
     chosenLayer = conversion.target.chosenLayer;
-    if (tellLeftOut_ && !conversion.leftOut.empty()) {
-        // Once per file read: what the drawing will not hold.
-        std::u16string text = kLeftOut;
-        for (const auto& [name, count] : conversion.leftOut)
-            text += u"\n" + name + u": " + toUtf16(std::to_string(count));
-        (void)ui().messageBox(text, u"", MessageButtons::Ok, MessageIcon::Information);
+    if (tellLeftOut_ && (converted == 0 || !conversion.leftOut.empty())) {
+        // Once per file read: what the drawing will not hold; a file that
+        // gives nothing at all says so rather than place an empty ghost.
+        std::u16string text;
+        if (converted == 0)
+            text = kNothingConverted;
+        if (!conversion.leftOut.empty()) {
+            text += text.empty() ? kLeftOut : std::u16string(u"\n") + kLeftOut;
+            for (const auto& [name, count] : conversion.leftOut)
+                text += u"\n" + name + u": " + toUtf16(std::to_string(count));
+        }
+        (void)ui().messageBox(text, u"", MessageButtons::Ok,
+                              converted == 0 ? MessageIcon::Warning : MessageIcon::Information);
     }
     tellLeftOut_ = false;
     if (!extentGiven_) {

@@ -16,6 +16,10 @@
 // A file whose header gives no extent (inverted, as writers that do not
 // keep it leave it) is framed by the box of its converted entities.
 //
+// A file read whose conversion gives nothing (every entity of a kind left
+// out, dropped by its layer or unconvertible) is told so once, with the
+// kinds left out.
+//
 // A placement with an empty ghost touches neither the drawing nor the undo
 // history: no record is opened, so the redo steps stay. A grouped copy is
 // grouped on its own: the selection the user had is cleared first.

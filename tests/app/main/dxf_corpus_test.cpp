@@ -123,7 +123,13 @@ TEST(DxfCorpus, ReadConvertedAndWrittenBackAsEzdxfReadsThem)
                 ++listed;
             }
         }
-        r.notConverted = listed - int(ghost.size());
+        // Polygon and polyface meshes are POLYLINEs the pass leaves out on
+        // purpose, and counts.
+        int meshes = 0;
+        for (const auto& [name, count] : conversion.leftOut)
+            if (name == DxfMeshName(16) || name == DxfMeshName(64))
+                meshes += count;
+        r.notConverted = listed - meshes - int(ghost.size());
         CKRsVtGrp root;
         for (auto& entity : ghost)
             (void)root.AppendEntity(std::move(entity), 0);

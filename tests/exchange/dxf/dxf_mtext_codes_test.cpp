@@ -1,12 +1,18 @@
 // MTEXT formatting codes and "%%" codes against tables written by hand:
 // every code the conversion knows, codes cut short by the end of the text,
-// the over- and underline states and the full-width characters.
+// the over- and underline states and the full-width characters; and the
+// codes without a marker against ezdxf's plain text.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "exchange/dxf/dxf_mtext_codes.h"
+#include "platform/process.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -83,13 +89,66 @@ TEST(DxfMtextCodes, EveryCodeAgainstAHandTable)
         {u"a\\1", u"a\\1"},
         // Cut short by the end of the text: nothing past it is read.
         {u"ab\\", u"ab\\"},
-        {u"ab\\H2", u"ab2"},
-        {u"ab\\A1", u"ab1"},
+        {u"ab\\H2", u"ab"},
+        {u"ab\\A1", u"ab"},
         {u"x\\S1^", u"x^1/_"},
     };
     for (const TextCase& c : cases) {
         const MtextConversion result = ConvertMtextCodes(c.input, 1.0);
         EXPECT_EQ(result.text, Marked(c.expected)) << Shown(c.input);
+    }
+}
+
+std::string Hex(const std::u16string& text)
+{
+    if (text.empty())
+        return "-";
+    std::string out;
+    char buf[8];
+    for (char16_t c : text) {
+        std::snprintf(buf, sizeof buf, "%04X", unsigned(c));
+        out += buf;
+    }
+    return out;
+}
+
+// Codes without a marker, with and without their ';', against ezdxf's plain
+// text: a code takes no more than its argument (none for strike-through
+// and the like), and a letter that is no code eats nothing.
+TEST(DxfMtextCodes, CodesTakeOnlyTheirArgumentAsEzdxfReadsThem)
+{
+    const std::u16string contents[] = {
+        u"{\\Kstruck\\k} and {\\C1;red} end",
+        u"\\C1red \\c255blue",
+        u"\\H2.5xbig \\H3small \\H1.5;x",
+        u"\\W0.8wide\\T1.1;tracked\\Q15slanted",
+        u"\\Jnot a code\\Y;kept",
+        u"a\\Nb\\Pc",
+        u"{\\Fmsgothic|b1;font}\\pxi-3,l3;para",
+        u"{\\C1\\Kx\\k}y\\K",
+        u"\\H-2e1xz",
+    };
+    char path[] = "/tmp/mtext-plain-XXXXXX";
+    const int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    std::vector<std::string> argv = {"/usr/bin/python3", TM_MTEXT_PLAIN_SCRIPT, path};
+    for (const std::u16string& c : contents)
+        argv.push_back(toUtf8(c));
+    const ProcessResult run = runProcess(argv);
+    ASSERT_TRUE(run.exitedWith(0)) << run.message;
+    std::ifstream in(path);
+    std::vector<std::string> plain;
+    for (std::string line; std::getline(in, line);)
+        plain.push_back(line);
+    std::remove(path);
+    ASSERT_EQ(plain.size(), std::size(contents));
+    for (size_t i = 0; i < plain.size(); ++i) {
+        std::u16string ours = ConvertMtextCodes(contents[i], 1.0).text;
+        // Paragraphs: ours end in CR LF, ezdxf's plain text in LF.
+        for (size_t at; (at = ours.find(u"\r\n")) != std::u16string::npos;)
+            ours.replace(at, 2, u"\n");
+        EXPECT_EQ(Hex(ours), plain[i]) << Shown(contents[i]);
     }
 }
 

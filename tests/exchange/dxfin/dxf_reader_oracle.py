@@ -31,6 +31,12 @@ each, "-" for none), reals with repr:
               points x y z (each list as a count and its values)
 Texts are given after \\U+ and caret decoding.
 
+codepage: /usr/bin/python3 dxf_reader_oracle.py codepage <name> <file.dxf> <report.txt>
+a drawing whose $DWGCODEPAGE is <name> ("ANSI_1251", "DOS866", ...) with
+one TEXT holding every character above ASCII that page has, in its bytes;
+the report is that text in hex as read back: by ezdxf for the ANSI pages
+it knows, else by Python's codec of the page, the one ezdxf decodes with.
+
 mirrored: an arc, a circle, an elliptic arc, a polyline with bulges and a
 text mirrored about the y axis by ezdxf (which gives them the extrusion
 (0, 0, -1)), then what ezdxf says they are in world coordinates, one line
@@ -49,6 +55,7 @@ sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 
 import ezdxf
+import ezdxf.tools.codepage
 
 from ezdxf_lines import hexes, r
 
@@ -273,7 +280,45 @@ def mirrored(path, report):
             f.write("\t".join(line) + "\n")
 
 
+CODECS = {"MACINTOSH": "mac_roman"}
+
+
+def codepage(page, path, report):
+    codec = CODECS.get(page) or ("cp" + re.sub(r"^(ANSI_|DOS)", "", page))
+    chars = []
+    for byte in range(0x80, 0x100):
+        try:
+            c = bytes([byte]).decode(codec)
+        except UnicodeDecodeError:
+            continue
+        if c.isprintable() and c != "^":
+            chars.append(c)
+    text = "".join(chars)
+    by_ezdxf = page.startswith("ANSI_") and ezdxf.tools.codepage.is_supported_encoding(codec)
+    if by_ezdxf:
+        doc = ezdxf.new("R2000")
+        doc.encoding = codec
+        doc.header["$DWGCODEPAGE"] = page
+        doc.modelspace().add_text(text)
+        doc.saveas(path)
+        read = [e.dxf.text for e in ezdxf.readfile(path).modelspace() if e.dxftype() == "TEXT"][0]
+    else:
+        with open(path, "wb") as f:
+            f.write(("0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1009\n9\n$DWGCODEPAGE\n3\n%s\n"
+                     "0\nENDSEC\n0\nSECTION\n2\nENTITIES\n0\nTEXT\n8\n0\n10\n0\n20\n0\n40\n1\n1\n"
+                     % page).encode("ascii") + text.encode(codec) +
+                    b"\n0\nENDSEC\n0\nEOF\n")
+        with open(path, "rb") as f:
+            raw = f.read()
+        read = raw.split(b"\n40\n1\n1\n")[1].split(b"\n")[0].decode(codec)
+    with open(report, "w", encoding="ascii") as f:
+        f.write(hexes(read) + "\n")
+
+
 if __name__ == "__main__":
+    if sys.argv[1] == "codepage":
+        codepage(sys.argv[2], sys.argv[3], sys.argv[4])
+        sys.exit(0)
     if sys.argv[1] == "mirrored":
         mirrored(sys.argv[2], sys.argv[3])
         sys.exit(0)

@@ -403,6 +403,10 @@ TEST(DxfReaderTexts, CodePagesEscapesAndCarets)
          "\xe6\x97\xa5\xe6\x9c\xac", u"日本"},
         {"1252 without a header", "", "caf\xe9 \x80", u"café €"},
         {"1252 that looks like UTF-8", "9\n$DWGCODEPAGE\n3\nANSI_1252\n", "\xc3\xa9", u"Ã©"},
+        {"1251", "9\n$DWGCODEPAGE\n3\nANSI_1251\n", "\xd7\xe5\xf0\xf2\xb8\xe6 \xb9 5",
+         u"Чертёж № 5"},
+        {"iso 8859-5", "9\n$DWGCODEPAGE\n3\nISO8859-5\n", "\xc7\xd5", u"Че"},
+        {"a byte the page leaves undefined", "9\n$DWGCODEPAGE\n3\nANSI_1253\n", "\xaa", u"ª"},
         {"utf-8 where the page is not said", "", "\xc3\xa9", u"é"},
         {"unicode escape", "", "x\\U+30A2y", u"xアy"},
         {"unicode escape cut short", "", "x\\U+30A", u"x\\U+30A"},
@@ -419,6 +423,41 @@ TEST(DxfReaderTexts, CodePagesEscapesAndCarets)
         tagDXFTEXT text;
         ASSERT_TRUE(db.Get(0, text)) << c.name;
         EXPECT_EQ(Hex(text.text), Hex(c.text)) << c.name;
+    }
+}
+
+// Every page $DWGCODEPAGE names, a page of each family and the rest of the
+// Windows ones: every character above ASCII the page has, read as ezdxf
+// reads it (or, for the pages ezdxf does not name, as the page's codec it
+// decodes with does).
+TEST(DxfReaderTexts, CodePagesOfEveryFamilyAsEzdxfReadsThem)
+{
+    const char* const pages[] = {
+        // Windows: Central Europe, Cyrillic, Greek, Turkish, Hebrew, Arabic,
+        // Baltic, Vietnamese, Thai.
+        "ANSI_1250", "ANSI_1251", "ANSI_1253", "ANSI_1254", "ANSI_1255", "ANSI_1256", "ANSI_1257",
+        "ANSI_1258", "ANSI_874",
+        // DOS: US, Western and Eastern Europe, Cyrillic, Turkish, Portuguese,
+        // Icelandic, Canadian French, Arabic, Nordic, Russian, Greek.
+        "DOS437", "DOS850", "DOS852", "DOS855", "DOS857", "DOS860", "DOS861", "DOS863", "DOS864",
+        "DOS865", "DOS866", "DOS869",
+        // Mac.
+        "MACINTOSH"};
+    ScratchFolder dir;
+    for (const char* page : pages) {
+        SCOPED_TRACE(page);
+        const auto file = dir / (std::string(page) + ".dxf");
+        const auto report = dir / (std::string(page) + ".txt");
+        const auto lines = RunOracle({"codepage", page, file.string(), report.string()}, report);
+        ASSERT_EQ(lines.size(), 1u);
+        DxfInputDatabase db;
+        ASSERT_TRUE(db.Read(file)) << db.error();
+        tagDXFTEXT text;
+        ASSERT_TRUE(db.Get(0, text));
+        EXPECT_EQ(Hex(text.text), lines[0][0]);
+        std::ifstream in(file, std::ios::binary);
+        writeFuzzSeed("dxf_reader", std::string("codepage-") + page,
+                      std::string(std::istreambuf_iterator<char>(in), {}));
     }
 }
 
@@ -502,6 +541,28 @@ TEST(DxfReaderTables, LayerFlagsAndStyleFace)
     ASSERT_NE(style, nullptr);
     EXPECT_EQ(style->trueTypeFace, u"MS Gothic");
     EXPECT_EQ(style->fontFlags, 0x2000000);
+}
+
+// A long layer table: each name, in any case, finds its own record, and of
+// two records that bear one name the first.
+TEST(DxfReaderTables, EveryNameOfALongTableFindsItsRecord)
+{
+    constexpr int kLayers = 40000;
+    std::string file = "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLAYER\n";
+    for (int i = 0; i < kLayers; ++i)
+        file += "0\nLAYER\n2\nLayer" + std::to_string(i) + "\n62\n" + std::to_string(1 + i % 255) +
+                "\n";
+    file += "0\nLAYER\n2\nLAYER7\n62\n9\n0\nENDTAB\n0\nENDSEC\n0\nEOF\n";
+    DxfInputDatabase db;
+    ASSERT_TRUE(db.Parse(file)) << db.error();
+    ASSERT_EQ(db.layers().size(), size_t(kLayers) + 1);
+    for (int i = 0; i < kLayers; ++i) {
+        const std::string name = (i % 2 ? "LAYER" : "layer") + std::to_string(i);
+        const tagDXFLAYER* layer = db.FindLayer(toUtf16(name));
+        ASSERT_EQ(layer, &db.layers()[size_t(i)]) << name;
+    }
+    EXPECT_EQ(db.FindLayer(u"Layer7")->colour, 8);
+    EXPECT_EQ(db.FindLayer(u"Layer40000"), nullptr);
 }
 
 // Old dxflib versions ended the header after two variables and wrote the
@@ -613,6 +674,21 @@ TEST(DxfReaderModelSpace, EntityNames)
     for (size_t i = 0; i < expected.size(); ++i)
         EXPECT_EQ(db.EntityName(i), expected[i]) << i;
     EXPECT_EQ(db.EntityName(99), "");
+}
+
+// An MTEXT's column width is its group 41; the columns object a later
+// version puts after the text (group 101) reuses 41 for its own values.
+TEST(DxfReaderModelSpace, MtextColumnWidth)
+{
+    const std::string file = WithEntities("0\nMTEXT\n40\n2.5\n41\n30\n1\nabc\n"
+                                          "0\nMTEXT\n1\nabc\n101\nEmbedded Object\n41\n9\n");
+    DxfInputDatabase db;
+    ASSERT_TRUE(db.Parse(file)) << db.error();
+    tagDXFMTEXT text;
+    ASSERT_TRUE(db.Get(0, text));
+    EXPECT_EQ(text.columnWidth, 30);
+    ASSERT_TRUE(db.Get(1, text));
+    EXPECT_EQ(text.columnWidth, 0);
 }
 
 // A heavy polyline's SEQEND is an entity of its own: its layer, colour and

@@ -1,6 +1,6 @@
 // The DXF output under a locale whose decimal mark is a comma: the MTEXT
-// height codes and the hatch patterns' dashes come out as under the C
-// locale, byte for byte.
+// height codes and the hatch patterns' dashes, R2000 and R12 alike, come
+// out as under the C locale, byte for byte.
 #include <gtest/gtest.h>
 
 #include "dxf_entity_harness.h"
@@ -12,10 +12,13 @@
 
 namespace {
 
-// A triangle filled with one pattern, as the whole file the writer makes.
-std::string HatchFile(int code)
+// A triangle filled with one pattern, as the whole file the writer makes
+// (R12 draws the pattern's dashes as pieces of its own).
+std::string HatchFile(int code, bool r12 = false)
 {
     EntityOutput out;
+    if (r12)
+        EXPECT_EQ(odWriteDxfHeaderStrData(u"$ACADVER", u"AC1009"), 1);
     CKRVFill fill;
     auto boundary = std::make_unique<CKRVFillSub>();
     boundary->patternType = code;
@@ -37,14 +40,19 @@ TEST(CommaLocale, DxfNumbersKeepThePoint)
     EXPECT_EQ(toUtf8(mtext), R"(m{\H0.50x;\A2\S2;})");
     // EARTH (8) and AR-SAND (4) have dashes; AR-CONC (6) a scale of 2/3.
     const int codes[] = {8, 4, 6};
-    std::vector<std::string> underC;
-    for (int code : codes)
+    std::vector<std::string> underC, r12UnderC;
+    for (int code : codes) {
         underC.push_back(HatchFile(code));
+        r12UnderC.push_back(HatchFile(code, true));
+    }
     EXPECT_NE(underC[0].find("\n19.05"), std::string::npos);
+    EXPECT_NE(r12UnderC[1].find("POINT\n"), std::string::npos) << "AR-SAND's dots";
 
     CommaLocale comma;
     ASSERT_TRUE(comma.active()) << "no locale with a decimal comma could be made";
     EXPECT_EQ(toUtf8(DxfExporter::ComposeMText(superscript, u"", false)), toUtf8(mtext));
-    for (size_t i = 0; i < std::size(codes); ++i)
+    for (size_t i = 0; i < std::size(codes); ++i) {
         EXPECT_TRUE(HatchFile(codes[i]) == underC[i]) << "pattern " << codes[i];
+        EXPECT_TRUE(HatchFile(codes[i], true) == r12UnderC[i]) << "R12 pattern " << codes[i];
+    }
 }

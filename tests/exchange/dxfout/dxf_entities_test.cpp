@@ -120,8 +120,10 @@ std::vector<Fields> ExpectedSamples(const OutputCase& c, const std::u16string& f
     // sheet: once flipped it runs from parameter 0 round to 3π/2.
     out.push_back(cat(cat({"ELLIPSE"}, P(0, 0)), {N(k * 2), "0", "0.5", "0", N(1.5 * kPi)}));
     // Fill: two boundaries of codes 2 and 5, each the square (0,0)–(5,5)
-    // with its first point repeated; the first code (ANSI37) rules.
-    Fields hatch = {"HATCH", "ANSI37", "0", "3", "2"};
+    // with its first point repeated; the first code (ANSI37) rules, with
+    // its own angles 0.5° and 1° and spacings 1.5 and 2 mm (ANSI37's 3.175
+    // at scale 1), spaced as the drawing is.
+    Fields hatch = {"HATCH", "ANSI37", "0", N(1.5 * k / (3.175 * u)), "2"};
     for (int loop = 0; loop < 2; ++loop) {
         hatch.push_back("E5");
         const double pts[6][2] = {{0, 0}, {5, 0}, {5, 5}, {0, 5}, {0, 0}, {0, 0}};
@@ -129,10 +131,12 @@ std::vector<Fields> ExpectedSamples(const OutputCase& c, const std::u16string& f
             hatch = cat(cat(cat(hatch, {"L"}), P(pts[i][0], pts[i][1])),
                         P(pts[i + 1][0], pts[i + 1][1]));
     }
-    // The definition lines follow the unit, not the scale.
-    hatch =
-        cat(hatch, {"2", "45", "0", "0", N(-6.735192090801862 * u), N(6.735192090801865 * u), "0",
-                    "135", "0", "0", N(-6.735192090801862 * u), N(-6.735192090801865 * u), "0"});
+    // The definition lines run through the corner (5, 5) the screen starts
+    // from, one every spacing across them.
+    const double a1 = 0.5 * kPi / 180, a2 = kPi / 180;
+    hatch = cat(cat(cat(hatch, {"2", "0.5"}), P(5, 5)),
+                {N(-std::sin(a1) * 1.5 * k), N(std::cos(a1) * 1.5 * k), "0", "1"});
+    hatch = cat(cat(hatch, P(5, 5)), {N(-std::sin(a2) * 2 * k), N(std::cos(a2) * 2 * k), "0"});
     out.push_back(hatch);
     // Splines: knots as stored, points converted, weights 1 when the curve
     // has none (a file leaves out weights that are all 1 and marks a curve

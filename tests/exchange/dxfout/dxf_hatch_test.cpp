@@ -7,7 +7,9 @@
 
 #include "entities/fill.h"
 
+#include <map>
 #include <numbers>
+#include <tuple>
 
 namespace {
 
@@ -57,9 +59,10 @@ Fields ExpectedLoops(double k)
 } // namespace
 
 // In millimetres and in inches at scale 2 the loops shrink with the
-// drawing; ANSI31's line follows the unit (millimetre spacing under inch
-// loops would leave the hatch empty) but not the scale. Block form and
-// model space read the same.
+// drawing, and so does the spacing of a line fill's lines (45° every
+// 9.525 mm on the sheet, ANSI31 at scale 3 in millimetres), which run
+// through the corner of the fill's box the screen starts from. Block form
+// and model space read the same.
 TEST(DxfHatch, FillWithHolesLoopByLoop)
 {
     for (auto [unit, scale] : {std::pair{0, 1.0}, {1, 2.0}}) {
@@ -70,7 +73,8 @@ TEST(DxfHatch, FillWithHolesLoopByLoop)
         block.name = u"H";
         block.layer = u"0";
         ASSERT_EQ(odWriteDxfBlockData(block), 1);
-        const CKRVFill fill = FrameWithHoles(1);
+        CKRVFill fill = FrameWithHoles(1);
+        fill.boundaries[0]->params = {45, 9.525};
         out.Current(fill);
         ASSERT_TRUE(out.exporter.WriteHatch(fill, u""));
         ASSERT_TRUE(out.exporter.WriteHatch(fill, u"H"));
@@ -81,11 +85,11 @@ TEST(DxfHatch, FillWithHolesLoopByLoop)
         const double k = u * scale;
         // Single-layer output without a layer table: the writer's layer
         // "0" and the short map of colour number 2.
-        Fields want = {"HATCH", "0", "3", "ANSI31", "0", "3"};
+        Fields want = {"HATCH", "0", "3", "ANSI31", "0", N(3 * scale)};
         const Fields loops = ExpectedLoops(k);
         want.insert(want.end(), loops.begin(), loops.end());
-        want.insert(want.end(), {"1", "45", "0", "0", N(-6.735192090801863 * u),
-                                 N(6.735192090801865 * u), "0"});
+        want.insert(want.end(), {"1", "45", N(50 * k), N((297 - 40) * k), N(-6.735192090801863 * k),
+                                 N(6.735192090801865 * k), "0"});
         ExpectSameLines({want}, SpaceOf(ezdxf, "MODEL", true), "model space");
         ExpectSameLines({want}, SpaceOf(ezdxf, "H", true), "block H");
 
@@ -118,17 +122,17 @@ TEST(DxfHatch, PatternOfEveryCode)
         Fields head;  // name, solid, scale, line count
         Fields first; // the first definition line, when there is one
     };
+    const double h = std::sin(std::numbers::pi / 4); // across 45° lines, per mm
+    // The line fills' own angles and spacings (below): lines through the
+    // box's corner (8, 8), at y 297 − 8 in the file.
     const std::vector<Case> cases = {
         {{0, 15}, {"SOLID", "1", "0", "0"}, {}},
-        {{1, 9, 10, 11},
+        {{1}, {"ANSI31", "0", "3", "1"}, {"45", "8", "289", N(-h * 9.525), N(h * 9.525), "0"}},
+        {{9, 10, 11},
          {"ANSI31", "0", "3", "1"},
          {"45", "0", "0", N(-6.735192090801863), N(6.735192090801865), "0"}},
-        {{2},
-         {"ANSI37", "0", "3", "2"},
-         {"45", "0", "0", N(-6.735192090801862), N(6.735192090801865), "0"}},
-        {{3},
-         {"ANSI32", "0", "3", "2"},
-         {"45", "0", "0", N(-20.20557627240559), N(20.20557627240559), "0"}},
+        {{2}, {"ANSI37", "0", "2", "2"}, {"45", "8", "289", N(-h * 6.35), N(h * 6.35), "0"}},
+        {{3}, {"ANSI32", "0", "1", "2"}, {"45", "8", "289", N(-h * 9.525), N(h * 9.525), "0"}},
         {{4, 5},
          {"AR-SAND", "0", "8", "4"},
          {"37.5", "0", "0", N(-0.2 * 0.125), N(6.115 * 0.125), "6", "0", N(-4.826 * 0.125), "0",
@@ -140,16 +144,18 @@ TEST(DxfHatch, PatternOfEveryCode)
         {{8}, {"EARTH", "0", "3", "6"}, {"0", "0", "0", N(e), N(e), "2", N(ed), N(-ed)}},
         {{12}, {"GRATE", "0", "3", "2"}, {"0", "0", "0", "0", N(2.381249999999999), "0"}},
         {{13}, {"BRICK", "0", "3", "3"}, {"0", "0", "0", "0", N(e), "0"}},
-        {{14},
-         {"ANSI34", "0", "3", "4"},
-         {"45", "0", "0", N(-40.41115254481119), N(40.41115254481119), "0"}},
+        {{14}, {"ANSI34", "0", N(8 / 19.05), "3"}, {"45", "8", "289", N(-h * 8), N(h * 8), "0"}},
     };
+    const std::map<int, std::vector<double>> lineParams = {
+        {1, {45, 9.525}}, {2, {45, 135, 6.35, 6.35}}, {3, {45, 4, 5.525}}, {14, {45, 4, 2}}};
     EntityOutput out;
     std::vector<Fields> want;
     for (const Case& c : cases)
         for (int code : c.codes) {
             CKRVFill fill;
             fill.boundaries.push_back(Boundary(code, {{0, 0}, {8, 0}, {8, 8}}));
+            if (lineParams.count(code))
+                fill.boundaries[0]->params = lineParams.at(code);
             // A second boundary of another code does not change the pattern.
             fill.boundaries.push_back(Boundary(code == 2 ? 3 : 2, {{1, 1}, {2, 1}, {2, 2}}));
             out.Current(fill);
@@ -177,6 +183,110 @@ TEST(DxfHatch, PatternOfEveryCode)
         got.push_back(g);
     }
     ExpectSameLines(want, got, "patterns");
+}
+
+// A 50 mm square at (10, 10) filled with parallel lines, written as R12,
+// which draws the lines themselves: every LINE ezdxf reads runs at the
+// fill's angle, lies a whole number of spacings from the corner the screen
+// starts from, and the pieces of each line cover the square's chord there
+// (worked out by clipping the line to the square); every line inside the
+// square is there, none outside it.
+TEST(DxfHatch, R12DrawsTheLineFillsOwnAngleAndSpacing)
+{
+    const struct {
+        double angle, spacing;
+    } cases[] = {{0, 5}, {30, 1}, {45, 2}, {120, 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.angle << "° every " << c.spacing << " mm");
+        EntityOutput out;
+        ASSERT_EQ(odWriteDxfHeaderStrData(u"$ACADVER", u"AC1009"), 1);
+        CKRVFill fill;
+        fill.boundaries.push_back(Boundary(1, {{10, 10}, {60, 10}, {60, 60}, {10, 60}}));
+        fill.boundaries[0]->params = {c.angle, c.spacing};
+        ASSERT_EQ(out.Write(fill), 1);
+        const OracleReport ezdxf = out.Read();
+        ExpectCleanAudit(ezdxf);
+        // The output's frame: y up, the square from (10, 237) to (60, 287);
+        // the screen starts at the sheet corner (60, 60) below 90°, (60, 10)
+        // above.
+        const double a = c.angle * std::numbers::pi / 180;
+        const double dx = std::cos(a), dy = std::sin(a), nx = -dy, ny = dx;
+        const double cx = 60, cy = c.angle <= 90 ? 237 : 287;
+        std::map<long, double> covered; // line number → length of its pieces
+        for (const Fields& f : SpaceOf(ezdxf, "MODEL")) {
+            ASSERT_EQ(f[0], "LINE");
+            const double x1 = std::stod(f[1]), y1 = std::stod(f[2]);
+            const double x2 = std::stod(f[3]), y2 = std::stod(f[4]);
+            const double length = std::hypot(x2 - x1, y2 - y1);
+            ASSERT_GT(length, 0);
+            EXPECT_NEAR(std::fabs((x2 - x1) * nx + (y2 - y1) * ny) / length, 0, 1e-9);
+            const double k = ((x1 - cx) * nx + (y1 - cy) * ny) / c.spacing;
+            EXPECT_NEAR(k, std::round(k), 1e-6);
+            covered[std::lround(k)] += length;
+        }
+        // The chord of the square on line k: the line clipped to it.
+        auto chord = [&](long k) {
+            const double px = cx + double(k) * c.spacing * nx, py = cy + double(k) * c.spacing * ny;
+            double t0 = -1e9, t1 = 1e9;
+            for (auto [p, d, lo, hi] : {std::tuple{px, dx, 10.0, 60.0}, {py, dy, 237.0, 287.0}}) {
+                if (std::fabs(d) < 1e-12) {
+                    if (p < lo || p > hi)
+                        return 0.0;
+                    continue;
+                }
+                const double ta = (lo - p) / d, tb = (hi - p) / d;
+                t0 = std::max(t0, std::min(ta, tb));
+                t1 = std::min(t1, std::max(ta, tb));
+            }
+            return std::max(0.0, t1 - t0);
+        };
+        size_t inside = 0;
+        for (long k = -200; k <= 200; ++k) {
+            const double want = chord(k);
+            const auto got = covered.find(k);
+            // A line along an edge of the square may go either way.
+            const double across = std::fabs(double(k) * c.spacing);
+            const bool onEdge =
+                (c.angle == 0 || c.angle == 90) && (across < 1e-9 || std::fabs(across - 50) < 1e-9);
+            if (want > 1e-6 && !onEdge) {
+                ++inside;
+                ASSERT_NE(got, covered.end()) << "line " << k << " missing";
+                EXPECT_NEAR(got->second, want, 1e-6) << "line " << k;
+            } else if (got != covered.end() && !onEdge) {
+                ADD_FAILURE() << "line " << k << " outside the square";
+            }
+        }
+        EXPECT_GE(inside, size_t(50 / c.spacing) - 1);
+    }
+}
+
+// R12 draws a fill as pieces up to a limit: a 400 mm square of AR-SAND
+// passes it, is kept as far as it goes and named among the entities not
+// written whole; a small one is written whole and named nowhere, and the
+// R2000 HATCH of the large one is whole.
+TEST(DxfHatch, R12FillCutShortIsNamed)
+{
+    for (const bool r12 : {true, false}) {
+        SCOPED_TRACE(r12 ? "R12" : "R2000");
+        EntityOutput out;
+        if (r12)
+            ASSERT_EQ(odWriteDxfHeaderStrData(u"$ACADVER", u"AC1009"), 1);
+        CKRVFill small, large;
+        small.boundaries.push_back(Boundary(4, {{0, 0}, {20, 0}, {20, 20}, {0, 20}}));
+        large.boundaries.push_back(Boundary(4, {{0, 0}, {400, 0}, {400, 400}, {0, 400}}));
+        out.exporter.passIndex = 7;
+        ASSERT_EQ(out.Write(small), 1);
+        EXPECT_TRUE(out.exporter.unwritten.empty());
+        out.exporter.passIndex = 8;
+        ASSERT_EQ(out.Write(large), 1);
+        if (!r12) {
+            EXPECT_TRUE(out.exporter.unwritten.empty());
+            continue;
+        }
+        ASSERT_EQ(out.exporter.unwritten.size(), 1u);
+        EXPECT_EQ(out.exporter.unwritten[0].index, 8);
+        EXPECT_EQ(out.exporter.unwritten[0].type, kTypeFill);
+    }
 }
 
 // A fill without boundaries cannot be written and stops the output.

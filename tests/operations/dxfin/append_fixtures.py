@@ -17,6 +17,9 @@ kinds:
           to (1, 0) and one on "L299" from (0, 0) to (2, 0); beside the
           file, <file>.positions holds each of the two layers' position in
           the layer table as ezdxf reads it back ("L2<TAB>4")
+  own     R2000, layers "0", "1", "LAYER1" ... "LAYER8" as the program's
+          DXF output writes a document's layers; a LINE on "LAYER3" from
+          (0, 0) to (1, 0) and one on "layer7" from (0, 0) to (2, 0)
 """
 import sys
 
@@ -85,6 +88,14 @@ def main(kind, path):
         msp = doc.modelspace()
         msp.add_line((0, 0), (1, 0), dxfattribs={"layer": "L2"})
         msp.add_line((0, 0), (2, 0), dxfattribs={"layer": "L299"})
+        header(doc, (0, 0), (0, 0), (2, 1))
+    elif kind == "own":
+        doc = ezdxf.new("R2000")
+        for i in range(1, 9):
+            doc.layers.add("LAYER%d" % i)
+        msp = doc.modelspace()
+        msp.add_line((0, 0), (1, 0), dxfattribs={"layer": "LAYER3"})
+        msp.add_line((0, 0), (2, 0), dxfattribs={"layer": "layer7"})
         header(doc, (0, 0), (0, 0), (2, 1))
     else:
         raise SystemExit("unknown kind " + kind)

@@ -97,4 +97,36 @@ TEST(DxfBulgeOracle, VerticesOnTheArcEzdxfMakes)
     }
 }
 
+// A closed polyline's last vertex bows the side back to the first: a
+// circle drawn as two vertices with bulge -1 each (as LibreCAD's library
+// draws them) is a whole circle, both halves on ezdxf's arcs.
+TEST(DxfBulgeOracle, ClosingSideOfAClosedPolylineKeepsItsBulge)
+{
+    const std::vector<Segment> halves = {{4, 1, 0, 1, -1}, {0, 1, 4, 1, -1}};
+    const std::vector<OracleArc> arcs = ArcsByEzdxf(halves);
+    ASSERT_EQ(arcs.size(), 2u);
+    tagDXFPOLYLINE record;
+    record.flags = 1;
+    record.vertices.resize(2);
+    record.vertices[0].position = {4, 1, 0};
+    record.vertices[0].bulge = -1;
+    record.vertices[1].position = {0, 1, 0};
+    record.vertices[1].bulge = -1;
+    const std::vector<tagDVT2D> v = DxfPolylineVertices(record, DxfSheetMap{});
+    // Each half: its first vertex and 17 steps of 10° strictly inside.
+    ASSERT_EQ(v.size(), 36u);
+    for (size_t k = 0; k < v.size(); ++k) {
+        const OracleArc& arc = arcs[k < 18 ? 0 : 1];
+        EXPECT_NEAR(std::hypot(v[k].x - arc.cx, -v[k].y - arc.cy), arc.radius, 1e-9) << k;
+    }
+    // Clockwise, the first half runs below the chord and the closing one
+    // above it.
+    EXPECT_NEAR(-v[9].y, -1, 1e-9);
+    EXPECT_NEAR(-v[27].y, 3, 1e-9);
+
+    // Open, the same last bulge bows nothing.
+    record.flags = 0;
+    EXPECT_EQ(DxfPolylineVertices(record, DxfSheetMap{}).size(), 19u);
+}
+
 } // namespace

@@ -3,6 +3,7 @@
 // layer names and font list that stop the pass.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <variant>
@@ -177,6 +178,58 @@ TEST_F(DxfConvertPass, KindsLeftOutCountedByName)
     const std::vector<std::pair<std::u16string, int32_t>> expected = {{u"DIMENSION", 2},
                                                                       {u"HATCH", 3}};
     EXPECT_EQ(leftOut_, expected);
+}
+
+// Polygon and polyface meshes are no lines: left out and counted, each
+// under its own name.
+TEST_F(DxfConvertPass, MeshesAreLeftOutAndCounted)
+{
+    tagDXFPOLYLINE mesh;
+    mesh.vertices.resize(4);
+    mesh.vertices[1].position = {1, 0, 0};
+    mesh.vertices[2].position = {1, 1, 0};
+    mesh.vertices[3].position = {0, 1, 0};
+    for (int32_t flags : {64, 16, 16 | 1, 64})
+        source_.entities.push_back({dxf_kind::kPolyline, [&] {
+                                        tagDXFPOLYLINE r = mesh;
+                                        r.flags = flags;
+                                        return r;
+                                    }()});
+    int32_t converted = 0;
+    const std::vector<int32_t> types = Run(converted);
+    EXPECT_EQ(converted, 9) << "the meshes add nothing";
+    EXPECT_EQ(std::count(types.begin(), types.end(), kTypePolyLine), 1);
+    const std::vector<std::pair<std::u16string, int32_t>> expected = {
+        {u"DIMENSION", 1},
+        {u"HATCH", 1},
+        {u"POLYLINE (polyface mesh)", 2},
+        {u"POLYLINE (polygon mesh)", 2}};
+    EXPECT_EQ(leftOut_, expected);
+}
+
+// By file layer, each entity's layer costs the same however long the
+// table: the names are read once for the whole pass, not once an entity,
+// and each of thousands of layers still goes to its own position.
+TEST_F(DxfConvertPass, LayerNamesAreReadOncePerPass)
+{
+    constexpr int kLayers = 3000;
+    source_.entities.clear();
+    for (int i = 0; i < kLayers; ++i) {
+        const std::string name = "L" + std::to_string(i);
+        source_.tables.AddLayer(std::u16string(name.begin(), name.end()));
+        tagDXFLINE line;
+        line.end = {1, 0, 0};
+        line.layer = source_.tables.layers.back().name;
+        source_.entities.push_back({dxf_kind::kLine, line});
+    }
+    DxfConversion conversion = MakeConversion(source_.tables);
+    conversion.target.layerAssignment = 0;
+    DxfTextMeasure measure(&bench_.View());
+    ASSERT_EQ(ConvertDxfEntities(source_, conversion, measure, ghost_), kLayers);
+    EXPECT_EQ(source_.tables.nameReads, 1);
+    for (int i = 0; i < kLayers; ++i)
+        ASSERT_EQ(ghost_[size_t(i)]->layer, i < 255 ? i : 5) << i;
+    EXPECT_EQ(conversion.target.chosenLayer, 6);
 }
 
 TEST_F(DxfConvertPass, UnreadableNamesOrFontListGiveAnEmptyGhost)

@@ -15,6 +15,7 @@
 #include "entities/nurbs.h"
 #include "entities/oval.h"
 #include "entities/polyline.h"
+#include "platform/text.h"
 #include "tests/operations/dxfin/fake_dxf_tables.h"
 
 namespace {
@@ -135,6 +136,10 @@ TEST(DxfEntityConvert, LayerRules)
     tables.AddLayer(u"OFF", -7);
     tables.AddLayer(u"FROZEN", 7, 65);
     tables.AddLayer(u"LOCKED", 7, 68);
+    // As the reader records them: off by flag 2 with the colour's sign
+    // dropped, frozen by flag 1.
+    tables.AddLayer(u"READ OFF", 7, 2);
+    tables.AddLayer(u"READ FROZEN", 7, 1);
     struct Case {
         const char* name;
         std::u16string layer;
@@ -149,6 +154,9 @@ TEST(DxfEntityConvert, LayerRules)
         {"off layer skipped", u"OFF", 1, 1, false, false, 0},
         {"frozen layer skipped", u"FROZEN", 0, 1, false, false, 0},
         {"off layer kept", u"OFF", 1, 0, false, true, 5},
+        {"off layer as read skipped", u"READ OFF", 1, 1, false, false, 0},
+        {"frozen layer as read skipped", u"READ FROZEN", 0, 1, false, false, 0},
+        {"off layer as read kept", u"READ OFF", 0, 0, false, true, 6},
         {"locked layer is shown", u"LOCKED", 0, 1, false, true, 5},
         {"assignment keeps the active layer", u"DOORS", 1, 1, false, true, 5},
         {"third file layer to document layer 2", u"DOORS", 0, 1, false, true, 2},
@@ -172,6 +180,34 @@ TEST(DxfEntityConvert, LayerRules)
         EXPECT_EQ(circle->layer, c.layerIndex);
         EXPECT_EQ(circle->pen, 100 + c.layerIndex);
         EXPECT_EQ(conversion.target.chosenLayer, 1);
+    }
+}
+
+// A file layer named as one of the document's own layers goes back to that
+// layer (names compare without regard to case); any other goes by its
+// position. The DXF output writes "0" and "1" before the document's layers.
+TEST(DxfEntityConvert, LayersNamedAsTheDocumentsOwnGoBackToThem)
+{
+    FakeDxfTables tables;
+    for (const char16_t* name : {u"0", u"1", u"LAYER1", u"LAYER2", u"walls", u"layer4", u"X"})
+        tables.AddLayer(name);
+    const struct {
+        std::u16string layer;
+        int32_t expected;
+    } cases[] = {{u"LAYER1", 0}, {u"LAYER2", 1}, {u"walls", 7}, {u"layer4", 3},
+                 {u"X", 6},      {u"0", 0},      {u"1", 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(toUtf8(c.layer));
+        DxfConversion conversion = MakeConversion(tables);
+        conversion.target.layerAssignment = 0;
+        conversion.target.documentLayerNames = {u"LAYER1", u"LAYER2", u"", u"LAYER4",
+                                                u"",       u"",       u"", u"WALLS"};
+        tagDXFLINE record = Line(0, 0, 1, 0);
+        record.layer = c.layer;
+        auto line = ConvertDxfLine(record, conversion);
+        ASSERT_TRUE(line);
+        EXPECT_EQ(line->layer, c.expected);
+        EXPECT_EQ(line->pen, 100 + c.expected);
     }
 }
 
@@ -286,14 +322,17 @@ TEST(DxfEntityConvert, PolylineFlagsHeightAndShortRecords)
     FakeDxfTables tables;
     DxfConversion conversion = MakeConversion(tables);
     conversion.map = {0, 2, {0, 0}};
-    // Closed: no closing vertex, open flag 0; a bulge on the last vertex
-    // is ignored.
+    // Closed: no closing vertex, open flag 0; the last vertex's bulge bows
+    // the closing side, a half circle of 17 inner vertices back to the first.
     tagDXFPOLYLINE closed = Polyline({{0, 0}, {1, 0}, {1, 1}}, {0, 0, 1}, 1);
     closed.reference.z = 5;
     auto p = ConvertDxfPolyline(closed, conversion);
     ASSERT_TRUE(p);
-    ASSERT_EQ(p->vertices.size(), 3u);
+    ASSERT_EQ(p->vertices.size(), 20u);
     EXPECT_POINT(p->vertices[2], 2, -2);
+    // Halfway round, counter-clockwise about (0.5, 0.5) from (1, 1): the
+    // file point (0, 1), doubled.
+    EXPECT_POINT(p->vertices[11], 0, -2);
     EXPECT_EQ(p->open, 0);
     EXPECT_EQ(p->heightValue, 5); // not scaled
     EXPECT_EQ(p->heightFlag, 1);

@@ -259,6 +259,42 @@ TEST_F(DxfTextConvert, MtextAttachmentPoints)
     }
 }
 
+// A column width (group 41) wraps each paragraph into lines at it: at
+// 2.5 mm a character is 1 mm wide, so a 20 mm column holds 20 of them; a
+// word wider than the column stands alone. The width follows the scale as
+// the height does. Without one a paragraph stays one line.
+TEST_F(DxfTextConvert, MtextWrapsAtItsColumnWidth)
+{
+    const std::u16string contents =
+        u"alpha beta gamma delta epsilon zeta eta theta\\Pabcdefghijklmnopqrstuvwxyz x";
+    const struct {
+        double scale, height, column;
+        std::u16string expected;
+    } cases[] = {
+        {1, 2.5, 20,
+         u"alpha beta gamma\r\ndelta epsilon zeta\r\neta theta\r\n"
+         u"abcdefghijklmnopqrstuvwxyz\r\nx"},
+        {2, 1.25, 10,
+         u"alpha beta gamma\r\ndelta epsilon zeta\r\neta theta\r\n"
+         u"abcdefghijklmnopqrstuvwxyz\r\nx"},
+        {1, 2.5, 0,
+         u"alpha beta gamma delta epsilon zeta eta theta\r\nabcdefghijklmnopqrstuvwxyz x"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "scale " << c.scale << ", column " << c.column);
+        DxfConversion conversion = MakeConversion(tables_);
+        conversion.map = {0, c.scale, {0, 0}};
+        DxfTextMeasure measure(&bench_.View());
+        tagDXFMTEXT record;
+        record.contents = contents;
+        record.height = c.height;
+        record.columnWidth = c.column;
+        auto text = ConvertDxfMtext(record, conversion, measure);
+        ASSERT_TRUE(text);
+        EXPECT_EQ(text->text, c.expected);
+    }
+}
+
 // A TEXT hangs on its alignment point (group 11) as groups 72 and 73 say:
 // "ab" at 5 mm is 5 mm wide, so a centred text starts 2.5 mm before the
 // point, a top-aligned one 5 mm below it. Turned, the same offsets run

@@ -14,9 +14,11 @@ public:
     std::vector<tagDXFLTYPE> lineTypes;
     std::vector<tagDXFSTYLE> styles;
     bool namesFail = false;
+    mutable int nameReads = 0; // calls of LayerNames
 
     bool LayerNames(std::vector<std::u16string>& names) const override
     {
+        ++nameReads;
         if (namesFail)
             return false;
         names.clear();

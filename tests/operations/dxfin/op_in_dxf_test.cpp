@@ -8,6 +8,7 @@
 #include <map>
 
 #include "dialogs/model/dlg_resetting_dxf.h"
+#include "document/fs_doc.h"
 #include "entities/draw/draw_context.h"
 #include "entities/group/group.h"
 #include "entities/line.h"
@@ -242,6 +243,33 @@ TEST_F(InDxfTest, KindsLeftOutAreToldOncePerFile)
     EXPECT_EQ(Root().Count(), 2) << "two copies of the line";
 }
 
+// A file whose every entity the conversion drops (a lone VERTEX, a spline
+// of one control point, a line on a frozen layer) says that nothing in it
+// could be converted, once; the placement then places nothing.
+TEST_F(InDxfTest, FileWithNothingConvertibleSaysSo)
+{
+    const fs::path file = scratch.path() / "dropped.dxf";
+    std::ofstream(file, std::ios::binary)
+        << "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1009\n0\nENDSEC\n"
+           "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLAYER\n70\n1\n"
+           "0\nLAYER\n2\nICE\n70\n1\n62\n7\n6\nCONTINUOUS\n0\nENDTAB\n0\nENDSEC\n"
+           "0\nSECTION\n2\nENTITIES\n"
+           "0\nVERTEX\n8\n0\n10\n1.0\n20\n1.0\n30\n0.0\n"
+           "0\nSPLINE\n8\n0\n70\n8\n71\n3\n10\n0.0\n20\n0.0\n30\n0.0\n"
+           "0\nLINE\n8\nICE\n10\n0.0\n20\n0.0\n11\n1.0\n21\n0.0\n"
+           "0\nENDSEC\n0\nEOF\n";
+    VCKOpInDXF* op = Start(file, {});
+    ASSERT_NE(op, nullptr);
+    EXPECT_TRUE(op->Ghost().empty());
+    ASSERT_EQ(bench.Ui().messages().size(), 1u);
+    EXPECT_NE(bench.Ui().messages()[0].text.find(u"変換できる要素が存在しません"),
+              std::u16string::npos);
+    Place(20, 20);
+    Place(40, 40);
+    EXPECT_EQ(bench.Ui().messages().size(), 1u) << "told once per file";
+    EXPECT_EQ(Root().Count(), 0);
+}
+
 // With grouping on, a copy becomes one group of its own: an entity the
 // user had selected stays out of it.
 TEST_F(InDxfTest, GroupedCopyIsOneGroupOfItsOwn)
@@ -307,6 +335,24 @@ TEST_F(InDxfTest, LayerPositionsPastTheDocumentsLayersKeepTheActiveLayer)
     ASSERT_EQ(Root().Count(), 2);
     EXPECT_EQ(Root().At(0)->layer, position["L2"]);
     EXPECT_EQ(Root().At(1)->layer, 5);
+}
+
+// A drawing the DXF output wrote, appended back by DXF layer: its layers
+// bear the document's own names, after "0" and "1", and go back to those
+// layers, not two further up.
+TEST_F(InDxfTest, LayersNamedAsTheDocumentsOwnGoBackToThem)
+{
+    // The names a new document gives its layers.
+    for (int32_t i = 0; i < 8; ++i) {
+        const std::u16string name = DefaultLayerName(i);
+        std::copy(name.begin(), name.end(), bench.Document().Layer(i).name);
+    }
+    ASSERT_EQ(bench.Document().LayerName(2), u"LAYER3");
+    ASSERT_NE(Start(Fixture("own"), {.layerAssign = false}), nullptr);
+    Place(10, 10);
+    ASSERT_EQ(Root().Count(), 2);
+    EXPECT_EQ(Root().At(0)->layer, 2);
+    EXPECT_EQ(Root().At(1)->layer, 6);
 }
 
 // DWG and the sibling CAD files cannot be read here: refused with a
