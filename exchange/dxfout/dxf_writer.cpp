@@ -676,16 +676,11 @@ bool ReplaceFileWhole(const std::filesystem::path& target, const std::vector<std
     bool written = true;
     for (const std::string& bytes : pieces)
         written = written && std::fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size();
-    std::error_code ec;
-    if (!closeFile(std::move(file)) || !written) {
-        std::filesystem::remove(temporary, ec);
-        return false;
-    }
-    std::filesystem::rename(temporary, target, ec);
-    if (ec) {
+    if (!written) {
+        file.reset();
         std::error_code ignored;
         std::filesystem::remove(temporary, ignored);
         return false;
     }
-    return true;
+    return commitReplacementFile(std::move(file), temporary, target);
 }
