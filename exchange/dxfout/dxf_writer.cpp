@@ -667,8 +667,12 @@ bool ReplaceFileWhole(const std::filesystem::path& target, const std::string& by
     return ReplaceFileWhole(target, std::vector<std::string>{bytes});
 }
 
-bool ReplaceFileWhole(const std::filesystem::path& target, const std::vector<std::string>& pieces)
+bool ReplaceFileWhole(const std::filesystem::path& path, const std::vector<std::string>& pieces)
 {
+    // Through a link the file it leads to is replaced, so the link stays.
+    const std::filesystem::path target = saveTarget(path);
+    if (target.empty())
+        return false;
     std::filesystem::path temporary;
     FileHandle file = createReplacementFile(target, &temporary);
     if (!file)
