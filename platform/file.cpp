@@ -5,6 +5,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -58,25 +59,9 @@ std::filesystem::path createUniqueEmptyFile(const std::filesystem::path& folder,
     }
 }
 
-FileHandle createReplacementFile(const std::filesystem::path& target,
-                                 std::filesystem::path* created)
-{
-    std::filesystem::path folder = target.parent_path();
-    if (folder.empty())
-        folder = ".";
-    std::filesystem::path made;
-    FileHandle file = createUniqueFile(folder, "." + target.filename().string() + ".", &made);
-    if (!file)
-        return {};
-    if (!takeModeOf(::fileno(file.get()), target)) {
-        file.reset();
-        std::error_code ec;
-        std::filesystem::remove(made, ec);
-        return {};
-    }
-    *created = made;
-    return file;
-}
+// createReplacementFile, commitReplacementFile and removeStaleReplacements
+// are defined with the save temporaries below: they hold their files the
+// same way.
 
 std::filesystem::path createUniqueFolder(const std::filesystem::path& folder,
                                          const std::string& prefix)
@@ -279,6 +264,125 @@ int removeStaleTemporaries(const std::filesystem::path& folder)
 bool removeUnheldFile(const std::filesystem::path& path)
 {
     return removeUnheld(AT_FDCWD, path.c_str());
+}
+
+namespace {
+
+std::filesystem::path folderOf(const std::filesystem::path& target)
+{
+    std::filesystem::path folder = target.parent_path();
+    return folder.empty() ? std::filesystem::path(".") : folder;
+}
+
+// "." and the target's name and "."
+std::string replacementPrefix(const std::filesystem::path& target)
+{
+    return "." + target.filename().string() + ".";
+}
+
+// The prefix and the six characters mkstemp puts in place of "XXXXXX".
+bool isReplacementName(std::string_view name, std::string_view prefix)
+{
+    if (!name.starts_with(prefix) || name.size() != prefix.size() + 6)
+        return false;
+    for (const char c : name.substr(prefix.size()))
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')))
+            return false;
+    return true;
+}
+
+} // namespace
+
+int removeStaleReplacements(const std::filesystem::path& target)
+{
+    const std::string prefix = replacementPrefix(target);
+    const int folderFd = ::open(folderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd < 0)
+        return 0;
+    const int listFd = ::dup(folderFd);
+    DIR* list = listFd >= 0 ? ::fdopendir(listFd) : nullptr;
+    if (!list) {
+        if (listFd >= 0)
+            ::close(listFd);
+        ::close(folderFd);
+        return 0;
+    }
+    int removed = 0;
+    while (const dirent* entry = ::readdir(list))
+        if (isReplacementName(entry->d_name, prefix) && removeUnheld(folderFd, entry->d_name))
+            ++removed;
+    ::closedir(list);
+    ::close(folderFd);
+    return removed;
+}
+
+FileHandle createReplacementFile(const std::filesystem::path& target,
+                                 std::filesystem::path* created)
+{
+    (void)removeStaleReplacements(target); // what killed saves of it left
+    const std::string pattern =
+        (folderOf(target) / (replacementPrefix(target) + "XXXXXX")).string();
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string name = pattern;
+        const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+        if (fd < 0)
+            return {};
+        const auto abandon = [&] {
+            ::close(fd);
+            ::unlink(name.c_str());
+        };
+        if (!lockWhole(fd, F_WRLCK)) {
+            if (errno == EAGAIN || errno == EACCES) {
+                ::close(fd); // a cleaner holds it and removes it
+                continue;
+            }
+            // No locks on this file system, and so no cleaner.
+        } else if (!stillNamed(AT_FDCWD, name.c_str(), fd)) {
+            ::close(fd); // a cleaner took it between mkstemp and the lock
+            continue;
+        }
+        if (!takeModeOf(fd, target)) {
+            abandon();
+            return {};
+        }
+        FILE* file = ::fdopen(fd, "w+b");
+        if (!file) {
+            abandon();
+            return {};
+        }
+        try {
+            *created = name;
+        } catch (...) {
+            std::fclose(file);
+            ::unlink(name.c_str());
+            throw;
+        }
+        return FileHandle(file);
+    }
+    return {};
+}
+
+bool commitReplacementFile(FileHandle file, const std::filesystem::path& temporary,
+                           const std::filesystem::path& target)
+{
+    std::error_code ec;
+    // Renamed while still open, and so still held: a cleaner never finds
+    // the complete file unheld before it has its target's name.
+    if (!file || !syncFile(file.get())) {
+        file.reset();
+        std::filesystem::remove(temporary, ec);
+        return false;
+    }
+    std::filesystem::rename(temporary, target, ec);
+    if (ec) {
+        file.reset();
+        std::filesystem::remove(temporary, ec);
+        return false;
+    }
+    // Its data are on the disk: the close has nothing left to write.
+    (void)closeFile(std::move(file));
+    syncFolder(folderOf(target));
+    return true;
 }
 
 bool isTerminal(FILE* file)

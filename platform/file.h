@@ -11,6 +11,9 @@
 //   createUniqueEmptyFile  the same with a name ending as given, closed
 //   createReplacementFile  a new file beside a target, with the
 //                      permissions the target keeps, to be renamed onto it
+//   commitReplacementFile  syncs it and renames it onto its target
+//   removeStaleReplacements  removes what killed replacements of a target
+//                      left, never a file a live writer holds
 //   takeModeOf         gives a file about to be renamed onto a target the
 //                      permissions the target should keep
 //   syncFile           flushes a file's data to the disk
@@ -58,12 +61,31 @@ std::filesystem::path createUniqueEmptyFile(const std::filesystem::path& folder,
 std::filesystem::path createUniqueFolder(const std::filesystem::path& folder,
                                          const std::string& prefix);
 // A new file in `target`'s folder named "." and the target's name, a dot
-// and six characters, open for reading and writing, with the permissions
-// takeModeOf gives it: written whole and renamed onto the target, it
-// replaces the target as if written in place. `*created` receives its
-// path; empty (and no file left behind) on failure.
+// and six characters, open for reading and writing (close-on-exec), with
+// the permissions takeModeOf gives it: written whole and renamed onto the
+// target, it replaces the target as if written in place. `*created`
+// receives its path; empty (and no file left behind) on failure.
+//
+// Like a save temporary (createSaveTemporary below) the file is held by an
+// open-file-description write lock while its handle is open, which the
+// kernel drops when the writer dies, so that what a killed save left is
+// told from a save in progress: each creation first removes the target's
+// replacements that nobody holds (removeStaleReplacements). A writer
+// renames the file while it still holds it (commitReplacementFile); one
+// that closes it first leaves it unheld until its rename.
 [[nodiscard]] FileHandle createReplacementFile(const std::filesystem::path& target,
                                                std::filesystem::path* created);
+// Flushes and syncs `file`, the replacement at `temporary`, renames it onto
+// `target` while still holding it, closes it and syncs the folder. False,
+// with the temporary removed and the target as it was, when a step before
+// the rename fails.
+[[nodiscard]] bool commitReplacementFile(FileHandle file, const std::filesystem::path& temporary,
+                                         const std::filesystem::path& target);
+// Removes the files of `target`'s folder named as its replacements are,
+// regular, owned by this user and held by no writer: the remains of killed
+// saves. Where the file system has no locks nothing is removed. Returns how
+// many went.
+int removeStaleReplacements(const std::filesystem::path& target);
 // Sets the permissions of `fd`, a temporary file that will be renamed onto
 // `target`: the target's own when it exists, else those of a file newly
 // created under the process's umask (0666 without the umask's bits). A

@@ -134,25 +134,18 @@ int32_t IcrWriteTrainFile(const std::filesystem::path& name, const IcrPatternLis
     } catch (const std::bad_alloc&) {
         return ICR_FILE_WRITE_FAILED;
     }
-    const std::filesystem::path folder = target.parent_path();
     std::filesystem::path temporary;
     FileHandle file = createReplacementFile(target, &temporary);
     if (!file)
         return ICR_FILE_NOT_WRITABLE;
-    std::error_code ignored;
-    const bool complete = std::fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size() &&
-                          syncFile(file.get());
-    if (!closeFile(std::move(file)) || !complete) {
+    if (std::fwrite(bytes.data(), 1, bytes.size(), file.get()) != bytes.size()) {
+        file.reset();
+        std::error_code ignored;
         std::filesystem::remove(temporary, ignored);
         return ICR_FILE_WRITE_FAILED;
     }
-    std::error_code renamed;
-    std::filesystem::rename(temporary, target, renamed);
-    if (renamed) {
-        std::filesystem::remove(temporary, ignored);
+    if (!commitReplacementFile(std::move(file), temporary, target))
         return ICR_FILE_WRITE_FAILED;
-    }
     *written = static_cast<int32_t>(patterns.size());
-    syncFolder(folder);
     return ICR_FILE_OK;
 }

@@ -44,7 +44,16 @@ bool ReplacementFile::Close()
 
 bool ReplacementFile::Commit()
 {
-    if (path_.empty() || !Close() || !syncFileByName(path_))
+    if (path_.empty())
+        return false;
+    if (file_) {
+        // Renamed while still held, so that no cleaner takes it meanwhile.
+        committed_ = commitReplacementFile(std::move(file_), path_, target_);
+        if (!committed_)
+            path_.clear(); // removed
+        return committed_;
+    }
+    if (!syncFileByName(path_))
         return false;
     std::error_code ec;
     std::filesystem::rename(path_, target_, ec);

@@ -291,11 +291,11 @@ int CKRsVtGrp::GetSelectedBoundingBox(DBox& box)
     for (const auto& e : entities_) {
         if (!e->IsSelected())
             continue;
-        if (e->IsDimension()) {
-            ++DimRebuildDepth;
+        // Its pieces made again from what it stores, not laid out again from
+        // its defining points: a box changes nothing stored, and a layout
+        // moves the points it derives by units in the last place.
+        if (e->IsDimension())
             e->GetExtent(nullptr, this);
-            --DimRebuildDepth;
-        }
         DBox b;
         if (BoxOf(e.get(), b)) {
             all.Add(b);

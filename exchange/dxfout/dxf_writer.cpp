@@ -677,8 +677,12 @@ bool ReplaceFileWhole(const std::filesystem::path& target, const std::string& by
     return ReplaceFileWhole(target, std::vector<std::string>{bytes});
 }
 
-bool ReplaceFileWhole(const std::filesystem::path& target, const std::vector<std::string>& pieces)
+bool ReplaceFileWhole(const std::filesystem::path& path, const std::vector<std::string>& pieces)
 {
+    // Through a link the file it leads to is replaced, so the link stays.
+    const std::filesystem::path target = saveTarget(path);
+    if (target.empty())
+        return false;
     std::filesystem::path temporary;
     FileHandle file = createReplacementFile(target, &temporary);
     if (!file)
@@ -686,18 +690,13 @@ bool ReplaceFileWhole(const std::filesystem::path& target, const std::vector<std
     bool written = true;
     for (const std::string& bytes : pieces)
         written = written && std::fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size();
-    std::error_code ec;
-    if (!closeFile(std::move(file)) || !written) {
-        std::filesystem::remove(temporary, ec);
-        return false;
-    }
-    std::filesystem::rename(temporary, target, ec);
-    if (ec) {
+    if (!written) {
+        file.reset();
         std::error_code ignored;
         std::filesystem::remove(temporary, ignored);
         return false;
     }
-    return true;
+    return commitReplacementFile(std::move(file), temporary, target);
 }
 
 int32_t odWriteDxfLastHatchCut()

@@ -142,7 +142,9 @@ int32_t WriteDxfEntity(const std::u16string& block, const Record& record,
                                      uint8_t mode);
 // The bytes go to a new file in the target's folder, which is renamed over
 // the target once written whole, keeping the permissions of the file it
-// replaces: a failure leaves the target as it was and no file behind.
+// replaces: a failure leaves the target as it was and no file behind. A
+// target that is a symbolic link stays one: the file it leads to is
+// replaced (saveTarget).
 [[nodiscard]] bool ReplaceFileWhole(const std::filesystem::path& target, const std::string& bytes);
 // The same with the bytes in pieces, written in their order.
 [[nodiscard]] bool ReplaceFileWhole(const std::filesystem::path& target,

@@ -61,10 +61,10 @@ int SetLayerVisible(int32_t engineLayer, int visible)
 void HideOtherEngineLayers(int32_t engineLayer)
 {
     const RasterEditState& st = reditState();
-    for (int32_t n = 0; n < st.layerCount; ++n) {
-        if (n == engineLayer || !st.layers[n])
-            continue;
-        (void)SetLayerVisible(n, 0); // the record exists
+    for (int32_t i = 0; i < st.layerEntries; ++i) {
+        const int32_t n = st.layers[i].number;
+        if (n != engineLayer)
+            (void)SetLayerVisible(n, 0); // the record exists
     }
 }
 

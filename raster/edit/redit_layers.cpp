@@ -159,10 +159,11 @@ int32_t reditCmdLayerStatus(int32_t, void* handle)
     auto imageOf = [&st](int32_t n, const RasterLayerRecord* rec) {
         return n == st.curLayer && rec == st.curLayerRec ? st.curImage : rec->image;
     };
+    // Only the layers with records can hold an image; asking makes none.
     int32_t found = -1;
-    for (int32_t n = std::max(h->layernum, 0); n < st.layerCount; ++n) {
-        const RasterLayerRecord* rec = reditFindOrCreateLayer(n);
-        if (rec && (imageOf(n, rec) || rec->deferred.pending)) {
+    for (int32_t i = reditFirstLayerEntryFrom(std::max(h->layernum, 0)); i < st.layerEntries; ++i) {
+        const auto [n, rec] = st.layers[i];
+        if (imageOf(n, rec) || rec->deferred.pending) {
             found = n;
             break;
         }
@@ -427,22 +428,11 @@ int32_t reditCmdClose(int32_t, void*)
     RasterEditState& st = reditState();
     reditFreeImage();
     if (st.curLayerRec) {
-        reditFreeLayerRecord(st.curLayerRec); // its image and extension went with reditFreeImage
-        // The record sits at the current number; a search of the whole
-        // table per close made closing a document's layers quadratic.
-        if (st.curLayer >= 0 && st.curLayer < st.layerCount &&
-            st.layers[st.curLayer] == st.curLayerRec)
-            st.layers[st.curLayer] = nullptr;
-        else
-            for (int32_t n = 0; n < st.layerCount; ++n)
-                if (st.layers[n] == st.curLayerRec)
-                    st.layers[n] = nullptr;
+        // The record sits at the current number; its image and extension
+        // went with reditFreeImage, and its entry goes with it.
+        reditFreeLayerRecord(st.curLayer);
         st.curLayerRec = nullptr;
     }
-    while (st.layerCount > 0 && !st.layers[st.layerCount - 1])
-        --st.layerCount;
-    if (st.layerCount == 0)
-        reditFreeLayerTable();
     return REDIT_OK;
 }
 

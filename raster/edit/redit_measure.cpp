@@ -290,9 +290,9 @@ int32_t snapToRaster(reditSnap* h)
     // others through their records'.
     const Canvas current{st.offsx, st.offsy, st.ncols, st.nrows, st.viewport};
     bool ok = drawSnapBox(S, st.selImage, current, h, half);
-    for (int32_t n = 0; ok && n < st.layerCount; ++n) {
-        const RasterLayerRecord* rec = reditFindLayer(n);
-        if (!rec || !rec->visible)
+    for (int32_t i = 0; ok && i < st.layerEntries; ++i) {
+        const auto [n, rec] = st.layers[i];
+        if (!rec->visible)
             continue;
         const bool isCurrent = n == st.curLayer && rec == st.curLayerRec;
         const Canvas canvas =

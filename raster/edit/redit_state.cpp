@@ -1,12 +1,18 @@
 // The interpreter's module state, its raster-layer table, the work images
 // and the display routine that every command uses to show its result.
 //
-// The layer table is an array of record pointers that grows 8 entries at a
-// time; records are created zeroed on first use. Both live in a private
-// heap of the interpreter's (so a test can make them fail through the
-// heap's failure hook). Growth takes the new storage before it lets go of
-// the old one, so a failure leaves the table (and whatever layer is
-// current) exactly as it was.
+// The layer table is an array of (number, record) entries in increasing
+// order of number, found by binary search; records are created zeroed on
+// first use. Layer numbers are handed out once per process, each document
+// taking 255 more, so a table indexed by number would grow by 255 entries
+// with every open and never shrink while any low-numbered record stayed;
+// this one holds only the layers that have records, and a close takes its
+// entry out. New numbers are the highest, so an entry mostly goes at the
+// end; one taken out moves the entries after it, a few hundred pointers.
+// Table and records live in a private heap of the interpreter's (so a test
+// can make them fail through the heap's failure hook). Growth takes the
+// new storage before it lets go of the old one, so a failure leaves the
+// table (and whatever layer is current) exactly as it was.
 #include "raster/edit/redit_state.h"
 
 #include "platform/heap.h"
@@ -336,19 +342,16 @@ bool growTable(int32_t needed)
     RasterEditState& st = gState;
     if (needed <= st.layerCapacity)
         return true;
-    // Layer numbers are never reused, so every open of a document takes
-    // 255 more: the table doubles rather than growing a step at a time,
-    // which made each open copy and clear the whole table some 32 times.
     const int32_t capacity =
         std::max((needed + 7) / 8 * 8, std::min(st.layerCapacity, INT32_MAX / 2) * 2);
     HeapHandle heap = tableHeap();
-    auto* table = heap ? static_cast<RasterLayerRecord**>(heapAllocZeroed(
-                             heap, sizeof(RasterLayerRecord*) * static_cast<size_t>(capacity)))
+    auto* table = heap ? static_cast<RasterLayerEntry*>(heapAllocZeroed(
+                             heap, sizeof(RasterLayerEntry) * static_cast<size_t>(capacity)))
                        : nullptr;
     if (!table)
         return false;
-    for (int32_t i = 0; i < st.layerCount; ++i)
-        table[i] = st.layers[i];
+    if (st.layerEntries > 0)
+        std::memcpy(table, st.layers, sizeof(RasterLayerEntry) * size_t(st.layerEntries));
     if (st.layers)
         heapFree(gTableHeap, st.layers);
     st.layers = table;
@@ -407,19 +410,32 @@ void displayLayer(int32_t layer, const TPicture* image, int32_t color, int32_t f
 
 } // namespace
 
-void reditFreeLayerRecord(RasterLayerRecord* rec)
+int32_t reditFirstLayerEntryFrom(int32_t n)
 {
-    if (rec)
-        heapFree(gTableHeap, rec);
+    const RasterEditState& st = gState;
+    const RasterLayerEntry* begin = st.layers;
+    const RasterLayerEntry* at =
+        std::lower_bound(begin, begin + st.layerEntries, n,
+                         [](const RasterLayerEntry& e, int32_t v) { return e.number < v; });
+    return static_cast<int32_t>(at - begin);
 }
 
-void reditFreeLayerTable()
+void reditFreeLayerRecord(int32_t n)
 {
     RasterEditState& st = gState;
-    if (st.layers)
+    const int32_t i = reditFirstLayerEntryFrom(n);
+    if (i == st.layerEntries || st.layers[i].number != n)
+        return;
+    heapFree(gTableHeap, st.layers[i].record);
+    std::memmove(st.layers + i, st.layers + i + 1,
+                 sizeof(RasterLayerEntry) * size_t(st.layerEntries - i - 1));
+    --st.layerEntries;
+    st.layerCount = st.layerEntries > 0 ? st.layers[st.layerEntries - 1].number + 1 : 0;
+    if (st.layerEntries == 0) {
         heapFree(gTableHeap, st.layers);
-    st.layers = nullptr;
-    st.layerCapacity = 0;
+        st.layers = nullptr;
+        st.layerCapacity = 0;
+    }
 }
 
 RasterEditState& reditState()
@@ -483,8 +499,8 @@ void reditResetState()
     rastFreeImage(st.curImage);
     std::free(st.formatExtension);
     rastFreeImage(st.pasteBuffer);
-    for (int32_t i = 0; i < st.layerCount; ++i)
-        freeRecord(st.layers[i]);
+    for (int32_t i = 0; i < st.layerEntries; ++i)
+        freeRecord(st.layers[i].record);
     heapDestroy(gTableHeap);
     gTableHeap = nullptr;
     gState = RasterEditState{};
@@ -493,9 +509,8 @@ void reditResetState()
 RasterLayerRecord* reditFindLayer(int32_t n)
 {
     const RasterEditState& st = gState;
-    if (n < 0 || n >= st.layerCount)
-        return nullptr;
-    return st.layers[n];
+    const int32_t i = reditFirstLayerEntryFrom(n);
+    return i < st.layerEntries && st.layers[i].number == n ? st.layers[i].record : nullptr;
 }
 
 RasterLayerRecord* reditFindOrCreateLayer(int32_t n)
@@ -503,11 +518,12 @@ RasterLayerRecord* reditFindOrCreateLayer(int32_t n)
     RasterEditState& st = gState;
     if (n < 0)
         return nullptr;
-    if (n < st.layerCount && st.layers[n])
-        return st.layers[n];
+    const int32_t i = reditFirstLayerEntryFrom(n);
+    if (i < st.layerEntries && st.layers[i].number == n)
+        return st.layers[i].record;
     // The table grows and the record is made before either is counted, so
     // a failure leaves the table as it was.
-    if (!growTable(n + 1))
+    if (!growTable(st.layerEntries + 1))
         return nullptr;
     HeapHandle heap = tableHeap();
     auto* rec =
@@ -515,7 +531,10 @@ RasterLayerRecord* reditFindOrCreateLayer(int32_t n)
              : nullptr;
     if (!rec)
         return nullptr;
-    st.layers[n] = rec;
+    std::memmove(st.layers + i + 1, st.layers + i,
+                 sizeof(RasterLayerEntry) * size_t(st.layerEntries - i));
+    st.layers[i] = {n, rec};
+    ++st.layerEntries;
     st.layerCount = std::max(st.layerCount, n + 1);
     return rec;
 }
@@ -614,9 +633,9 @@ void reditDisplay(TPicture* image)
     const int32_t current = st.curLayer;
     const int32_t drawColor = st.lastDrawColor, foreground = st.lastForeground;
     if (image && image == st.curImage) {
-        for (int32_t n = 0; n < st.layerCount; ++n) {
-            const RasterLayerRecord* rec = st.layers[n];
-            if (n == current || !rec || !rec->visible)
+        for (int32_t i = 0; i < st.layerEntries; ++i) {
+            const auto [n, rec] = st.layers[i];
+            if (n == current || !rec->visible)
                 continue;
             displayLayer(n, rec->image, rec->color, rec->hiliteColor);
         }

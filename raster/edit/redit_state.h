@@ -2,8 +2,8 @@
 // command family shares.
 //
 //   RasterEditState, RasterLayerRecord, reditState, reditResetState
-//   Layer table    reditFindLayer, reditFindOrCreateLayer, reditFreeLayerRecord,
-//                  reditFreeLayerTable, reditRestoreLayerZoom, reditStoreCurrentImage
+//   Layer table    reditFindLayer, reditFindOrCreateLayer, reditFirstLayerEntryFrom,
+//                  reditFreeLayerRecord, reditRestoreLayerZoom, reditStoreCurrentImage
 //   Work images    reditFreeWorkImages, reditMakeWorkImages, reditFreeImage,
 //                  reditRemakePickImage
 //   Display        reditAnnounceColor, reditDisplay, reditDisplayInColor,
@@ -55,6 +55,12 @@ struct RasterLayerRecord {
     int32_t offsx, offsy, nrows, ncols;
     gExtents viewport;
     uint8_t* formatExtension;
+};
+
+// One layer of the table: its number and its record.
+struct RasterLayerEntry {
+    int32_t number;
+    RasterLayerRecord* record;
 };
 
 // Selection modes.
@@ -109,9 +115,13 @@ struct RasterEditState {
     int32_t fgColor = 0, bgColor = 0, hlColor = 0;
     int32_t lastDrawColor = 0, lastForeground = 0;
 
-    RasterLayerRecord** layers = nullptr;
-    int32_t layerCount = 0;
+    // The records by layer number, in increasing order: only the layers
+    // that have one, so the table holds what the open documents use, not
+    // every number handed out since the start.
+    RasterLayerEntry* layers = nullptr;
+    int32_t layerEntries = 0;
     int32_t layerCapacity = 0;
+    int32_t layerCount = 0; // one past the highest number with a record
     int32_t curLayer = 0;
     RasterLayerRecord* curLayerRec = nullptr;
 
@@ -136,12 +146,16 @@ RasterEditState& reditState();
 // (tests start from here; the application never needs it).
 void reditResetState();
 
-// Layer table.
+// Layer table. Layer numbers are never reused, but a closed layer leaves
+// no entry: the table holds the layers that have records, by number.
 RasterLayerRecord* reditFindLayer(int32_t n);
 RasterLayerRecord* reditFindOrCreateLayer(int32_t n);
-// Frees a record's own storage (not its image) and the table's storage.
-void reditFreeLayerRecord(RasterLayerRecord* rec);
-void reditFreeLayerTable();
+// The index in st.layers of the first entry numbered n or more
+// (st.layerEntries when there is none).
+int32_t reditFirstLayerEntryFrom(int32_t n);
+// Frees the record of layer n (not its image) and takes its entry out of
+// the table; the table's storage goes with its last entry.
+void reditFreeLayerRecord(int32_t n);
 bool reditRestoreLayerZoom(int32_t n);
 // Hands the current image and extension to the current record.
 void reditStoreCurrentImage();

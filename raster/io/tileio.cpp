@@ -13,7 +13,10 @@
 //     painted into target rows while a < 32768, a += ky per row; then
 //     a -= 32768.
 // Factors beyond 32768 either way cannot be expressed in these steps and
-// are refused.
+// are refused, and so is an enlarged picture beyond the largest sheet at
+// the highest resolution (TILEIO_SCALE_MAX_LONG_SIDE): enlarging paints
+// every target row, so its work is the target's area, not the file's (a
+// picture kept or shrunk costs what reading the file costs).
 //
 // The band. Rows are ORed into a band of 32 rows laid out tile by tile
 // (the 32 words of tile column c at 32 c), painted run by run: a head mask,
@@ -463,7 +466,10 @@ TPicture* ImportScaleTPicture(FILE* file, int32_t format, TileioProgress progres
     if (columnDPI != 0 && rowDPI != 0 && rows > 0 && columns > 0) {
         const double sx = targetColumnDPI / columnDPI, sy = targetRowDPI / rowDPI;
         if (!scaledSide(columns, sx, &targetColumns) || !scaledSide(rows, sy, &targetRows) ||
-            !(sx <= 32768 && sy <= 32768)) {
+            !(sx <= 32768 && sy <= 32768) ||
+            ((targetRows > rows || targetColumns > columns) &&
+             (std::max(targetRows, targetColumns) > TILEIO_SCALE_MAX_LONG_SIDE ||
+              std::min(targetRows, targetColumns) > TILEIO_SCALE_MAX_SHORT_SIDE))) {
             rastReportError(RAST_SIZE_OUT_OF_RANGE, IMPORT_SCALE);
             return abandonImport(&source);
         }

@@ -60,6 +60,16 @@
 
 constexpr uint64_t TILEIO_IMPORT_MEMORY = uint64_t(512) << 20;
 
+// The largest picture a scaled import makes, in pixels: the largest sheet
+// the program takes (364 x 515 mm, each side with the half millimetre its
+// rounding to whole millimetres allows) at its highest resolution (2000
+// dpi), either way round. A scale's work grows with the picture it fills,
+// and a file's resolutions are its own to claim: a page of a few bytes at
+// resolutions far from the target's would otherwise become a picture of
+// billions of pixels. The open refuses such a sheet anyway.
+constexpr uint32_t TILEIO_SCALE_MAX_LONG_SIDE = 40590;  // 515.5 mm at 2000 dpi
+constexpr uint32_t TILEIO_SCALE_MAX_SHORT_SIDE = 28700; // 364.5 mm at 2000 dpi
+
 // Called after every row with (rows in all, rows done); 0 cancels.
 using TileioProgress = int (*)(uint32_t total, uint32_t done);
 
@@ -72,8 +82,10 @@ using TileioProgress = int (*)(uint32_t total, uint32_t done);
 
 // As ImportTPicture, rescaled from the file's DPIs to the target DPIs (a
 // file without DPIs is not rescaled); the picture records the target DPIs.
-// A non-zero rotation request is refused with rast error 10. `spare1` and
-// `spare2` carry nothing (callers pass 0).
+// A non-zero rotation request is refused with rast error 10, an enlarged
+// picture beyond TILEIO_SCALE_MAX_LONG_SIDE x TILEIO_SCALE_MAX_SHORT_SIDE
+// with rast error 9 before anything is made. `spare1` and `spare2` carry
+// nothing (callers pass 0).
 [[nodiscard]] TPicture* ImportScaleTPicture(FILE* file, int32_t format, TileioProgress progress,
                                             int32_t* formatRead, uint8_t** extension,
                                             int32_t rotation, double targetRowDPI,

@@ -23,6 +23,7 @@
 #include "environment/install_folder.h"
 #include "platform/bytestream.h"
 #include "platform/text.h"
+#include "raster/edit/redit_state.h"
 #include "raster/io/rast_file.h"
 #include "raster/picture/toolbox_memory.h"
 #include "tests/document/fs_doc_object_support.h"
@@ -1562,4 +1563,49 @@ TEST_F(FsDocOpenPdf, TheLayerFileNamesTheLayers)
     ASSERT_EQ(next.OnOpenDocument(pdf), 1);
     EXPECT_EQ(next.LayerName(0), u"LAYER1");
     EXPECT_EQ(leftInTmp(), std::vector<std::string>{kPdfLayerFileName});
+}
+
+// A scan opened beside a fresh document and closed again gives back what
+// the raster engine's layer table took for it: after the first rounds the
+// table holds the fresh document's records, in as much storage, however
+// many rounds follow, though every open takes 255 new layer numbers. The
+// records are counted by asking for every number ever handed out.
+TEST_F(FsDocOpen, OpeningAndClosingAScanKeepsNothingPerOpen)
+{
+    writeTiff(path("scan.tif"), patternModel(45, 70), 300, 300);
+    NewFileSettings a4;
+    a4.dpi = 200;
+    a4.paperIndex = 1;
+    a4.orientation = 1;
+    a4.scaleNumerator = 1;
+    a4.scaleDenominator = 1;
+    dialogs.newFileAnswer = a4;
+    CFsDoc fresh;
+    ASSERT_TRUE(fresh.OnNewDocument());
+    const auto records = [] {
+        int32_t held = 0;
+        for (int32_t n = 0; n < nextRasterLayerNumber; ++n)
+            held += reditFindLayer(n) != nullptr;
+        return held;
+    };
+    int32_t heldAfterFirst = 0, capacityAfterFirst = 0;
+    for (int round = 0; round < 12; ++round) {
+        SCOPED_TRACE(round);
+        {
+            CFsDoc doc;
+            ASSERT_EQ(doc.OnOpenDocument(path("scan.tif")), 1);
+            EXPECT_GE(records(), IMG_LAYER_COUNT);
+            doc.OnCloseDocument();
+        }
+        if (round == 1) {
+            heldAfterFirst = records();
+            capacityAfterFirst = reditState().layerCapacity;
+        } else if (round > 1) {
+            EXPECT_EQ(records(), heldAfterFirst);
+            EXPECT_EQ(reditState().layerCapacity, capacityAfterFirst);
+        }
+    }
+    EXPECT_GE(nextRasterLayerNumber, 13 * IMG_LAYER_COUNT);
+    EXPECT_EQ(heldAfterFirst, IMG_LAYER_COUNT); // the fresh document's
+    fresh.OnCloseDocument();
 }

@@ -270,6 +270,36 @@ std::string killedWritersTemporary(const std::filesystem::path& folder)
     return name;
 }
 
+// A replacement of `target` that a killed save left: made and written in a
+// child that dies holding it.
+std::string killedReplacement(const std::filesystem::path& target)
+{
+    int ready[2];
+    if (::pipe(ready) != 0)
+        return {};
+    const pid_t child = ::fork();
+    if (child == 0) {
+        std::filesystem::path made;
+        if (FileHandle f = createReplacementFile(target, &made)) {
+            (void)!std::fwrite("half a drawing", 1, 14, f.get());
+            (void)!std::fflush(f.get());
+            const std::string name = made.filename().string();
+            (void)!::write(ready[1], name.data(), name.size());
+        }
+        ::close(ready[1]);
+        std::raise(SIGKILL);
+    }
+    ::close(ready[1]);
+    std::string name;
+    char buffer[256];
+    ssize_t n;
+    while ((n = ::read(ready[0], buffer, sizeof buffer)) > 0)
+        name.append(buffer, static_cast<size_t>(n));
+    ::close(ready[0]);
+    ::waitpid(child, nullptr, 0);
+    return name;
+}
+
 std::set<std::string> namesIn(const std::filesystem::path& folder)
 {
     std::set<std::string> names;
@@ -333,3 +363,58 @@ TEST(File, OnlyTemporariesNobodyHoldsAreRemoved)
 }
 
 } // namespace
+
+// Replacements of killed saves go with the next replacement of the same
+// target; nothing else does: not one a live writer holds (here, in this
+// process, as another process's would be), nor another target's, nor a
+// file named otherwise, a folder or a link. A committed replacement is the
+// target's, and through nothing but its rename.
+TEST(File, ReplacementsOfKilledSavesGoWithTheNextOne)
+{
+    ScratchFolder dir;
+    const std::filesystem::path target = dir / "a.dxf";
+    putFileBytes(target, "old");
+    std::filesystem::path held;
+    FileHandle live = createReplacementFile(target, &held);
+    ASSERT_TRUE(live);
+    const std::string heldName = held.filename().string();
+    EXPECT_EQ(heldName.rfind(".a.dxf.", 0), 0u);
+    EXPECT_EQ(heldName.size(), 13u);
+    // Each creation removes the stale ones before it, so one is left by a
+    // killed save and one as a save that took no lock would have left it.
+    const std::string killed = killedReplacement(target);
+    const std::string otherTarget = killedReplacement(dir / "b.dxf");
+    ASSERT_FALSE(killed.empty());
+    ASSERT_FALSE(otherTarget.empty());
+    const std::string unlocked = ".a.dxf.Zq81xY";
+    putFileBytes(dir / unlocked, "half a drawing");
+    for (const char* other : {".a.dxf.abc12", ".a.dxf.abc1234", ".a.dxf.ab-123", "a.dxf.abc123",
+                              ".a.dxf.abc123.tif", ".a.dxfabc123"})
+        putFileBytes(dir / other, "user's");
+    std::filesystem::create_directory(dir / ".a.dxf.dir123");
+    std::filesystem::create_symlink(dir / ".a.dxf.abc12", dir / ".a.dxf.lnk123");
+
+    std::set<std::string> expected = namesIn(dir.path());
+    ASSERT_TRUE(expected.count(killed) && expected.count(otherTarget) && expected.count(heldName));
+    expected.erase(killed);
+    expected.erase(unlocked);
+    std::filesystem::path next;
+    FileHandle f = createReplacementFile(target, &next);
+    ASSERT_TRUE(f);
+    ASSERT_EQ(std::fwrite("new", 1, 3, f.get()), 3u);
+    expected.insert(next.filename().string());
+    EXPECT_EQ(namesIn(dir.path()), expected);
+
+    ASSERT_TRUE(commitReplacementFile(std::move(f), next, target));
+    expected.erase(next.filename().string());
+    EXPECT_EQ(namesIn(dir.path()), expected);
+    EXPECT_EQ(fileBytes(target), "new");
+
+    // Once its writer lets go, the held one is stale too.
+    EXPECT_EQ(removeStaleReplacements(target), 0);
+    live.reset();
+    EXPECT_EQ(removeStaleReplacements(target), 1);
+    expected.erase(heldName);
+    EXPECT_EQ(namesIn(dir.path()), expected);
+    EXPECT_EQ(removeStaleReplacements(dir / "missing" / "a.dxf"), 0);
+}

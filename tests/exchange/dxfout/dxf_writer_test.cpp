@@ -638,6 +638,35 @@ TEST(DxfWriterFile, ACompleteFileReplacesTheEmptyOneAndLeavesNothingElse)
     EXPECT_EQ(bytes.substr(bytes.size() - 8), "  0\nEOF\n");
 }
 
+// An output named through a symbolic link (or a chain of them) replaces
+// the file the chain leads to, which need not exist yet: the links stay
+// links, and nothing else is left in either folder.
+TEST(DxfWriterFile, AnOutputThroughALinkReplacesTheFileItLeadsTo)
+{
+    ScratchFolder folder;
+    ASSERT_EQ(odWriteDxfInit(), 1);
+    std::filesystem::create_directory(folder / "real");
+    const auto drawing = folder / "real" / "drawing.dxf";
+    putFileBytes(drawing, "old drawing");
+    std::filesystem::create_symlink("real/drawing.dxf", folder / "out.dxf");
+    std::filesystem::create_symlink(folder / "out.dxf", folder / "chain.dxf");
+    std::filesystem::create_symlink("real/new.dxf", folder / "dangling.dxf");
+    for (const char* link : {"out.dxf", "chain.dxf", "dangling.dxf"}) {
+        SCOPED_TRACE(link);
+        ASSERT_EQ(odWriteDxfFile((folder / link).u16string(), u"", u"", 0, 3), 1);
+        EXPECT_TRUE(std::filesystem::is_symlink(folder / link));
+    }
+    for (const auto& file : {drawing, folder / "real" / "new.dxf"}) {
+        const std::string bytes = fileBytes(file);
+        ASSERT_GT(bytes.size(), 100u) << file;
+        EXPECT_EQ(bytes.substr(bytes.size() - 8), "  0\nEOF\n") << file;
+    }
+    EXPECT_EQ(FolderEntries(folder.path()),
+              (std::set<std::filesystem::path>{"real", "out.dxf", "chain.dxf", "dangling.dxf"}));
+    EXPECT_EQ(FolderEntries(folder / "real"),
+              (std::set<std::filesystem::path>{"drawing.dxf", "new.dxf"}));
+}
+
 // The output gets the mode a file written in place would have: a new one
 // 0666 less the umask, one written over its own.
 TEST(DxfWriterFile, TheOutputTakesTheUmaskOrKeepsItsMode)

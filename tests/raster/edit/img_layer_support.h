@@ -37,10 +37,10 @@ protected:
     {
         const RasterEditState& st = reditState();
         int n = 0;
-        for (int32_t i = 0; i < st.layerCount; ++i) {
-            const RasterLayerRecord* rec = st.layers[i];
-            if (rec && (rec->deferred.pending ||
-                        (rec == st.curLayerRec ? st.curImage != nullptr : rec->image != nullptr)))
+        for (int32_t i = 0; i < st.layerEntries; ++i) {
+            const RasterLayerRecord* rec = st.layers[i].record;
+            if ((rec->deferred.pending ||
+                 (rec == st.curLayerRec ? st.curImage != nullptr : rec->image != nullptr)))
                 ++n;
         }
         return n;

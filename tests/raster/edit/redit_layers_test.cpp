@@ -372,7 +372,9 @@ TEST_F(ReditLayers, BlocksOfLayersOpenAndCloseInAnyOrder)
         const RasterEditState& st = reditState();
         EXPECT_EQ(st.layerCount, live.rbegin()->first + 1) << b;
         for (int32_t n = 0; n < st.layerCount; ++n)
-            ASSERT_EQ(st.layers[n] != nullptr, live.count(n) == 1) << n;
+            ASSERT_EQ(reditFindLayer(n) != nullptr, live.count(n) == 1) << n;
+        // The table holds the live layers only.
+        EXPECT_EQ(st.layerEntries, int32_t(live.size())) << b;
     }
     for (const auto& [n, width] : live) {
         reditLayerStatus s{};

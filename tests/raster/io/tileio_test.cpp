@@ -16,6 +16,7 @@
 #include <map>
 #include <sstream>
 
+#include "document/doc_open.h"
 #include "platform/heap.h"
 #include "raster/io/rast_file.h"
 #include "raster/io/tileio.h"
@@ -130,6 +131,7 @@ struct TiffFile {
     std::vector<uint32_t> stripBlock; // block of each strip
     std::vector<uint32_t> counts;     // declared byte counts; empty: the blocks' sizes
     uint32_t xdpi = 0, ydpi = 0;      // written after the blocks when non-zero
+    uint32_t xdpiDenominator = 1, ydpiDenominator = 1;
 
     std::vector<uint8_t> bytes() const
     {
@@ -195,7 +197,7 @@ struct TiffFile {
         for (const auto& b : blocks)
             out.insert(out.end(), b.begin(), b.end());
         if (xdpi)
-            for (uint32_t v : {xdpi, 1u, ydpi, 1u})
+            for (uint32_t v : {xdpi, xdpiDenominator, ydpi, ydpiDenominator})
                 put(v, 4);
         return out;
     }
@@ -1289,6 +1291,72 @@ TEST_F(TileioTest, OneRowFarFinerThanTheTargetKeepsItsRow)
     for (uint32_t x : {0u, 1u, 2u, 3u, 12u, 13u, 14u, 15u})
         expected.at(x, 0) = true;
     EXPECT_EQ(modelFromPicture(p.get()), expected);
+}
+
+// A scale enlarges a page to at most the largest sheet at the highest
+// resolution, either way round; beyond it the import refuses before it
+// makes anything. The first page is 37 x 23 pixels whose resolutions
+// (4/3 and 16777216/3355443200 dpi) would make it 16,650 x 690,000 pixels
+// at 600 x 150 dpi, seconds and hundreds of MB out of a few bytes.
+TEST_F(TileioTest, ScaledImportsStayWithinTheLargestSheet)
+{
+    struct Case {
+        const char* name;
+        uint32_t width, rows;
+        uint32_t xdpi, xdpiDenominator, ydpi, ydpiDenominator;
+        double rowDPI, columnDPI;
+        uint32_t wantRows, wantColumns; // 0: refused
+    };
+    const Case cases[] = {
+        {"tiny page, tiny resolutions", 37, 23, 4, 3, 16777216, 3355443200u, 150, 600, 0, 0},
+        {"wide, at the bound", 10, 10, 1, 1, 1, 1, 2870, 4059, 28700, 40590},
+        {"tall, at the bound", 10, 10, 1, 1, 1, 1, 4059, 2870, 40590, 28700},
+        {"long side one step beyond", 10, 10, 1, 1, 1, 1, 2870, 4060, 0, 0},
+        {"short side one step beyond", 10, 10, 1, 1, 1, 1, 2871, 2871, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TiffFile f;
+        f.width = c.width;
+        f.rows = c.rows;
+        // Black pixels along the first and last rows, so that the enlarged
+        // rows carry runs to paint.
+        const uint32_t rowBytes = (c.width + 7) / 8;
+        std::vector<uint8_t> data(size_t(rowBytes) * c.rows, 0);
+        for (uint32_t x = 0; x < c.width; ++x) {
+            data[x / 8] |= uint8_t(0x80 >> (x % 8));
+            data[size_t(c.rows - 1) * rowBytes + x / 8] |= uint8_t(0x80 >> (x % 8));
+        }
+        f.blocks = {data};
+        f.stripBlock = {0};
+        f.xdpi = c.xdpi;
+        f.xdpiDenominator = c.xdpiDenominator;
+        f.ydpi = c.ydpi;
+        f.ydpiDenominator = c.ydpiDenominator;
+        const std::vector<uint8_t> bytes = f.bytes();
+        if (c.wantRows == 0)
+            writeFuzzSeed("picture_import",
+                          std::string("beyond-the-largest-sheet-") + std::to_string(&c - cases),
+                          std::string(bytes.begin(), bytes.end()));
+        const std::string path = dir.path("tiny.tif");
+        writeFile(path, bytes);
+        rastClearLastError();
+        PictureHandle p = importScaled(path, c.rowDPI, c.columnDPI);
+        if (c.wantRows == 0) {
+            EXPECT_EQ(p, nullptr);
+            EXPECT_EQ(rastGetLastError(), RAST_SIZE_OUT_OF_RANGE);
+            EXPECT_STREQ(rastLastErrorContext(), "ImportScaleTPicture");
+            continue;
+        }
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(p->rows, c.wantRows);
+        EXPECT_EQ(p->columns, c.wantColumns);
+    }
+    // The bound is the open's: the largest sheet at the highest resolution.
+    static_assert(TILEIO_SCALE_MAX_LONG_SIDE ==
+                  uint32_t((kMaxSheetLong + 0.5) * kMaxSheetDpi / 25.4));
+    static_assert(TILEIO_SCALE_MAX_SHORT_SIDE ==
+                  uint32_t((kMaxSheetShort + 0.5) * kMaxSheetDpi / 25.4));
 }
 
 // An A0 sheet at 400 dpi (840 x 1188 mm) in which no tile is uniform: every
