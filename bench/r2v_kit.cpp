@@ -159,8 +159,10 @@ std::vector<KitPage> loadPages(const Args& args)
 {
     const fs::path dir = args.pagesDir;
     const fs::path script = TM_R2V_KIT_SCRIPT;
+    const fs::path kinds = script.parent_path() / "r2v_kit_kinds.py";
     const bool stale = !fs::exists(dir / "tune") || !fs::exists(dir / "check") ||
-                       fs::last_write_time(script) > fs::last_write_time(dir / "tune");
+                       fs::last_write_time(script) > fs::last_write_time(dir / "tune") ||
+                       fs::last_write_time(kinds) > fs::last_write_time(dir / "tune");
     if (stale) {
         std::cerr << "making the kit's pages into " << dir << " ...\n";
         fs::remove_all(dir);

@@ -114,6 +114,7 @@ struct KitShape {
 
 struct KitPage {
     std::string name, set;
+    std::string source = "own-0", kind = "mixed"; // the hand that drew it, what it is
     double widthMm = 0, heightMm = 0;
     std::vector<KitShape> shapes;
     std::vector<KitBox> ignore;
@@ -247,6 +248,11 @@ inline bool ReadKitPage(const std::string& path, KitPage& page)
         KitShape s;
         if (kind == "page") {
             f >> page.name >> page.set >> page.widthMm >> page.heightMm;
+            std::string source, what;
+            if (f >> source >> what) {
+                page.source = source;
+                page.kind = what;
+            }
             continue;
         }
         if (kind == "L") {
