@@ -849,6 +849,54 @@ def site_drawing(path, seed, hand, pens):
     doc.saveas(path)
 
 
+# --- the CI test's page of every kind ----------------------------------------------
+
+def ci_kinds_drawing(path, seed, hand, pens):
+    """An A6 page of each kind's hard places: a double wall 0.2 and 0.6 mm
+    apart with a chamfered and a rounded corner, a door, a window, drains
+    of 0.3 to 0.6 mm, junction dots of 0.5 mm, a lever of 2 mm fillets,
+    lettering with "D", zigzag trees, a roof line of short bent segments,
+    and a long line crossing many strokes."""
+    rng = random.Random(seed)
+    doc = new_doc(["FRAME", "WALL", "OPEN", "SANI", "DOTS", "WIRE", "PART", "THIN", "TEXT",
+                   "TREE", "ROOF", "LONG", "HATCH"])
+    msp = doc.modelspace()
+    pen = Pen(msp, hand)
+    wall_ring(pen, 6, 58, 46, 98, 0.2 + pens["WALL"], "chamfer", 4, "WALL")
+    wall_ring(pen, 52, 58, 92, 98, 0.6 + pens["WALL"], "round", 5, "WALL")
+    u, n = wall_run(pen, (10, 75), (42, 75), 0.45 + pens["WALL"], "WALL", openings=[(8, 9)])
+    door(pen, (18, 75), u, n, 9, 1, "OPEN")
+    u, n = wall_run(pen, (56, 50), (90, 50), 1.6, "WALL", openings=[(10, 14)])
+    window(pen, (66, 50), u, n, 14, 3, "OPEN")
+    for k, drain in enumerate((0.3, 0.4, 0.5, 0.6)):
+        shower(pen, (60 + k * 8, 66), 6, drain, "SANI")
+    # Wires with junction dots.
+    pen.line((100, 95), (144, 95), "WIRE")
+    pen.line((100, 88), (144, 88), "WIRE")
+    for k in range(4):
+        x = 106 + k * 11
+        pen.line((x, 88), (x, 95), "WIRE")
+        pen.circle((x, 95), 0.5, "DOTS")
+        pen.circle((x, 88), 0.5, "DOTS")
+    lever(pen, (110, 70), 6, 4.5, 2.5, 2.0, 8, 10, "PART", (2.5, 1.5), "a")
+    plate(pen, 100, 52, 40, 10, [("c", 2), ("r", 3), ("s", 0), ("r", 1)], "PART")
+    text_a(pen, "DBD 02", 8, 36, 5, "TEXT")
+    text_a(pen, "ODD", 50, 36, 3.5, "TEXT")
+    for i in range(6):
+        for j in range(3):
+            zigzag_tree(pen, (10 + i * 3.2, 10 + j * 3.2), 0.8, 6, "TREE", rng, hand)
+    roof_line(pen, (40, 12), (95, 20), 3, 2.5, "ROOF", rng)
+    for k in range(20):
+        pen.line((100 + k * 2, 10), (100 + k * 2 + 8, 30), "HATCH")
+    pen.line((96, 22), (146, 16), "LONG")
+    doc.saveas(path)
+
+
+CI_KINDS_PENS = {"FRAME": 0.5, "WALL": 0.35, "OPEN": 0.25, "SANI": 0.18, "WIRE": 0.25,
+                 "PART": 0.5, "THIN": 0.18, "TEXT": 0.35, "TREE": 0.6, "ROOF": 0.35,
+                 "LONG": 0.5, "HATCH": 0.18}
+
+
 # --- LibreCAD library symbols on a sheet -----------------------------------------
 
 KINDS = {

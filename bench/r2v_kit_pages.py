@@ -20,6 +20,8 @@ conversion, "check" pages (other drawings) for checking what was adjusted.
 
   r2v_kit_pages.py OUT          all pages into OUT/tune and OUT/check
   r2v_kit_pages.py --fixture F  the small fixed page of the CI test into F
+  r2v_kit_pages.py --fixture-kinds F
+                                the CI test's page of every kind's hard places
 
 Only LINE, ARC, CIRCLE and polylines (with bulges) are kept, blocks
 exploded; text objects, hatch fills, splines and ellipses are left out of
@@ -698,9 +700,36 @@ def fixture(path):
         f.write("\n".join(page.rows) + "\n")
 
 
+def fixture_kinds(path):
+    """The CI test's A6 page of every kind's hard places into `path`."""
+    folder = os.path.dirname(os.path.abspath(path))
+    dxf = os.path.join(folder, "ci-kinds-src.dxf")
+    kinds.ci_kinds_drawing(dxf, 22, "a", kinds.CI_KINDS_PENS)
+    page = Page("ci-kinds", "ci", 148.0, 105.0, "own-a", "kinds")
+    for s in shapes_of(dxf):
+        layer = s[-1]
+        if layer == "DOTS" and s[0] == "C":
+            page.dot(s[1], s[2])
+            continue
+        pen, tag = kinds.CI_KINDS_PENS.get(layer, 0.35), kinds.TAGS.get(layer, "part")
+        if s[0] == "L":
+            page.line(s[1], s[2], pen, tag)
+        elif s[0] == "A":
+            page.arc(s[1], s[2], s[3], s[4], pen, tag)
+        else:
+            page.circle(s[1], s[2], pen, tag)
+    os.remove(dxf)
+    with open(path, "w") as f:
+        f.write("page %s %s %.3f %.3f %s %s\n" % (page.name, page.set, page.width, page.height,
+                                                 page.source, page.kind))
+        f.write("\n".join(page.rows) + "\n")
+
+
 if __name__ == "__main__":
     if len(sys.argv) == 3 and sys.argv[1] == "--fixture":
         fixture(sys.argv[2])
+    elif len(sys.argv) == 3 and sys.argv[1] == "--fixture-kinds":
+        fixture_kinds(sys.argv[2])
     elif len(sys.argv) == 2:
         for p in all_pages(sys.argv[1]):
             print("%s/%s: %d entities" % (p.set, p.name, len(p.rows)))
