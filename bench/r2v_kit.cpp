@@ -1,6 +1,8 @@
 // The quality kit of the raster-to-vector conversion: real drawings (our
-// own, written with ezdxf, and LibreCAD's installed sheets and parts) with
-// exact truth, rendered at 300 and 400 dpi, degraded as scanners do, run
+// own, written with ezdxf by three hands of their own conventions, and
+// LibreCAD's installed sheets and parts, and OpenSCAD's installed
+// drawings) of every kind (plans, parts, schematics, panels, site plans)
+// with exact truth, rendered at 300 and 400 dpi, degraded as scanners do, run
 // through the program's own path (File › Open of a Group 4 TIFF, then the
 // single vector output in drawing mode) and through the potrace program,
 // and scored against the truth (tests/support/r2v_kit.h: recall, precision
@@ -12,6 +14,11 @@
 //   build/release/bench/bench_r2v_kit --set tune                 the tune set
 //   build/release/bench/bench_r2v_kit --set tune --page part-a   one page
 //   build/release/bench/bench_r2v_kit --set check                the check set
+//   bench/r2v_kit_run.sh [OUT]     everything, both sets and the odd pages
+//
+// Tables per set, per source (the hand that drew a page: own-0, own-a,
+// own-b, librecad-tune, librecad-check, openscad) and per kind of drawing;
+// the check set holds no hand and no source of the tune set.
 //
 // Options:
 //   --set tune|check|all      which pages (default all); odd: the odd pages

@@ -6,17 +6,26 @@ filled dots in page millimetres (y up, origin at the page's lower left),
 each with its pen width and what it is (frame, text, part, dim, hatch,
 wire, symbol), for bench_r2v_kit to render, degrade, convert and score.
 
-Pages come from two sources:
-  - drawings written here with ezdxf (a part with fillets and tangent
+Pages come from these sources (the "source" of a page's truth file):
+  - own-a, own-b: drawings of every kind (plans, machined parts,
+    schematics, panels with lettering, site plans) by two hands of their
+    own conventions, r2v_kit_kinds.py;
+  - own-0: drawings written here with ezdxf (a part with fillets and tangent
     joins, dimensions drawn as lines, hatched sections and a title block;
     a schematic with filled junction dots, resistors, capacitors whose
     plates are strokes 0.2 mm apart and small closed squares; a sheet dense
     with small symbols), saved as DXF and read back like any other file;
-  - LibreCAD's installed sheets (frames with title blocks whose text is
-    drawn in strokes) and parts library, read where the package put them.
+  - librecad-tune, librecad-check: LibreCAD's installed sheets (frames with
+    title blocks whose text is drawn in strokes) and parts library, read
+    where the package put them (different folders of parts per set);
+  - openscad: the DXF drawings of OpenSCAD's test data, when the package
+    openscad-testing-data is installed.
 
-Each drawing belongs to one set: "tune" pages are for adjusting the
-conversion, "check" pages (other drawings) for checking what was adjusted.
+Each drawing belongs to one set: "tune" pages (own-0, own-a, librecad-tune)
+are for adjusting the conversion, "check" pages (own-b, librecad-check,
+openscad: no hand or source of the tune set) for checking what was
+adjusted. The truth file's first line: page NAME SET WIDTH HEIGHT SOURCE
+KIND.
 
   r2v_kit_pages.py OUT          all pages into OUT/tune and OUT/check
   r2v_kit_pages.py --fixture F  the small fixed page of the CI test into F
