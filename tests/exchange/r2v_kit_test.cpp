@@ -208,6 +208,23 @@ TEST(R2vKitScore, LeavesOutWhatIsNotWhollyOnThePageOrIsUnscored)
     EXPECT_EQ(s.results, 1);
 }
 
+// An arc is on the page when the arc is, though its circle is not: a
+// kerb's arc of 130 mm radius centred below the page, and the box of a
+// quarter arc is the quarter's.
+TEST(R2vKitScore, ScoresAnArcWhoseCircleLeavesThePage)
+{
+    const KitPage page = pageOf({arc(50, -100, 130, 75, 105)});
+    const KitScore s = ScoreKit(page, resultOf({arc(50, -100, 130, 75, 105)}), 400);
+    EXPECT_EQ(s.Truth(), 1);
+    EXPECT_EQ(s.Found(), 1);
+    EXPECT_EQ(s.precise, 1);
+    const KitBox box = arc(10, 20, 5, 0, 90).Box();
+    EXPECT_NEAR(box.minX, 10, 1e-9);
+    EXPECT_NEAR(box.minY, 20, 1e-9);
+    EXPECT_NEAR(box.maxX, 15, 1e-9);
+    EXPECT_NEAR(box.maxY, 25, 1e-9);
+}
+
 // The check without truth, against lengths worked by hand: a 0.35 mm
 // stroke from x = 10 to 30 at y = 10 has ink to 10.175 mm either side
 // (and round ends to x = 30.175), one pixel more (0.0635 mm at 400 dpi)

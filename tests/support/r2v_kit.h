@@ -120,8 +120,26 @@ struct KitShape {
     {
         if (kind == Line)
             return {std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
-        const double rr = kind == Dot ? r : r;
-        return {c.x - rr, c.y - rr, c.x + rr, c.y + rr};
+        if (kind != Arc)
+            return {c.x - r, c.y - r, c.x + r, c.y + r};
+        // An arc's ends and the points of its circle at 0°, 90°, 180° and
+        // 270° that it passes.
+        const KitPoint e0 = At(0), e1 = At(1);
+        KitBox box{std::min(e0.x, e1.x), std::min(e0.y, e1.y), std::max(e0.x, e1.x),
+                   std::max(e0.y, e1.y)};
+        const double sweep = Sweep();
+        for (int k = 0; k < 4; ++k) {
+            const double g = k * std::numbers::pi / 2;
+            double d = std::fmod(g - a0, 2 * std::numbers::pi);
+            if (d < 0)
+                d += 2 * std::numbers::pi;
+            if (d > sweep)
+                continue;
+            const KitPoint p{c.x + r * std::cos(g), c.y + r * std::sin(g)};
+            box = {std::min(box.minX, p.x), std::min(box.minY, p.y), std::max(box.maxX, p.x),
+                   std::max(box.maxY, p.y)};
+        }
+        return box;
     }
 };
 
