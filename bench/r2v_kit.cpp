@@ -26,6 +26,10 @@
 //                             each against its stated answer
 //   --jobs N                  scans converted side by side (1 to 6, default 1)
 //   --page NAME[,NAME]        only these pages (and a table per page)
+//   --source NAME[,NAME]      only the pages of these sources (own-0, own-a,
+//                             own-b, librecad-tune, librecad-check, openscad)
+//   --drawing KIND[,KIND]     only these kinds of drawing (plan, mech, schem,
+//                             panel, site, dense, library, mixed)
 //   --per-page                a table per page for every page run
 //   --dpi 300|400|both        (default both)
 //   --by-dpi                  a row per resolution (else both together)
@@ -105,7 +109,7 @@ namespace fs = std::filesystem;
 
 struct Args {
     std::string set = "all";
-    std::set<std::string> pages;
+    std::set<std::string> pages, sources, drawings;
     std::vector<double> dpis{300, 400};
     std::vector<std::string> degrades{"clean", "ragged", "blur", "turned", "dither"};
     bool potrace = true;
@@ -209,7 +213,9 @@ std::vector<KitPage> loadPages(const Args& args)
                 std::cerr << "bench_r2v_kit: cannot read " << f << "\n";
                 std::exit(2);
             }
-            if (args.pages.empty() || args.pages.count(page.name))
+            if ((args.pages.empty() || args.pages.count(page.name)) &&
+                (args.sources.empty() || args.sources.count(page.source)) &&
+                (args.drawings.empty() || args.drawings.count(page.kind)))
                 pages.push_back(std::move(page));
         }
     }
@@ -1082,6 +1088,12 @@ int main(int argc, char** argv)
         } else if (a == "--page") {
             for (const std::string& p : splitComma(value()))
                 args.pages.insert(p);
+        } else if (a == "--source") {
+            for (const std::string& p : splitComma(value()))
+                args.sources.insert(p);
+        } else if (a == "--drawing") {
+            for (const std::string& p : splitComma(value()))
+                args.drawings.insert(p);
         } else if (a == "--dpi") {
             const std::string v = value();
             args.dpis = v == "both" ? std::vector<double>{300, 400}
