@@ -46,7 +46,9 @@
 //   --crops DIR               with --misses: a picture of each miss (at
 //                             most 40 a scan) into DIR, the scan's ink
 //                             grey, the truth green, ours red, the miss
-//                             blue (PPM, 6 screen pixels a pixel)
+//                             blue (PPM, 6 screen pixels a pixel); with
+//                             --off-ink or --misses also each result over
+//                             blank paper, blue (NAME-off-ink-K.ppm)
 //   --dither-mm R             dither-disc's radius (default 15)
 //   --degrade LIST            of clean,ragged,blur,turned,dither (default
 //                             these five), turned-far and dither-disc
@@ -396,11 +398,14 @@ std::string convertInChild(const char* self, const std::string& tif, const std::
 // A picture of the page around a missed entity: the scan's ink grey, the
 // truth's centre lines green, ours' pieces red, the missed entity blue.
 void writeCrop(const std::string& path, const KitBitmap& bm, const KitPage& truth,
-               const KitDxf& dxf, const KitShape& miss)
+               const KitDxf& dxf, const KitShape& miss, const KitPoint* focus = nullptr)
 {
     constexpr int zoom = 6;
     const double s = bm.PxPerMm();
-    KitBox box = miss.Box();
+    // About the focus when given (6 mm each way), else from the shape's
+    // lower left corner.
+    KitBox box =
+        focus ? KitBox{focus->x - 6, focus->y - 6, focus->x + 6, focus->y + 6} : miss.Box();
     const double margin = 1.0, most = 12;
     box.maxX = std::min(box.maxX, box.minX + most);
     box.maxY = std::min(box.maxY, box.minY + most);
@@ -536,6 +541,10 @@ ScanResult runScan(const Args& args, const char* self, const fs::path& tmp, cons
                               std::to_string(int(dpi)) + "-" + std::to_string(k) + "-" +
                               misses[k].shape->tag + ".ppm",
                           s.bitmap, s.truth, dxf, *misses[k].shape);
+            for (size_t k = 0; k < offInk.size() && k < 40; ++k)
+                writeCrop(args.crops + "/" + page.name + "-" + degrade + "-" +
+                              std::to_string(int(dpi)) + "-off-ink-" + std::to_string(k) + ".ppm",
+                          s.bitmap, s.truth, dxf, *offInk[k].piece, &offInk[k].longestAt);
         }
         const std::string where = page.name + " " + degrade + " " + fixed(dpi, 0);
         for (const KitMiss& m : misses) {

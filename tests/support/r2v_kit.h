@@ -1138,6 +1138,7 @@ inline KitScore ScoreKit(const KitPage& page, const KitDxf& dxf, double dpi,
 struct KitOffInk {
     const KitShape* piece;
     double offLength, longestRun; // mm
+    KitPoint longestAt;           // the middle of the longest run
 };
 
 // The check without truth: each result against the scan's own ink grown
@@ -1167,6 +1168,7 @@ inline void ScoreKitOnInk(KitScore& score, const KitPage& page, const KitBitmap&
         const int n = std::max(2, int(std::ceil(length / step)) + 1);
         const double each = length / (n - 1);
         double off = 0, run = 0, longest = 0;
+        int runStart = 0, longestFrom = 0, longestTo = 0;
         for (int k = 0; k < n; ++k) {
             if (onInk(p.At(double(k) / (n - 1)))) {
                 run = 0;
@@ -1174,9 +1176,15 @@ inline void ScoreKitOnInk(KitScore& score, const KitPage& page, const KitBitmap&
             }
             // The samples stand for a step each, the two ends for half.
             const double w = k == 0 || k == n - 1 ? each / 2 : each;
+            if (run == 0)
+                runStart = k;
             off += w;
             run += w;
-            longest = std::max(longest, run);
+            if (run > longest) {
+                longest = run;
+                longestFrom = runStart;
+                longestTo = k;
+            }
         }
         score.inkCheckedLength += length;
         score.offInkLength += off;
@@ -1184,7 +1192,8 @@ inline void ScoreKitOnInk(KitScore& score, const KitPage& page, const KitBitmap&
         if (off > 0.3) {
             ++score.offInk;
             if (worst)
-                worst->push_back({&p, off, longest});
+                worst->push_back(
+                    {&p, off, longest, p.At(0.5 * (longestFrom + longestTo) / (n - 1))});
         }
     }
 }
