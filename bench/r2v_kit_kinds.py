@@ -18,9 +18,10 @@ hold hands the conversion was not tuned on.
 
 Hand "a" writes plain LINE, ARC and CIRCLE entities with its own shapes of
 symbols and a letter face of its own; hand "b" writes LWPOLYLINE outlines
-with bulges, other proportions and symbols, LibreCAD's single-stroke fonts
-(.lff) and library symbols. Every drawing is saved as DXF and read back
-like any other file (r2v_kit_pages.shapes_of).
+with bulges (arcs written clockwise from their end), other proportions and
+symbols, and its lettering in LibreCAD's single-stroke fonts (.lff). Every
+drawing is saved as DXF and read back like any other file
+(r2v_kit_pages.shapes_of).
 """
 
 import math
@@ -897,7 +898,7 @@ CI_KINDS_PENS = {"FRAME": 0.5, "WALL": 0.35, "OPEN": 0.25, "SANI": 0.18, "WIRE":
                  "LONG": 0.5, "HATCH": 0.18}
 
 
-# --- LibreCAD library symbols on a sheet -----------------------------------------
+# --- the kinds and their layers' pens ------------------------------------------
 
 KINDS = {
     "plan": (plan_drawing, {"FRAME": 0.7, "WALL": 0.35, "OPEN": 0.25, "SANI": 0.18,

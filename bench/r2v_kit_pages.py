@@ -579,7 +579,7 @@ def openscad_sheet(name, kit_set, seed, cell=45):
     shapes = []
     for f in files:
         try:
-            s = [x for x in shapes_of(f)]
+            s = shapes_of(f)
         except Exception:  # a file ezdxf cannot read is skipped
             continue
         if len(s) >= 1:
