@@ -1,6 +1,8 @@
 // The quality kit of the raster-to-vector conversion: real drawings (our
-// own, written with ezdxf, and LibreCAD's installed sheets and parts) with
-// exact truth, rendered at 300 and 400 dpi, degraded as scanners do, run
+// own, written with ezdxf by three hands of their own conventions, and
+// LibreCAD's installed sheets and parts, and OpenSCAD's installed
+// drawings) of every kind (plans, parts, schematics, panels, site plans)
+// with exact truth, rendered at 300 and 400 dpi, degraded as scanners do, run
 // through the program's own path (File › Open of a Group 4 TIFF, then the
 // single vector output in drawing mode) and through the potrace program,
 // and scored against the truth (tests/support/r2v_kit.h: recall, precision
@@ -12,10 +14,22 @@
 //   build/release/bench/bench_r2v_kit --set tune                 the tune set
 //   build/release/bench/bench_r2v_kit --set tune --page part-a   one page
 //   build/release/bench/bench_r2v_kit --set check                the check set
+//   bench/r2v_kit_run.sh [OUT]     everything, both sets and the odd pages
+//
+// Tables per set, per source (the hand that drew a page: own-0, own-a,
+// own-b, librecad-tune, librecad-check, openscad) and per kind of drawing;
+// the check set holds no hand and no source of the tune set.
 //
 // Options:
-//   --set tune|check|all      which pages (default all)
+//   --set tune|check|all      which pages (default all); odd: the odd pages
+//                             (runOdd: black, empty, 1x1, specks, dither),
+//                             each against its stated answer
+//   --jobs N                  scans converted side by side (1 to 6, default 1)
 //   --page NAME[,NAME]        only these pages (and a table per page)
+//   --source NAME[,NAME]      only the pages of these sources (own-0, own-a,
+//                             own-b, librecad-tune, librecad-check, openscad)
+//   --drawing KIND[,KIND]     only these kinds of drawing (plan, mech, schem,
+//                             panel, site, dense, library, mixed)
 //   --per-page                a table per page for every page run
 //   --dpi 300|400|both        (default both)
 //   --by-dpi                  a row per resolution (else both together)
@@ -24,16 +38,20 @@
 //                             (scMeasureSkew, what REDIT_AUTODESKEW turns
 //                             by) on the clean, ragged and turned scans of
 //                             the chosen pages, read from their TIFF
+//   --off-ink                 list ours' results more than 0.3 mm over blank
+//                             paper (with --misses too)
 //   --misses                  list ours' true entities not found (mm, y up,
 //                             angles in degrees) with the share covered,
 //                             and ours' results off the truth ("stray")
 //   --crops DIR               with --misses: a picture of each miss (at
 //                             most 40 a scan) into DIR, the scan's ink
 //                             grey, the truth green, ours red, the miss
-//                             blue (PPM, 6 screen pixels a pixel)
+//                             blue (PPM, 6 screen pixels a pixel); with
+//                             --off-ink or --misses also each result over
+//                             blank paper, blue (NAME-off-ink-K.ppm)
 //   --dither-mm R             dither-disc's radius (default 15)
 //   --degrade LIST            of clean,ragged,blur,turned,dither (default
-//                             these five) and dither-disc
+//                             these five), turned-far and dither-disc
 //   --no-potrace              ours alone
 //   --contour                 also the contour mode's polyline faults
 //   --smoothing N             contour mode's smoothing in pixels (1 to 10;
@@ -57,7 +75,8 @@
 //   clean   the rendering as it is
 //   ragged  edge pixels flipped at 20 %, specks 3 and pin-holes 3 per cm²
 //   blur    Gaussian blur of 0.8 px, grey noise 8 %, threshold at half
-//   turned  the sheet turned 0.2° to 2° (the truth with it)
+//   turned  the sheet turned 0.3° either way (the truth with it);
+//           turned-far 0.2° to 2°
 //   dither  the page made 65 mm taller, the band Floyd–Steinberg dithered
 //           in a grey ramp (not scored: the conversion must finish and
 //           find the drawing as on the clean page)
@@ -70,14 +89,19 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <cstdarg>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <iostream>
+#include <mutex>
 #include <set>
 #include <spawn.h>
+#include <thread>
 
 extern char** environ;
 
@@ -87,7 +111,7 @@ namespace fs = std::filesystem;
 
 struct Args {
     std::string set = "all";
-    std::set<std::string> pages;
+    std::set<std::string> pages, sources, drawings;
     std::vector<double> dpis{300, 400};
     std::vector<std::string> degrades{"clean", "ragged", "blur", "turned", "dither"};
     bool potrace = true;
@@ -98,6 +122,8 @@ struct Args {
     bool deskew = false;
     bool perPage = false;
     bool misses = false;
+    bool offInk = false;
+    int jobs = 1;
     std::string crops;
     double ditherMm = 15;
     std::string keep;
@@ -125,11 +151,14 @@ unsigned seedOf(const std::string& name, const std::string& degrade, double dpi)
     return h;
 }
 
-// The turn of a page: 0.2° to 2°, either way, by page.
-double turnOf(const std::string& name)
+// The turn of a page: "turned" 0.3° either way, "turned-far" 0.2° to 2°
+// either way, by page.
+double turnOf(const std::string& name, const std::string& degrade)
 {
     static const double turns[] = {0.2, -0.4, 0.7, -1.0, 1.1, -1.5, 2.0, -0.6, 1.3, -1.8};
-    return turns[seedOf(name, "turn", 0) % 10];
+    if (degrade == "turned-far")
+        return turns[seedOf(name, "turn", 0) % 10];
+    return seedOf(name, "turn", 0) % 2 ? 0.3 : -0.3;
 }
 
 // Runs a program by argument vector; its status, with its CPU seconds.
@@ -159,8 +188,10 @@ std::vector<KitPage> loadPages(const Args& args)
 {
     const fs::path dir = args.pagesDir;
     const fs::path script = TM_R2V_KIT_SCRIPT;
+    const fs::path kinds = script.parent_path() / "r2v_kit_kinds.py";
     const bool stale = !fs::exists(dir / "tune") || !fs::exists(dir / "check") ||
-                       fs::last_write_time(script) > fs::last_write_time(dir / "tune");
+                       fs::last_write_time(script) > fs::last_write_time(dir / "tune") ||
+                       fs::last_write_time(kinds) > fs::last_write_time(dir / "tune");
     if (stale) {
         std::cerr << "making the kit's pages into " << dir << " ...\n";
         fs::remove_all(dir);
@@ -184,7 +215,9 @@ std::vector<KitPage> loadPages(const Args& args)
                 std::cerr << "bench_r2v_kit: cannot read " << f << "\n";
                 std::exit(2);
             }
-            if (args.pages.empty() || args.pages.count(page.name))
+            if ((args.pages.empty() || args.pages.count(page.name)) &&
+                (args.sources.empty() || args.sources.count(page.source)) &&
+                (args.drawings.empty() || args.drawings.count(page.kind)))
                 pages.push_back(std::move(page));
         }
     }
@@ -200,7 +233,8 @@ struct Scan {
 Scan scan(const KitPage& page, const std::string& degrade, double dpi, double ditherMm = 15)
 {
     const unsigned seed = seedOf(page.name, degrade, dpi);
-    Scan s{degrade == "turned" ? TurnKitPage(page, turnOf(page.name)) : page, {}};
+    const bool turned = degrade == "turned" || degrade == "turned-far";
+    Scan s{turned ? TurnKitPage(page, turnOf(page.name, degrade)) : page, {}};
     s.bitmap = RenderKitPage(s.truth, dpi);
     if (degrade == "ragged") {
         Ragged(s.bitmap, 0.2, seed);
@@ -364,11 +398,14 @@ std::string convertInChild(const char* self, const std::string& tif, const std::
 // A picture of the page around a missed entity: the scan's ink grey, the
 // truth's centre lines green, ours' pieces red, the missed entity blue.
 void writeCrop(const std::string& path, const KitBitmap& bm, const KitPage& truth,
-               const KitDxf& dxf, const KitShape& miss)
+               const KitDxf& dxf, const KitShape& miss, const KitPoint* focus = nullptr)
 {
     constexpr int zoom = 6;
     const double s = bm.PxPerMm();
-    KitBox box = miss.Box();
+    // About the focus when given (6 mm each way), else from the shape's
+    // lower left corner.
+    KitBox box =
+        focus ? KitBox{focus->x - 6, focus->y - 6, focus->x + 6, focus->y + 6} : miss.Box();
     const double margin = 1.0, most = 12;
     box.maxX = std::min(box.maxX, box.minX + most);
     box.maxY = std::min(box.maxY, box.minY + most);
@@ -432,6 +469,179 @@ void writeCrop(const std::string& path, const KitBitmap& bm, const KitPage& trut
     out.write(reinterpret_cast<const char*>(rgb.data()), std::streamsize(rgb.size()));
 }
 
+// What one scan of one page gave: its rows (by key) and the lines it
+// prints, kept apart so that scans run side by side print in order.
+struct ScanResult {
+    std::vector<std::pair<std::string, Row>> rows;
+    std::string text, progress;
+    bool writeFailed = false;
+};
+
+std::string format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+std::string format(const char* fmt, ...)
+{
+    char buffer[1024];
+    va_list list;
+    va_start(list, fmt);
+    std::vsnprintf(buffer, sizeof buffer, fmt, list);
+    va_end(list);
+    return buffer;
+}
+
+ScanResult runScan(const Args& args, const char* self, const fs::path& tmp, const KitPage& page,
+                   const std::string& degrade, double dpi,
+                   const std::vector<std::string>& converters)
+{
+    ScanResult out;
+    const Scan s = scan(page, degrade, dpi, args.ditherMm);
+    const std::string base =
+        (tmp / (page.name + "-" + degrade + "-" + std::to_string(int(dpi)))).string();
+    if (!WriteKitTiff(s.bitmap, base + ".tif") ||
+        (args.potrace && !WriteKitPbm(s.bitmap, base + ".pbm"))) {
+        out.writeFailed = true;
+        out.progress = "bench_r2v_kit: cannot write " + base + "\n";
+        return out;
+    }
+    constexpr double degree = 180 / std::numbers::pi;
+    for (const std::string& converter : converters) {
+        Row r{page.set, degrade, converter, dpi, {}, 0, 0};
+        const Clock::time_point start = Clock::now();
+        KitDxf dxf;
+        int leftOut = 0;
+        if (converter == "potrace") {
+            const std::string file = base + "-potrace.dxf";
+            if (runChild({"potrace", "-b", "dxf", "-o", file, "--", base + ".pbm"}) == 0)
+                dxf = ReadDxfPieces(file, 25.4 / dpi);
+        } else {
+            const bool contour = converter != "ours";
+            const std::string file = base + (contour ? "-contour.dxf" : "-ours.dxf");
+            const std::string problem =
+                convertInChild(self, base + ".tif", file, contour, args.smoothing, leftOut);
+            if (!problem.empty())
+                out.progress += page.name + " " + degrade + " " + fixed(dpi, 0) + " " + converter +
+                                ": " + problem + "\n";
+            if (fs::exists(file))
+                dxf = ReadDxfPieces(file, 1);
+        }
+        r.seconds = secondsSince(start);
+        r.failures = dxf.read ? 0 : 1;
+        std::vector<KitMiss> misses;
+        std::vector<const KitShape*> strays;
+        std::vector<KitOffInk> offInk;
+        const bool listed = args.misses && converter == "ours";
+        r.score =
+            ScoreKit(s.truth, dxf, dpi, listed ? &misses : nullptr, listed ? &strays : nullptr);
+        r.score.leftOut = leftOut;
+        ScoreKitOnInk(r.score, s.truth, s.bitmap, dxf,
+                      (args.misses || args.offInk) && converter == "ours" ? &offInk : nullptr);
+        if (!args.crops.empty()) {
+            fs::create_directories(args.crops);
+            for (size_t k = 0; k < misses.size() && k < 40; ++k)
+                writeCrop(args.crops + "/" + page.name + "-" + degrade + "-" +
+                              std::to_string(int(dpi)) + "-" + std::to_string(k) + "-" +
+                              misses[k].shape->tag + ".ppm",
+                          s.bitmap, s.truth, dxf, *misses[k].shape);
+            for (size_t k = 0; k < offInk.size() && k < 40; ++k)
+                writeCrop(args.crops + "/" + page.name + "-" + degrade + "-" +
+                              std::to_string(int(dpi)) + "-off-ink-" + std::to_string(k) + ".ppm",
+                          s.bitmap, s.truth, dxf, *offInk[k].piece, &offInk[k].longestAt);
+        }
+        const std::string where = page.name + " " + degrade + " " + fixed(dpi, 0);
+        for (const KitMiss& m : misses) {
+            const KitShape& t = *m.shape;
+            if (t.kind == KitShape::Line)
+                out.text +=
+                    format("miss %s line %s (%.2f %.2f)-(%.2f %.2f) pen %.2f: %.0f %% "
+                           "covered, ends bare %.2f %.2f%s\n",
+                           where.c_str(), t.tag.c_str(), t.a.x, t.a.y, t.b.x, t.b.y, t.pen,
+                           100 * m.covered, m.bareStart, m.bareEnd, m.hidden ? ", hidden" : "");
+            else
+                out.text +=
+                    format("miss %s %s %s centre (%.2f %.2f) r %.2f %.0f-%.0f pen %.2f: %.0f %% "
+                           "covered, ends bare %.2f %.2f%s\n",
+                           where.c_str(),
+                           t.kind == KitShape::Arc      ? "arc"
+                           : t.kind == KitShape::Circle ? "circle"
+                                                        : "dot",
+                           t.tag.c_str(), t.c.x, t.c.y, t.r, t.a0 * degree, t.a1 * degree, t.pen,
+                           100 * m.covered, m.bareStart, m.bareEnd, m.hidden ? ", hidden" : "");
+        }
+        for (const KitShape* p : strays) {
+            if (p->kind == KitShape::Line)
+                out.text += format("stray %s line (%.2f %.2f)-(%.2f %.2f)\n", where.c_str(), p->a.x,
+                                   p->a.y, p->b.x, p->b.y);
+            else
+                out.text +=
+                    format("stray %s %s centre (%.2f %.2f) r %.2f\n", where.c_str(),
+                           p->kind == KitShape::Arc ? "arc" : "circle", p->c.x, p->c.y, p->r);
+        }
+        for (const KitOffInk& o : offInk) {
+            const KitShape& p = *o.piece;
+            const std::string shape = p.kind == KitShape::Line
+                                          ? format("line (%.2f %.2f)-(%.2f %.2f) length %.2f",
+                                                   p.a.x, p.a.y, p.b.x, p.b.y, p.Length())
+                                          : format("%s centre (%.2f %.2f) r %.2f %.0f-%.0f",
+                                                   p.kind == KitShape::Arc ? "arc" : "circle",
+                                                   p.c.x, p.c.y, p.r, p.a0 * degree, p.a1 * degree);
+            out.text += format("off-ink %s %s: %.2f mm over blank paper (longest run %.2f)\n",
+                               where.c_str(), shape.c_str(), o.offLength, o.longestRun);
+        }
+        if (!args.byDpi)
+            r.dpi = 0;
+        const std::string tail = degrade + "|" + dpiText(r.dpi) + "|" + converter;
+        out.rows.emplace_back(page.set + "|" + tail, r);
+        Row byOther = r;
+        byOther.set = page.source;
+        out.rows.emplace_back("source " + page.source + "|" + tail, byOther);
+        byOther.set = page.kind;
+        out.rows.emplace_back("drawing " + page.kind + "|" + tail, byOther);
+        if (!args.pages.empty() || args.perPage) {
+            Row pr = r;
+            pr.set = page.name;
+            out.rows.emplace_back("page " + page.name + "|" + tail, pr);
+        }
+        out.progress += format("%s %s %.0f %s: recall %.1f precision %.1f off ink %d "
+                               "(%.1f s)\n",
+                               page.name.c_str(), degrade.c_str(), dpi, converter.c_str(),
+                               r.score.Recall(), r.score.Precision(), r.score.offInk, r.seconds);
+    }
+    if (args.keep.empty()) {
+        std::error_code ec;
+        for (const char* suffix : {".tif", ".pbm", "-potrace.dxf", "-contour.dxf", "-ours.dxf",
+                                   "-ours.dxf.status", "-contour.dxf.status"})
+            fs::remove(base + suffix, ec);
+    }
+    return out;
+}
+
+// Recall and precision by kind and the check without truth, a row each.
+void printKinds(const std::string& title, const std::vector<Row>& rows)
+{
+    std::printf("\n### %s: by kind, recall / precision %%, and results over blank paper\n\n"
+                "| %s | scan | dpi | converter | all | lines | arcs | circles | dots | results "
+                "| > 0.3 mm over blank | length over blank %% | most over blank mm | radius 0 | "
+                "failed |\n|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n",
+                title.c_str(),
+                title.rfind("source", 0) == 0    ? "source"
+                : title.rfind("drawing", 0) == 0 ? "drawing"
+                                                 : "set");
+    for (const Row& r : rows) {
+        const KitScore& s = r.score;
+        const auto pair = [&](KitShape::Kind k) {
+            return (s.truth[size_t(k)] ? fixed(s.RecallOf(k), 1) : std::string("-")) + " / " +
+                   (s.resultsByKind[size_t(k)] ? fixed(s.PrecisionOf(k), 1) : std::string("-"));
+        };
+        std::printf("| %s | %s | %s | %s | %.1f / %.1f | %s | %s | %s | %s | %d | %d | %.2f | "
+                    "%.2f | %d | %d |\n",
+                    r.set.c_str(), r.degrade.c_str(), dpiText(r.dpi).c_str(), r.converter.c_str(),
+                    s.Recall(), s.Precision(), pair(KitShape::Line).c_str(),
+                    pair(KitShape::Arc).c_str(), pair(KitShape::Circle).c_str(),
+                    pair(KitShape::Dot).c_str(), s.results, s.offInk, s.OffInkShare(), s.offInkMost,
+                    s.zeroRadius, r.failures);
+    }
+    std::fflush(stdout);
+}
+
 int runQuality(const Args& args, const char* self)
 {
     const std::vector<KitPage> pages = loadPages(args);
@@ -443,126 +653,81 @@ int runQuality(const Args& args, const char* self)
         args.keep.empty() ? fs::temp_directory_path() / ("r2v_kit_run_" + std::to_string(getpid()))
                           : fs::path(args.keep);
     fs::create_directories(tmp);
-    // Rows by set, degradation, dpi and converter; per page when asked for pages.
-    std::map<std::string, Row> rows;
-    std::vector<std::string> order;
-    const auto add = [&](const std::string& key, const Row& r) {
-        auto [it, fresh] = rows.emplace(key, r);
-        if (fresh) {
-            order.push_back(key);
-            return;
-        }
-        it->second.score += r.score;
-        it->second.failures += r.failures;
-        it->second.seconds += r.seconds;
-    };
     std::vector<std::string> converters{"ours"};
     if (args.contour)
         converters.push_back("ours contour");
     if (args.potrace)
         converters.push_back("potrace");
+    // Every scan of every page, run by --jobs workers; their results are
+    // taken in order.
+    struct Task {
+        const KitPage* page;
+        std::string degrade;
+        double dpi;
+    };
+    std::vector<Task> tasks;
     for (const KitPage& page : pages)
         for (const std::string& degrade : args.degrades)
-            for (double dpi : args.dpis) {
-                const Scan s = scan(page, degrade, dpi, args.ditherMm);
-                const std::string base =
-                    (tmp / (page.name + "-" + degrade + "-" + std::to_string(int(dpi)))).string();
-                if (!WriteKitTiff(s.bitmap, base + ".tif") ||
-                    (args.potrace && !WriteKitPbm(s.bitmap, base + ".pbm"))) {
-                    std::cerr << "bench_r2v_kit: cannot write " << base << "\n";
-                    return 2;
-                }
-                for (const std::string& converter : converters) {
-                    Row r{page.set, degrade, converter, dpi, {}, 0, 0};
-                    const Clock::time_point start = Clock::now();
-                    KitDxf dxf;
-                    if (converter == "potrace") {
-                        const std::string out = base + "-potrace.dxf";
-                        if (runChild({"potrace", "-b", "dxf", "-o", out, "--", base + ".pbm"}) == 0)
-                            dxf = ReadDxfPieces(out, 25.4 / dpi);
-                    } else {
-                        const bool contour = converter != "ours";
-                        const std::string out = base + (contour ? "-contour.dxf" : "-ours.dxf");
-                        int leftOut = 0;
-                        const std::string problem = convertInChild(
-                            self, base + ".tif", out, contour, args.smoothing, leftOut);
-                        r.score.leftOut = leftOut;
-                        if (!problem.empty())
-                            std::cerr << page.name << " " << degrade << " " << dpi << " "
-                                      << converter << ": " << problem << "\n";
-                        if (fs::exists(out))
-                            dxf = ReadDxfPieces(out, 1);
-                    }
-                    r.seconds = secondsSince(start);
-                    r.failures = dxf.read ? 0 : 1;
-                    std::vector<KitMiss> misses;
-                    std::vector<const KitShape*> strays;
-                    const int leftOut = r.score.leftOut;
-                    const bool listed = args.misses && converter == "ours";
-                    r.score = ScoreKit(s.truth, dxf, dpi, listed ? &misses : nullptr,
-                                       listed ? &strays : nullptr);
-                    r.score.leftOut = leftOut;
-                    if (!args.crops.empty()) {
-                        fs::create_directories(args.crops);
-                        for (size_t k = 0; k < misses.size() && k < 40; ++k)
-                            writeCrop(args.crops + "/" + page.name + "-" + degrade + "-" +
-                                          std::to_string(int(dpi)) + "-" + std::to_string(k) + "-" +
-                                          misses[k].shape->tag + ".ppm",
-                                      s.bitmap, s.truth, dxf, *misses[k].shape);
-                    }
-                    for (const KitMiss& m : misses) {
-                        const KitShape& t = *m.shape;
-                        constexpr double degree = 180 / std::numbers::pi;
-                        if (t.kind == KitShape::Line)
-                            std::printf("miss %s %s %.0f line %s (%.2f %.2f)-(%.2f %.2f) pen %.2f: "
-                                        "%.0f %% covered, ends bare %.2f %.2f%s\n",
-                                        page.name.c_str(), degrade.c_str(), dpi, t.tag.c_str(),
-                                        t.a.x, t.a.y, t.b.x, t.b.y, t.pen, 100 * m.covered,
-                                        m.bareStart, m.bareEnd, m.hidden ? ", hidden" : "");
-                        else
-                            std::printf("miss %s %s %.0f %s %s centre (%.2f %.2f) r %.2f %.0f-%.0f "
-                                        "pen %.2f: %.0f %% covered, ends bare %.2f %.2f%s\n",
-                                        page.name.c_str(), degrade.c_str(), dpi,
-                                        t.kind == KitShape::Arc ? "arc" : "circle", t.tag.c_str(),
-                                        t.c.x, t.c.y, t.r, t.a0 * degree, t.a1 * degree, t.pen,
-                                        100 * m.covered, m.bareStart, m.bareEnd,
-                                        m.hidden ? ", hidden" : "");
-                    }
-                    for (const KitShape* p : strays) {
-                        if (p->kind == KitShape::Line)
-                            std::printf("stray %s %s %.0f line (%.2f %.2f)-(%.2f %.2f)\n",
-                                        page.name.c_str(), degrade.c_str(), dpi, p->a.x, p->a.y,
-                                        p->b.x, p->b.y);
-                        else
-                            std::printf("stray %s %s %.0f %s centre (%.2f %.2f) r %.2f\n",
-                                        page.name.c_str(), degrade.c_str(), dpi,
-                                        p->kind == KitShape::Arc ? "arc" : "circle", p->c.x, p->c.y,
-                                        p->r);
-                    }
-                    if (!args.byDpi)
-                        r.dpi = 0;
-                    const std::string tail = degrade + "|" + dpiText(r.dpi) + "|" + converter;
-                    add(page.set + "|" + tail, r);
-                    if (!args.pages.empty() || args.perPage) {
-                        Row pr = r;
-                        pr.set = page.name;
-                        add("page " + page.name + "|" + tail, pr);
-                    }
-                    std::fprintf(stderr, "%s %s %.0f %s: recall %.1f precision %.1f (%.1f s)\n",
-                                 page.name.c_str(), degrade.c_str(), dpi, converter.c_str(),
-                                 r.score.Recall(), r.score.Precision(), r.seconds);
-                }
+            for (double dpi : args.dpis)
+                tasks.push_back({&page, degrade, dpi});
+    std::vector<ScanResult> results(tasks.size());
+    std::vector<bool> done(tasks.size(), false);
+    std::mutex lock;
+    std::condition_variable finished;
+    std::atomic<size_t> next{0};
+    std::vector<std::thread> workers;
+    for (int w = 0; w < std::max(1, args.jobs); ++w)
+        workers.emplace_back([&] {
+            for (size_t k; (k = next++) < tasks.size();) {
+                ScanResult r = runScan(args, self, tmp, *tasks[k].page, tasks[k].degrade,
+                                       tasks[k].dpi, converters);
+                std::lock_guard<std::mutex> hold(lock);
+                std::fputs(r.progress.c_str(), stderr);
+                results[k] = std::move(r);
+                done[k] = true;
+                finished.notify_all();
             }
+        });
+    // Rows by set, degradation, dpi and converter; by source and kind of
+    // drawing; per page when asked for pages.
+    std::map<std::string, Row> rows;
+    std::vector<std::string> order;
+    bool failed = false;
+    for (size_t k = 0; k < tasks.size(); ++k) {
+        {
+            std::unique_lock<std::mutex> hold(lock);
+            finished.wait(hold, [&] { return bool(done[k]); });
+        }
+        const ScanResult& r = results[k];
+        failed = failed || r.writeFailed;
+        std::fputs(r.text.c_str(), stdout);
+        for (const auto& [key, row] : r.rows) {
+            auto [it, fresh] = rows.emplace(key, row);
+            if (fresh) {
+                order.push_back(key);
+                continue;
+            }
+            it->second.score += row.score;
+            it->second.failures += row.failures;
+            it->second.seconds += row.seconds;
+        }
+        results[k] = {};
+    }
+    for (std::thread& t : workers)
+        t.join();
+    if (failed)
+        return 2;
     if (args.keep.empty())
         fs::remove_all(tmp);
-    // Tables: each set's rows, then each page's.
+    // Tables: each set's rows, then each page's; by kind for the sets, the
+    // sources and the kinds of drawing.
     std::vector<std::string> groups;
     for (const std::string& key : order) {
         const std::string group = key.substr(0, key.find('|'));
         if (std::find(groups.begin(), groups.end(), group) == groups.end())
             groups.push_back(group);
     }
-    for (const std::string& group : groups) {
+    const auto withTotals = [&](const std::string& group) {
         std::vector<Row> list;
         for (const std::string& key : order)
             if (key.substr(0, key.find('|')) == group)
@@ -584,7 +749,23 @@ int runQuality(const Args& args, const char* self)
         }
         for (const std::string& k : totalOrder)
             list.push_back(total[k]);
+        return list;
+    };
+    for (const std::string& group : groups) {
+        if (group.rfind("source ", 0) == 0 || group.rfind("drawing ", 0) == 0)
+            continue;
+        const std::vector<Row> list = withTotals(group);
         printTables(group.rfind("page ", 0) == 0 ? group : "set " + group, list);
+        printKinds(group.rfind("page ", 0) == 0 ? group : "set " + group, list);
+    }
+    for (const char* prefix : {"source ", "drawing "}) {
+        std::vector<Row> list;
+        for (const std::string& group : groups)
+            if (group.rfind(prefix, 0) == 0)
+                for (const Row& r : withTotals(group))
+                    list.push_back(r);
+        if (!list.empty())
+            printKinds(std::string(prefix) == "source " ? "sources" : "drawings", list);
     }
     return 0;
 }
@@ -719,7 +900,8 @@ int runDeskew(const Args& args)
                 const std::string tif = (tmp / "page.tif").string();
                 if (!WriteKitTiff(s.bitmap, tif))
                     return 2;
-                const double turned = std::string(degrade) == "turned" ? turnOf(page.name) : 0;
+                const double turned =
+                    std::string(degrade) == "turned" ? turnOf(page.name, degrade) : 0;
                 double angle = 0;
                 const bool measured = MeasureKitSkew(tif, angle);
                 const double degrees = angle * 180 / std::numbers::pi;
@@ -733,6 +915,107 @@ int runDeskew(const Args& args)
                             error, applied ? "yes" : "no");
             }
     std::printf("\n%d of %d scans measured more than 0.05° off\n", wrong, total);
+    fs::remove_all(tmp);
+    return 0;
+}
+
+// --- the odd pages -------------------------------------------------------------
+
+// Pages no drawing is on, each with the answer a sound conversion gives:
+//   black    an all-black A4 page: no arc or circle, at most its four edges
+//   empty    an empty A4 page: no entity, and the user told that nothing
+//            was found to convert (not that the file cannot be saved)
+//   1x1      a page of one white pixel: as the empty page
+//   specks   an A4 page of single-pixel specks, 3 per cm²: as the empty
+//            page (a speck is no pen's stroke)
+//   dither   an A4 page, its middle 150 x 200 mm a Floyd–Steinberg dithered
+//            grey ramp: finishes, at most twice Potrace's CPU time on the
+//            same pixels
+// None may give an arc or circle of radius 0. Each row says what came.
+int runOdd(const Args& args, const char* self)
+{
+    const fs::path tmp = fs::temp_directory_path() / ("r2v_kit_odd_" + std::to_string(getpid()));
+    fs::create_directories(tmp);
+    const std::string cannotSave = "ファイルを保存することができません";
+    std::printf("| page | dpi | expected | entities | lines / arcs / circles | radius 0 | what "
+                "the user is told | ours CPU s | potrace CPU s | ours ÷ potrace | sound |\n"
+                "|---|---|---|---|---|---|---|---|---|---|---|\n");
+    int unsound = 0;
+    for (double dpi : args.dpis)
+        for (const char* name : {"black", "empty", "1x1", "specks", "dither"}) {
+            const std::string what = name;
+            KitPage page;
+            page.name = what;
+            page.widthMm = what == "1x1" ? 25.4 / dpi : 210;
+            page.heightMm = what == "1x1" ? 25.4 / dpi : 297;
+            KitBitmap bm = RenderKitPage(page, dpi);
+            if (what == "black")
+                std::fill(bm.ink.begin(), bm.ink.end(), uint8_t(1));
+            else if (what == "specks")
+                Speckle(bm, 3, 0, seedOf(what, "odd", dpi));
+            else if (what == "dither") {
+                // The grey ramp over the middle of the page.
+                KitPage bandPage;
+                bandPage.widthMm = 160;
+                bandPage.heightMm = 205;
+                KitBitmap band = RenderKitPage(bandPage, dpi);
+                (void)DitherBand(band, bandPage, 205);
+                const int dx = (bm.width - band.width) / 2, dy = (bm.height - band.height) / 2;
+                for (int j = 0; j < band.height; ++j)
+                    for (int i = 0; i < band.width; ++i)
+                        bm.At(dx + i, dy + j) = band.At(i, j);
+            }
+            const std::string base = (tmp / (what + "-" + fixed(dpi, 0))).string();
+            if (!WriteKitTiff(bm, base + ".tif") || !WriteKitPbm(bm, base + ".pbm"))
+                return 2;
+            double ours = 0, theirs = 0;
+            const std::string dxf = base + "-ours.dxf";
+            const int status = runChild({self, "--convert", base + ".tif", dxf}, &ours);
+            (void)runChild({"potrace", "-b", "dxf", "-o", base + "-p.dxf", "--", base + ".pbm"},
+                           &theirs);
+            std::string told;
+            {
+                std::ifstream in(dxf + ".status");
+                int leftOut = 0;
+                if (in >> leftOut) {
+                    in.ignore();
+                    std::getline(in, told, '\0');
+                }
+            }
+            if (status > 128)
+                told = "crashed (signal " + std::to_string(status - 128) + ") " + told;
+            for (char& c : told)
+                if (c == '\n' || c == '|')
+                    c = ' ';
+            const KitDxf out = fs::exists(dxf) ? ReadDxfPieces(dxf, 1) : KitDxf{};
+            int kinds[3] = {0, 0, 0}, zero = 0;
+            for (const KitShape& p : out.pieces) {
+                ++kinds[std::min(2, int(p.kind))];
+                zero += p.kind != KitShape::Line && p.r * dpi / 25.4 < 0.5 ? 1 : 0;
+            }
+            const int entities = int(out.pieces.size());
+            std::string expected;
+            bool sound = zero == 0 && status <= 128;
+            if (what == "black") {
+                expected = "no arc or circle, at most 4 lines";
+                sound = sound && kinds[1] + kinds[2] == 0 && entities <= 4;
+            } else if (what == "dither") {
+                expected = "at most 2x potrace's CPU";
+                sound = sound && ours <= 2 * theirs;
+            } else {
+                expected = "nothing, told so";
+                sound = sound && entities == 0 && !told.empty() &&
+                        told.find(cannotSave) == std::string::npos;
+            }
+            unsound += sound ? 0 : 1;
+            std::printf("| %s | %.0f | %s | %d | %d / %d / %d | %d | %s | %.2f | %.2f | %.2f | %s "
+                        "|\n",
+                        what.c_str(), dpi, expected.c_str(), entities, kinds[0], kinds[1], kinds[2],
+                        zero, told.empty() ? "-" : told.c_str(), ours, theirs,
+                        theirs > 0 ? ours / theirs : 0.0, sound ? "yes" : "no");
+            std::fflush(stdout);
+        }
+    std::printf("\n%d odd pages answered unsoundly\n", unsound);
     fs::remove_all(tmp);
     return 0;
 }
@@ -814,6 +1097,12 @@ int main(int argc, char** argv)
         } else if (a == "--page") {
             for (const std::string& p : splitComma(value()))
                 args.pages.insert(p);
+        } else if (a == "--source") {
+            for (const std::string& p : splitComma(value()))
+                args.sources.insert(p);
+        } else if (a == "--drawing") {
+            for (const std::string& p : splitComma(value()))
+                args.drawings.insert(p);
         } else if (a == "--dpi") {
             const std::string v = value();
             args.dpis = v == "both" ? std::vector<double>{300, 400}
@@ -838,6 +1127,10 @@ int main(int argc, char** argv)
             args.ditherMm = std::atof(value().c_str());
         } else if (a == "--misses") {
             args.misses = true;
+        } else if (a == "--off-ink") {
+            args.offInk = true;
+        } else if (a == "--jobs") {
+            args.jobs = std::clamp(std::atoi(value().c_str()), 1, 6);
         } else if (a == "--crops") {
             args.crops = value();
         } else if (a == "--per-page") {
@@ -857,5 +1150,7 @@ int main(int argc, char** argv)
     }
     if (args.deskew)
         return runDeskew(args);
+    if (args.set == "odd")
+        return runOdd(args, argv[0]);
     return args.speed ? runSpeed(args, argv[0]) : runQuality(args, argv[0]);
 }

@@ -6,20 +6,31 @@ filled dots in page millimetres (y up, origin at the page's lower left),
 each with its pen width and what it is (frame, text, part, dim, hatch,
 wire, symbol), for bench_r2v_kit to render, degrade, convert and score.
 
-Pages come from two sources:
-  - drawings written here with ezdxf (a part with fillets and tangent
+Pages come from these sources (the "source" of a page's truth file):
+  - own-a, own-b: drawings of every kind (plans, machined parts,
+    schematics, panels with lettering, site plans) by two hands of their
+    own conventions, r2v_kit_kinds.py;
+  - own-0: drawings written here with ezdxf (a part with fillets and tangent
     joins, dimensions drawn as lines, hatched sections and a title block;
     a schematic with filled junction dots, resistors, capacitors whose
     plates are strokes 0.2 mm apart and small closed squares; a sheet dense
     with small symbols), saved as DXF and read back like any other file;
-  - LibreCAD's installed sheets (frames with title blocks whose text is
-    drawn in strokes) and parts library, read where the package put them.
+  - librecad-tune, librecad-check: LibreCAD's installed sheets (frames with
+    title blocks whose text is drawn in strokes) and parts library, read
+    where the package put them (different folders of parts per set);
+  - openscad: the DXF drawings of OpenSCAD's test data, when the package
+    openscad-testing-data is installed.
 
-Each drawing belongs to one set: "tune" pages are for adjusting the
-conversion, "check" pages (other drawings) for checking what was adjusted.
+Each drawing belongs to one set: "tune" pages (own-0, own-a, librecad-tune)
+are for adjusting the conversion, "check" pages (own-b, librecad-check,
+openscad: no hand or source of the tune set) for checking what was
+adjusted. The truth file's first line: page NAME SET WIDTH HEIGHT SOURCE
+KIND.
 
   r2v_kit_pages.py OUT          all pages into OUT/tune and OUT/check
   r2v_kit_pages.py --fixture F  the small fixed page of the CI test into F
+  r2v_kit_pages.py --fixture-kinds F
+                                the CI test's page of every kind's hard places
 
 Only LINE, ARC, CIRCLE and polylines (with bulges) are kept, blocks
 exploded; text objects, hatch fills, splines and ellipses are left out of
@@ -34,6 +45,9 @@ import sys
 
 import ezdxf
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import r2v_kit_kinds as kinds  # noqa: E402
+
 LIBRARY = "/usr/share/librecad/library"
 
 # Pens in millimetres, as a drawing uses them.
@@ -43,8 +57,9 @@ THIN = (0.18, 0.25)
 
 
 class Page:
-    def __init__(self, name, kit_set, width, height):
+    def __init__(self, name, kit_set, width, height, source="own-0", kind="mixed"):
         self.name, self.set, self.width, self.height = name, kit_set, width, height
+        self.source, self.kind = source, kind
         self.rows = []
 
     def line(self, a, b, pen, tag):
@@ -69,7 +84,8 @@ class Page:
     def write(self, folder):
         os.makedirs(folder, exist_ok=True)
         with open(os.path.join(folder, self.name + ".truth"), "w") as f:
-            f.write("page %s %s %.3f %.3f\n" % (self.name, self.set, self.width, self.height))
+            f.write("page %s %s %.3f %.3f %s %s\n" % (self.name, self.set, self.width,
+                                                      self.height, self.source, self.kind))
             f.write("\n".join(self.rows) + "\n")
 
 
@@ -209,7 +225,7 @@ def sheet_with_parts(name, kit_set, sheet, folders, seed, cell, landscape=True):
     free field filled with library parts scaled into cells."""
     rng = random.Random(seed)
     width, height = (420.0, 297.0) if landscape else (297.0, 420.0)
-    page = Page(name, kit_set, width, height)
+    page = Page(name, kit_set, width, height, "librecad-" + kit_set, "library")
     frame = shapes_of(os.path.join(LIBRARY, "sheets", sheet))
     x0, y0, x1, y1 = extent(frame)
     k = 0.96 * min(width / (x1 - x0), height / (y1 - y0))
@@ -498,12 +514,12 @@ TAG_OF_LAYER = {"OUTLINE": "part", "THIN": "thin", "DIM": "dim", "HATCH": "hatch
                 "FILLET": "fillet"}
 
 
-def own_page(name, kit_set, maker, seed, folder, pens=None):
+def own_page(name, kit_set, maker, seed, folder, pens=None, kind="mixed"):
     path = os.path.join(folder, name + ".dxf")
     maker(path, seed)
     rng = random.Random(seed * 7 + 1)
     pens = pens or {layer: rng.choice(choices) for layer, choices in PEN_OF_LAYER.items()}
-    page = Page(name, kit_set, 420.0, 297.0)
+    page = Page(name, kit_set, 420.0, 297.0, "own-0", kind)
     for s in shapes_of(path):
         layer = s[-1]
         if layer == "DOTS" and s[0] == "C":
@@ -520,27 +536,112 @@ def own_page(name, kit_set, maker, seed, folder, pens=None):
     return page
 
 
+def kind_page(name, kit_set, kind, hand, seed, folder, pen_shift=0):
+    """A drawing of one kind by one hand (r2v_kit_kinds), its layers'
+    pens the kind's own moved `pen_shift` steps along the pens a drawing
+    uses (0.18 to 0.7 mm; the tree symbols keep their 0.6 mm pen)."""
+    maker, base = kinds.KINDS[kind]
+    pens = {}
+    for layer, pen in base.items():
+        if layer == "TREE" or pen_shift == 0:
+            pens[layer] = pen
+            continue
+        k = min(range(len(kinds.PEN_CHOICES)), key=lambda i: abs(kinds.PEN_CHOICES[i] - pen))
+        pens[layer] = kinds.PEN_CHOICES[max(0, min(len(kinds.PEN_CHOICES) - 1, k + pen_shift))]
+    path = os.path.join(folder, name + ".dxf")
+    maker(path, seed, hand, pens)
+    page = Page(name, kit_set, 420.0, 297.0, "own-" + hand, kind)
+    for s in shapes_of(path):
+        layer = s[-1]
+        if layer == "DOTS" and s[0] == "C":
+            page.dot(s[1], s[2])
+            continue
+        pen = pens.get(layer, 0.35)
+        tag = kinds.TAGS.get(layer, "part")
+        if s[0] == "L":
+            page.line(s[1], s[2], pen, tag)
+        elif s[0] == "A":
+            page.arc(s[1], s[2], s[3], s[4], pen, tag)
+        else:
+            page.circle(s[1], s[2], pen, tag)
+    return page
+
+
+OPENSCAD = "/usr/share/openscad/testdata/dxf"
+
+
+def openscad_sheet(name, kit_set, seed, cell=45):
+    """The DXF drawings OpenSCAD's test data installs (package
+    openscad-testing-data), each scaled into a cell of an A3 page; None
+    when they are not installed."""
+    files = sorted(glob.glob(os.path.join(OPENSCAD, "*.dxf")))
+    rng = random.Random(seed)
+    shapes = []
+    for f in files:
+        try:
+            s = shapes_of(f)
+        except Exception:  # a file ezdxf cannot read is skipped
+            continue
+        if len(s) >= 1:
+            x0, y0, x1, y1 = extent(s)
+            if x1 - x0 > 0 and y1 - y0 > 0:
+                shapes.append(s)
+    if not shapes:
+        return None
+    page = Page(name, kit_set, 420.0, 297.0, "openscad", "library")
+    columns, rows = 8, 5
+    for i, s in enumerate(shapes[:columns * rows]):
+        cx = 20 + (i % columns + 0.5) * 380 / columns
+        cy = 20 + (i // columns + 0.5) * 257 / rows
+        x0, y0, x1, y1 = extent(s)
+        k = cell * rng.uniform(0.6, 0.9) / max(x1 - x0, y1 - y0)
+        pen = rng.choice((0.18, 0.25, 0.35, 0.5))
+        place(page, s, k, cx - (x0 + x1) / 2 * k, cy - (y0 + y1) / 2 * k,
+              lambda _s, p=pen: p, lambda _s: "part")
+    return page
+
+
 def all_pages(out):
     dxf = os.path.join(out, "dxf")
     os.makedirs(dxf, exist_ok=True)
+    # Tune: the first hand's three drawings at two seeds, hand a's drawing
+    # of every kind, LibreCAD's kinetics and elektro parts. Check: hand b's
+    # drawings of every kind (at other pens), LibreCAD's plan, block,
+    # power station and flow chart parts, OpenSCAD's drawings: no hand
+    # and no source of the check set is in the tune set.
     pages = [
-        own_page("part-a", "tune", part_drawing, 1, dxf),
+        own_page("part-a", "tune", part_drawing, 1, dxf, kind="mech"),
         own_page("schematic-a", "tune", schematic_drawing, 2, dxf,
-                 pens={"OUTLINE": 0.35, "THIN": 0.25, "DIM": 0.25, "HATCH": 0.25, "TEXT": 0.25}),
+                 pens={"OUTLINE": 0.35, "THIN": 0.25, "DIM": 0.25, "HATCH": 0.25, "TEXT": 0.25},
+                 kind="schem"),
         own_page("dense-a", "tune", dense_drawing, 3, dxf,
-                 pens={"OUTLINE": 0.25, "THIN": 0.25, "DIM": 0.18, "HATCH": 0.18, "TEXT": 0.25}),
+                 pens={"OUTLINE": 0.25, "THIN": 0.25, "DIM": 0.18, "HATCH": 0.18, "TEXT": 0.25},
+                 kind="dense"),
         sheet_with_parts("lc-kinetics", "tune", "A3H.dxf", ["kinetics"], 4, 40),
         sheet_with_parts("lc-elektro", "tune", "A3_1_draw.dxf", ["elektro"], 5, 32),
-        own_page("part-b", "check", part_drawing, 11, dxf),
-        own_page("schematic-b", "check", schematic_drawing, 12, dxf,
-                 pens={"OUTLINE": 0.35, "THIN": 0.25, "DIM": 0.25, "HATCH": 0.25, "TEXT": 0.25}),
-        own_page("dense-b", "check", dense_drawing, 13, dxf,
-                 pens={"OUTLINE": 0.25, "THIN": 0.25, "DIM": 0.18, "HATCH": 0.18, "TEXT": 0.25}),
+        own_page("part-b", "tune", part_drawing, 11, dxf, kind="mech"),
+        own_page("schematic-b", "tune", schematic_drawing, 12, dxf,
+                 pens={"OUTLINE": 0.35, "THIN": 0.25, "DIM": 0.25, "HATCH": 0.25, "TEXT": 0.25},
+                 kind="schem"),
+        own_page("dense-b", "tune", dense_drawing, 13, dxf,
+                 pens={"OUTLINE": 0.25, "THIN": 0.25, "DIM": 0.18, "HATCH": 0.18, "TEXT": 0.25},
+                 kind="dense"),
         sheet_with_parts("lc-plan", "check", "A3V.dxf", ["plan", "block"], 14, 40,
                          landscape=False),
         sheet_with_parts("lc-power", "check", "A3_2_draw.dxf", ["power_station", "algoritm"], 15,
                          36),
     ]
+    for k, kind in enumerate(("plan", "mech", "schem", "panel", "site")):
+        pages.append(kind_page(kind + "-a", "tune", kind, "a", 31 + k, dxf))
+        pages.append(kind_page(kind + "-a2", "tune", kind, "a", 41 + k, dxf, pen_shift=-1))
+        pages.append(kind_page(kind + "-b", "check", kind, "b", 51 + k, dxf,
+                               pen_shift=(-1, 1, 0, -1, 1)[k]))
+    scad = openscad_sheet("openscad", "check", 61)
+    if scad:
+        pages.append(scad)
+    else:
+        print("r2v_kit_pages: OpenSCAD's drawings not installed (openscad-testing-data): "
+              "the check set is without them", file=sys.stderr)
     for page in pages:
         page.write(os.path.join(out, page.set))
     return pages
@@ -608,9 +709,36 @@ def fixture(path):
         f.write("\n".join(page.rows) + "\n")
 
 
+def fixture_kinds(path):
+    """The CI test's A6 page of every kind's hard places into `path`."""
+    folder = os.path.dirname(os.path.abspath(path))
+    dxf = os.path.join(folder, "ci-kinds-src.dxf")
+    kinds.ci_kinds_drawing(dxf, 22, "a", kinds.CI_KINDS_PENS)
+    page = Page("ci-kinds", "ci", 148.0, 105.0, "own-a", "kinds")
+    for s in shapes_of(dxf):
+        layer = s[-1]
+        if layer == "DOTS" and s[0] == "C":
+            page.dot(s[1], s[2])
+            continue
+        pen, tag = kinds.CI_KINDS_PENS.get(layer, 0.35), kinds.TAGS.get(layer, "part")
+        if s[0] == "L":
+            page.line(s[1], s[2], pen, tag)
+        elif s[0] == "A":
+            page.arc(s[1], s[2], s[3], s[4], pen, tag)
+        else:
+            page.circle(s[1], s[2], pen, tag)
+    os.remove(dxf)
+    with open(path, "w") as f:
+        f.write("page %s %s %.3f %.3f %s %s\n" % (page.name, page.set, page.width, page.height,
+                                                 page.source, page.kind))
+        f.write("\n".join(page.rows) + "\n")
+
+
 if __name__ == "__main__":
     if len(sys.argv) == 3 and sys.argv[1] == "--fixture":
         fixture(sys.argv[2])
+    elif len(sys.argv) == 3 and sys.argv[1] == "--fixture-kinds":
+        fixture_kinds(sys.argv[2])
     elif len(sys.argv) == 2:
         for p in all_pages(sys.argv[1]):
             print("%s/%s: %d entities" % (p.set, p.name, len(p.rows)))

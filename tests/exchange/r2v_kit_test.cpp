@@ -208,6 +208,92 @@ TEST(R2vKitScore, LeavesOutWhatIsNotWhollyOnThePageOrIsUnscored)
     EXPECT_EQ(s.results, 1);
 }
 
+// An arc is on the page when the arc is, though its circle is not: a
+// kerb's arc of 130 mm radius centred below the page, and the box of a
+// quarter arc is the quarter's.
+TEST(R2vKitScore, ScoresAnArcWhoseCircleLeavesThePage)
+{
+    const KitPage page = pageOf({arc(50, -100, 130, 75, 105)});
+    const KitScore s = ScoreKit(page, resultOf({arc(50, -100, 130, 75, 105)}), 400);
+    EXPECT_EQ(s.Truth(), 1);
+    EXPECT_EQ(s.Found(), 1);
+    EXPECT_EQ(s.precise, 1);
+    const KitBox box = arc(10, 20, 5, 0, 90).Box();
+    EXPECT_NEAR(box.minX, 10, 1e-9);
+    EXPECT_NEAR(box.minY, 20, 1e-9);
+    EXPECT_NEAR(box.maxX, 15, 1e-9);
+    EXPECT_NEAR(box.maxY, 25, 1e-9);
+}
+
+// The check without truth, against lengths worked by hand: a 0.35 mm
+// stroke from x = 10 to 30 at y = 10 has ink to 10.175 mm either side
+// (and round ends to x = 30.175), one pixel more (0.0635 mm at 400 dpi)
+// counts as on ink.
+TEST(R2vKitScore, MeasuresWhatLiesOverBlankPaper)
+{
+    KitPage page = pageOf({line(10, 10, 30, 10)});
+    const KitBitmap scan = RenderKitPage(page, 400);
+    const double px = 25.4 / 400, inkEnd = 30.175 + px;
+    struct Case {
+        const char* what;
+        KitShape piece;
+        double off; // mm over blank paper
+        int offInk; // more than 0.3 mm of it
+    };
+    const Case cases[] = {
+        {"on the stroke", line(10, 10, 30, 10), 0, 0},
+        {"2 mm past its end", line(10, 10, 32, 10), 32 - inkEnd, 1},
+        {"0.2 mm past its end", line(10, 10, 30.4, 10), 30.4 - inkEnd, 0},
+        {"0.5 mm beside it", line(10, 10.5, 30, 10.5), 20, 1},
+        {"across it", line(20, 5, 20, 15), 10 - 2 * (0.175 + px), 1},
+        // Crossing the stroke once, at (29, 10).
+        {"a circle round its end", round(KitShape::Circle, 30, 10, 1),
+         2 * std::numbers::pi - 2 * (0.175 + px), 1},
+    };
+    for (const Case& c : cases) {
+        KitScore s;
+        ScoreKitOnInk(s, page, scan, resultOf({c.piece}));
+        // Within a pixel each end (the ink's edge lies on pixel borders).
+        EXPECT_NEAR(s.offInkLength, c.off, 2 * px) << c.what;
+        EXPECT_EQ(s.offInk, c.offInk) << c.what;
+        EXPECT_NEAR(s.inkCheckedLength, c.piece.Length(), 1e-9) << c.what;
+        EXPECT_NEAR(s.OffInkShare(), 100 * s.offInkLength / c.piece.Length(), 1e-9) << c.what;
+    }
+    // A result touching an unscored box is not looked at.
+    page.ignore.push_back({40, 0, 60, 20});
+    KitScore s;
+    ScoreKitOnInk(s, page, scan, resultOf({line(35, 10, 45, 10)}));
+    EXPECT_EQ(s.offInk, 0);
+    EXPECT_EQ(s.inkCheckedLength, 0);
+}
+
+// Precision by kind: a round result on a dot counts as a dot; arcs and
+// circles under half a pixel of radius are counted as radius 0.
+TEST(R2vKitScore, PrecisionByKindAndRadiusZero)
+{
+    const KitPage page =
+        pageOf({line(10, 10, 30, 10), arc(50, 50, 4, 0, 90), round(KitShape::Dot, 70, 20, 0.5)});
+    const double px = 25.4 / 400;
+    const KitScore s = ScoreKit(
+        page,
+        resultOf({line(10, 10, 30, 10), line(10, 40, 30, 40), arc(50, 50, 4, 0, 90),
+                  arc(50, 50, 6, 0, 90), round(KitShape::Circle, 70.1, 20, 0.3),
+                  round(KitShape::Circle, 70, 20, 0.4 * px), round(KitShape::Circle, 20, 60, 2),
+                  round(KitShape::Circle, 20, 70, 0.6 * px)}),
+        400);
+    EXPECT_EQ(s.resultsByKind[KitShape::Line], 2);
+    EXPECT_EQ(s.preciseByKind[KitShape::Line], 1);
+    EXPECT_EQ(s.resultsByKind[KitShape::Arc], 2);
+    EXPECT_EQ(s.preciseByKind[KitShape::Arc], 1);
+    EXPECT_EQ(s.resultsByKind[KitShape::Dot], 2);
+    EXPECT_EQ(s.preciseByKind[KitShape::Dot], 2);
+    EXPECT_EQ(s.resultsByKind[KitShape::Circle], 2);
+    EXPECT_EQ(s.preciseByKind[KitShape::Circle], 0);
+    EXPECT_EQ(s.zeroRadius, 1);
+    EXPECT_DOUBLE_EQ(s.PrecisionOf(KitShape::Line), 50);
+    EXPECT_DOUBLE_EQ(s.RecallOf(KitShape::Dot), 100);
+}
+
 TEST(R2vKitRender, InkFollowsTheGeometry)
 {
     // A dot of 2 mm radius and a line of 0.5 mm pen with round ends at 400
@@ -367,6 +453,40 @@ struct Floor {
     double piecesPerFound;    // pieces covering a found entity, on average, at most
 };
 
+// Floors by kind and of the check without truth, per scan: recall and
+// precision of lines, arcs, circles and dots (percent, at least), results
+// more than 0.3 mm over blank paper and the share of the results' length
+// there (at most), arcs and circles of radius 0 (at most).
+struct KindFloor {
+    std::array<double, 4> recall, precision;
+    int offInk;
+    double offInkShare;
+    int zeroRadius;
+};
+
+// The figures by kind and of the check without truth, as text.
+std::string kindFigures(const KitScore& s)
+{
+    std::string out = "; by kind (line, arc, circle, dot) recall / precision";
+    for (KitShape::Kind k : {KitShape::Line, KitShape::Arc, KitShape::Circle, KitShape::Dot})
+        out += " " + std::to_string(s.RecallOf(k)) + " / " + std::to_string(s.PrecisionOf(k));
+    return out + "; over blank paper " + std::to_string(s.offInk) + " results, " +
+           std::to_string(s.OffInkShare()) + " % of the length, most " +
+           std::to_string(s.offInkMost) + " mm; radius 0: " + std::to_string(s.zeroRadius);
+}
+
+void expectKindFloor(const KitScore& s, const KindFloor& f, const std::string& figures)
+{
+    for (KitShape::Kind k : {KitShape::Line, KitShape::Arc, KitShape::Circle, KitShape::Dot}) {
+        EXPECT_GE(s.RecallOf(k), f.recall[size_t(k)]) << "recall of kind " << k << ": " << figures;
+        EXPECT_GE(s.PrecisionOf(k), f.precision[size_t(k)])
+            << "precision of kind " << k << ": " << figures;
+    }
+    EXPECT_LE(s.offInk, f.offInk) << figures;
+    EXPECT_LE(s.OffInkShare(), f.offInkShare) << figures;
+    EXPECT_LE(s.zeroRadius, f.zeroRadius) << figures;
+}
+
 // The CI page converted by the program's path.
 TEST(R2vKitPage, ConvertsTheFixedPageNoWorseThanBefore)
 {
@@ -391,7 +511,21 @@ TEST(R2vKitPage, ConvertsTheFixedPageNoWorseThanBefore)
         {"turned", 300, 98.5, 99.5, 2, 2, 0, 1.16}, {"blur", 300, 94, 99, 2, 3, 0, 1.14},
         {"dither", 400, 98.5, 99.5, 2, 2, 0, 1.15},
     };
-    for (const Floor& f : floors) {
+    // By kind and over blank paper, in the same order. Measured on
+    // 2026-12-16, recall (lines, arcs, circles, dots): 98.9 / 100 / 100 /
+    // 100, 97.9 / 100 / 100 / 100, 98.9 / 100 / 100 / 100, 94.7 / 91.7 /
+    // 100 / 100 and 98.9 / 100 / 100 / 100; every kind's precision 100; no
+    // result over blank paper, none of radius 0.
+    const KindFloor kindFloors[] = {
+        {{98.5, 99.5, 99.5, 99.5}, {99.5, 99.5, 99.5, 99.5}, 0, 0.05, 0},
+        {{97.5, 99.5, 99.5, 99.5}, {99.5, 99.5, 99.5, 99.5}, 0, 0.05, 0},
+        {{98.5, 99.5, 99.5, 99.5}, {99.5, 99.5, 99.5, 99.5}, 0, 0.05, 0},
+        {{94.5, 91.5, 99.5, 99.5}, {99.5, 99.5, 99.5, 99.5}, 0, 0.05, 0},
+        {{98.5, 99.5, 99.5, 99.5}, {99.5, 99.5, 99.5, 99.5}, 0, 0.05, 0},
+    };
+    static_assert(std::size(kindFloors) == std::size(floors));
+    for (size_t k = 0; k < std::size(floors); ++k) {
+        const Floor& f = floors[k];
         const std::string scanName = f.scan;
         KitPage truth = scanName == "turned" ? TurnKitPage(page, 1.1) : page;
         KitBitmap bm = RenderKitPage(truth, f.dpi);
@@ -408,7 +542,9 @@ TEST(R2vKitPage, ConvertsTheFixedPageNoWorseThanBefore)
         ASSERT_TRUE(WriteKitTiff(bm, tif));
         const std::string problem = program.Convert(tif, dxf, false);
         EXPECT_EQ(problem, "") << f.scan;
-        const KitScore s = ScoreKit(truth, ReadDxfPieces(dxf, 1), f.dpi);
+        const KitDxf result = ReadDxfPieces(dxf, 1);
+        KitScore s = ScoreKit(truth, result, f.dpi);
+        ScoreKitOnInk(s, truth, bm, result);
         const int defects = s.duplicates + s.zeroLength + program.LeftOut();
         const double piecesPerFound = s.Found() ? double(s.coveringPieces) / s.Found() : 0;
         const std::string figures =
@@ -416,7 +552,9 @@ TEST(R2vKitPage, ConvertsTheFixedPageNoWorseThanBefore)
             std::to_string(s.Precision()) + " fragments " + std::to_string(s.fragments) +
             " small circles " + std::to_string(s.smallCircles) + " defects " +
             std::to_string(defects) + " pieces per found " + std::to_string(piecesPerFound) +
-            " results " + std::to_string(s.results) + " of " + std::to_string(s.Truth());
+            " results " + std::to_string(s.results) + " of " + std::to_string(s.Truth()) +
+            kindFigures(s);
+        expectKindFloor(s, kindFloors[k], figures);
         EXPECT_GE(s.Recall(), f.recall) << figures;
         EXPECT_GE(s.Precision(), f.precision) << figures;
         EXPECT_LE(s.fragments, f.fragments) << figures;
@@ -424,6 +562,65 @@ TEST(R2vKitPage, ConvertsTheFixedPageNoWorseThanBefore)
         EXPECT_LE(defects, f.defects) << figures;
         EXPECT_LE(piecesPerFound, f.piecesPerFound) << figures;
         RecordProperty(f.scan, figures);
+        std::printf("%s\n", figures.c_str());
+    }
+}
+
+// The CI page of every kind's hard places (r2v_kit/ci-kinds.truth, made by
+// bench/r2v_kit_pages.py --fixture-kinds: double walls 0.2 and 0.6 mm
+// apart with chamfered and rounded corners, a door, a window of close
+// parallels, drains of 0.3 to 0.6 mm, junction dots, a lever of fillets,
+// lettering with "D", zigzag trees, a roof line of short bent segments, a
+// long line across a hatch), clean, ragged and turned 0.3° (a blurred
+// scan costs seconds in the sanitizer tree: the fixed page above holds
+// the blurred scan's figures by kind).
+TEST(R2vKitPage, ConvertsThePageOfEveryKindNoWorseThanBefore)
+{
+    const ScratchFolder out;
+    KitPage page;
+    ASSERT_TRUE(ReadKitPage(TM_R2V_KIT_KINDS_PAGE, page));
+    KitProgram program;
+    struct Case {
+        const char* scan;
+        double dpi;
+        double recall, precision;
+        KindFloor kinds;
+    };
+    // Measured on 2026-12-16, recall / precision overall and of lines,
+    // arcs, circles and dots, results more than 0.3 mm over blank paper and
+    // the share of the length there: clean 46.7 / 89.5, 40.6 / 99.3,
+    // 100 / 95.8, 100 / 25.0, 100 / 100, none, 0.10 %; ragged 49.4 / 76.6,
+    // 44.7 / 77.0, 92.9 / 88.9, 83.3 / 44.4, 87.5 / 100, 3, 0.09 %; turned
+    // 46.7 / 88.1, 40.6 / 98.4, 100 / 92.0, 100 / 25.0, 100 / 100, none,
+    // 0.02 %; no arc or circle of radius 0. Most of the lines not found are
+    // the zigzag trees' sides (0.3 mm in a 0.6 mm pen).
+    const Case cases[] = {
+        {"clean", 400, 46.5, 89, {{40.5, 99.5, 99.5, 99.5}, {99, 95.5, 24.5, 99.5}, 0, 0.15, 0}},
+        {"ragged", 300, 49, 76.5, {{44.5, 92.5, 83, 87}, {76.5, 88.5, 44, 99.5}, 3, 0.15, 0}},
+        {"turned", 300, 46.5, 88, {{40.5, 99.5, 99.5, 99.5}, {98, 91.5, 24.5, 99.5}, 0, 0.05, 0}},
+    };
+    for (const Case& c : cases) {
+        const std::string scanName = c.scan;
+        const KitPage truth = scanName == "turned" ? TurnKitPage(page, 0.3) : page;
+        KitBitmap bm = RenderKitPage(truth, c.dpi);
+        if (scanName == "ragged") {
+            Ragged(bm, 0.2, 17);
+            Speckle(bm, 3, 3, 18);
+        }
+        const std::string tif = (out / (scanName + ".tif")).string();
+        const std::string dxf = (out / (scanName + ".dxf")).string();
+        ASSERT_TRUE(WriteKitTiff(bm, tif));
+        EXPECT_EQ(program.Convert(tif, dxf, false), "") << c.scan;
+        const KitDxf result = ReadDxfPieces(dxf, 1);
+        KitScore s = ScoreKit(truth, result, c.dpi);
+        ScoreKitOnInk(s, truth, bm, result);
+        const std::string figures =
+            scanName + " " + std::to_string(int(c.dpi)) + ": recall " + std::to_string(s.Recall()) +
+            " precision " + std::to_string(s.Precision()) + " results " +
+            std::to_string(s.results) + " of " + std::to_string(s.Truth()) + kindFigures(s);
+        EXPECT_GE(s.Recall(), c.recall) << figures;
+        EXPECT_GE(s.Precision(), c.precision) << figures;
+        expectKindFloor(s, c.kinds, figures);
         std::printf("%s\n", figures.c_str());
     }
 }

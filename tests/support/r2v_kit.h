@@ -15,6 +15,8 @@
 //   ReadDxfPieces    the lines, arcs, circles and polylines of a DXF file
 //   ScoreKit         recall, precision and the counts of each known fault;
 //                    the true entities missed and the results off the truth
+//   ScoreKitOnInk    the check that needs no truth: how much of each
+//                    result lies over blank paper of the scan itself
 //
 // Pixel convention: pixel (column i, row j) covers [i, i+1) x [j, j+1)
 // pixels from the picture's upper left; its centre is (i + 0.5, j + 0.5),
@@ -42,6 +44,17 @@
 // within some entity's pen), so that neither its edge nor its middle shows
 // there.
 // Recall is given over all entities and over those that show.
+//
+// Precision by kind: a result line is a line, an arc an arc, a circle a
+// circle, and an arc or circle centred within the tolerance of a true
+// dot and no larger than it (with the tolerance) a dot.
+//
+// The check without truth (ScoreKitOnInk) looks only at the scan the
+// converter read: its ink grown by one pixel (the eight neighbours) is
+// "on ink", the rest blank paper; each result is sampled at a fifth of a
+// pixel and its length over blank paper summed. A result more than 0.3 mm
+// over blank paper is a plain fault, whatever the truth says; so is an arc
+// or circle of radius under half a pixel (radius 0).
 #pragma once
 
 #include <algorithm>
@@ -107,13 +120,32 @@ struct KitShape {
     {
         if (kind == Line)
             return {std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
-        const double rr = kind == Dot ? r : r;
-        return {c.x - rr, c.y - rr, c.x + rr, c.y + rr};
+        if (kind != Arc)
+            return {c.x - r, c.y - r, c.x + r, c.y + r};
+        // An arc's ends and the points of its circle at 0°, 90°, 180° and
+        // 270° that it passes.
+        const KitPoint e0 = At(0), e1 = At(1);
+        KitBox box{std::min(e0.x, e1.x), std::min(e0.y, e1.y), std::max(e0.x, e1.x),
+                   std::max(e0.y, e1.y)};
+        const double sweep = Sweep();
+        for (int k = 0; k < 4; ++k) {
+            const double g = k * std::numbers::pi / 2;
+            double d = std::fmod(g - a0, 2 * std::numbers::pi);
+            if (d < 0)
+                d += 2 * std::numbers::pi;
+            if (d > sweep)
+                continue;
+            const KitPoint p{c.x + r * std::cos(g), c.y + r * std::sin(g)};
+            box = {std::min(box.minX, p.x), std::min(box.minY, p.y), std::max(box.maxX, p.x),
+                   std::max(box.maxY, p.y)};
+        }
+        return box;
     }
 };
 
 struct KitPage {
     std::string name, set;
+    std::string source = "own-0", kind = "mixed"; // the hand that drew it, what it is
     double widthMm = 0, heightMm = 0;
     std::vector<KitShape> shapes;
     std::vector<KitBox> ignore;
@@ -247,6 +279,11 @@ inline bool ReadKitPage(const std::string& path, KitPage& page)
         KitShape s;
         if (kind == "page") {
             f >> page.name >> page.set >> page.widthMm >> page.heightMm;
+            std::string source, what;
+            if (f >> source >> what) {
+                page.source = source;
+                page.kind = what;
+            }
             continue;
         }
         if (kind == "L") {
@@ -740,6 +777,15 @@ struct KitScore {
     // True entities that no stroke of their own can show (see ScoreKit),
     // by kind, and of them found.
     std::array<int, 4> hidden{}, hiddenFound{};
+    // Results and precise results by kind (line, arc, circle, dot).
+    std::array<int, 4> resultsByKind{}, preciseByKind{};
+    // Arcs and circles of radius under half a pixel.
+    int zeroRadius = 0;
+    // The check without truth (ScoreKitOnInk): results more than 0.3 mm
+    // over blank paper, the length over blank paper and the length looked
+    // at (mm), and the most any result lies there.
+    int offInk = 0;
+    double offInkLength = 0, inkCheckedLength = 0, offInkMost = 0;
 
     int Truth() const { return truth[0] + truth[1] + truth[2] + truth[3]; }
     int Found() const { return found[0] + found[1] + found[2] + found[3]; }
@@ -756,6 +802,21 @@ struct KitScore {
         return shown ? 100.0 * (Found() - HiddenFound()) / shown : 100;
     }
     double Precision() const { return results ? 100.0 * precise / results : 100; }
+    double RecallOf(KitShape::Kind k) const
+    {
+        return truth[size_t(k)] ? 100.0 * found[size_t(k)] / truth[size_t(k)] : 100;
+    }
+    double PrecisionOf(KitShape::Kind k) const
+    {
+        return resultsByKind[size_t(k)]
+                   ? 100.0 * preciseByKind[size_t(k)] / resultsByKind[size_t(k)]
+                   : 100;
+    }
+    // The share of the results' length over blank paper, per cent.
+    double OffInkShare() const
+    {
+        return inkCheckedLength > 0 ? 100.0 * offInkLength / inkCheckedLength : 0;
+    }
 
     KitScore& operator+=(const KitScore& o)
     {
@@ -764,7 +825,14 @@ struct KitScore {
             found[size_t(k)] += o.found[size_t(k)];
             hidden[size_t(k)] += o.hidden[size_t(k)];
             hiddenFound[size_t(k)] += o.hiddenFound[size_t(k)];
+            resultsByKind[size_t(k)] += o.resultsByKind[size_t(k)];
+            preciseByKind[size_t(k)] += o.preciseByKind[size_t(k)];
         }
+        zeroRadius += o.zeroRadius;
+        offInk += o.offInk;
+        offInkLength += o.offInkLength;
+        inkCheckedLength += o.inkCheckedLength;
+        offInkMost = std::max(offInkMost, o.offInkMost);
         results += o.results;
         truthLength += o.truthLength;
         resultLength += o.resultLength;
@@ -980,6 +1048,21 @@ inline KitScore ScoreKit(const KitPage& page, const KitDxf& dxf, double dpi,
             ++score.smallCircles;
         if (length < 1e-4 || (p->kind != KitShape::Line && p->r < 1e-4))
             ++score.zeroLength;
+        if (p->kind != KitShape::Line && p->r * pxPerMm < 0.5)
+            ++score.zeroRadius;
+        // The kind it counts as: a round piece on a true dot is a dot.
+        KitShape::Kind resultKind = p->kind == KitShape::Dot ? KitShape::Circle : p->kind;
+        if (p->kind != KitShape::Line)
+            for (int i : truthGrid.Near(p->c)) {
+                const KitShape& t = *truth[size_t(i)];
+                if (t.kind == KitShape::Dot &&
+                    std::hypot(p->c.x - t.c.x, p->c.y - t.c.y) <= tolerance &&
+                    p->r <= t.r + tolerance) {
+                    resultKind = KitShape::Dot;
+                    break;
+                }
+            }
+        ++score.resultsByKind[size_t(resultKind)];
         if (p->polyline < 0) {
             KitPoint a = p->a, b = p->b;
             if (std::make_pair(b.x, b.y) < std::make_pair(a.x, a.y))
@@ -1016,6 +1099,7 @@ inline KitScore ScoreKit(const KitPage& page, const KitDxf& dxf, double dpi,
             precise = near;
         }
         score.precise += precise ? 1 : 0;
+        score.preciseByKind[size_t(resultKind)] += precise ? 1 : 0;
         if (!precise && strays)
             strays->push_back(p);
         // The offset of a line along x or y from the stroke's centre line:
@@ -1048,4 +1132,68 @@ inline KitScore ScoreKit(const KitPage& page, const KitDxf& dxf, double dpi,
     }
     score.repeatedVertices = dxf.repeatedVertices;
     return score;
+}
+
+// A result lying over blank paper: how much of it, and the longest run.
+struct KitOffInk {
+    const KitShape* piece;
+    double offLength, longestRun; // mm
+    KitPoint longestAt;           // the middle of the longest run
+};
+
+// The check without truth: each result against the scan's own ink grown
+// by one pixel. Adds to the score the results more than 0.3 mm over blank
+// paper, the length over blank paper and the length looked at; results
+// touching the page's unscored boxes are left out. `worst`, when given,
+// receives every result more than 0.3 mm over blank paper.
+inline void ScoreKitOnInk(KitScore& score, const KitPage& page, const KitBitmap& scan,
+                          const KitDxf& dxf, std::vector<KitOffInk>* worst = nullptr)
+{
+    const double s = scan.PxPerMm();
+    // On ink: the pixel or one of its eight neighbours is ink.
+    const auto onInk = [&](KitPoint p) {
+        const int i = int(std::floor(p.x * s)), j = int(std::floor(scan.height - p.y * s));
+        for (int y = std::max(0, j - 1); y <= std::min(scan.height - 1, j + 1); ++y)
+            for (int x = std::max(0, i - 1); x <= std::min(scan.width - 1, i + 1); ++x)
+                if (scan.At(x, y))
+                    return true;
+        return false; // off the picture is no ink
+    };
+    const double step = 0.2 / s;
+    for (const KitShape& p : dxf.pieces) {
+        if (std::any_of(page.ignore.begin(), page.ignore.end(),
+                        [&](const KitBox& b) { return b.Touches(p.Box()); }))
+            continue;
+        const double length = p.Length();
+        const int n = std::max(2, int(std::ceil(length / step)) + 1);
+        const double each = length / (n - 1);
+        double off = 0, run = 0, longest = 0;
+        int runStart = 0, longestFrom = 0, longestTo = 0;
+        for (int k = 0; k < n; ++k) {
+            if (onInk(p.At(double(k) / (n - 1)))) {
+                run = 0;
+                continue;
+            }
+            // The samples stand for a step each, the two ends for half.
+            const double w = k == 0 || k == n - 1 ? each / 2 : each;
+            if (run == 0)
+                runStart = k;
+            off += w;
+            run += w;
+            if (run > longest) {
+                longest = run;
+                longestFrom = runStart;
+                longestTo = k;
+            }
+        }
+        score.inkCheckedLength += length;
+        score.offInkLength += off;
+        score.offInkMost = std::max(score.offInkMost, off);
+        if (off > 0.3) {
+            ++score.offInk;
+            if (worst)
+                worst->push_back(
+                    {&p, off, longest, p.At(0.5 * (longestFrom + longestTo) / (n - 1))});
+        }
+    }
 }
