@@ -19,6 +19,8 @@ packages=(
   ghostscript hp2xx imagemagick
   python3-ezdxf libdxflib-dev potrace fontconfig
   librecad
+  # drawings of another source for the conversion's quality kit
+  openscad-testing-data
   unpaper
   # fuzzing
   clang libclang-rt-14-dev
