@@ -614,13 +614,16 @@ ScanResult runScan(const Args& args, const char* self, const fs::path& tmp, cons
     return out;
 }
 
-// Recall and precision by kind and the check without truth, a row each.
+// Recall and precision by kind and the check without truth, a row each;
+// at the end recall over the entities a stroke can show (the hidden ones
+// apart: a zigzag tree's sides, a hatch drawn solid).
 void printKinds(const std::string& title, const std::vector<Row>& rows)
 {
     std::printf("\n### %s: by kind, recall / precision %%, and results over blank paper\n\n"
                 "| %s | scan | dpi | converter | all | lines | arcs | circles | dots | results "
                 "| > 0.3 mm over blank | length over blank %% | most over blank mm | radius 0 | "
-                "failed |\n|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n",
+                "failed | shown: all / lines / arcs / circles recall |\n"
+                "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n",
                 title.c_str(),
                 title.rfind("source", 0) == 0    ? "source"
                 : title.rfind("drawing", 0) == 0 ? "drawing"
@@ -632,12 +635,13 @@ void printKinds(const std::string& title, const std::vector<Row>& rows)
                    (s.resultsByKind[size_t(k)] ? fixed(s.PrecisionOf(k), 1) : std::string("-"));
         };
         std::printf("| %s | %s | %s | %s | %.1f / %.1f | %s | %s | %s | %s | %d | %d | %.2f | "
-                    "%.2f | %d | %d |\n",
+                    "%.2f | %d | %d | %.1f / %.1f / %.1f / %.1f |\n",
                     r.set.c_str(), r.degrade.c_str(), dpiText(r.dpi).c_str(), r.converter.c_str(),
                     s.Recall(), s.Precision(), pair(KitShape::Line).c_str(),
                     pair(KitShape::Arc).c_str(), pair(KitShape::Circle).c_str(),
                     pair(KitShape::Dot).c_str(), s.results, s.offInk, s.OffInkShare(), s.offInkMost,
-                    s.zeroRadius, r.failures);
+                    s.zeroRadius, r.failures, s.ShownRecall(), s.ShownRecallOf(KitShape::Line),
+                    s.ShownRecallOf(KitShape::Arc), s.ShownRecallOf(KitShape::Circle));
     }
     std::fflush(stdout);
 }

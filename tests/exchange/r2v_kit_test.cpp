@@ -194,6 +194,9 @@ TEST(R2vKitScore, CountsApartWhatNoStrokeCanShow)
     EXPECT_EQ(s.Found(), 2);
     EXPECT_EQ(s.HiddenFound(), 1);
     EXPECT_NEAR(s.ShownRecall(), 100.0 / 5, 1e-9);
+    // By kind: the five lines that show, one found; no circle shows.
+    EXPECT_NEAR(s.ShownRecallOf(KitShape::Line), 100.0 / 5, 1e-9);
+    EXPECT_EQ(s.ShownRecallOf(KitShape::Circle), 100);
 }
 
 TEST(R2vKitScore, LeavesOutWhatIsNotWhollyOnThePageOrIsUnscored)

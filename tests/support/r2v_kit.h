@@ -812,6 +812,12 @@ struct KitScore {
                    ? 100.0 * preciseByKind[size_t(k)] / resultsByKind[size_t(k)]
                    : 100;
     }
+    // Recall of one kind over its entities a stroke can show.
+    double ShownRecallOf(KitShape::Kind k) const
+    {
+        const int shown = truth[size_t(k)] - hidden[size_t(k)];
+        return shown ? 100.0 * (found[size_t(k)] - hiddenFound[size_t(k)]) / shown : 100;
+    }
     // The share of the results' length over blank paper, per cent.
     double OffInkShare() const
     {
