@@ -4,7 +4,8 @@
 // ellipses, bulges) in steps of at most 360/64 degrees, splines evaluated
 // by de Boor's algorithm at 16 points per knot span (their fit points or
 // control polygon when the knots do not fit the degree), texts as their
-// base line, about 0.6 height per character long. The drawing's bounds are
+// base line, about 0.6 height per character long; polygon and polyface
+// meshes, which the append leaves out, draw nothing. The drawing's bounds are
 // fitted into the bitmap less a 4-pixel margin, keeping the aspect, and
 // the lines are drawn one pixel wide with the platform's line walk.
 #include "exchange/dxfin/dxf_reader_library.h"
@@ -165,7 +166,9 @@ std::vector<Path> Outline(const DxfInputDatabase& db)
         }
         case kDxfPolyline: {
             tagDXFPOLYLINE r;
-            if (!db.Get(i, r) || r.vertices.empty())
+            // Polygon and polyface meshes (flags 16, 64): their vertex list
+            // runs through no edge of theirs, and the append leaves them out.
+            if (!db.Get(i, r) || r.vertices.empty() || (r.flags & (16 | 64)) != 0)
                 break;
             Path& path = out.emplace_back();
             const auto& v = r.vertices;

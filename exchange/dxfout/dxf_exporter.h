@@ -159,8 +159,9 @@ public:
     [[nodiscard]] int WriteLineSegment(tagDVT2D start, tagDVT2D end, const std::u16string& block);
     [[nodiscard]] bool WriteHatch(const CKRsVt& fill, const std::u16string& block);
     // The definition lines, name, angle and scale of a line fill (codes 1,
-    // 2, 3 and 14) over the box of its boundaries; other codes keep what
-    // they have.
+    // 2, 3 and 14), or the definition lines and angle of tiles and bricks
+    // (12, 13), over the box of its boundaries; other codes keep what they
+    // have.
     void SetLinePattern(tagDXFHATCH& record, const CKRVFillSub& boundary, const DBox& box) const;
     void WriteRasterImages();
 

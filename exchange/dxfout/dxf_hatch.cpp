@@ -9,7 +9,9 @@
 // definition lines are the lines the screen draws, through the corner of
 // the fills' box it starts from, spaced as the sheet spaces them (unit and
 // scale, like the boundaries), under the name of the standard pattern
-// whose angle and scale give the same. The other patterns' definition
+// whose angle and scale give the same; tiles and bricks (12, 13) likewise
+// carry their angle, block sizes and gaps as the dashed sides of their
+// blocks. The other patterns' definition
 // lines follow the unit (a pattern in millimetres under inch boundaries
 // would be 25.4 times too coarse to show) but not the scale, since they
 // describe the pattern, not the drawing.
@@ -273,14 +275,91 @@ NamedLines NameOfLines(int32_t code)
     }
 }
 
+// One family of dashed lines on the sheet (mm, y down): its direction in
+// the output's degrees, a point the first line passes where its dashes
+// start, the step to the next line, and the dashes (dash > 0, gap < 0;
+// none for a solid line).
+struct DashedFamily {
+    double angle;
+    tagDVT2D base, step;
+    std::vector<double> dashes;
+};
+
+// The outlines of the tiles (code 12) or bricks (13, every other row
+// shifted by half a block) the screen draws over the box: a grid turned
+// by the angle about the box's centre, blocks `wide` × `high` one every
+// `du` along and `dv` across, from the corner the screen starts at. Each
+// side of the blocks is a family of dashed lines. None for sizes the
+// screen would not draw as blocks.
+std::vector<DashedFamily> BlockFamilies(const CKRVFillSub& b, const DBox& box)
+{
+    const bool bricks = b.patternType == 13;
+    const double angle = Param(b, 0), high = Param(b, 1), wide = Param(b, 2);
+    const double gapAlong = Param(b, 3), gapAcross = Param(b, 4);
+    if (!std::isfinite(angle) || !(high > 0) || !(wide > 0) || !(gapAlong >= 0) ||
+        !(gapAcross >= 0) || !std::isfinite(high + wide + gapAlong + gapAcross))
+        return {};
+    // The screen's grid frame: u along the angle, v across it.
+    const double a = std::fmod(angle, 360.0) * kPi / 180;
+    const double cs = std::cos(a), sn = std::sin(a);
+    const tagDVT2D c{(box.minX + box.maxX) / 2, (box.minY + box.maxY) / 2};
+    const double bw = box.maxX - box.minX, bh = box.maxY - box.minY;
+    const double w = bw * std::fabs(cs) + bh * std::fabs(sn) + (bricks ? wide : 0);
+    const double h = bw * std::fabs(sn) + bh * std::fabs(cs);
+    const tagDVT2D U{cs, -sn}, V{sn, cs};
+    auto at = [&](double u, double v) { return c + u * U + v * V; };
+    const double du = SafeSpacing(wide + gapAlong), dv = SafeSpacing(high + gapAcross);
+    const double u0 = -w / 2, v0 = -h / 2;
+    const double along = std::fmod(angle, 360.0), across = along - 90;
+    auto dashes = [](double dash, double period) {
+        return period > dash ? std::vector<double>{dash, -(period - dash)} : std::vector<double>{};
+    };
+    std::vector<DashedFamily> families;
+    // Rows: each row's lower and upper sides; bricks repeat every two rows.
+    const int rowKinds = bricks ? 2 : 1;
+    for (int row = 0; row < rowKinds; ++row) {
+        const double shift = row == 1 ? wide / 2 : 0, v = v0 + row * dv;
+        for (double side : {0.0, high})
+            families.push_back(
+                {along, at(u0 + shift, v + side), rowKinds * dv * V, dashes(wide, du)});
+        // The blocks' ends: a side every du along, one block high every
+        // row of this kind.
+        for (double end : {0.0, wide})
+            families.push_back(
+                {across, at(u0 + shift + end, v), du * U, dashes(high, rowKinds * dv)});
+    }
+    return families;
+}
+
 } // namespace
 
 void DxfExporter::SetLinePattern(tagDXFHATCH& r, const CKRVFillSub& boundary, const DBox& box) const
 {
+    const double length = ToOutputLength(1.0);
+    if (boundary.patternType == 12 || boundary.patternType == 13) {
+        const std::vector<DashedFamily> families = BlockFamilies(boundary, box);
+        if (families.empty())
+            return;
+        r.patternLines.clear();
+        for (const DashedFamily& f : families) {
+            const tagDXFPOINT3 base = ToOutput(f.base);
+            tagDXFPATTERNLINE line;
+            line.angle = f.angle;
+            line.baseX = base.x;
+            line.baseY = base.y;
+            // The step in the output's frame (y up).
+            line.offsetX = f.step.x * length;
+            line.offsetY = -f.step.y * length;
+            for (double d : f.dashes)
+                line.dashes.push_back(DashText(d * length));
+            r.patternLines.push_back(std::move(line));
+        }
+        r.patternAngle = families.front().angle;
+        return;
+    }
     const std::vector<LineFamily> families = LineFamilies(boundary);
     if (families.empty())
         return;
-    const double length = ToOutputLength(1.0);
     r.patternLines.clear();
     for (const LineFamily& f : families) {
         const double deg = ReduceHalfTurn(f.angle);

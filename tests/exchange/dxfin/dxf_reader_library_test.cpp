@@ -136,14 +136,27 @@ TEST(DxfReaderThumbnail, FitsTheDrawingIntoTheBitmap)
     std::ofstream(dir / "huge.dxf") << huge;
     EXPECT_EQ(MakeDxfThumbnail(U16(dir / "huge.dxf"), U16(bmp), 196, 155), 1);
 
-    // An empty drawing: a white bitmap. A file that cannot be read: none,
-    // and the current database is not touched.
+    // An empty drawing, and one of a polyface and a polygon mesh, whose
+    // vertex lists are no lines: a white bitmap. A file that cannot be
+    // read: none, and the current database is not touched.
     std::ofstream(dir / "empty.dxf") << "0\nSECTION\n2\nENTITIES\n0\nENDSEC\n0\nEOF\n";
-    ASSERT_EQ(MakeDxfThumbnail(U16(dir / "empty.dxf"), U16(bmp), 196, 155), 1);
-    const auto white = BlackPixels(bmp, 196, 155);
-    ASSERT_FALSE(white.empty());
-    for (const auto& row : white)
-        EXPECT_EQ(std::count(row.begin(), row.end(), true), 0);
+    std::ofstream(dir / "meshes.dxf")
+        << "0\nSECTION\n2\nENTITIES\n0\nPOLYLINE\n66\n1\n70\n64\n71\n4\n72\n1\n"
+           "0\nVERTEX\n10\n0\n20\n0\n70\n192\n0\nVERTEX\n10\n50\n20\n0\n70\n192\n"
+           "0\nVERTEX\n10\n50\n20\n50\n70\n192\n0\nVERTEX\n10\n0\n20\n50\n70\n192\n"
+           "0\nVERTEX\n10\n0\n20\n0\n70\n128\n71\n1\n72\n2\n73\n3\n74\n4\n0\nSEQEND\n"
+           "0\nPOLYLINE\n66\n1\n70\n16\n71\n2\n72\n2\n"
+           "0\nVERTEX\n10\n0\n20\n0\n70\n64\n0\nVERTEX\n10\n9\n20\n0\n70\n64\n"
+           "0\nVERTEX\n10\n0\n20\n9\n70\n64\n0\nVERTEX\n10\n9\n20\n9\n70\n64\n0\nSEQEND\n"
+           "0\nENDSEC\n0\nEOF\n";
+    for (const char* name : {"empty.dxf", "meshes.dxf"}) {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(MakeDxfThumbnail(U16(dir / name), U16(bmp), 196, 155), 1);
+        const auto white = BlackPixels(bmp, 196, 155);
+        ASSERT_FALSE(white.empty());
+        for (const auto& row : white)
+            EXPECT_EQ(std::count(row.begin(), row.end(), true), 0);
+    }
     ASSERT_EQ(Read(dir / "square.dxf"), 1);
     std::ofstream(dir / "bad.dxf") << "nonsense";
     EXPECT_EQ(MakeDxfThumbnail(U16(dir / "bad.dxf"), U16(dir / "bad.bmp"), 196, 155), 0);

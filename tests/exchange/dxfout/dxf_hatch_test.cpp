@@ -260,6 +260,107 @@ TEST(DxfHatch, R12DrawsTheLineFillsOwnAngleAndSpacing)
     }
 }
 
+// Tiles and bricks written as R12, which draws their dashed sides as
+// pieces: every LINE ezdxf reads lies on a side of a block of the screen's
+// grid (worked out here from the fill's angle, block size and gaps, turned
+// about the box's centre, every other row of bricks shifted by half a
+// block), and together they are as long as those sides within the square.
+TEST(DxfHatch, R12DrawsTilesAndBricksAsTheScreenDoes)
+{
+    const struct {
+        int code;
+        std::vector<double> params; // angle, block height, width, gap along, gap across
+    } cases[] = {{12, {30, 6, 10, 2, 3}}, {13, {0, 5, 12, 1, 1}}, {13, {75, 4, 9, 0, 2}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "code " << c.code << " at " << c.params[0] << "°");
+        EntityOutput out;
+        ASSERT_EQ(odWriteDxfHeaderStrData(u"$ACADVER", u"AC1009"), 1);
+        CKRVFill fill;
+        fill.boundaries.push_back(Boundary(c.code, {{20, 20}, {120, 20}, {120, 120}, {20, 120}}));
+        fill.boundaries[0]->params = c.params;
+        ASSERT_EQ(out.Write(fill), 1);
+        const OracleReport ezdxf = out.Read();
+        ExpectCleanAudit(ezdxf);
+
+        // The screen's grid on the sheet (y down).
+        const bool bricks = c.code == 13;
+        const double a = c.params[0] * std::numbers::pi / 180;
+        const double cs = std::cos(a), sn = std::sin(a);
+        const double high = c.params[1], wide = c.params[2];
+        const double du = wide + c.params[3], dv = high + c.params[4];
+        const double w = 100 * (std::fabs(cs) + std::fabs(sn)) + (bricks ? wide : 0);
+        const double h = 100 * (std::fabs(sn) + std::fabs(cs));
+        auto at = [&](double u, double v) {
+            return tagDVT2D{70 + u * cs + v * sn, 70 + v * cs - u * sn};
+        };
+        std::vector<std::pair<tagDVT2D, tagDVT2D>> sides;
+        for (int row = 0; - h / 2 + row * dv < h / 2; ++row) {
+            const double v = -h / 2 + row * dv;
+            const double u0 = -w / 2 + (bricks && row % 2 == 1 ? wide / 2 : 0);
+            for (int col = 0; u0 + col * du < w / 2; ++col) {
+                const double u = u0 + col * du;
+                const tagDVT2D p[4] = {at(u, v), at(u, v + high), at(u + wide, v + high),
+                                       at(u + wide, v)};
+                for (int k = 0; k < 4; ++k)
+                    sides.push_back({p[k], p[(k + 1) % 4]});
+            }
+        }
+        // A side's length inside the square.
+        auto clipped = [](tagDVT2D p, tagDVT2D q) {
+            double t0 = 0, t1 = 1;
+            for (auto [from, d] : {std::pair{p.x, q.x - p.x}, {p.y, q.y - p.y}}) {
+                if (std::fabs(d) < 1e-12) {
+                    if (from < 20 || from > 120)
+                        return 0.0;
+                    continue;
+                }
+                const double ta = (20 - from) / d, tb = (120 - from) / d;
+                t0 = std::max(t0, std::min(ta, tb));
+                t1 = std::min(t1, std::max(ta, tb));
+            }
+            return std::max(0.0, t1 - t0) * std::hypot(q.x - p.x, q.y - p.y);
+        };
+        // A side along the square's own edge may be drawn or not (it
+        // coincides with the boundary): left out on both sides.
+        auto onEdge = [](tagDVT2D p, tagDVT2D q) {
+            for (double e : {20.0, 120.0})
+                if ((std::fabs(p.x - e) < 1e-9 && std::fabs(q.x - e) < 1e-9) ||
+                    (std::fabs(p.y - e) < 1e-9 && std::fabs(q.y - e) < 1e-9))
+                    return true;
+            return false;
+        };
+        double want = 0;
+        for (const auto& [p, q] : sides)
+            want += onEdge(p, q) ? 0 : clipped(p, q);
+        auto onSide = [&](tagDVT2D m) {
+            for (const auto& [p, q] : sides) {
+                const double len = std::hypot(q.x - p.x, q.y - p.y);
+                const double t = ((m.x - p.x) * (q.x - p.x) + (m.y - p.y) * (q.y - p.y)) / len;
+                const double off =
+                    std::fabs((m.x - p.x) * (q.y - p.y) - (m.y - p.y) * (q.x - p.x)) / len;
+                if (off < 1e-6 && t > -1e-6 && t < len + 1e-6)
+                    return true;
+            }
+            return false;
+        };
+        double got = 0;
+        size_t pieces = 0, astray = 0;
+        for (const Fields& f : SpaceOf(ezdxf, "MODEL")) {
+            ASSERT_EQ(f[0], "LINE");
+            const tagDVT2D p{std::stod(f[1]), 297 - std::stod(f[2])};
+            const tagDVT2D q{std::stod(f[3]), 297 - std::stod(f[4])};
+            if (onEdge(p, q))
+                continue;
+            got += std::hypot(q.x - p.x, q.y - p.y);
+            ++pieces;
+            astray += onSide({(p.x + q.x) / 2, (p.y + q.y) / 2}) && onSide(p) && onSide(q) ? 0 : 1;
+        }
+        EXPECT_GT(pieces, 100u);
+        EXPECT_EQ(astray, 0u);
+        EXPECT_NEAR(got, want, 1e-6 * want);
+    }
+}
+
 // R12 draws a fill as pieces up to a limit: a 400 mm square of AR-SAND
 // passes it, is kept as far as it goes and named among the entities not
 // written whole; a small one is written whole and named nowhere, and the
