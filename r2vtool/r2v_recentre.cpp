@@ -24,24 +24,6 @@ using namespace r2v;
 constexpr int kPlaces = 32;          // around a circle
 constexpr int kLinePlaces = 256;     // along a line at most
 constexpr double kLargestMove = 1.5; // pixels
-// Arcs keep the whole-pixel centre and radius of their fit until measured
-// here; a fillet's radius came out up to a pixel or two off. An arc is
-// measured at one place a pixel of its sweep, up to kArcPlaces, when what
-// is left of its sweep away from its ends spans kArcLeastSweep; its centre
-// moves too when it sweeps kArcCentreSweep or more (a shorter arc leaves
-// the centre's two offsets and the radius's almost one measure).
-constexpr int kArcPlaces = 128;
-constexpr double kArcLeastSweep = std::numbers::pi / 6;
-constexpr double kArcCentreSweep = std::numbers::pi / 3;
-// The whole-pixel fit of an arc at a stroke's free end or beside a tangent
-// line leaves its centre and radius up to three pixels off; the middles
-// measured must then lie within kArcMostRms of the new circle (RMS).
-constexpr double kArcLargestMove = 4;
-constexpr double kArcMostRms = 0.5;
-// An arc of a few stroke widths' radius may be a small square's corner or
-// a small polygon's sides, which the tidying tells by where their ink lies
-// off the arc: only arcs of kArcLeastRadius widths or more are measured.
-constexpr double kArcLeastRadius = 4;
 
 class Ink {
 public:
@@ -271,110 +253,6 @@ void recentreCircle(const Ink& ink, V_record* r)
     r->ext.radius += int32_t(std::lround(dr * kUnit));
 }
 
-// An arc's new centre and radius, measured across its stroke like a
-// circle's ring but only within its sweep, away from its ends by the
-// stroke's half width and a pixel and a half (where a tangent line or a
-// corner joins it). Only a sweep of kArcCentreSweep or more pins the
-// centre down; a shorter one moves its radius alone.
-struct ArcMove {
-    V_record* arc;
-    Vec centre; // pixels
-    double radius;
-};
-
-bool measureArc(const Ink& ink, V_record* r, ArcMove& out)
-{
-    const Vec c{r->ext.centreX / kUnit, r->ext.centreY / kUnit};
-    const double radius = r->ext.radius / kUnit;
-    const double half = halfWidthOf(r);
-    if (radius < kArcLeastRadius * 2 * half)
-        return false;
-    // With y down, the angles grow from the end to the start.
-    const double first = std::atan2(r->ext.endY / kUnit - c.y, r->ext.endX / kUnit - c.x);
-    double sweep = std::atan2(r->ext.startY / kUnit - c.y, r->ext.startX / kUnit - c.x) - first;
-    while (sweep <= 0)
-        sweep += 2 * std::numbers::pi;
-    const double margin = (half + 1.5) / radius;
-    if (sweep - 2 * margin < kArcLeastSweep)
-        return false;
-    const int asked = std::clamp(int((sweep - 2 * margin) * radius), 8, kArcPlaces);
-    const double reach = std::min(2 * half + kLargestMove + 1, radius * 0.75);
-    struct Sample {
-        double c, s, middle, thickness;
-    };
-    std::vector<Sample> places;
-    for (int k = 0; k < asked; ++k) {
-        const double angle = first + margin + (sweep - 2 * margin) * (k + 0.5) / asked;
-        const double co = std::cos(angle), si = std::sin(angle);
-        double middle, thickness;
-        if (ink.across({c.x + radius * co, c.y + radius * si}, {co, si}, reach, middle, thickness))
-            places.push_back({co, si, middle, thickness});
-    }
-    if (int(places.size()) < asked * 3 / 4)
-        return false;
-    std::vector<double> thick;
-    for (const Sample& p : places)
-        thick.push_back(p.thickness);
-    std::nth_element(thick.begin(), thick.begin() + long(thick.size() / 2), thick.end());
-    const double median = thick[thick.size() / 2];
-    const bool wide = sweep >= kArcCentreSweep;
-    const int n = wide ? 3 : 1;
-    // Least squares of middle = dr + dx cos + dy sin (dr alone when short).
-    double m[3][4] = {};
-    int used = 0;
-    for (const Sample& p : places) {
-        if (std::fabs(p.thickness - median) > 1)
-            continue;
-        const double row[3] = {1, p.c, p.s};
-        for (int i = 0; i < n; ++i) {
-            for (int j = 0; j < n; ++j)
-                m[i][j] += row[i] * row[j];
-            m[i][3] += row[i] * p.middle;
-        }
-        ++used;
-    }
-    if (used < asked * 3 / 4)
-        return false;
-    for (int i = 0; i < n; ++i) { // Gauss-Jordan
-        if (std::fabs(m[i][i]) < 1e-9)
-            return false;
-        for (int j = 0; j < n; ++j) {
-            if (j == i)
-                continue;
-            const double f = m[j][i] / m[i][i];
-            for (int k = i; k < 4; ++k)
-                m[j][k] -= f * m[i][k];
-        }
-    }
-    const double dr = m[0][3] / m[0][0];
-    const double dx = wide ? m[1][3] / m[1][1] : 0, dy = wide ? m[2][3] / m[2][2] : 0;
-    if (std::fabs(dr) > kArcLargestMove || std::hypot(dx, dy) > kArcLargestMove)
-        return false;
-    // The middles must lie on the new circle: a stroke of another shape
-    // that the arc was fitted to is left alone.
-    double squares = 0;
-    for (const Sample& p : places)
-        if (std::fabs(p.thickness - median) <= 1) {
-            const double off = p.middle - dr - dx * p.c - dy * p.s;
-            squares += off * off;
-        }
-    if (std::sqrt(squares / used) > kArcMostRms)
-        return false;
-    out = {r, {c.x + dx, c.y + dy}, radius + dr};
-    return true;
-}
-
-// Where an arc's end at p goes: onto its new circle, along the ray from
-// the new centre.
-Vec movedArcEnd(const ArcMove& m, Vec p)
-{
-    const Vec d = p - m.centre;
-    const double l = norm(d);
-    if (l <= 0)
-        return {0, 0};
-    return m.centre + (m.radius / l) * d - p;
-}
-
 // The least-squares line through points: a point on it and its direction.
 void fitLine(const std::vector<Vec>& points, Vec& at, Vec& dir)
 {
@@ -529,7 +407,6 @@ using Point = std::pair<int32_t, int32_t>;
 struct EndUse {
     int line = -1; // index into the moves, or -1 for an arc
     bool atStart = false;
-    int arc = -1; // index into the arc moves, or -1 for an arc left as it is
 };
 
 } // namespace
@@ -555,17 +432,12 @@ void r2vRecentreOnStrokes(VrDatabaseHandle* handle, const R2vInk& source)
         ends[{r->ext.endX, r->ext.endY}].push_back({index, false});
     }
     V_Iterate_end();
-    std::vector<ArcMove> arcs;
     vrIterateBegin(handle, V_MASK_ARCS);
     while (V_record* r = vrIterateNext()) {
         if (!reported(r))
             continue;
-        ArcMove m;
-        const int index = measureArc(ink, r, m) ? int(arcs.size()) : -1;
-        if (index >= 0)
-            arcs.push_back(m);
-        ends[{r->ext.startX, r->ext.startY}].push_back({-1, true, index});
-        ends[{r->ext.endX, r->ext.endY}].push_back({-1, false, index});
+        ends[{r->ext.startX, r->ext.startY}].push_back({});
+        ends[{r->ext.endX, r->ext.endY}].push_back({});
     }
     V_Iterate_end();
     std::vector<V_record*> circles;
@@ -579,24 +451,12 @@ void r2vRecentreOnStrokes(VrDatabaseHandle* handle, const R2vInk& source)
             recentreCircle(ink, r);
 
     // Where each end goes: alone, with its line; shared, where the moved
-    // lines meet; at an arc, onto the arc's new circle (the mean of two
-    // arcs' moves), or nowhere when an arc there stays.
+    // lines meet; at an arc, nowhere.
     std::map<Point, Vec> placed;
     for (const auto& [point, uses] : ends) {
         Vec to{0, 0};
         const bool atArc =
             std::any_of(uses.begin(), uses.end(), [](const EndUse& e) { return e.line < 0; });
-        if (atArc && std::all_of(uses.begin(), uses.end(),
-                                 [](const EndUse& e) { return e.line >= 0 || e.arc >= 0; })) {
-            const Vec p{point.first / kUnit, point.second / kUnit};
-            double count = 0;
-            for (const EndUse& e : uses)
-                if (e.arc >= 0) {
-                    to = to + movedArcEnd(arcs[size_t(e.arc)], p);
-                    ++count;
-                }
-            to = (1 / count) * to;
-        }
         const auto moveOf = [&](const EndUse& e) {
             const LineMove& m = moves[size_t(e.line)];
             return e.atStart ? m.start : m.end;
@@ -627,17 +487,6 @@ void r2vRecentreOnStrokes(VrDatabaseHandle* handle, const R2vInk& source)
                 to = mean;
         }
         placed[point] = to;
-    }
-    for (const ArcMove& m : arcs) {
-        V_record* r = m.arc;
-        const Vec s = placed[{r->ext.startX, r->ext.startY}];
-        const Vec e = placed[{r->ext.endX, r->ext.endY}];
-        const auto shift = [](int32_t v, double d) { return v + int32_t(std::lround(d * kUnit)); };
-        r->ext.centreX = int32_t(std::lround(m.centre.x * kUnit));
-        r->ext.centreY = int32_t(std::lround(m.centre.y * kUnit));
-        r->ext.radius = int32_t(std::lround(m.radius * kUnit));
-        V_Set_start(r, shift(r->ext.startX, s.x), shift(r->ext.startY, s.y));
-        V_Set_end(r, shift(r->ext.endX, e.x), shift(r->ext.endY, e.y));
     }
     for (const LineMove& m : moves) {
         V_record* r = m.line;

@@ -1,4 +1,4 @@
-// Lines, arcs and circles moved onto the middle of their strokes, as measured
+// Lines and circles moved onto the middle of their strokes, as measured
 // across the strokes in the picture.
 //
 //   r2vRecentreOnStrokes   the reported lines and circles of a handle whose
@@ -21,15 +21,9 @@
 // offsets at the line's two ends, which move it sideways and turn it,
 // unless angle snapping made it exactly axial (then their mean moves it).
 // An end that other lines share moves to where the moved lines meet
-// (least squares over their normals), so what met still meets. An arc of
-// more than four stroke widths' radius is measured across its stroke
-// within its sweep, away from its ends, and its radius (and its centre,
-// when it sweeps 60 degrees or more) take the least-squares fit of the
-// offsets, when its middles then lie within half a pixel RMS; its ends go
-// onto its new circle, and the line ends that share them go with them. An
-// end that an arc left as it is shares stays where it is. A circle is
-// measured across its ring at 32 angles and its centre and radius take
-// the least-squares fit of the
+// (least squares over their normals), so what met still meets; an end an
+// arc shares stays where it is. A circle is measured across its ring at
+// 32 angles and its centre and radius take the least-squares fit of the
 // offsets; but a circle whose ring is no circle (a small square traced as
 // one closed loop) is replaced by the lines of its sides (see
 // replaceByPolygon). Offsets of more than a pixel and a half, or with too few

@@ -295,41 +295,6 @@ TEST_F(R2vInkGuardTest, NoResultRunsOverBlankPaper)
             }
 }
 
-// An outline of two lines joined by a fillet, turning on into a second
-// quarter arc that ends free, radii of 40 and 80 pixels in pens of 3, 6
-// and 9 pixels at 400 dpi, clean: each arc found lies on its drawn circle,
-// its centre and radius within three quarters of a pixel (the whole-pixel
-// fit of the vectorizer was a pixel or two off, the free end's arc more).
-TEST_F(R2vInkGuardTest, ArcsLieOnTheirDrawnCircles)
-{
-    for (const double r : {40.0, 80.0})
-        for (const double pen : {3.0, 6.0, 9.0}) {
-            gFound.clear();
-            const std::vector<Stroke> strokes = {
-                segment({60, 30}, {200, 30}), arc({200, 30 + r}, r, 0, 90),
-                segment({200 + r, 30 + r}, {200 + r, 160}), arc({200, 160}, r, 270, 360)};
-            const Bits bits = bitsOf(strokes, pen, 400, 400, false, 1);
-            ASSERT_EQ(convertAsTheLayer(pictureOf(bits, 400)), VR_STATUS_DONE);
-            SCOPED_TRACE("radius " + std::to_string(r) + ", pen " + std::to_string(pen) + "\n" +
-                         describe());
-            const auto arcs = ofKind(R2V_KIND_ARC);
-            EXPECT_GE(arcs.size(), 2u);
-            for (const Found& f : arcs) {
-                // Against the drawn arc whose centre is nearest.
-                double best = 1e9;
-                const Stroke* drawn = nullptr;
-                for (const Stroke& s : strokes)
-                    if (s.arc() && std::hypot(f.v[0] - s.c.x, f.v[1] - s.c.y) < best) {
-                        best = std::hypot(f.v[0] - s.c.x, f.v[1] - s.c.y);
-                        drawn = &s;
-                    }
-                ASSERT_NE(drawn, nullptr);
-                EXPECT_LE(best, 0.75);
-                EXPECT_NEAR(f.v[2], drawn->r, 0.75);
-            }
-        }
-}
-
 // The walk along a path finds the stretches off the dilated ink, ends
 // included, and counts the staircase of a slanted edge and a one-pixel
 // pinhole as ink.
