@@ -8,6 +8,7 @@
 #include "cr2vlib/vr_junction.h"
 #include "cr2vlib/vr_param.h"
 #include "r2vtool/r2v_dots.h"
+#include "r2vtool/r2v_ink_guard.h"
 #include "r2vtool/r2v_join.h"
 #include "r2vtool/r2v_pieces.h"
 #include "r2vtool/r2v_promote.h"
@@ -135,6 +136,8 @@ int convert(R2vResultCallback callback, const R2vConvertOptions& options, double
                 observe("small rings", pair->first);
                 r2vReachStrokeEnds(pair->first, ink);
                 observe("stroke ends", pair->first);
+                (void)r2vKeepResultsOnInk(pair->first, ink);
+                observe("on ink", pair->first);
                 report(99);
                 r2vReadOut(pair->first, callback);
                 report(100);

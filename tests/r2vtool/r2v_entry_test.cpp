@@ -474,7 +474,7 @@ TEST_F(R2vEntryTest, DatabaseIsConsistentAfterEveryPass)
         "corner arcs",     "junctions",   "composed segments",
         "stroke pieces",   "recentring",  "stroke joining",
         "round fillets",   "dashes",      "dots",
-        "small rings",     "stroke ends"};
+        "small rings",     "stroke ends", "on ink"};
     r2vSetPassObserver(checkAfterPass);
     for (const Options& o : optionSets)
         for (const ObservedPicture& drawn : kObservedPictures) {
