@@ -371,7 +371,11 @@ void registerPages(const char* group, std::span<const PageFace> faces)
 // themselves as the string builder sees them: the white between two
 // characters' boxes over the larger of their sizes (the em the classifier
 // estimates), letter gaps and word gaps apart, beside narrow characters
-// (1, l, I, the marks) apart. Word gaps are drawn as one space.
+// (1, l, I, the marks) apart. Word gaps are drawn as one space. With
+// TM_BENCH_GAPS set every gap is written to the error stream (face, size,
+// resolution, line; word or letter gap, the pair, narrow, gap over the
+// size, the widths over the size, the size, the two heights), and with
+// TM_BENCH_READINGS set what was read.
 const std::vector<std::u16string> kTuneLines = {
     u"M10x1.5 DEPTH 20 R12.5",
     u"φ25 ±0.05 45°",
