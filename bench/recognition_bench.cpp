@@ -21,6 +21,7 @@
 // recognition pays as well; ours excludes opening the training file, which
 // the program does once at start.
 #include "platform/process.h"
+#include "platform/qt_font.h"
 #include "platform/qt_raster_dc.h"
 #include "platform/text.h"
 #include "raster/picture/tpicture.h"
@@ -33,6 +34,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -352,9 +355,370 @@ void registerPages(const char* group, std::span<const PageFace> faces)
         }
 }
 
+// Drawing text at the sizes of drawings: dimension strings, notes and
+// title-block entries with capitals 2.5 to 5 mm high (capitals are about
+// 0.72 of the em) scanned at 300 and 400 dpi, in each face the program is
+// installed with, read with the user's default fields:
+// BM_DrawingText/<set>/<face>/<tenths of mm>/<dpi>. The recognizer's
+// rules were tuned on the "tune" set (3 and 3.5 mm at 400 dpi) and are
+// checked on the "check" set, whose words, sizes and resolutions differ.
+//
+// Besides the character error rates (ours_cer, tesseract_cer: edit
+// distance over the drawn length, white space aside) it reports how the
+// word gaps were read (word_gaps_spaced: the share of word gaps between
+// two characters read in order that got a space or a new string;
+// letter_gaps_spaced: the same for gaps inside words), and the gaps
+// themselves as the string builder sees them: the white between two
+// characters' boxes over the larger of their sizes (the em the classifier
+// estimates), letter gaps and word gaps apart, beside narrow characters
+// (1, l, I, the marks) apart. Word gaps are drawn as one space. With
+// TM_BENCH_GAPS set every gap is written to the error stream (face, size,
+// resolution, line; word or letter gap, the pair, narrow, gap over the
+// size, the widths over the size, the size, the two heights), and with
+// TM_BENCH_READINGS set what was read.
+const std::vector<std::u16string> kTuneLines = {
+    u"M10x1.5 DEPTH 20 R12.5",
+    u"φ25 ±0.05 45°",
+    u"4-φ9 THRU",
+    u"C1.5 BOTH SIDES",
+    u"SCALE 1:2 SHEET 1 OF 3",
+    u"DWG NO. A3-1024 REV. B",
+    u"MATERIAL SS400 QTY 12",
+    u"SURFACE Ra 3.2",
+    u"BREAK ALL SHARP EDGES 0.5",
+    u"UNLESS OTHERWISE SPECIFIED",
+    u"TOLERANCE ±0.1 ANGLES ±0.5°",
+    u"DATE 2024.05.17 DRAWN K. SATO",
+    u"HEAT TREAT HRC 45-50",
+    u"WELD ALL AROUND 6",
+    u"R3 TYP. 8x45°",
+    u"PCD 120 6-M8 EQUALLY SPACED",
+};
+const std::vector<std::u16string> kCheckLines = {
+    u"M6x1.0 DEPTH 12",
+    u"2-φ6.6 DRILL φ11 CBORE 6.5",
+    u"R0.8 TYP 30°",
+    u"CHAMFER C0.5 ALL",
+    u"SCALE 1:5 A2",
+    u"PART NO. 88-130 REV. D",
+    u"MATERIAL A5052 FINISH ANODIZE",
+    u"REMOVE BURRS",
+    u"ALL DIMENSIONS IN mm",
+    u"GENERAL TOL. ±0.2 60°",
+    u"CHECKED T. ITO 2025.01.09",
+    u"WEIGHT 2.4 kg",
+    u"SHAFT φ40 h7 KEYWAY 12x5",
+    u"SPRING PIN 4x20",
+    u"THREAD 1/4-20 UNC",
+    u"APPROVED Y. MORI",
+};
+
+struct DrawnLines {
+    Page page;
+    int32_t x = 0, top = 0, pitch = 0; // first line's origin, line pitch
+    std::vector<std::u16string> lines;
+    std::vector<std::vector<int32_t>> cells; // per line, each character's left x
+};
+
+int32_t emPixels(double capitalMm, double dpi)
+{
+    return int32_t(std::lround(capitalMm / 0.72 * dpi / 25.4));
+}
+
+DrawnLines drawLines(const std::vector<std::u16string>& lines, const char16_t* face, int32_t pixels)
+{
+    (void)application();
+    LogFont font;
+    font.height = -pixels;
+    font.setFaceName(face);
+    DrawnLines d;
+    d.lines = lines;
+    d.x = pixels;
+    d.top = pixels;
+    d.pitch = pixels * 8 / 5;
+    int32_t width = 0;
+    for (const std::u16string& line : lines) {
+        const std::vector<int32_t> widths = qtFontMetrics().charWidths(font, line);
+        std::vector<int32_t> cells;
+        int32_t x = d.x;
+        for (const int32_t w : widths) {
+            cells.push_back(x);
+            x += w;
+        }
+        cells.push_back(x);
+        width = std::max(width, x + pixels);
+        d.cells.push_back(cells);
+    }
+    const auto height = d.top + int32_t(lines.size()) * d.pitch + pixels;
+    QtRasterDC dc(width, height);
+    dc.selectFont(font);
+    Page& page = d.page;
+    page.width = width;
+    page.height = height;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        dc.textOut(d.x, d.top + int32_t(i) * d.pitch, lines[i]);
+        page.text += lines[i] + u" ";
+    }
+    page.black.resize(size_t(width) * size_t(height));
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x)
+            page.black[size_t(y) * size_t(width) + size_t(x)] = dc.pixel(x, y) == rgb(0, 0, 0);
+    return d;
+}
+
+// The options' defaults at `dpi`: no alignment needed, a space a character
+// wide, one space at most, characters from 1.016 mm to 10.16 mm.
+TextConvertFields userDefaults(double dpi)
+{
+    TextConvertFields f;
+    f.callback = collect;
+    f.spacesize = 1;
+    f.maxSpaces = 1;
+    f.char_alignment = 0;
+    f.minCharSize = int32_t(1.016 * dpi / 25.399999);
+    f.maxCharSize = int32_t(10.16 * dpi / 25.399999);
+    return f;
+}
+
+struct Gap {
+    double ratio;
+    bool word, narrow;
+    char16_t before, after;
+    double widthBefore, widthAfter, size;
+    size_t line;
+    double heightBefore, heightAfter;
+};
+
+// The gaps between the drawn characters as the string builder sees them:
+// each character's components read upright, found by the cell their
+// centre lies in.
+std::vector<Gap> measureGaps(const DrawnLines& d, const TextConvertFields& f)
+{
+    Picture picture = pictureOf(d.page);
+    TextComponentList components;
+    std::vector<TextResult> results;
+    if (TextTraceComponents(picture.get(), components) != 1 ||
+        TextClassify(components, f, results) != TextClassifyStatus::Done)
+        return {};
+    TextMeasureResults(components, results);
+    struct Char {
+        double minX = HUGE_VAL, maxX = -HUGE_VAL, minY = HUGE_VAL, maxY = -HUGE_VAL;
+        int32_t size = 0;
+        bool narrow = false, read = false;
+    };
+    std::vector<std::vector<Char>> chars(d.lines.size());
+    for (size_t i = 0; i < d.lines.size(); ++i)
+        chars[i].resize(d.lines[i].size());
+    for (const TextResult& r : results) {
+        if (!r.label[0] || r.orientation != 0)
+            continue;
+        const double cx = (r.minX + r.maxX) / 2, cy = (r.minY + r.maxY) / 2;
+        const auto line = int64_t(std::floor((cy - d.top + 0.3 * d.pitch) / d.pitch));
+        if (line < 0 || line >= int64_t(d.lines.size()))
+            continue;
+        const std::vector<int32_t>& cells = d.cells[size_t(line)];
+        const auto at = std::upper_bound(cells.begin(), cells.end(), cx) - cells.begin() - 1;
+        if (at < 0 || at >= int64_t(d.lines[size_t(line)].size()))
+            continue;
+        Char& c = chars[size_t(line)][size_t(at)];
+        const TextResult& band = r.line >= 0 ? results[size_t(r.line)] : r;
+        c.minX = std::min(c.minX, r.minX);
+        c.maxX = std::max(c.maxX, r.maxX);
+        c.minY = std::min(c.minY, band.minY);
+        c.maxY = std::max(c.maxY, band.maxY);
+        c.size = std::max(c.size, r.size);
+        c.narrow = c.narrow || 0.3 * (band.maxY - band.minY) > r.maxX - r.minX;
+        c.read = true;
+    }
+    std::vector<Gap> gaps;
+    for (size_t i = 0; i < d.lines.size(); ++i) {
+        const std::u16string& line = d.lines[i];
+        for (size_t j = 0; j + 1 < line.size(); ++j) {
+            if (line[j] == u' ')
+                continue;
+            size_t k = j + 1;
+            const bool word = line[k] == u' ';
+            while (k < line.size() && line[k] == u' ')
+                ++k;
+            if (k == line.size())
+                break;
+            const Char &a = chars[i][j], &b = chars[i][k];
+            if (!a.read || !b.read)
+                continue;
+            const double s = std::max(1, std::max(a.size, b.size));
+            gaps.push_back({(b.minX - a.maxX) / s, word, a.narrow || b.narrow, line[j], line[k],
+                            (a.maxX - a.minX) / s, (b.maxX - b.minX) / s, s, i, a.maxY - a.minY,
+                            b.maxY - b.minY});
+        }
+    }
+    return gaps;
+}
+
+// Of the gaps between characters read in order (a longest common
+// subsequence of the texts without white space), the share of word gaps
+// and of letter gaps that the reading has white space in.
+struct Spacing {
+    double words = 0, letters = 0;
+};
+Spacing spacingOf(const std::u16string& read, const std::u16string& drawn)
+{
+    auto split = [](const std::u16string& s, std::u16string& chars, std::vector<char>& white) {
+        for (char16_t c : s) {
+            if (c >= u'！' && c <= u'～')
+                c = char16_t(c - 0xFEE0);
+            if (c == u' ' || c == u'　' || c == u'\n') {
+                if (!white.empty())
+                    white.back() = 1;
+                continue;
+            }
+            chars += c;
+            white.push_back(0);
+        }
+    };
+    std::u16string a, b;
+    std::vector<char> wa, wb;
+    split(read, a, wa);
+    split(drawn, b, wb);
+    std::vector<std::vector<uint16_t>> lcs(a.size() + 1, std::vector<uint16_t>(b.size() + 1));
+    for (size_t i = a.size(); i-- > 0;)
+        for (size_t j = b.size(); j-- > 0;)
+            lcs[i][j] = a[i] == b[j] ? uint16_t(lcs[i + 1][j + 1] + 1)
+                                     : std::max(lcs[i + 1][j], lcs[i][j + 1]);
+    std::vector<std::pair<size_t, size_t>> pairs;
+    for (size_t i = 0, j = 0; i < a.size() && j < b.size();) {
+        if (a[i] == b[j]) {
+            pairs.emplace_back(i++, j++);
+        } else if (lcs[i + 1][j] >= lcs[i][j + 1])
+            ++i;
+        else
+            ++j;
+    }
+    double words = 0, wordsSpaced = 0, letters = 0, lettersSpaced = 0;
+    for (size_t k = 0; k + 1 < pairs.size(); ++k) {
+        const auto [i, j] = pairs[k];
+        if (pairs[k + 1].first != i + 1 || pairs[k + 1].second != j + 1)
+            continue;
+        (wb[j] ? words : letters) += 1;
+        (wb[j] ? wordsSpaced : lettersSpaced) += wa[i] != 0;
+    }
+    return {words ? wordsSpaced / words : 0, letters ? lettersSpaced / letters : 0};
+}
+
+std::string toUtf8(const char16_t* text)
+{
+    std::string out;
+    (void)utf16ToUtf8(text, out);
+    std::replace(out.begin(), out.end(), ' ', '_');
+    return out;
+}
+
+double quantile(std::vector<double> v, double q)
+{
+    if (v.empty())
+        return -1;
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, size_t(q * double(v.size())))];
+}
+
+void BM_DrawingText(benchmark::State& state, const std::vector<std::u16string>* lines,
+                    const char16_t* face, double capitalMm, double dpi)
+{
+    openDefaultTraining();
+    const DrawnLines d = drawLines(*lines, face, emPixels(capitalMm, dpi));
+    const TextConvertFields f = userDefaults(dpi);
+    Picture picture = pictureOf(d.page);
+    const fs::path folder =
+        fs::temp_directory_path() / ("bench_recognition_" + std::to_string(getpid()));
+    fs::create_directories(folder);
+    const fs::path image = folder / "page.pbm", output = folder / "page";
+    writePbm(d.page, image);
+    setenv("OMP_THREAD_LIMIT", "1", 1);
+    double oursMs = 0;
+    for (auto _ : state) {
+        gRead.clear();
+        const auto start = std::chrono::steady_clock::now();
+        if (TextConvert(picture.get(), f) != 1)
+            state.SkipWithError("recognition failed");
+        oursMs +=
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count();
+    }
+    const std::string dpiText = std::to_string(int(dpi));
+    const ProcessResult r = runProcess(
+        {"tesseract", image.string(), output.string(), "--dpi", dpiText, "-l", "eng", "--psm", "6"},
+        {}, {folder / "out.log", folder / "err.log"});
+    std::ifstream in(output.string() + ".txt", std::ios::binary);
+    const std::string tesseract((std::istreambuf_iterator<char>(in)), {});
+    std::u16string ourText, rivalText;
+    (void)cp932ToUtf16(gRead, ourText, Unconvertible::Replace);
+    (void)utf8ToUtf16(tesseract, rivalText, Unconvertible::Replace);
+    const bool rivalRan = r.exitedWith(0);
+    state.counters["ours_ms"] = oursMs / double(std::max<int64_t>(state.iterations(), 1));
+    state.counters["ours_cer"] = 1 - accuracyOf(ourText, d.page.text);
+    state.counters["tesseract_cer"] = rivalRan ? 1 - accuracyOf(rivalText, d.page.text) : -1;
+    const Spacing ours = spacingOf(ourText, d.page.text);
+    state.counters["word_gaps_spaced"] = ours.words;
+    state.counters["letter_gaps_spaced"] = ours.letters;
+    if (rivalRan)
+        state.counters["tesseract_word_gaps_spaced"] = spacingOf(rivalText, d.page.text).words;
+
+    std::vector<double> letter, word, narrowLetter, narrowWord;
+    for (const Gap& g : measureGaps(d, f)) {
+        if (std::getenv("TM_BENCH_GAPS")) {
+            std::u16string pair{g.before, g.after};
+            std::string utf8;
+            (void)utf16ToUtf8(pair, utf8);
+            std::fprintf(stderr, "gap %s/%g/%g/%zu %d %s %d %.3f %.3f %.3f %.0f %.0f %.0f\n",
+                         toUtf8(face).c_str(), capitalMm, dpi, g.line, int(g.word), utf8.c_str(),
+                         int(g.narrow), g.ratio, g.widthBefore, g.widthAfter, g.size,
+                         g.heightBefore, g.heightAfter);
+        }
+        (g.word ? (g.narrow ? narrowWord : word) : (g.narrow ? narrowLetter : letter))
+            .push_back(g.ratio);
+    }
+    state.counters["letter_gap_max"] = quantile(letter, 1);
+    state.counters["letter_gap_p95"] = quantile(letter, 0.95);
+    state.counters["word_gap_min"] = quantile(word, 0);
+    state.counters["word_gap_p5"] = quantile(word, 0.05);
+    state.counters["narrow_letter_gap_max"] = quantile(narrowLetter, 1);
+    state.counters["narrow_word_gap_min"] = quantile(narrowWord, 0);
+    state.counters["word_gaps"] = double(word.size() + narrowWord.size());
+    if (std::getenv("TM_BENCH_READINGS"))
+        std::fprintf(stderr, "%s\n", gRead.c_str());
+    fs::remove_all(folder);
+}
+
+struct InstalledFace {
+    const char* name;
+    const char16_t* face;
+};
+const InstalledFace kInstalledFaces[] = {{"DejaVuSans", u"DejaVu Sans"},
+                                         {"DejaVuSansMono", u"DejaVu Sans Mono"},
+                                         {"LiberationSans", u"Liberation Sans"},
+                                         {"LiberationSerif", u"Liberation Serif"},
+                                         {"IPAGothic", kGothic},
+                                         {"IPAMincho", u"ＭＳ 明朝"}};
+
+void registerDrawingText(const char* set, const std::vector<std::u16string>* lines,
+                         std::initializer_list<double> sizes, std::initializer_list<double> dpis)
+{
+    for (const InstalledFace& f : kInstalledFaces)
+        for (const double mm : sizes)
+            for (const double dpi : dpis) {
+                const std::string name = std::string("BM_DrawingText/") + set + "/" + f.name + "/" +
+                                         std::to_string(int(std::lround(mm * 10))) + "/" +
+                                         std::to_string(int(dpi));
+                benchmark::RegisterBenchmark(name.c_str(), BM_DrawingText, lines, f.face, mm, dpi)
+                    ->Unit(benchmark::kMillisecond)
+                    ->Iterations(1);
+            }
+}
+
 const bool kPagesRegistered = [] {
     registerPages("trained", kTrainedFaces);
     registerPages("untrained", kUntrainedFaces);
+    registerDrawingText("tune", &kTuneLines, {3.0, 3.5}, {400});
+    registerDrawingText("check", &kCheckLines, {2.5, 3.0, 5.0}, {300, 400});
     return true;
 }();
 

@@ -394,11 +394,18 @@ void agreeWithNeighbours(const TextComponentList& components, std::vector<TextRe
 // faces. The nearest digit or letter read on each side along its line
 // (within twice its height, the undecided ones and the symbols aside)
 // decides when they agree or only one side has one: digits make a letter
-// the digit, letters make l, I or | the capital I beside capitals, else l.
-// A digit read stays one: R10 is a radius more often than a word.
+// the digit, letters make l, I, | or a square bracket (a serif I or 1 reads
+// as one) the capital I beside capitals, else l. A digit read stays one
+// unless letters stand right beside a 0 on both sides: R10 is a radius
+// more often than a word, but BOTH has an O. An O right beside a digit
+// (undecided ones included) is a zero.
+// Centres of neighbouring characters lie within this share of the height;
+// across a word gap they lie farther.
+constexpr double kBeside = 1.2;
+
 bool undecided(char c)
 {
-    return c && std::strchr("Oo0lI1|", c);
+    return c && std::strchr("Oo0lI1|[]", c);
 }
 
 void settleDigitsAndLetters(const TextComponentList& components, std::vector<TextResult>& results,
@@ -421,12 +428,13 @@ void settleDigitsAndLetters(const TextComponentList& components, std::vector<Tex
         const double h = std::max(r.height, 1);
         left.clear();
         right.clear();
+        // The nearest digit or letter on each side, undecided ones included.
+        Near nextLeft{HUGE_VAL, 0}, nextRight{HUGE_VAL, 0};
         for (size_t q = 0; q < results.size(); ++q) {
             const TextResult& n = results[q];
             const char c = n.label[0];
             if (q == k || n.orientation != r.orientation || n.label[1] ||
-                !std::isalnum(static_cast<unsigned char>(c)) || undecided(c) ||
-                components[q].points.empty())
+                !std::isalnum(static_cast<unsigned char>(c)) || components[q].points.empty())
                 continue;
             const Box b = boxOf(components[q].points);
             const TextPoint t =
@@ -434,7 +442,11 @@ void settleDigitsAndLetters(const TextComponentList& components, std::vector<Tex
             const double along = t.x - at.x;
             if (std::fabs(t.y - at.y) > 0.5 * h || std::fabs(along) > 2 * h)
                 continue;
-            (along < 0 ? left : right).push_back({std::fabs(along), c});
+            Near& next = along < 0 ? nextLeft : nextRight;
+            if (std::fabs(along) < next.along)
+                next = {std::fabs(along), c};
+            if (!undecided(c))
+                (along < 0 ? left : right).push_back({std::fabs(along), c});
         }
         int digits = 0, letters = 0, capitals = 0;
         for (const std::vector<Near>* side : {&left, &right}) {
@@ -448,15 +460,28 @@ void settleDigitsAndLetters(const TextComponentList& components, std::vector<Tex
             letters += std::isalpha(c) != 0;
             capitals += std::isupper(c) != 0;
         }
+        const bool round = std::strchr("Oo0", r.label[0]) != nullptr;
+        // A round one right beside a digit is a zero (R10, 40O), whatever
+        // stands further off.
+        auto digitBeside = [&](const Near& n) {
+            return n.along <= kBeside * h && std::isdigit(static_cast<unsigned char>(n.c));
+        };
+        if (round && (digitBeside(nextLeft) || digitBeside(nextRight))) {
+            r.label[0] = '0';
+            continue;
+        }
         if (digits != 0 && letters != 0)
             continue;
         if (digits == letters)
             continue;
-        const bool round = std::strchr("Oo0", r.label[0]) != nullptr;
         if (digits > letters)
             r.label[0] = round ? '0' : '1';
         else if (!round && !std::isdigit(static_cast<unsigned char>(r.label[0])))
             r.label[0] = 2 * capitals > letters ? 'I' : 'l';
+        else if (r.label[0] == '0' && letters == 2 && !undecided(nextLeft.c) &&
+                 !undecided(nextRight.c) && std::isalpha(static_cast<unsigned char>(nextLeft.c)) &&
+                 std::isalpha(static_cast<unsigned char>(nextRight.c)))
+            r.label[0] = 2 * capitals > letters ? 'O' : 'o';
     }
 }
 
@@ -499,6 +524,70 @@ void settleLetterCase(const TextComponentList& components, std::vector<TextResul
         const bool capital = r.height >= kCapitalShare * *quartile;
         const char c = r.label[0];
         r.label[0] = capital ? char(std::toupper(c)) : char(std::tolower(c));
+    }
+}
+
+// A character taken into a string: whether it starts one, the spaces
+// before it, and the gap to the character before it.
+struct Joined {
+    size_t result;
+    bool fresh;
+    int64_t spaces;
+    double gap; // along the text; negative where they overlap
+    int narrow; // of this one and the one before, how many are narrow
+};
+
+// Word gaps. The gap rule counts space units of a character size (the em
+// the classifier estimates), so with the space a character wide it writes
+// no space between words: the space of a proportional face is a third of
+// its em, and box to box a word gap is some 0.25 to 0.6 of it. Measured
+// over the box heights of their string (the median, which is the capital
+// height in drawing text and is measured rather than estimated), gaps of
+// drawing text in the faces the program has (DejaVu Sans and Sans Mono,
+// Liberation Sans and Serif, IPA Gothic and Mincho; 2.5 to 5 mm at 300
+// and 400 dpi) part into letter gaps of at most 0.42 of it (IPA's
+// half-width letters; 0.33 in the proportional faces) and word gaps of at
+// least 0.45. Beside a narrow character (1, I, the marks) the monospaced
+// faces leave up to 0.6 between letters and the proportional ones 0.53
+// between words; kNarrowWordGap lies between their most common values.
+// Between two narrow characters letters keep up to 0.6 and words at least
+// 0.68 apart.
+// A gap the rule gave no space that reaches kWordGap (kNarrowWordGap
+// beside a narrow character) times the space size is one space: the
+// default space size then writes one space per word gap, a larger one
+// fewer, and the rule's own spaces stand.
+constexpr double kWordGap = 0.43;
+constexpr double kNarrowWordGap = 0.55;
+constexpr double kNarrowPairWordGap = 0.65;
+
+void markWordGaps(std::vector<Joined>& joined, const std::vector<TextResult>& results,
+                  double spaceSize, int32_t maxSpaces)
+{
+    if (maxSpaces < 1)
+        return;
+    std::vector<double> heights;
+    for (size_t first = 0; first < joined.size();) {
+        size_t end = first + 1;
+        while (end < joined.size() && !joined[end].fresh)
+            ++end;
+        heights.clear();
+        for (size_t k = first; k < end; ++k) {
+            const TextResult& r = results[joined[k].result];
+            heights.push_back(r.maxY - r.minY);
+        }
+        const auto middle = heights.begin() + std::ptrdiff_t(heights.size() / 2);
+        std::nth_element(heights.begin(), middle, heights.end());
+        const double height = *middle;
+        for (size_t k = first + 1; k < end; ++k) {
+            Joined& j = joined[k];
+            const double least = (j.narrow == 2 ? kNarrowPairWordGap
+                                  : j.narrow    ? kNarrowWordGap
+                                                : kWordGap) *
+                                 spaceSize;
+            if (j.spaces == 0 && height > 0 && j.gap >= least * height)
+                j.spaces = 1;
+        }
+        first = end;
     }
 }
 
@@ -682,16 +771,25 @@ TextClassifyStatus TextClassify(const TextComponentList& components, const TextC
         return TextClassifyStatus::Done;
     };
 
-    std::vector<size_t> small;       // below the size limit
-    std::vector<size_t> unconfirmed; // read, and no user asked
+    // Every component is read before any is confirmed, so that the user is
+    // asked about what the line makes of it: a ring read as an o beside
+    // digits is offered as the degree sign, and the bar of a plus-minus
+    // sign read with its plus is not asked about at all.
+    std::vector<size_t> small; // below the size limit
+    std::vector<size_t> read;  // matched to a pattern
+    std::vector<std::unique_ptr<IcrPattern>> glyphs;
+    std::vector<IcrGlyphBox> boxes;
     try {
         results.assign(components.size(), TextResult{});
+        glyphs.resize(components.size());
+        boxes.resize(components.size());
         small.reserve(components.size());
-        unconfirmed.reserve(components.size());
+        read.reserve(components.size());
     } catch (const std::bad_alloc&) {
         rastReportError(19, kNoMemory);
         return TextClassifyStatus::Failed;
     }
+    std::vector<char> made(components.size(), 0), labelled(components.size(), 0);
     for (size_t i = 0; i < components.size(); ++i) {
         const TextComponent& c = components[i];
         TextResult& r = results[i];
@@ -700,7 +798,7 @@ TextClassifyStatus TextClassify(const TextComponentList& components, const TextC
             rastReportError(19, kNoMemory);
             return TextClassifyStatus::Failed;
         }
-        IcrGlyphBox box;
+        IcrGlyphBox& box = boxes[i];
         if (IcrMakeGlyph(c.points, f.minCharSize, f.maxCharSize, *glyph, box) ==
             IcrGlyphStatus::Rejected) {
             if (std::max(box.maxX - box.minX, box.maxY - box.minY) < f.minCharSize)
@@ -713,30 +811,45 @@ TextClassifyStatus TextClassify(const TextComponentList& components, const TextC
         r.orientation = m.orientation;
         r.size = m.size;
         r.height = heightFor(r.orientation, r.size, box);
-        bool asked = false;
-        if (const TextClassifyStatus s = confirm(c, r, box, std::move(glyph), asked);
-            s != TextClassifyStatus::Done)
-            return s;
-        if (!asked && r.label[0])
-            unconfirmed.push_back(i);
+        // Where nobody confirms characters, an unknown one is a question mark.
+        if (!r.label[0] && (!f.ptrVerifyFunction || f.wordflag))
+            r.label[0] = '?';
+        glyphs[i] = std::move(glyph);
+        made[i] = 1;
+        if (r.label[0]) {
+            read.push_back(i);
+            labelled[i] = 1;
+        }
     }
 
-    // Characters read turned among a line read upright, and the like.
+    // Characters read turned among a line read upright, and the like; then
+    // the small ones the classifier read by shape alone, placed by the
+    // characters read.
     try {
-        agreeWithNeighbours(components, results, unconfirmed, f);
-        settleDigitsAndLetters(components, results, unconfirmed);
-        settleLetterCase(components, results, unconfirmed);
+        agreeWithNeighbours(components, results, read, f);
+        settleDigitsAndLetters(components, results, read);
+        settleLetterCase(components, results, read);
+        TextPlaceMarks(components, results, read);
     } catch (const std::bad_alloc&) {
         rastReportError(19, kNoMemory);
         return TextClassifyStatus::Failed;
     }
 
-    // Marks too small to read on their own, and small ones the classifier
-    // read by shape alone, placed by the characters read.
+    for (size_t i = 0; i < components.size(); ++i) {
+        // A read component the line took into another character (the bar
+        // of a plus-minus sign, the upper dot of a colon) is none of its own.
+        if (!made[i] || (labelled[i] && !results[i].label[0]))
+            continue;
+        bool asked = false;
+        if (const TextClassifyStatus s =
+                confirm(components[i], results[i], boxes[i], std::move(glyphs[i]), asked);
+            s != TextClassifyStatus::Done)
+            return s;
+    }
+    // Marks too small to read on their own, placed by the characters as
+    // confirmed.
     try {
-        std::vector<size_t> candidates = small;
-        candidates.insert(candidates.end(), unconfirmed.begin(), unconfirmed.end());
-        TextPlaceMarks(components, results, candidates);
+        TextPlaceMarks(components, results, small);
     } catch (const std::bad_alloc&) {
         rastReportError(19, kNoMemory);
         return TextClassifyStatus::Failed;
@@ -872,21 +985,11 @@ TextClassifyStatus TextBuildStrings(int32_t theta, TextComponentList& components
         }
     }
 
-    // 4. Strings.
+    // 4. Strings: first which characters join which string and the spaces
+    // the gap rule gives, then the word gaps the rule leaves without one.
     const double h = f.spacesize <= 0 ? 1 : f.spacesize;
     const double g = std::max(0.0, std::trunc(f.char_alignment)) / 100;
-    struct Open {
-        std::string text;
-        std::vector<TextBox> boxes;
-        int64_t heightSum = 0, heightCount = 0;
-    };
-    std::vector<Open> strings;
-    auto close = [&] {
-        if (strings.empty())
-            return;
-        Open& s = strings.back();
-        pass.heights.push_back(s.heightCount ? double(s.heightSum / s.heightCount) : 0);
-    };
+    std::vector<Joined> joined;
     const TextResult* m = nullptr;
     double v = -100, lastW = -100;
     int64_t lastN = 0;
@@ -899,16 +1002,19 @@ TextClassifyStatus TextBuildStrings(int32_t theta, TextComponentList& components
             continue;
         bool fresh = m == nullptr;
         int64_t spaces = 0;
+        double gap = 0;
+        int narrowCount = 0;
         if (m) {
             double unit = v > 0 ? (2 * h + v) / 3 : h;
-            if (narrow(t) || narrow(*m))
+            narrowCount = int(narrow(t)) + int(narrow(*m));
+            if (narrowCount)
                 unit *= 1.9;
-            const double gap = std::fabs(t.minX - m->maxX);
+            gap = t.minX - m->maxX;
             const double s = std::max(1, std::max(t.size, m->size));
-            if (std::trunc(gap / (s * unit)) > f.maxSpaces) {
+            if (std::trunc(std::fabs(gap) / (s * unit)) > f.maxSpaces) {
                 fresh = true;
             } else {
-                lastW = gap / s;
+                lastW = std::fabs(gap) / s;
                 // A new string when no character taken before overlaps
                 // this one vertically, or one that does is not aligned.
                 bool any = false;
@@ -923,19 +1029,39 @@ TextClassifyStatus TextBuildStrings(int32_t theta, TextComponentList& components
             }
             if (!fresh) {
                 // Characters that overlap their predecessor get no space.
-                spaces = std::max<int64_t>(
-                    0, static_cast<int64_t>(std::trunc((t.minX - m->maxX) / (s * unit))));
+                spaces = std::max<int64_t>(0, static_cast<int64_t>(std::trunc(gap / (s * unit))));
                 lastN = spaces;
             }
         }
-        if (fresh) {
+        joined.push_back({order[position], fresh, spaces, gap, narrowCount});
+        v = lastN != 0 ? -100 : lastW;
+        bands.add(order[position]);
+        m = &t;
+    }
+    markWordGaps(joined, results, h, f.maxSpaces);
+
+    struct Open {
+        std::string text;
+        std::vector<TextBox> boxes;
+        int64_t heightSum = 0, heightCount = 0;
+    };
+    std::vector<Open> strings;
+    auto close = [&] {
+        if (strings.empty())
+            return;
+        Open& s = strings.back();
+        pass.heights.push_back(s.heightCount ? double(s.heightSum / s.heightCount) : 0);
+    };
+    for (const Joined& j : joined) {
+        const TextResult& t = results[j.result];
+        if (j.fresh) {
             close();
             strings.emplace_back();
             pass.positions.push_back(t.anchorX);
             pass.positions.push_back(t.anchorY);
         }
         Open& s = strings.back();
-        for (int64_t k = 0; k < spaces; ++k) {
+        for (int64_t k = 0; k < j.spaces; ++k) {
             s.text.push_back(' ');
             s.boxes.push_back(boxOfResult(t));
             s.heightSum += t.height;
@@ -947,9 +1073,6 @@ TextClassifyStatus TextBuildStrings(int32_t theta, TextComponentList& components
             s.heightSum += t.height;
             ++s.heightCount;
         }
-        v = lastN != 0 ? -100 : lastW;
-        bands.add(order[position]);
-        m = &t;
     }
     close();
 

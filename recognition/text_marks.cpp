@@ -26,6 +26,7 @@ constexpr double kElongated = 1.8;
 constexpr char kDegree[] = "\x81\x8b";    // code page 932
 constexpr char kPlusMinus[] = "\x81\x7d"; // ±
 constexpr char kLongVowel[] = "\x81\x5b"; // ー
+constexpr char kTimes[] = "\x81\x7e";     // ×
 
 bool isBar(const char* label)
 {
@@ -286,16 +287,24 @@ void TextPlaceMarks(const TextComponentList& components, std::vector<TextResult>
             continue;
         for (const size_t q : read) {
             TextResult& plus = results[q];
-            if (q == k || plus.orientation != bar.orientation ||
-                (std::strcmp(plus.label, "+") != 0 && std::strcmp(plus.label, kPlusMinus) != 0))
+            // A plus is a × turned by an eighth, and may be read so.
+            const bool eighth = std::strcmp(plus.label, kTimes) == 0 &&
+                                ((plus.orientation - bar.orientation) % 90 + 90) % 90 == 45;
+            if (q == k || (plus.orientation != bar.orientation && !eighth) ||
+                (std::strcmp(plus.label, "+") != 0 && std::strcmp(plus.label, kPlusMinus) != 0 &&
+                 !eighth))
                 continue;
-            const Extent& p = extentIn(plus.orientation, q);
-            const Extent& b = extentIn(plus.orientation, k);
+            const Extent& p = extentIn(bar.orientation, q);
+            const Extent& b = extentIn(bar.orientation, k);
             const double overlap = std::min(p.maxX, b.maxX) - std::max(p.minX, b.minX) + 1;
             if (overlap < 0.6 * std::min(p.width(), b.width()) || b.height() > 0.3 * p.height() ||
                 b.minY < p.maxY - 0.2 * p.height() || b.minY - p.maxY > 0.6 * p.height())
                 continue;
             setLabel(plus, kPlusMinus);
+            if (eighth) {
+                plus.orientation = bar.orientation;
+                plus.height = std::max(1, static_cast<int32_t>(p.maxY - p.minY));
+            }
             std::memset(bar.label, 0, sizeof bar.label);
             break;
         }

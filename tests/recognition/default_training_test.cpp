@@ -19,7 +19,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 
@@ -282,5 +284,151 @@ TEST_F(DefaultTraining, ReadsTitleBlockWordsInTheLearnedFaces)
             readText(drawText(text, c.face, c.pixels, 0), 0, userDefaults(200));
         EXPECT_LE(editDistance(got, withoutSpaces(text)), c.mostErrors)
             << toUtf8(c.face) << " " << c.pixels << " px: " << toUtf8(got);
+    }
+}
+
+namespace {
+
+// The faces the program is installed with.
+const char16_t* const kInstalledFaces[] = {
+    u"DejaVu Sans", u"DejaVu Sans Mono", u"Liberation Sans", u"Liberation Serif", kGothic, kMincho};
+
+// Em pixels of capitals `mm` high at `dpi` (capitals are about 0.72 of the
+// em).
+int32_t emOf(double mm, double dpi)
+{
+    return int32_t(std::lround(mm / 0.72 * dpi / 25.4));
+}
+
+// What the upright pass read, spaces kept, strings one space apart.
+std::u16string readWithSpaces(const BitModel& picture, TextConvertFields f)
+{
+    PictureHandle handle(pictureFromModel(picture));
+    passes().clear();
+    std::u16string read;
+    f.callback = [](int32_t count, char** strings, double*, double*, int32_t orientation, int32_t) {
+        for (int32_t i = 0; i < count; ++i)
+            passes()[orientation] += std::string(i ? " " : "") + strings[i];
+        return int32_t{0};
+    };
+    EXPECT_EQ(TextConvert(handle.get(), f), 1);
+    return utf16(passes()[0]);
+}
+
+size_t spacesIn(const std::u16string& s)
+{
+    return size_t(std::count(s.begin(), s.end(), u' '));
+}
+
+// Every answer of the user: the label as offered, learned.
+int32_t acceptAsOffered(int32_t, char*, int32_t, double*, double*, int32_t, IcrDrawFunction,
+                        IcrDrawFunction, int32_t* train)
+{
+    *train = 1;
+    return 1;
+}
+
+std::vector<std::string> gOffered;
+int32_t recordOffered(int32_t mode, char* label, int32_t labelSize, double* size,
+                      double* orientation, int32_t confidence, IcrDrawFunction context,
+                      IcrDrawFunction shape, int32_t* train)
+{
+    gOffered.emplace_back(label, strnlen(label, size_t(labelSize)));
+    return acceptAsOffered(mode, label, labelSize, size, orientation, confidence, context, shape,
+                           train);
+}
+
+} // namespace
+
+// Dimension strings and notes read with the user's defaults: one space
+// per word gap and none inside a word, in every installed face at the
+// lettering heights of drawings scanned at 300 and 400 dpi. Spaces put
+// where the text has them add nothing to the distance beyond the
+// characters misread.
+TEST_F(DefaultTraining, ReadsOneSpacePerWordGap)
+{
+    const std::vector<std::u16string> texts = {u"M10x1.5 DEPTH 20 R12.5", u"DRILL 4 HOLES EQ SP",
+                                               u"SCALE 1:5 A2", u"WELD ALL AROUND 6"};
+    size_t wrong = 0, gaps = 0;
+    for (const char16_t* face : kInstalledFaces)
+        for (const double dpi : {300.0, 400.0})
+            for (const double mm : {2.5, 3.5, 5.0})
+                for (const std::u16string& text : texts) {
+                    const std::u16string got =
+                        readWithSpaces(drawText(text, face, emOf(mm, dpi), 0), userDefaults(dpi));
+                    gaps += spacesIn(text);
+                    const bool right = spacesIn(got) == spacesIn(text) &&
+                                       editDistance(got, text) ==
+                                           editDistance(withoutSpaces(got), withoutSpaces(text));
+                    wrong += !right;
+                    if (!right)
+                        std::cout << toUtf8(face) << " " << mm << " mm " << dpi
+                                  << " dpi: " << toUtf8(text) << " -> " << toUtf8(got) << "\n";
+                }
+    std::cout << wrong << " of " << gaps << " word gaps' texts spaced wrongly\n";
+    EXPECT_LE(wrong, 3u);
+}
+
+// A plus-minus sign is one character, its bar none of its own, and a ring
+// raised after digits a degree sign, also where the user confirms every
+// character: what is offered is what the line reads.
+TEST_F(DefaultTraining, OffersPlusMinusAndDegreeSignsAsTheLineReadsThem)
+{
+    const std::vector<std::u16string> texts = {u"φ25 ±0.05 45°", u"TOL ±0.1 30°"};
+    for (const char16_t* face : kInstalledFaces)
+        for (const double dpi : {300.0, 400.0})
+            for (const double mm : {2.5, 3.5}) {
+                SCOPED_TRACE(toUtf8(face) + " " + std::to_string(mm) + " mm " +
+                             std::to_string(int(dpi)) + " dpi");
+                for (const std::u16string& text : texts) {
+                    TextConvertFields f = userDefaults(dpi);
+                    f.recogthresh = 100;
+                    f.ptrVerifyFunction = recordOffered;
+                    gOffered.clear();
+                    const std::u16string got =
+                        readText(drawText(text, face, emOf(mm, dpi), 0), 0, f);
+                    EXPECT_EQ(toUtf8(marksOf(got)), toUtf8(marksOf(text)))
+                        << toUtf8(text) << " -> " << toUtf8(got);
+                    // Every character drawn is offered once: the bar of the
+                    // sign is not offered.
+                    EXPECT_EQ(gOffered.size(), withoutSpaces(text).size())
+                        << toUtf8(text) << " -> " << toUtf8(got);
+                    IcrReleaseAll();
+                    id_ = openAsTheProgram(file(), &patterns_);
+                }
+            }
+}
+
+// A small page of drawing text at 3 mm and 400 dpi in each installed face:
+// the character error rate (spaces aside) stays under a floor per face.
+// Tesseract reads such a page at 1 to 4 percent (bench_recognition,
+// BM_DrawingText).
+TEST_F(DefaultTraining, ReadsAPageOfDrawingTextInEveryInstalledFace)
+{
+    const std::vector<std::u16string> page = {
+        u"M8x1.25 DEPTH 16",    u"2-φ5.5 THRU R4",  u"CHAMFER C1 ±0.1 45°", u"SCALE 1:10 REV. C",
+        u"MATERIAL S45C QTY 4", u"DATE 2025.06.30", u"NOTE: BREAK EDGES",   u"FINISH Ra 1.6"};
+    struct Floor {
+        const char16_t* face;
+        double mostErrors; // share of the drawn characters
+    };
+    const Floor floors[] = {{u"DejaVu Sans", 0.03},
+                            {u"DejaVu Sans Mono", 0.05},
+                            {u"Liberation Sans", 0.03},
+                            {u"Liberation Serif", 0.05},
+                            {kGothic, 0.03},
+                            {kMincho, 0.05}};
+    for (const Floor& floor : floors) {
+        Tally tally;
+        for (const std::u16string& line : page) {
+            const std::u16string got =
+                readText(drawText(line, floor.face, emOf(3, 400), 0), 0, userDefaults(400));
+            tally.add(got, line);
+            if (got != withoutSpaces(line))
+                std::cout << toUtf8(floor.face) << ": " << toUtf8(line) << " -> " << toUtf8(got)
+                          << "\n";
+        }
+        std::cout << toUtf8(floor.face) << ": error rate " << 1 - tally.accuracy() << "\n";
+        EXPECT_LE(1 - tally.accuracy(), floor.mostErrors) << toUtf8(floor.face);
     }
 }

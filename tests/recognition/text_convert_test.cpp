@@ -155,9 +155,20 @@ TEST(TextStrings, GapsBecomeSpacesOrNewStrings)
     } cases[] = {
         {"gap 1.5", {{"A", 0, 0, 8, 10, 10}, {"B", 23, 0, 31, 10, 10}}, {"A B"}},
         {"gap 2.5", {{"A", 0, 0, 8, 10, 10}, {"B", 33, 0, 41, 10, 10}}, {"A", "B"}},
-        {"gap 0.9", {{"A", 0, 0, 8, 10, 10}, {"B", 17, 0, 25, 10, 10}}, {"AB"}},
-        {"narrow", {{"A", 0, 0, 8, 10, 10}, {"l", 23, 0, 25, 10, 10}}, {"Al"}},
-        {"narrow before", {{"l", 0, 0, 2, 10, 10}, {"A", 17, 0, 25, 10, 10}}, {"lA"}},
+        // Below one space unit: a word gap (at least 0.43 of the string's
+        // box height, here 10) is one space, a letter gap none.
+        {"gap 0.9", {{"A", 0, 0, 8, 10, 10}, {"B", 17, 0, 25, 10, 10}}, {"A B"}},
+        {"gap 0.45", {{"A", 0, 0, 8, 10, 10}, {"B", 12.5, 0, 20.5, 10, 10}}, {"A B"}},
+        {"gap 0.4", {{"A", 0, 0, 8, 10, 10}, {"B", 12, 0, 20, 10, 10}}, {"AB"}},
+        {"word gap of a string",
+         {{"A", 0, 0, 8, 20, 10}, {"B", 10, 5, 18, 15, 10}, {"C", 23, 5, 31, 15, 10}},
+         {"AB C"}},
+        // Beside a narrow character a word gap is 0.55 of the height, and
+        // the space unit is 1.9 times wider: 2.5 units are one space.
+        {"narrow", {{"A", 0, 0, 8, 10, 10}, {"l", 33, 0, 35, 10, 10}}, {"A l"}},
+        {"narrow before", {{"l", 0, 0, 2, 10, 10}, {"A", 27, 0, 35, 10, 10}}, {"l A"}},
+        {"narrow word gap", {{"A", 0, 0, 8, 10, 10}, {"l", 13.6, 0, 15.6, 10, 10}}, {"A l"}},
+        {"narrow letter gap", {{"A", 0, 0, 8, 10, 10}, {"l", 13, 0, 15, 10, 10}}, {"Al"}},
         {"overlapping", {{"A", 0, 0, 8, 10, 10}, {"W", -7, 0, 20, 10, 10}}, {"AW"}},
         {"half overlap", {{"A", 0, 0, 8, 10, 10}, {"B", 10, 5, 18, 15, 10}}, {"AB"}},
         {"two rows",
@@ -177,10 +188,19 @@ TEST(TextStrings, GapsBecomeSpacesOrNewStrings)
         EXPECT_EQ(pass.positions.size(), 2 * pass.strings.size()) << c.what;
     }
     // Alignment: half the height overlaps; above 50 percent it splits.
+    const Case& halfOverlap = cases[11];
+    ASSERT_STREQ(halfOverlap.what, "half overlap");
     f.char_alignment = 50.9; // the fraction is dropped
-    EXPECT_EQ(build(cases[6].chars, f).strings, (std::vector<std::string>{"AB"}));
+    EXPECT_EQ(build(halfOverlap.chars, f).strings, (std::vector<std::string>{"AB"}));
     f.char_alignment = 51;
-    EXPECT_EQ(build(cases[6].chars, f).strings, (std::vector<std::string>{"A", "B"}));
+    EXPECT_EQ(build(halfOverlap.chars, f).strings, (std::vector<std::string>{"A", "B"}));
+    // A larger space size asks for wider word gaps.
+    f.spacesize = 2.5;
+    EXPECT_EQ(build(cases[2].chars, f).strings, (std::vector<std::string>{"AB"}));
+    f.spacesize = 1;
+    // Without spaces allowed a word gap is none.
+    f.maxSpaces = 0;
+    EXPECT_EQ(build(cases[2].chars, f).strings, (std::vector<std::string>{"AB"}));
     // Two spaces allowed.
     f.maxSpaces = 2;
     EXPECT_EQ(build(cases[1].chars, f).strings, (std::vector<std::string>{"A  B"}));
@@ -226,24 +246,36 @@ ModelPass modelStrings(const std::vector<Placed>& chars, const TextConvertFields
     const double h = f.spacesize <= 0 ? 1 : f.spacesize, g = f.char_alignment / 100;
     auto narrowOne = [](const Placed& p) { return 0.3 * (p.maxY - p.minY) > p.maxX - p.minX; };
     auto taken = [](const Placed& p) { return p.orientation == 0 && p.label[0] != 0; };
+    // Each string's characters with the spaces the unit rule gives them.
+    struct Item {
+        const Placed* p;
+        int64_t spaces;
+        double gap;
+        bool narrow;
+    };
+    std::vector<std::vector<Item>> strings;
     const Placed* m = nullptr;
     double v = -100, w = -100;
-    int64_t lastN = 0, sum = 0, count = 0;
+    int64_t lastN = 0;
     for (size_t i = 0; i < n; ++i) {
         const Placed& t = at(i);
         if (!taken(t))
             continue;
         bool fresh = !m;
         int64_t spaces = 0;
+        double gap = 0;
+        bool narrowPair = false;
         if (m) {
             double unit = v > 0 ? (2 * h + v) / 3 : h;
-            if (narrowOne(t) || narrowOne(*m))
+            narrowPair = narrowOne(t) || narrowOne(*m);
+            if (narrowPair)
                 unit *= 1.9;
-            const double gap = std::fabs(t.minX - m->maxX), s = std::max(t.size, m->size);
-            if (std::trunc(gap / (s * unit)) > f.maxSpaces) {
+            gap = t.minX - m->maxX;
+            const double s = std::max(t.size, m->size);
+            if (std::trunc(std::fabs(gap) / (s * unit)) > f.maxSpaces) {
                 fresh = true;
             } else {
-                w = gap / s;
+                w = std::fabs(gap) / s;
                 bool any = false;
                 for (size_t k = 0; k < i && !fresh; ++k) {
                     const Placed& q = at(k);
@@ -257,25 +289,41 @@ ModelPass modelStrings(const std::vector<Placed>& chars, const TextConvertFields
                 fresh = fresh || !any;
             }
             if (!fresh)
-                lastN = spaces = std::max<int64_t>(0, int64_t((t.minX - m->maxX) / (s * unit)));
+                lastN = spaces = std::max<int64_t>(0, int64_t(gap / (s * unit)));
         }
         if (fresh) {
-            if (!out.strings.empty())
-                out.heights.push_back(double(sum / count));
-            out.strings.emplace_back();
+            strings.emplace_back();
             out.positions.push_back(t.minX);
             out.positions.push_back(t.maxY);
-            sum = count = 0;
         }
-        const auto height = int64_t(t.maxY - t.minY);
-        out.strings.back() += std::string(size_t(spaces), ' ') + t.label;
-        sum += height * (spaces + int64_t(std::strlen(t.label)));
-        count += spaces + int64_t(std::strlen(t.label));
+        strings.back().push_back({&t, spaces, gap, narrowPair});
         v = lastN != 0 ? -100 : w;
         m = &t;
     }
-    if (!out.strings.empty())
+    // A gap without a space that reaches 0.43 of the string's middle box
+    // height (0.55 beside a narrow character) times the space size is a
+    // word gap.
+    for (std::vector<Item>& items : strings) {
+        std::vector<double> heights;
+        for (const Item& it : items)
+            heights.push_back(it.p->maxY - it.p->minY);
+        std::sort(heights.begin(), heights.end());
+        const double middle = heights[heights.size() / 2];
+        std::string text;
+        int64_t sum = 0, count = 0;
+        for (size_t k = 0; k < items.size(); ++k) {
+            Item& it = items[k];
+            if (k > 0 && it.spaces == 0 && f.maxSpaces >= 1 && middle > 0 &&
+                it.gap >= (it.narrow ? 0.55 : 0.43) * h * middle)
+                it.spaces = 1;
+            const auto height = int64_t(it.p->maxY - it.p->minY);
+            text += std::string(size_t(it.spaces), ' ') + it.p->label;
+            sum += height * (it.spaces + int64_t(std::strlen(it.p->label)));
+            count += it.spaces + int64_t(std::strlen(it.p->label));
+        }
+        out.strings.push_back(text);
         out.heights.push_back(double(sum / count));
+    }
     return out;
 }
 
@@ -574,10 +622,11 @@ TEST_F(TextConvertTest, SmallMarksOnALineAreReadInPlace)
 // characters it sits by; a drop leaves it out.
 TEST_F(TextConvertTest, SmallMarksAreConfirmed)
 {
+    // Two digits with a decimal point between them, 4 pixels from each.
     BitModel m(30, 60);
     for (uint32_t k = 0; k < 2; ++k)
         for (uint32_t y = 5; y <= 15; ++y)
-            for (uint32_t x = 5 + 20 * k; x <= 12 + 20 * k; ++x)
+            for (uint32_t x = 5 + 16 * k; x <= 12 + 16 * k; ++x)
                 m.at(x, y) = 1;
     m.at(16, 14) = m.at(17, 14) = m.at(16, 15) = m.at(17, 15) = 1;
     PictureHandle picture(pictureFromModel(m));

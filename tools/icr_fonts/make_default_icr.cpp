@@ -65,6 +65,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -90,6 +91,13 @@ const Face kFaces[] = {
 // Character heights in pixels. Glyphs are normalised, so sizes matter
 // through the stroke weight and the pen that thickens small characters.
 const int32_t kSizes[] = {14, 20, 28, 40};
+// The digits, letters and symbols also at the ems of drawing lettering
+// scanned at 300 and 400 dpi (2.5 to 5 mm capitals are 41 to 111 pixel
+// ems): faces change there, the IPA faces most (their small sizes are
+// drawn from bitmaps of their own, with other proportions and weights).
+// Upright only: turned, the digits that read alike upside down (0, 6, 8,
+// 9) would win a turned reading of a whole dimension as often as not.
+const int32_t kAllSizes[] = {14, 20, 28, 40, 56, 80, 112};
 const int16_t kOrientations[] = {0, 45, 90, 135, 180, 225, 270, 315};
 // A largest component holding less of the character's pixels, or spanning
 // less of its width or height, is not learned.
@@ -294,8 +302,15 @@ int main(int argc, char** argv)
                              unsigned(c));
                 return 1;
             }
-            for (const int32_t pixels : kSizes)
-                for (const int16_t angle : kOrientations) {
+            const bool latinCharacter = latin.find(c) != std::u16string::npos;
+            const int16_t upright[] = {0};
+            for (const int32_t pixels : kAllSizes) {
+                const bool extra =
+                    std::find(std::begin(kSizes), std::end(kSizes), pixels) == std::end(kSizes);
+                if (extra && !latinCharacter)
+                    continue;
+                for (const int16_t angle : extra ? std::span<const int16_t>(upright)
+                                                 : std::span<const int16_t>(kOrientations)) {
                     std::unique_ptr<IcrPattern> glyph;
                     const Drawn drawn = glyphOf(c, face.name, pixels, angle, glyph);
                     fragmented += drawn == Drawn::Fragmented;
@@ -304,6 +319,7 @@ int main(int argc, char** argv)
                     patterns.push_back(
                         {std::move(glyph), label, pixels, int16_t(angle == 0 ? 360 : angle)});
                 }
+            }
         }
     }
     for (auto p = patterns.rbegin(); p != patterns.rend(); ++p)
