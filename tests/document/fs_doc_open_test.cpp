@@ -25,6 +25,7 @@
 #include "platform/text.h"
 #include "raster/edit/redit_state.h"
 #include "raster/io/rast_file.h"
+#include "raster/io/tileio.h"
 #include "raster/picture/toolbox_memory.h"
 #include "tests/document/fs_doc_object_support.h"
 #include "tests/support/address_limit.h"
@@ -1564,6 +1565,12 @@ TEST_F(FsDocOpenPdf, TheLayerFileNamesTheLayers)
     EXPECT_EQ(next.LayerName(0), u"LAYER1");
     EXPECT_EQ(leftInTmp(), std::vector<std::string>{kPdfLayerFileName});
 }
+
+// The scaled import's bound is the open's: the largest sheet at the
+// highest resolution.
+static_assert(TILEIO_SCALE_MAX_LONG_SIDE == uint32_t((kMaxSheetLong + 0.5) * kMaxSheetDpi / 25.4));
+static_assert(TILEIO_SCALE_MAX_SHORT_SIDE ==
+              uint32_t((kMaxSheetShort + 0.5) * kMaxSheetDpi / 25.4));
 
 // A scan opened beside a fresh document and closed again gives back what
 // the raster engine's layer table took for it: after the first rounds the

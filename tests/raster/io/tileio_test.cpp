@@ -16,7 +16,6 @@
 #include <map>
 #include <sstream>
 
-#include "document/doc_open.h"
 #include "platform/heap.h"
 #include "raster/io/rast_file.h"
 #include "raster/io/tileio.h"
@@ -1352,11 +1351,6 @@ TEST_F(TileioTest, ScaledImportsStayWithinTheLargestSheet)
         EXPECT_EQ(p->rows, c.wantRows);
         EXPECT_EQ(p->columns, c.wantColumns);
     }
-    // The bound is the open's: the largest sheet at the highest resolution.
-    static_assert(TILEIO_SCALE_MAX_LONG_SIDE ==
-                  uint32_t((kMaxSheetLong + 0.5) * kMaxSheetDpi / 25.4));
-    static_assert(TILEIO_SCALE_MAX_SHORT_SIDE ==
-                  uint32_t((kMaxSheetShort + 0.5) * kMaxSheetDpi / 25.4));
 }
 
 // An A0 sheet at 400 dpi (840 x 1188 mm) in which no tile is uniform: every
