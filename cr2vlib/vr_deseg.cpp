@@ -8,12 +8,14 @@
 #include "cr2vlib/vr_error.h"
 #include "cr2vlib/vr_loops.h"
 #include "cr2vlib/vr_quad.h"
+#include "platform/math_constants.h"
 #include "raster/picture/toolbox_memory.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <unordered_set>
+#include <utility>
 
 namespace {
 
@@ -693,15 +695,30 @@ void vrPromoteFlatArcs()
     V_Iterate_begin(1u << V_FLAT_ARC, 1);
     while (V_record* arc = V_Iterate_next()) {
         const VrPoint centre{arc->link.centreX, arc->link.centreY};
+        // A flat arc is the short arc along its nearly straight run, but a
+        // join's refitted circle may lie on either side of the ends it
+        // took: read it from its end to its start the short way round, as
+        // every arc runs, so that it never becomes the rest of its circle.
+        const bool reversed = vrSweepAngle(centre, vrStartOf(arc), vrEndOf(arc)) > kPiFloat;
+        V_record* const from = reversed ? arc->link.endJunction : arc->link.startJunction;
+        V_record* const to = reversed ? arc->link.startJunction : arc->link.endJunction;
         int32_t startAngle = 0, endAngle = 0;
-        if (!vrNeighbourLineAngles(arc->link.startJunction, centre, &startAngle) ||
-            !vrNeighbourLineAngles(arc->link.endJunction, centre, &endAngle))
+        if (!vrNeighbourLineAngles(from, centre, &startAngle) ||
+            !vrNeighbourLineAngles(to, centre, &endAngle))
             continue;
         int64_t turn = static_cast<int64_t>(endAngle) - startAngle;
         if (turn < 0)
             turn += kFullTurn;
-        if (turn >= low && turn <= high)
-            V_Change_type(arc, V_ARC);
+        if (turn < low || turn > high)
+            continue;
+        if (reversed) {
+            int32_t sx = 0, sy = 0, ex = 0, ey = 0;
+            V_Get_ends(arc, &sx, &sy, &ex, &ey);
+            std::swap(arc->link.startJunction, arc->link.endJunction);
+            V_Set_start(arc, ex, ey);
+            V_Set_end(arc, sx, sy);
+        }
+        V_Change_type(arc, V_ARC);
     }
     V_Iterate_end();
 }

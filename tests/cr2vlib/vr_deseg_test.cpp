@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <vector>
 
 namespace {
@@ -352,6 +353,46 @@ TEST_F(VrDeseg, FlatArcBetweenPerpendicularLinesIsPromoted)
         expectConsistent();
         EXPECT_EQ(handle->postProcessing[1], 1);
         EXPECT_EQ(V_Get_type(flat), c.promoted ? V_ARC : V_FLAT_ARC);
+    }
+}
+
+// A flat arc whose circle lies on the far side of its ends (a join's
+// refit leaves it so) between two lines: read the short way round, from
+// its end to its start, it is a fillet when the lines turn by 90 degrees
+// that way, and an arc made of it runs that short way (else it would be
+// the rest of its circle).
+TEST_F(VrDeseg, PromotedFlatArcRunsTheShortWay)
+{
+    struct Case {
+        VrPoint startFar, endFar;
+        bool promoted;
+    };
+    const Case cases[] = {
+        {{200, 100}, {50, 250}, true},   // tangent lines: up from the start, left from the end
+        {{300, 200}, {150, 350}, false}, // they turn by 270 degrees the short way
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.endFar.x);
+        TearDown();
+        SetUp();
+        // Centre (150, 200), radius 50: from (200, 200) at 0 to (150, 250)
+        // at 90 degrees (y down).
+        V_record* a = node(200, 200);
+        V_record* b = node(150, 250);
+        V_record* flat = arc(a, b, {150, 200}, 50, 0, 1.5707963267948966, V_FLAT_ARC);
+        line(a, blob(c.startFar.x, c.startFar.y), {200, 200}, c.startFar);
+        line(b, blob(c.endFar.x, c.endFar.y), {150, 250}, c.endFar);
+        vrCadPromoteFillets(handle);
+        expectConsistent();
+        EXPECT_EQ(V_Get_type(flat), c.promoted ? V_ARC : V_FLAT_ARC);
+        if (V_Get_type(flat) != V_ARC)
+            continue;
+        const double e = std::atan2(flat->link.endY - 200.0, flat->link.endX - 150.0);
+        double sweep = std::atan2(flat->link.startY - 200.0, flat->link.startX - 150.0) - e;
+        sweep -= 2 * std::numbers::pi * std::floor(sweep / (2 * std::numbers::pi));
+        EXPECT_NEAR(sweep, std::numbers::pi / 2, 1e-6);
+        EXPECT_EQ(flat->link.startJunction, b);
+        EXPECT_EQ(flat->link.endJunction, a);
     }
 }
 
