@@ -274,13 +274,14 @@ void CFscApp::onFilePrint()
         view.printOffsetX = offsetX;
         view.printOffsetY = offsetY;
     }
-    const bool printed = PrintView(view, printer);
+    const PrintResult printed = PrintView(view, printer);
     if (viewApp().actualSize) {
         view.printOffsetX = 0;
         view.printOffsetY = 0;
     }
-    if (!printed)
-        (void)ui().messageBox(kPrintFailed, u"", MessageButtons::Ok, MessageIcon::Error);
+    if (printed != PrintResult::Printed)
+        (void)ui().messageBox(printed == PrintResult::NotWritten ? kPrintNotWritten : kPrintFailed,
+                              u"", MessageButtons::Ok, MessageIcon::Error);
 }
 
 // The preview shows the page as it prints, never in bands. Fitted to the
@@ -312,12 +313,14 @@ void CFscApp::onFilePrintPreview()
         QPrintPreviewDialog dialog(&printer, &frame_);
         dialog.setWindowTitle(toQString(kPrintPreviewTitle));
         dialog.resize(frame_.size() * 9 / 10);
-        QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
-                         [&view](QPrinter* target) {
-                             if (!PrintView(view, *target))
-                                 (void)ui().messageBox(kPrintFailed, u"", MessageButtons::Ok,
-                                                       MessageIcon::Error);
-                         });
+        QObject::connect(
+            &dialog, &QPrintPreviewDialog::paintRequested, &dialog, [&view](QPrinter* target) {
+                const PrintResult printed = PrintView(view, *target);
+                if (printed != PrintResult::Printed)
+                    (void)ui().messageBox(printed == PrintResult::NotWritten ? kPrintNotWritten
+                                                                             : kPrintFailed,
+                                          u"", MessageButtons::Ok, MessageIcon::Error);
+            });
         runPrintPreview(dialog);
     }
     view.preview = 0;

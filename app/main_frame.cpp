@@ -636,10 +636,13 @@ bool CMainFrame::OnClose()
 void CMainFrame::stopRecognizerTraining()
 {
     RasterRecognizerCommands raster;
-    for (const std::filesystem::path& file :
-         StopRecognizerTraining(recognizer ? *recognizer : raster, TrainingFiles()))
+    const std::vector<std::filesystem::path> unsaved =
+        StopRecognizerTraining(recognizer ? *recognizer : raster, TrainingFiles());
+    for (const std::filesystem::path& file : unsaved)
         std::fprintf(stderr, "Tessmarline: the recognizer's training could not be saved in %s\n",
                      file.c_str());
+    // The window is still up: the user hears of it before the program ends.
+    TellUnsavedTrainingFiles(unsaved);
 }
 
 bool CMainFrame::SaveAllModified()

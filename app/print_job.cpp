@@ -2,16 +2,23 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
 
+#include <QIODevice>
 #include <QPageLayout>
 #include <QPageSize>
+#include <QPaintEngine>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPrinter>
 #include <QTransform>
 
 #include "document/fs_doc.h"
 #include "document/fs_view.h"
 #include "environment/paper_sizes.h"
+#include "platform/file.h"
 #include "platform/qt_painter_dc.h"
 #include "platform/qt_raster_dc.h"
 #include "platform/recording_dc.h"
@@ -31,6 +38,81 @@ public:
         setPrinting(true);
     }
 };
+
+// The PDF engine's output device: every byte through a C file, and a
+// write that does not take them all remembered, since the engine itself
+// never looks at what its writes return.
+class CheckedFileDevice : public QIODevice {
+public:
+    explicit CheckedFileDevice(FILE* file) : file_(file) {}
+    bool isSequential() const override { return true; }
+    bool failed() const { return failed_; }
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* data, qint64 size) override
+    {
+        if (failed_ || std::fwrite(data, 1, size_t(size), file_) != size_t(size)) {
+            failed_ = true;
+            return -1;
+        }
+        return size;
+    }
+
+private:
+    FILE* file_;
+    bool failed_ = false;
+};
+
+// The page drawn on `device`, at the printer's resolution and layout.
+bool drawOn(CFsView& view, QPagedPaintDevice& device, const QPrinter& printer, int32_t deviceDpi)
+{
+    const int32_t dpi = PrintResolution(view, printer);
+    const DeviceCaps page = PrinterPageCaps(printer.pageLayout(), dpi);
+    QPainter painter;
+    if (!painter.begin(&device))
+        return false;
+    const double k = double(deviceDpi) / dpi;
+    DrawPrintPage(view, painter, page, QTransform::fromScale(k, k));
+    return painter.end();
+}
+
+// Printing to a PDF file: the page goes into a new file beside the file
+// named (through a link, beside the file it leads to), and only a file
+// whose every write reached the disk is renamed over it. Until then the
+// old file stays as it was; a failure leaves nothing behind.
+PrintResult printPdfFile(CFsView& view, QPrinter& printer)
+{
+    const std::filesystem::path named = printer.outputFileName().toStdU16String();
+    const std::filesystem::path target = saveTarget(named);
+    std::filesystem::path temporary;
+    FileHandle file = target.empty() ? FileHandle() : createReplacementFile(target, &temporary);
+    if (!file)
+        return PrintResult::NotStarted;
+    bool written = false;
+    {
+        CheckedFileDevice device(file.get());
+        (void)device.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+        QPdfWriter writer(&device);
+        writer.setPdfVersion(printer.pdfVersion());
+        writer.setCreator(printer.creator());
+        writer.setTitle(printer.docName());
+        writer.setResolution(printer.resolution());
+        written = writer.setPageLayout(printer.pageLayout()) &&
+                  drawOn(view, writer, printer, writer.resolution()) && !device.failed();
+    }
+    written = syncFile(file.get()) && written;
+    written = closeFile(std::move(file)) && written;
+    std::error_code error;
+    if (written)
+        std::filesystem::rename(temporary, target, error);
+    if (!written || error) {
+        std::filesystem::remove(temporary, error);
+        return PrintResult::NotWritten;
+    }
+    syncFolder(target.parent_path());
+    return PrintResult::Printed;
+}
 
 } // namespace
 
@@ -120,14 +202,14 @@ void DrawPrintPage(CFsView& view, QPainter& painter, const DeviceCaps& page,
     dc.finish();
 }
 
-bool PrintView(CFsView& view, QPrinter& printer)
+PrintResult PrintView(CFsView& view, QPrinter& printer)
 {
-    const int32_t dpi = PrintResolution(view, printer);
-    const DeviceCaps page = PrinterPageCaps(printer.pageLayout(), dpi);
-    QPainter painter;
-    if (!painter.begin(&printer))
-        return false;
-    const double k = double(printer.resolution()) / dpi;
-    DrawPrintPage(view, painter, page, QTransform::fromScale(k, k));
-    return painter.end();
+    // A preview borrows the printer with its own engine: only the PDF
+    // engine itself writes the file.
+    const QPaintEngine* engine = printer.paintEngine();
+    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty() &&
+        engine && engine->type() == QPaintEngine::Pdf)
+        return printPdfFile(view, printer);
+    return drawOn(view, printer, printer, printer.resolution()) ? PrintResult::Printed
+                                                                : PrintResult::NotStarted;
 }

@@ -9,7 +9,9 @@
 //   RenderPrintPage    the page as the view prints it on a raster printer
 //                      (in bands), as pixels
 //   DrawPrintPage      the page onto any painter, as the printer gets it
-//   PrintView          the page onto the printer
+//   PrintView          the page onto the printer; to a PDF file, into a
+//                      new file renamed over the old one only when every
+//                      write reached the disk
 //
 // The view prints on the printer's painter as on a printer device
 // (platform/qt_painter_dc.h): its vectors stay vectors and its raster goes
@@ -58,6 +60,9 @@ int32_t PrintResolution(CFsView& view, const QPrinter& printer);
 void DrawPrintPage(CFsView& view, QPainter& painter, const DeviceCaps& page,
                    const QTransform& toPainter);
 
-// False when the printer cannot start (no printer, a file that cannot be
-// written).
-bool PrintView(CFsView& view, QPrinter& printer);
+enum class PrintResult {
+    Printed,
+    NotStarted, // no printer, or no file can be made where the PDF goes
+    NotWritten, // the PDF could not be written whole: the old file stays
+};
+PrintResult PrintView(CFsView& view, QPrinter& printer);

@@ -1,5 +1,7 @@
 #include "dialogs/file_dialog_new.h"
 
+#include <algorithm>
+
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -79,7 +81,13 @@ public:
 
     void accept() override
     {
-        const QStringList files = selectedFiles();
+        QStringList files = selectedFiles();
+        // Qt reads a selection back from the quoted names it shows, and a
+        // name holding a quote brings the folder along: folders beside
+        // chosen files are none of them.
+        if (model_.multiSelect &&
+            std::ranges::any_of(files, [](const QString& f) { return !QFileInfo(f).isDir(); }))
+            files.removeIf([](const QString& f) { return QFileInfo(f).isDir(); });
         // A folder typed in is entered, not chosen.
         if (files.isEmpty() || QFileInfo(files.front()).isDir()) {
             QFileDialog::accept();
@@ -96,16 +104,13 @@ public:
     }
 
 private:
-    // Several files as the model reads them: each in double quotes.
+    // Several files as the model reads them, whatever their names hold.
     static std::u16string quotedNames(const QStringList& files)
     {
-        std::u16string names;
-        for (const QString& file : files) {
-            if (!names.empty())
-                names += u' ';
-            names += u'"' + file.toStdU16String() + u'"';
-        }
-        return names;
+        std::vector<std::u16string> names;
+        for (const QString& file : files)
+            names.push_back(file.toStdU16String());
+        return QuoteFileNames(names);
     }
 
     QLineEdit* nameEdit() const { return findChild<QLineEdit*>(QStringLiteral("fileNameEdit")); }

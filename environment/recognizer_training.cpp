@@ -2,6 +2,12 @@
 
 #include "platform/ui.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <string>
+#include <unistd.h>
+
 namespace fs = std::filesystem;
 
 TrainingFileTable& TrainingFiles()
@@ -30,6 +36,46 @@ RecognizerAnswer openQuietly(RecognizerCommands& commands, TrainingFileTable& ta
     if (answer == RecognizerAnswer::Done)
         table.files.push_back({fileId, path, false});
     return answer;
+}
+
+enum class Moved { Yes, Taken, Failed };
+
+// Moves `path` to `to` unless something is there already.
+Moved renameWithoutReplacing(const fs::path& path, const fs::path& to)
+{
+    if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return Moved::Yes;
+    if (errno == EEXIST)
+        return Moved::Taken;
+    if (errno != EINVAL && errno != ENOSYS)
+        return Moved::Failed;
+    // A file system without the flag: a second name, then the first one
+    // goes; where there are no links either, a look just before.
+    if (::link(path.c_str(), to.c_str()) == 0)
+        return ::unlink(path.c_str()) == 0 ? Moved::Yes : Moved::Failed;
+    if (errno == EEXIST)
+        return Moved::Taken;
+    std::error_code error;
+    if (fs::exists(fs::symlink_status(to, error)))
+        return Moved::Taken;
+    fs::rename(path, to, error);
+    return error ? Moved::Failed : Moved::Yes;
+}
+
+// Keeps a refused file aside under a name no earlier refused one has:
+// "default.icr.refused", then ".refused.2", ".refused.3" …
+bool keepAside(const fs::path& path, const fs::path& settingsFolder)
+{
+    const std::string first = kRefusedTrainingFileName;
+    for (int n = 1; n <= kMaxRefusedTrainingFiles; ++n) {
+        const fs::path to = settingsFolder / (n == 1 ? first : first + "." + std::to_string(n));
+        switch (renameWithoutReplacing(path, to)) {
+        case Moved::Yes: return true;
+        case Moved::Failed: return false;
+        case Moved::Taken: break;
+        }
+    }
+    return false;
 }
 
 void tellRefused()
@@ -65,9 +111,9 @@ bool LoadRecognizerTrainingFile(RecognizerCommands& commands, TrainingFileTable&
     // training file lets the user recognise and teach from there.
     if (!existed)
         return false;
-    fs::rename(path, settingsFolder / kRefusedTrainingFileName, error);
-    if (!error)
-        fs::copy_file(source, path, error);
+    if (!keepAside(path, settingsFolder))
+        return false;
+    fs::copy_file(source, path, error);
     return !error && openQuietly(commands, table, path) == RecognizerAnswer::Done;
 }
 
@@ -84,6 +130,16 @@ void StartRecognizerTraining(RecognizerCommands& commands, TrainingFileTable& ta
         file.on = true;
     }
     table.training = 1;
+}
+
+void TellUnsavedTrainingFiles(const std::vector<fs::path>& unsaved)
+{
+    if (unsaved.empty())
+        return;
+    std::u16string text = kCannotSaveTrainingFile;
+    for (const fs::path& path : unsaved)
+        text += u"\n" + path.u16string();
+    (void)ui().messageBox(text, u"", MessageButtons::Ok, MessageIcon::Warning);
 }
 
 std::vector<fs::path> StopRecognizerTraining(RecognizerCommands& commands, TrainingFileTable& table)

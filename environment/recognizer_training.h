@@ -13,12 +13,14 @@
 //                               copied from the install folder when missing
 //   OpenTrainingFile            opens one file and enters it in the table
 //   StopRecognizerTraining      saves and closes every file at shut-down
+//   TellUnsavedTrainingFiles    the message naming the files not saved
 //
 // A file the recognizer refuses is reported with message 50014 and left
 // out; start-up goes on without it. A refused "default.icr" (damaged, or
-// not a training file at all) is moved aside as "default.icr.refused", so
-// that nothing the user may still want is overwritten, and the program's
-// first training file takes its place. A recognizer that answers every
+// not a training file at all, or no regular file) is moved aside as
+// "default.icr.refused", or ".refused.2", ".refused.3" … when that name is
+// taken, so that nothing the user may still want is overwritten, and the
+// program's first training file takes its place. A recognizer that answers every
 // command "unavailable" (a build without the engine) opens nothing and
 // shows nothing, since the user could do nothing about it.
 //
@@ -40,6 +42,9 @@
 inline constexpr char16_t kCannotReadTrainingFile[] = u"ICRファイルを読み込むことができません";
 inline constexpr const char* kTrainingFileName = "default.icr";
 inline constexpr const char* kRefusedTrainingFileName = "default.icr.refused";
+// Refused files kept aside at most; beyond, a refused file stays where it is.
+inline constexpr int kMaxRefusedTrainingFiles = 1000;
+inline constexpr char16_t kCannotSaveTrainingFile[] = u"ICRファイルを保存することができません";
 
 // The orientations, in degrees, the recognizer searches from the start:
 // every eighth of a turn once (360 would search 0 twice and 315 never).
@@ -107,3 +112,6 @@ void StartRecognizerTraining(RecognizerCommands& commands, TrainingFileTable& ta
 // could not be saved, for the caller to report.
 std::vector<std::filesystem::path> StopRecognizerTraining(RecognizerCommands& commands,
                                                           TrainingFileTable& table);
+// Message kCannotSaveTrainingFile with a line per file (none shown for an
+// empty list): what was taught since the start is lost for them.
+void TellUnsavedTrainingFiles(const std::vector<std::filesystem::path>& unsaved);

@@ -1,6 +1,7 @@
 #include "environment/startup_settings.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -9,6 +10,7 @@
 #include "environment/old_settings.h"
 #include "environment/paper_sizes.h"
 #include "platform/profile.h"
+#include "platform/regular_file.h"
 #include "platform/text.h"
 
 namespace fs = std::filesystem;
@@ -43,9 +45,10 @@ fs::path PrepareSettingsFolder(const fs::path& programFolder)
 
 bool ReadPaperIni(const fs::path& path, PageSetupDefaults& out)
 {
-    std::ifstream in(path, std::ios::binary);
+    // A FIFO in the settings folder must not hold the start.
+    const FileHandle in = openRegularFile(path);
     unsigned char bytes[56];
-    if (!in.read(reinterpret_cast<char*>(bytes), sizeof bytes))
+    if (!in || std::fread(bytes, 1, sizeof bytes, in.get()) != sizeof bytes)
         return false;
     auto u32 = [&](size_t at) {
         return static_cast<uint32_t>(bytes[at]) | static_cast<uint32_t>(bytes[at + 1]) << 8 |

@@ -749,33 +749,116 @@ int ProfileStore::getInt(std::u16string_view section, std::u16string_view key,
     return static_cast<int>(std::clamp<long long>(v, INT_MIN, INT_MAX));
 }
 
+namespace {
+
+// The edits of one change on the lines read; each says whether it changed
+// anything.
+
+bool setKey(std::vector<Line>& lines, std::u16string_view section, std::u16string_view key,
+            std::u16string_view value)
+{
+    std::u16string_view name = trim(key);
+    auto range = findSection(lines, section);
+    if (!range) {
+        insertLine(lines, lines.size(), u"[" + std::u16string(trim(section)) + u"]");
+        range = SectionRange{lines.size() - 1, lines.size()};
+    }
+    if (auto at = findKey(lines, *range, name)) {
+        // Keep the key as the file spells it.
+        std::u16string spelled(parseLine(lines[*at].text).name);
+        lines[*at].text = spelled + u"=" + storedForm(value);
+    } else {
+        size_t after = range->begin;
+        for (size_t i = range->begin + 1; i < range->end; ++i)
+            if (!trim(lines[i].text).empty())
+                after = i;
+        insertLine(lines, after + 1, std::u16string(name) + u"=" + storedForm(value));
+    }
+    return true;
+}
+
+bool eraseKey(std::vector<Line>& lines, std::u16string_view section, std::u16string_view key)
+{
+    auto range = findSection(lines, section);
+    std::optional<size_t> at = range ? findKey(lines, *range, key) : std::nullopt;
+    if (!at)
+        return false;
+    lines.erase(lines.begin() + static_cast<ptrdiff_t>(*at));
+    return true;
+}
+
+bool eraseSection(std::vector<Line>& lines, std::u16string_view section)
+{
+    auto range = findSection(lines, section);
+    if (!range)
+        return false;
+    lines.erase(lines.begin() + static_cast<ptrdiff_t>(range->begin),
+                lines.begin() + static_cast<ptrdiff_t>(range->end));
+    return true;
+}
+
+} // namespace
+
+void ProfileChanges::writeString(std::u16string_view section, std::u16string_view key,
+                                 std::u16string_view value)
+{
+    changes_.push_back(
+        {Kind::Write, std::u16string(section), std::u16string(key), std::u16string(value)});
+}
+
+void ProfileChanges::writeInt(std::u16string_view section, std::u16string_view key, int value)
+{
+    writeString(section, key, toUtf16(std::to_string(value)));
+}
+
+void ProfileChanges::deleteKey(std::u16string_view section, std::u16string_view key)
+{
+    changes_.push_back({Kind::DeleteKey, std::u16string(section), std::u16string(key), {}});
+}
+
+void ProfileChanges::deleteSection(std::u16string_view section)
+{
+    changes_.push_back({Kind::DeleteSection, std::u16string(section), {}, {}});
+}
+
+bool ProfileStore::write(const ProfileChanges& changes) const
+{
+    using Kind = ProfileChanges::Kind;
+    bool writes = false;
+    for (const ProfileChanges::Change& c : changes.changes_) {
+        if (c.kind != Kind::Write)
+            continue;
+        if (!writable(c.section, c.key) || holdsLineBreakOrNul(c.value))
+            return false;
+        writes = true;
+    }
+    if (changes.empty())
+        return true;
+    return rewrite(path_, [&](std::vector<Line>& lines, Load status) {
+        // A file that does not read is never written over; a missing one
+        // is made only for what a change puts in.
+        if (status == Load::Failed)
+            return Change::Refused;
+        if (status == Load::Missing && !writes)
+            return Change::None;
+        bool changed = false;
+        for (const ProfileChanges::Change& c : changes.changes_) {
+            switch (c.kind) {
+            case Kind::Write: changed = setKey(lines, c.section, c.key, c.value) || changed; break;
+            case Kind::DeleteKey: changed = eraseKey(lines, c.section, c.key) || changed; break;
+            case Kind::DeleteSection: changed = eraseSection(lines, c.section) || changed; break;
+            }
+        }
+        return changed ? Change::Write : Change::None;
+    });
+}
+
 bool ProfileStore::writeString(std::u16string_view section, std::u16string_view key,
                                std::u16string_view value) const
 {
-    if (!writable(section, key) || holdsLineBreakOrNul(value))
-        return false;
-    return rewrite(path_, [&](std::vector<Line>& lines, Load status) {
-        if (status == Load::Failed)
-            return Change::Refused;
-        std::u16string_view name = trim(key);
-        auto range = findSection(lines, section);
-        if (!range) {
-            insertLine(lines, lines.size(), u"[" + std::u16string(trim(section)) + u"]");
-            range = SectionRange{lines.size() - 1, lines.size()};
-        }
-        if (auto at = findKey(lines, *range, name)) {
-            // Keep the key as the file spells it.
-            std::u16string spelled(parseLine(lines[*at].text).name);
-            lines[*at].text = spelled + u"=" + storedForm(value);
-        } else {
-            size_t after = range->begin;
-            for (size_t i = range->begin + 1; i < range->end; ++i)
-                if (!trim(lines[i].text).empty())
-                    after = i;
-            insertLine(lines, after + 1, std::u16string(name) + u"=" + storedForm(value));
-        }
-        return Change::Write;
-    });
+    ProfileChanges one;
+    one.writeString(section, key, value);
+    return write(one);
 }
 
 bool ProfileStore::writeInt(std::u16string_view section, std::u16string_view key, int value) const
@@ -785,30 +868,16 @@ bool ProfileStore::writeInt(std::u16string_view section, std::u16string_view key
 
 bool ProfileStore::deleteKey(std::u16string_view section, std::u16string_view key) const
 {
-    return rewrite(path_, [&](std::vector<Line>& lines, Load status) {
-        if (status != Load::Ok)
-            return status == Load::Missing ? Change::None : Change::Refused;
-        auto range = findSection(lines, section);
-        std::optional<size_t> at = range ? findKey(lines, *range, key) : std::nullopt;
-        if (!at)
-            return Change::None;
-        lines.erase(lines.begin() + static_cast<ptrdiff_t>(*at));
-        return Change::Write;
-    });
+    ProfileChanges one;
+    one.deleteKey(section, key);
+    return write(one);
 }
 
 bool ProfileStore::deleteSection(std::u16string_view section) const
 {
-    return rewrite(path_, [&](std::vector<Line>& lines, Load status) {
-        if (status != Load::Ok)
-            return status == Load::Missing ? Change::None : Change::Refused;
-        auto range = findSection(lines, section);
-        if (!range)
-            return Change::None;
-        lines.erase(lines.begin() + static_cast<ptrdiff_t>(range->begin),
-                    lines.begin() + static_cast<ptrdiff_t>(range->end));
-        return Change::Write;
-    });
+    ProfileChanges one;
+    one.deleteSection(section);
+    return write(one);
 }
 
 void setProfileSyncFunction(ProfileSyncFunction sync)

@@ -8,6 +8,8 @@
 //   ProfileStore::writeInt       "%d" form of writeString
 //   ProfileStore::deleteKey      removes a key
 //   ProfileStore::deleteSection  removes a section with all its lines
+//   ProfileStore::write          a group of changes written as one
+//   ProfileChanges               such a group, gathered before the write
 //   setProfileSyncFunction       replaces fsync for the writes (tests)
 //   profileFileCounts            files read and parsed so far (tests)
 //   setProfileClockFunction      replaces the clock for reading (tests)
@@ -46,6 +48,11 @@
 // holding "=" or starting with "[", could not be read back as written: such
 // writes are refused and change nothing.
 //
+// Several changes that belong together (a section rewritten with its count)
+// go as one ProfileChanges: one read, one rewrite, one rename. A writer
+// killed at any point leaves the file with all of them or with none, and
+// no reader sees a part.
+//
 // Parsed once. A read parses the file and keeps what it looked up for the
 // process, shared by every store of that path (stores are cheap to build
 // and drop); later reads look up the kept file while it is the one on the
@@ -67,9 +74,31 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Longest value a read returns, in UTF-16 units.
 inline constexpr size_t kProfileValueMax = 4095;
+
+// Changes to one file, applied in their order by ProfileStore::write.
+class ProfileChanges {
+public:
+    void writeString(std::u16string_view section, std::u16string_view key,
+                     std::u16string_view value);
+    void writeInt(std::u16string_view section, std::u16string_view key, int value);
+    void deleteKey(std::u16string_view section, std::u16string_view key);
+    void deleteSection(std::u16string_view section);
+
+    bool empty() const { return changes_.empty(); }
+
+private:
+    friend class ProfileStore;
+    enum class Kind : uint8_t { Write, DeleteKey, DeleteSection };
+    struct Change {
+        Kind kind;
+        std::u16string section, key, value;
+    };
+    std::vector<Change> changes_;
+};
 
 class ProfileStore {
 public:
@@ -98,6 +127,10 @@ public:
                                 int value) const;
     [[nodiscard]] bool deleteKey(std::u16string_view section, std::u16string_view key) const;
     [[nodiscard]] bool deleteSection(std::u16string_view section) const;
+    // Every change in one rewrite of the file; refused whole (nothing
+    // written) when any one of them would be refused alone. Deletions
+    // alone of what is not there write nothing.
+    [[nodiscard]] bool write(const ProfileChanges& changes) const;
 
 private:
     std::filesystem::path path_;

@@ -28,6 +28,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -229,8 +230,10 @@ void QtPainterDC::clipChanged()
 
 bool QtPainterDC::addRun(int32_t y, int32_t x0, int32_t x1, Color color)
 {
+    // A region clips to polygons: the painter's clip path does that when
+    // the planes are drawn, the box here.
     if (clipRegion())
-        return false; // a region clips to polygons: the run goes as a vector
+        planesUnderRegion_ = true;
     DcRect box = deviceBounds();
     if (clipRect())
         box = box.intersected(*clipRect());
@@ -273,10 +276,14 @@ void QtPainterDC::flushRaster()
         return;
     std::vector<Plane> planes = std::move(planes_);
     planes_.clear();
+    const bool underRegion = std::exchange(planesUnderRegion_, false);
     if (!painter_->isActive())
         return;
     painter_->save();
-    painter_->setClipping(false);
+    // Runs were cut to the clip box as they came; a region's polygons
+    // still cut them through the clip path set for it.
+    if (!underRegion)
+        painter_->setClipping(false);
     for (Plane& plane : planes) {
         if (plane.inked.isEmpty())
             continue;

@@ -19,7 +19,9 @@
 //     pixel from an earlier one; the planes are drawn as images when the
 //     next vector comes or the context finishes. The first drawing on an
 //     empty page in black is a plain black-and-white image; other planes
-//     are painted transparently where they are blank.
+//     are painted transparently where they are blank. Runs gathered under
+//     a clip region (those a translucent fill lets show through) are
+//     drawn through the painter's clip path of that region.
 //   - a block transfer from a pixel context (the raster printer's bands)
 //     draws that part of its surface as an image: 1-bit when it holds only
 //     black and white.
@@ -103,4 +105,8 @@ private:
     int rasterDepth_ = 0;
     bool drawnAny_ = false; // the page has something on it
     std::vector<Plane> planes_;
+    // The planes were gathered under a clip region, which the painter's
+    // clip path holds until they are drawn (a change of the clip draws
+    // them first).
+    bool planesUnderRegion_ = false;
 };

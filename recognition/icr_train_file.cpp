@@ -1,6 +1,7 @@
 #include "recognition/icr_train_file.h"
 
 #include "platform/file.h"
+#include "platform/regular_file.h"
 
 #include <cstring>
 #include <new>
@@ -78,7 +79,7 @@ int32_t IcrParseTrainFile(const uint8_t* bytes, size_t size, bool loadAnyFile,
 int32_t IcrReadTrainFile(bool loadAnyFile, const std::filesystem::path& name,
                          IcrPatternList& patterns)
 {
-    FileHandle file = openFile(name, "rb");
+    FileHandle file = openRegularFile(name);
     if (!file)
         return ICR_FILE_UNREADABLE;
     const std::optional<uint64_t> size = regularFileSize(file.get());

@@ -1,6 +1,7 @@
 #include "recognition/touch_split.h"
 
 #include "platform/file.h"
+#include "platform/regular_file.h"
 #include "raster/picture/rast_error.h"
 
 #include <algorithm>
@@ -27,7 +28,8 @@ std::optional<std::string> readText(const char* name)
 {
     if (!name || !*name)
         return std::nullopt;
-    FileHandle file = openFile(std::filesystem::path(reinterpret_cast<const char8_t*>(name)), "rb");
+    FileHandle file =
+        openRegularFile(std::filesystem::path(reinterpret_cast<const char8_t*>(name)));
     if (!file)
         return std::nullopt;
     const std::optional<uint64_t> size = regularFileSize(file.get());

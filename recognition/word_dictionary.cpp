@@ -1,6 +1,7 @@
 #include "recognition/word_dictionary.h"
 
 #include "platform/file.h"
+#include "platform/regular_file.h"
 
 #include <algorithm>
 #include <array>
@@ -121,7 +122,7 @@ std::string writtenForm(const std::string& word)
 
 std::optional<std::string> readWholeFile(const std::filesystem::path& name)
 {
-    FileHandle file = openFile(name, "rb");
+    FileHandle file = openRegularFile(name);
     if (!file)
         return std::nullopt;
     const std::optional<uint64_t> size = regularFileSize(file.get());

@@ -564,10 +564,8 @@ bool CTmToolBarMgr::LoadBarState(const ProfileStore& profile)
 
 bool CTmToolBarMgr::SaveBarState(const ProfileStore& profile) const
 {
-    const bool buttons = SaveToolbarButtons(profile, CaptureLayout());
     const QByteArray bytes = Frame().saveState();
-    const bool saved =
-        SaveToolbarState(profile, std::span(reinterpret_cast<const uint8_t*>(bytes.constData()),
-                                            size_t(bytes.size())));
-    return SaveFixPos(profile) && saved && buttons;
+    return SaveToolbarSettings(
+        profile, CaptureLayout(),
+        std::span(reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size())));
 }

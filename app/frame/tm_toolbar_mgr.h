@@ -183,6 +183,7 @@ public:
     // The saved toolbar state of this layout version, if any, with the
     // fixed-position flag; false when none was applied.
     bool LoadBarState(const ProfileStore& profile);
+    // The buttons, the docking state and the flag in one write of the file.
     [[nodiscard]] bool SaveBarState(const ProfileStore& profile) const;
 
 protected:

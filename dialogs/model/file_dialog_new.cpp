@@ -395,14 +395,42 @@ std::vector<std::u16string> SplitFileNames(std::u16string_view text)
         return names;
     }
     for (size_t at = text.find(u'"'); at != std::u16string_view::npos;) {
-        const size_t end = text.find(u'"', at + 1);
-        if (end == std::u16string_view::npos)
+        std::u16string name;
+        size_t end = at + 1;
+        for (; end < text.size(); ++end) {
+            if (text[end] != u'"') {
+                name += text[end];
+            } else if (end + 1 < text.size() && text[end + 1] == u'"') {
+                name += u'"'; // a quote of the name itself, doubled
+                ++end;
+            } else {
+                break;
+            }
+        }
+        if (end >= text.size())
             break; // an unclosed quote names nothing
-        if (end > at + 1)
-            names.emplace_back(text.substr(at + 1, end - at - 1));
+        if (!name.empty())
+            names.push_back(std::move(name));
         at = text.find(u'"', end + 1);
     }
     return names;
+}
+
+std::u16string QuoteFileNames(const std::vector<std::u16string>& names)
+{
+    std::u16string text;
+    for (const std::u16string& name : names) {
+        if (!text.empty())
+            text += u' ';
+        text += u'"';
+        for (const char16_t c : name) {
+            if (c == u'"')
+                text += u'"';
+            text += c;
+        }
+        text += u'"';
+    }
+    return text;
 }
 
 int CKFileDialogNew::OnFileNameOK()

@@ -10,6 +10,7 @@
 //   RunCadFileDialog      the CAD-mode open a DXF/DWG append shows
 //   RunOpenFilesDialog    an open that takes several files at once
 //   SplitFileNames        the names of a multi-selection's name box
+//   QuoteFileNames        names written as such a name box holds them
 //   UserFolderPreset      one folder preset as the dialog shows it
 //   LoadUserFolderPreset  preset n with its defaults
 //   ReadBmpPicture        a BMP file's pixels, every size and offset
@@ -28,8 +29,8 @@
 //
 // In multi-selection (an open only) the name box holds one name, or
 // several each in double quotes as the platform's dialog writes them
-// ("a.tif" "b.tif"); every name passes the checks of a single one, and
-// one refused name takes none.
+// ("a.tif" "b.tif", a quote in a name doubled: "x"".tif"); every name
+// passes the checks of a single one, and one refused name takes none.
 //
 // Extensions follow the caller's own filter list: a typed name whose
 // extension is none of the list's gets the chosen filter's, whatever
@@ -203,8 +204,12 @@ private:
 };
 
 // The names of a name box: each quoted one, or the whole text when it
-// holds no quote; an empty or unclosed quote names nothing.
+// holds no quote; an empty or unclosed quote names nothing. Inside quotes
+// a doubled quote is one quote of the name.
 std::vector<std::u16string> SplitFileNames(std::u16string_view text);
+// The names each in double quotes, a quote in a name doubled, separated by
+// blanks: SplitFileNames gives them back whole, whatever they hold.
+std::u16string QuoteFileNames(const std::vector<std::u16string>& names);
 
 // The multi-selection open at `startName` (a folder with a name or a
 // pattern) with the first filter: the files chosen in the order named;

@@ -557,9 +557,25 @@ std::optional<ToolbarButtonLayout> LoadToolbarButtons(const ProfileStore& profil
     return ToolbarButtonLayout::LoadState(*bytes);
 }
 
+void AddToolbarButtons(ProfileChanges& changes, const ToolbarButtonLayout& layout)
+{
+    changes.writeInt(kLastStateSection, kVersionKey, kToolbarLayoutVersion);
+    AddStateBytes(changes, kToolbarButtonsSection, layout.Serialize());
+}
+
 bool SaveToolbarButtons(const ProfileStore& profile, const ToolbarButtonLayout& layout)
 {
-    if (!profile.writeInt(kLastStateSection, kVersionKey, kToolbarLayoutVersion))
-        return false;
-    return SaveStateBytes(profile, kToolbarButtonsSection, layout.Serialize());
+    ProfileChanges changes;
+    AddToolbarButtons(changes, layout);
+    return profile.write(changes);
+}
+
+bool SaveToolbarSettings(const ProfileStore& profile, const ToolbarButtonLayout& layout,
+                         std::span<const uint8_t> state)
+{
+    ProfileChanges changes;
+    AddToolbarButtons(changes, layout);
+    AddToolbarState(changes, state);
+    AddFixPos(changes);
+    return profile.write(changes);
 }

@@ -33,6 +33,9 @@
 //                          look items)
 //   LoadToolbarButtons,    the stored layout in the profile, only with the
 //   SaveToolbarButtons     layout version of toolbar_layout.h
+//   SaveToolbarSettings    the layout, the frame's toolbar state and the
+//                          fixed-position flag in one write of the file, so
+//                          that a kill during it leaves the old ones whole
 //
 // Controls (combo, edit, label, hosted control) are one per command: a
 // copy of one is refused, and none goes into a fly-out group, which holds
@@ -48,6 +51,7 @@
 
 #include "dialogs/model/toolbar_layout.h"
 
+class ProfileChanges;
 class ProfileStore;
 
 enum class ButtonLook : uint8_t { Image = 0, Text = 1, ImageAndText = 2 };
@@ -180,3 +184,8 @@ inline constexpr std::u16string_view kToolbarButtonsSection = u"TmToolBar";
 std::optional<ToolbarButtonLayout> LoadToolbarButtons(const ProfileStore& profile);
 [[nodiscard]] bool SaveToolbarButtons(const ProfileStore& profile,
                                       const ToolbarButtonLayout& layout);
+void AddToolbarButtons(ProfileChanges& changes, const ToolbarButtonLayout& layout);
+// The shut-down's save: all three or none reach the file.
+[[nodiscard]] bool SaveToolbarSettings(const ProfileStore& profile,
+                                       const ToolbarButtonLayout& layout,
+                                       std::span<const uint8_t> state);

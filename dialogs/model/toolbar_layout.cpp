@@ -198,6 +198,9 @@ constexpr ControlWidthRecord kControlWidths[] = {
 int32_t g_fixPos = 0;
 
 constexpr size_t kStatePartChars = 4000;
+// No settings file holds more parts than fit in its 16 MiB of UTF-16: a
+// larger count is no state of ours, and reading it would take minutes.
+constexpr int kMaxStateParts = int((16u << 20) / 2 / kStatePartChars);
 
 char16_t HexDigit(uint8_t v)
 {
@@ -378,7 +381,7 @@ std::optional<std::vector<uint8_t>> LoadStateBytes(const ProfileStore& profile,
                                                    std::u16string_view section)
 {
     const int parts = profile.getInt(section, u"Parts", 0);
-    if (parts <= 0)
+    if (parts <= 0 || parts > kMaxStateParts)
         return std::nullopt;
     std::u16string text;
     for (int i = 1; i <= parts; ++i)
@@ -397,8 +400,8 @@ std::optional<std::vector<uint8_t>> LoadStateBytes(const ProfileStore& profile,
     return state;
 }
 
-bool SaveStateBytes(const ProfileStore& profile, std::u16string_view section,
-                    std::span<const uint8_t> state)
+void AddStateBytes(ProfileChanges& changes, std::u16string_view section,
+                   std::span<const uint8_t> state)
 {
     std::u16string text;
     text.reserve(state.size() * 2);
@@ -407,13 +410,20 @@ bool SaveStateBytes(const ProfileStore& profile, std::u16string_view section,
         text += HexDigit(uint8_t(b & 0xF));
     }
     // The old parts go first: a shorter state leaves none behind.
-    bool ok = profile.deleteSection(section);
+    changes.deleteSection(section);
     size_t parts = 0;
     for (size_t at = 0; at < text.size(); at += kStatePartChars)
-        ok = profile.writeString(section, PartKey(++parts),
-                                 std::u16string_view(text).substr(at, kStatePartChars)) &&
-             ok;
-    return profile.writeInt(section, u"Parts", int(parts)) && ok;
+        changes.writeString(section, PartKey(++parts),
+                            std::u16string_view(text).substr(at, kStatePartChars));
+    changes.writeInt(section, u"Parts", int(parts));
+}
+
+bool SaveStateBytes(const ProfileStore& profile, std::u16string_view section,
+                    std::span<const uint8_t> state)
+{
+    ProfileChanges changes;
+    AddStateBytes(changes, section, state);
+    return profile.write(changes);
 }
 
 bool ToolbarLayoutVersionStored(const ProfileStore& profile)
@@ -431,11 +441,17 @@ std::optional<std::vector<uint8_t>> LoadToolbarState(const ProfileStore& profile
     return LoadStateBytes(profile, kToolbarStateSection);
 }
 
+void AddToolbarState(ProfileChanges& changes, std::span<const uint8_t> state)
+{
+    changes.writeInt(kLastStateSection, kVersionKey, kToolbarLayoutVersion);
+    AddStateBytes(changes, kToolbarStateSection, state);
+}
+
 bool SaveToolbarState(const ProfileStore& profile, std::span<const uint8_t> state)
 {
-    if (!profile.writeInt(kLastStateSection, kVersionKey, kToolbarLayoutVersion))
-        return false;
-    return SaveStateBytes(profile, kToolbarStateSection, state);
+    ProfileChanges changes;
+    AddToolbarState(changes, state);
+    return profile.write(changes);
 }
 
 int32_t ToolbarFixPos()
@@ -457,7 +473,14 @@ bool LoadFixPos(const ProfileStore& profile)
     return true;
 }
 
+void AddFixPos(ProfileChanges& changes)
+{
+    changes.writeInt(kToolbarParametersSection, kFixPosKey, g_fixPos);
+}
+
 bool SaveFixPos(const ProfileStore& profile)
 {
-    return profile.writeInt(kToolbarParametersSection, kFixPosKey, g_fixPos);
+    ProfileChanges changes;
+    AddFixPos(changes);
+    return profile.write(changes);
 }

@@ -15,12 +15,15 @@
 //   LoadToolbarState      the saved toolbar state, only when stamped with
 //   SaveToolbarState      the layout version 20130610; saving stamps it
 //   LoadFixPos/SaveFixPos the process-wide fixed-position flag ("FixPos")
+//   AddToolbarState,      the same writes gathered into a group of
+//   AddFixPos, AddStateBytes  profile changes, for one write of them all
 //
 // Stored keys (the application profile): section "LastState" holds
 // "Version" and "Toolbar-ReadingID"; section "MFCToolBarParameters" holds
 // "FixPos"; section "MFCToolBars" holds the state bytes as hexadecimal
 // text split over "Part1" … "PartN" ("Parts" = N), since one value holds
-// at most 4095 characters.
+// at most 4095 characters. A "Parts" beyond what a settings file can hold
+// is refused.
 #pragma once
 
 #include <cstdint>
@@ -30,6 +33,7 @@
 #include <string_view>
 #include <vector>
 
+class ProfileChanges;
 class ProfileStore;
 
 struct ToolbarDescriptor {
@@ -174,6 +178,7 @@ std::optional<std::vector<uint8_t>> LoadToolbarState(const ProfileStore& profile
 // Stamps the layout version, then stores the state; false when a write
 // failed.
 [[nodiscard]] bool SaveToolbarState(const ProfileStore& profile, std::span<const uint8_t> state);
+void AddToolbarState(ProfileChanges& changes, std::span<const uint8_t> state);
 
 // Bytes stored as hexadecimal text over "Part1" … "PartN" of a section;
 // none when nothing, or no whole hexadecimal text, is there.
@@ -181,6 +186,8 @@ std::optional<std::vector<uint8_t>> LoadStateBytes(const ProfileStore& profile,
                                                    std::u16string_view section);
 [[nodiscard]] bool SaveStateBytes(const ProfileStore& profile, std::u16string_view section,
                                   std::span<const uint8_t> state);
+void AddStateBytes(ProfileChanges& changes, std::u16string_view section,
+                   std::span<const uint8_t> state);
 // "Version" under "LastState" is this layout's.
 bool ToolbarLayoutVersionStored(const ProfileStore& profile);
 
@@ -191,3 +198,4 @@ void SetToolbarFixPos(int32_t on);
 // Reads "FixPos" into the flag; false (flag unchanged) when it is missing.
 bool LoadFixPos(const ProfileStore& profile);
 [[nodiscard]] bool SaveFixPos(const ProfileStore& profile);
+void AddFixPos(ProfileChanges& changes);

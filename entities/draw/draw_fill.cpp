@@ -432,10 +432,17 @@ void FillSolidPattern(CKDrawContext& ctx, const DBox& box, const double* params,
     Color l = pen;
     if (!display && blackPage && (pen == ctx.rasterRuns.front().color || pen == rgb(128, 128, 128)))
         l = rgb(0, 0, 0);
+    // Only the runs under the fill: the others would be clipped away, and
+    // a printing device would still carry each as an invisible stroke. As
+    // raster runs a printing device gathers them into an image.
     const Pen saved = dc.pen();
     bool first = true;
     Color current = 0;
+    dc.beginRasterRuns();
     for (const RasterRun& run : ctx.rasterRuns) {
+        if (run.start.y < rect.top || run.start.y >= rect.bottom || run.endX < rect.left ||
+            run.start.x >= rect.right)
+            continue;
         const Color c = run.color == rgb(0, 255, 0) ? rgb(0, 255, 0) : MixColorsEven(run.color, l);
         if (first || c != current) {
             dc.selectPen(Pen::solid(c, ctx.PenState.width));
@@ -445,6 +452,7 @@ void FillSolidPattern(CKDrawContext& ctx, const DBox& box, const double* params,
         dc.moveTo(run.start.x, run.start.y);
         dc.lineTo(run.endX + 1, run.start.y);
     }
+    dc.endRasterRuns();
     dc.selectPen(saved);
 }
 

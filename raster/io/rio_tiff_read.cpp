@@ -16,7 +16,9 @@
 //
 // A palette page (PhotometricInterpretation 3) reads as the colour map
 // shows it: the darker of its two colours is black, so a map whose entry 0
-// is the darker one reads like BlackIsZero.
+// is the darker one reads like BlackIsZero. WhitePoint and
+// PrimaryChromaticities, which say nothing about one-bit samples, are
+// passed over on such a page and refuse only one of another colour model.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -195,6 +197,11 @@ struct Reader {
     rioTiffState* t;
     int64_t fileSize;
     bool palette = false; // PhotometricInterpretation 3
+    // WhitePoint or PrimaryChromaticities seen, and a PhotometricInterpretation
+    // other than the bilevel ones (0, 1) and a palette (3): the colour tags
+    // mean something only on such a page.
+    bool colourTags = false;
+    bool colourPhotometric = false;
     int darkerEntry = -1; // the colour map's darker entry (0 or 1), -1 unknown
 
     int seek(int64_t offset)
@@ -398,14 +405,21 @@ int rioTiffReadEntry(Reader& r, int64_t position)
         if (v <= 1)
             t->photometric = static_cast<int>(v);
         r.palette = v == 3;
-        return 0;
+        r.colourPhotometric = v > 1 && v != 3;
+        return r.colourPhotometric && r.colourTags ? rioSetStatus(rcb, RIO_ENOTIMPL) : 0;
     case TiffTag::CellWidth:
     case TiffTag::CellLength:
     case TiffTag::GrayResponseUnit:
     case TiffTag::GrayResponseCurve:
-    case TiffTag::TransferFunction:
+    case TiffTag::TransferFunction: return rioSetStatus(rcb, RIO_ENOTIMPL);
     case TiffTag::WhitePoint:
-    case TiffTag::PrimaryChromaticities: return rioSetStatus(rcb, RIO_ENOTIMPL);
+    case TiffTag::PrimaryChromaticities:
+        // Writers leave them on pages that passed through a grey stage;
+        // one sample of one bit has no colour for them to describe.
+        if (r.colourPhotometric)
+            return rioSetStatus(rcb, RIO_ENOTIMPL);
+        r.colourTags = true;
+        return 0;
     case TiffTag::FillOrder:
         if (!t->seenCompression)
             return bad();

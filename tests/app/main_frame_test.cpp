@@ -1004,6 +1004,7 @@ namespace {
 // A recognizer whose open answers as scripted, with file id 5.
 struct ScriptedRecognizer : RecognizerCommands {
     RecognizerAnswer openAnswer = RecognizerAnswer::Done;
+    RecognizerAnswer saveAnswer = RecognizerAnswer::Done;
     std::vector<int32_t> trained;
 
     RecognizerAnswer Init(std::span<const int16_t>) override { return RecognizerAnswer::Done; }
@@ -1018,7 +1019,7 @@ struct ScriptedRecognizer : RecognizerCommands {
         trained.push_back(fileId);
         return RecognizerAnswer::Done;
     }
-    RecognizerAnswer Save(int32_t, const std::string&) override { return RecognizerAnswer::Done; }
+    RecognizerAnswer Save(int32_t, const std::string&) override { return saveAnswer; }
     RecognizerAnswer Close(int32_t) override { return RecognizerAnswer::Done; }
 };
 
@@ -1067,6 +1068,54 @@ TEST_F(MainFrameTest, TrainingFileAtCreation)
         EXPECT_EQ(TrainingFiles().files.size(), c.files);
         EXPECT_EQ(TrainingFiles().training, c.training);
         EXPECT_EQ(scripted.trained, std::vector<int32_t>(c.open ? c.files : 0, 5));
+        mainFrame.reset();
+    }
+    TrainingFiles() = {};
+}
+
+// What was taught and cannot be saved at the close is told while the
+// window is still up, naming the file; a save that succeeds says nothing.
+TEST_F(MainFrameTest, TrainingThatCannotBeSavedAtTheCloseIsTold)
+{
+    std::filesystem::create_directories(paths.settingsFolder);
+    std::ofstream(paths.settingsFolder / "default.icr", std::ios::binary) << "";
+    for (const RecognizerAnswer save : {RecognizerAnswer::Done, RecognizerAnswer::Failed}) {
+        TrainingFiles() = {};
+        headlessUi().reset();
+        ScriptedRecognizer scripted;
+        scripted.saveAnswer = save;
+        mainFrame = std::make_unique<CMainFrame>();
+        mainFrame->recognizer = &scripted;
+        ASSERT_TRUE(mainFrame->Create(paths));
+        mainFrame->show();
+        ASSERT_TRUE(headlessUi().messages().empty());
+        bool shownWhileUp = false;
+        {
+            // Notes whether the window still shows when the message comes.
+            struct Watch : MessageWatch {
+                const QWidget* window = nullptr;
+                bool* up = nullptr;
+                MessageAnswer messageBox(std::u16string_view text, std::u16string_view caption,
+                                         MessageButtons buttons, MessageIcon icon) override
+                {
+                    *up = window->isVisible();
+                    return MessageWatch::messageBox(text, caption, buttons, icon);
+                }
+            } watch;
+            watch.window = mainFrame.get();
+            watch.up = &shownWhileUp;
+            ASSERT_TRUE(mainFrame->close());
+        }
+        if (save == RecognizerAnswer::Done) {
+            EXPECT_TRUE(headlessUi().messages().empty());
+        } else {
+            ASSERT_EQ(headlessUi().messages().size(), 1u);
+            EXPECT_EQ(headlessUi().messages()[0].text,
+                      u"ICRファイルを保存することができません\n" +
+                          (paths.settingsFolder / "default.icr").u16string());
+            EXPECT_EQ(headlessUi().messages()[0].icon, MessageIcon::Warning);
+            EXPECT_TRUE(shownWhileUp);
+        }
         mainFrame.reset();
     }
     TrainingFiles() = {};

@@ -17,9 +17,11 @@
 #include <QTimer>
 
 #include <cmath>
+#include <csignal>
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <sys/resource.h>
 
 #include "app/fs_view_widget.h"
 #include "app/print_job.h"
@@ -174,7 +176,7 @@ protected:
 
     // An A3 landscape drawing: the scan block on layer 0 and the line,
     // the page margins as given.
-    CFsDoc& openDrawing(const double margins[4])
+    CFsDoc& openDrawing(const double margins[4], bool solidFill = true)
     {
         const int32_t w = 420 * kPixelsPerMm, h = 297 * kPixelsPerMm;
         BitModel scan(static_cast<uint32_t>(h), static_cast<uint32_t>(w)); // rows, columns
@@ -211,7 +213,8 @@ protected:
             fill->boundaries.push_back(std::move(region));
             EXPECT_GT(doc->RootGroup()->AppendEntity(std::move(fill), 1), 0);
         };
-        addFill(kSolidFill, 0, {});
+        if (solidFill)
+            addFill(kSolidFill, 0, {});
         addFill(kHatching, 1, {45, 3});
         DocumentWindow* window = mainFrame->AddDocumentWindow(std::move(doc));
         QTest::qWait(0);
@@ -266,6 +269,28 @@ protected:
         EXPECT_TRUE(render.exitedWith(0)) << describe(render);
         return QImage(QString::fromStdString(path("page.png")))
             .convertToFormat(QImage::Format_RGB32);
+    }
+
+    // The printed page's drawing operators as qpdf writes them out plain:
+    // how many paths are stroked and how many filled.
+    struct PathCounts {
+        size_t strokes = 0, fills = 0;
+        uintmax_t bytes = 0;
+    };
+    PathCounts pdfPaths()
+    {
+        PathCounts n;
+        n.bytes = std::filesystem::file_size(dir / "out.pdf");
+        const ProcessResult plain = runProcess(
+            {"qpdf", "--qdf", "--object-streams=disable", path("out.pdf"), path("plain.pdf")});
+        EXPECT_TRUE(plain.exitedWith(0)) << describe(plain);
+        std::istringstream lines(readFile(dir / "plain.pdf"));
+        std::string line;
+        while (std::getline(lines, line)) {
+            n.strokes += line == "S" || line == "s";
+            n.fills += line == "f" || line == "f*" || line == "F";
+        }
+        return n;
     }
 
     int printDialogs = 0;
@@ -379,6 +404,58 @@ TEST_F(PrintFrameTest, UnwritablePdfSaysSo)
     ASSERT_NO_FATAL_FAILURE(runMenuItem(ID_FILE_PRINT));
     EXPECT_EQ(told, QString::fromUtf16(kPrintFailed.data(), qsizetype(kPrintFailed.size())));
     EXPECT_FALSE(std::filesystem::exists(dir / "missing"));
+}
+
+// Printing over an old PDF when the disk takes only part of the new one
+// (a limit on the size of files stands in for a full disk): the old file
+// stays as it was, byte for byte, nothing is left beside it, and the user
+// is told that the file could not be saved. Without the limit the new one
+// takes its place; through a link, in the file the link leads to.
+TEST_F(PrintFrameTest, APdfThatCannotBeWrittenWholeKeepsTheOldFile)
+{
+    const double none[4] = {};
+    (void)openDrawing(none);
+    std::filesystem::create_directories(dir / "kept");
+    std::filesystem::create_symlink("kept/real.pdf", dir / "out.pdf");
+    std::ofstream(dir / "kept" / "real.pdf", std::ios::binary) << "%PDF-1.4 the old one";
+    ASSERT_NO_FATAL_FAILURE(runMenuItem(ID_FILE_PRINT));
+    ASSERT_TRUE(std::filesystem::is_symlink(dir / "out.pdf"));
+    const std::string old = readFile(dir / "kept" / "real.pdf");
+    ASSERT_GT(old.size(), 1000u) << "a real PDF";
+    ASSERT_EQ(old.rfind("%%EOF"), old.size() - 6);
+    const auto folderEntries = [this] {
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(dir / "kept"))
+            names.push_back(e.path().filename().string());
+        return names;
+    };
+
+    QString told;
+    QTimer answer;
+    answer.setInterval(10);
+    QObject::connect(&answer, &QTimer::timeout, [&told, &answer] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        answer.stop();
+        told = box->text();
+        box->button(QMessageBox::Ok)->click();
+    });
+    answer.start();
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN); // a write beyond fails with EFBIG
+    rlimit limited = saved;
+    limited.rlim_cur = old.size() / 2; // the new one is as large
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+    runMenuItem(ID_FILE_PRINT);
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+    answer.stop();
+    EXPECT_EQ(told, QString::fromUtf16(u"ファイルを保存することができません"));
+    EXPECT_EQ(readFile(dir / "kept" / "real.pdf"), old);
+    EXPECT_EQ(folderEntries(), std::vector<std::string>{"real.pdf"});
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "out.pdf"));
 }
 
 // The page setup's paper, orientation and margins reach the printed page:
@@ -537,6 +614,79 @@ TEST_F(PrintFrameTest, PrintedPdfHoldsVectorsAndOneBitRaster)
         EXPECT_GE(strokes, 30u);
         EXPECT_GE(segments, 30u);
     }
+}
+
+// A solid fill prints as the one filled path it is: beside the same
+// drawing without it, its page holds no stroke more, a filled path or two
+// (the fill, its clip) and hardly more bytes; drawn directly and in bands.
+// A translucent one over the scan lets the scan show through as a picture,
+// where the page's black under it stays as the view draws it.
+TEST_F(PrintFrameTest, SolidFillPrintsAsOneFilledPath)
+{
+    const double margins[4] = {10, 8, 10, 8};
+    constexpr MmBox kOverScan{100, 60, 200, 100}; // half of it over the scan block
+    struct Case {
+        const char* name;
+        int32_t type;
+        std::vector<double> params;
+    } const cases[] = {{"solid", 0, {}}, {"translucent", 15, {50}}};
+    for (const Case& c : cases)
+        for (int32_t standard : {0, 1}) {
+            SCOPED_TRACE(std::string(c.name) + (standard ? ", drawn directly" : ", in bands"));
+            Options().General.standardPrinting = standard;
+            PathCounts with, without;
+            for (const bool filled : {false, true}) {
+                CFsDoc& doc = openDrawing(margins, false);
+                doc.vectorMode = 1; // a translucent fill tints only in vector mode
+                if (filled) {
+                    auto fill = std::make_unique<CKRVFill>();
+                    auto region = std::make_unique<CKRVFillSub>();
+                    region->patternType = c.type;
+                    region->params = c.params;
+                    region->vertices = {{kOverScan.x0, kOverScan.y0},
+                                        {kOverScan.x1, kOverScan.y0},
+                                        {kOverScan.x1, kOverScan.y1},
+                                        {kOverScan.x0, kOverScan.y1}};
+                    fill->boundaries.push_back(std::move(region));
+                    ASSERT_GT(doc.RootGroup()->AppendEntity(std::move(fill), 1), 0);
+                }
+                std::filesystem::remove(dir / "out.pdf");
+                ASSERT_NO_FATAL_FAILURE(runMenuItem(ID_FILE_PRINT));
+                (filled ? with : without) = pdfPaths();
+            }
+            EXPECT_EQ(with.strokes, without.strokes);
+            EXPECT_GE(with.fills, without.fills + 1);
+            EXPECT_LE(with.fills, without.fills + 2);
+            EXPECT_LT(with.bytes, without.bytes + 8192) << without.bytes;
+
+            // Inside the fill, black (the scan showing through) where the
+            // view's page is black, within a pixel or two of the scan's.
+            const QImage printed = pdfPicture();
+            const QImage drawn = RenderPrintPage(
+                activeView(), PrinterPageCaps(app->Printer().pageLayout(), kPrintDpi));
+            ASSERT_FALSE(printed.isNull());
+            ASSERT_FALSE(drawn.isNull());
+            const Placement at =
+                fitted(printed.width(), printed.height(), 420, 297, margins, 420, 297);
+            const QRect inside(QPoint(int(at.left + kOverScan.x0 * at.scale) + 4,
+                                      int(at.top + kOverScan.y0 * at.scale) + 4),
+                               QPoint(int(at.left + kOverScan.x1 * at.scale) - 4,
+                                      int(at.top + kOverScan.y1 * at.scale) - 4));
+            const auto black = [&inside](const QImage& image) {
+                QImage mask(inside.size(), QImage::Format_RGB32);
+                for (int y = 0; y < mask.height(); ++y)
+                    for (int x = 0; x < mask.width(); ++x)
+                        mask.setPixel(x, y,
+                                      qGray(image.pixel(inside.left() + x, inside.top() + y)) < 64
+                                          ? qRgb(0, 0, 0)
+                                          : qRgb(255, 255, 255));
+                return mask;
+            };
+            const QImage printedBlack = black(printed), drawnBlack = black(drawn);
+            EXPECT_GT(darkCount(drawnBlack, drawnBlack.rect()), 20000);
+            EXPECT_EQ(strays(printedBlack, drawnBlack, 2), 0);
+            EXPECT_EQ(strays(drawnBlack, printedBlack, 2), 0);
+        }
 }
 
 // The program's own preview at actual size, from the File menu: its bar

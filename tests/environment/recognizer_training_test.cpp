@@ -4,6 +4,7 @@
 
 #include <fstream>
 #include <map>
+#include <sys/stat.h>
 
 #include "platform/ui.h"
 #include "support/scratch_folder.h"
@@ -286,4 +287,43 @@ TEST_F(RecognizerTraining, RefusedFileGivesWayToTheFirstTraining)
     StartRecognizerTraining(recognizer, table, settings(), install());
     EXPECT_EQ(headlessUi().messages().size(), 1u);
     EXPECT_TRUE(table.files.empty());
+}
+
+// Each refused "default.icr" keeps a name of its own beside those refused
+// before, a FIFO in its place too; none is ever renamed over another.
+TEST_F(RecognizerTraining, EveryRefusedFileIsKeptUnderItsOwnName)
+{
+    writeFile(install() / "default.icr", "install");
+    for (const char* bytes : {"cut one", "foreign two", "", "cut four"}) {
+        SCOPED_TRACE(bytes);
+        fs::remove(settings() / "default.icr");
+        if (*bytes)
+            writeFile(settings() / "default.icr", bytes);
+        else
+            ASSERT_EQ(::mkfifo((settings() / "default.icr").c_str(), 0600), 0);
+        recognizer = FakeRecognizer{};
+        table = TrainingFileTable{};
+        headlessUi().reset();
+        StartRecognizerTraining(recognizer, table, settings(), install());
+        EXPECT_EQ(headlessUi().messages().size(), 1u);
+        ASSERT_EQ(table.files.size(), 1u);
+        EXPECT_EQ(fileBytes(settings() / "default.icr"), "install");
+    }
+    EXPECT_EQ(fileBytes(settings() / "default.icr.refused"), "cut one");
+    EXPECT_EQ(fileBytes(settings() / "default.icr.refused.2"), "foreign two");
+    EXPECT_TRUE(fs::is_fifo(settings() / "default.icr.refused.3"));
+    EXPECT_EQ(fileBytes(settings() / "default.icr.refused.4"), "cut four");
+}
+
+// The files the shut-down could not save are named in one warning.
+TEST_F(RecognizerTraining, UnsavedFilesAreToldInOneMessage)
+{
+    TellUnsavedTrainingFiles({});
+    EXPECT_TRUE(headlessUi().messages().empty());
+    TellUnsavedTrainingFiles({settings() / "default.icr", settings() / "extra.icr"});
+    ASSERT_EQ(headlessUi().messages().size(), 1u);
+    EXPECT_EQ(headlessUi().messages()[0].text, std::u16string(kCannotSaveTrainingFile) + u"\n" +
+                                                   (settings() / "default.icr").u16string() +
+                                                   u"\n" + (settings() / "extra.icr").u16string());
+    EXPECT_EQ(headlessUi().messages()[0].icon, MessageIcon::Warning);
 }

@@ -570,6 +570,56 @@ TEST_F(Profile, AFailedSyncFailsTheWrite)
     }
 }
 
+// A group of changes is one rewrite: the file holds all of them or, when
+// the one write fails or one change could not be read back, none.
+TEST_F(Profile, ChangesGoInOneWriteOrNotAtAll)
+{
+    putFileBytes(ini,
+                 utf16File(u"[Keep]\r\na=1\r\n[Parts]\r\nPart1=old1\r\nPart2=old2\r\nParts=2\r\n"));
+    const std::string before = fileBytes(ini);
+    ProfileChanges changes;
+    changes.deleteSection(u"Parts");
+    changes.writeString(u"Parts", u"Part1", u"new1");
+    changes.writeInt(u"Parts", u"Parts", 1);
+    changes.writeInt(u"Version", u"v", 7);
+    changes.deleteKey(u"Keep", u"absent");
+
+    // Every sync fails: the rewrite never takes the name.
+    syncsSeen.clear();
+    syncWatched = ini;
+    failingSync = 1;
+    setProfileSyncFunction(watchingSync);
+    const bool failed = store.write(changes);
+    setProfileSyncFunction(nullptr);
+    EXPECT_FALSE(failed);
+    EXPECT_EQ(fileBytes(ini), before);
+
+    syncsSeen.clear();
+    failingSync = 0;
+    setProfileSyncFunction(watchingSync);
+    const bool wrote = store.write(changes);
+    setProfileSyncFunction(nullptr);
+    ASSERT_TRUE(wrote);
+    EXPECT_EQ(syncsSeen.size(), 2u); // the file and its folder, once
+    EXPECT_EQ(fileBytes(ini), utf16File(u"[Keep]\r\na=1\r\n[Parts]\r\nPart1=new1\r\nParts=1\r\n"
+                                        u"[Version]\r\nv=7\r\n"));
+
+    // One change that could not be read back refuses the group.
+    ProfileChanges refused;
+    refused.deleteSection(u"Keep");
+    refused.writeString(u"S", u"k", u"two\r\nlines");
+    EXPECT_FALSE(store.write(refused));
+    EXPECT_EQ(store.getString(u"Keep", u"a"), u"1");
+
+    // Deletions alone make no missing file.
+    const ProfileStore missing(dir / "missing.ini");
+    ProfileChanges deletions;
+    deletions.deleteSection(u"S");
+    deletions.deleteKey(u"S", u"k");
+    EXPECT_TRUE(missing.write(deletions));
+    EXPECT_FALSE(std::filesystem::exists(dir / "missing.ini"));
+}
+
 TEST_F(Profile, WriteThroughSymlinkKeepsTheLinkAndMode)
 {
     auto target = dir / "real.ini";

@@ -1,13 +1,24 @@
 // The training file's layout, read from bytes made by hand and written
-// bytes read back by hand.
+// bytes read back by hand; a FIFO in a file's place refused at once.
 #include "recognition/icr_train_file.h"
+#include "recognition/touch_split.h"
+#include "recognition/word_dictionary.h"
 #include "tests/recognition/icr_file_bytes.h"
 #include "tests/support/fuzz_seeds.h"
+#include "tests/support/scratch_folder.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <fcntl.h>
+#include <functional>
+#include <mutex>
 #include <string>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -139,5 +150,77 @@ TEST(IcrTrainFile, EncodingFollowsTheLayout)
     for (const IcrPattern& p : list) {
         EXPECT_EQ(std::memcmp(&p, &*it, sizeof p), 0) << p.label;
         ++it;
+    }
+}
+
+namespace {
+
+// Runs `read` while a watchdog waits: a read still going after a few
+// seconds is one that waits on the FIFO for a writer, and the watchdog
+// becomes that writer so that the test ends. True when it had to.
+template <typename Read>
+bool waitedForAWriter(const std::filesystem::path& fifo, Read read)
+{
+    std::mutex mutex;
+    std::condition_variable done;
+    bool finished = false;
+    bool rescued = false;
+    std::thread watchdog([&] {
+        std::unique_lock<std::mutex> lock(mutex);
+        if (done.wait_for(lock, std::chrono::seconds(5), [&] { return finished; }))
+            return;
+        rescued = true;
+        lock.unlock();
+        // The blocked open is the reader the writer's open needs.
+        for (int i = 0; i < 1000; ++i) {
+            const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (fd >= 0) {
+                ::close(fd);
+                std::unique_lock<std::mutex> again(mutex);
+                if (done.wait_for(again, std::chrono::milliseconds(10), [&] { return finished; }))
+                    return;
+            } else {
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+        }
+    });
+    read();
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        finished = true;
+    }
+    done.notify_all();
+    watchdog.join();
+    return rescued;
+}
+
+} // namespace
+
+// A FIFO in the place of a training, word or touch file (the settings
+// folder is the user's to fill) is no file: refused at once, where an open
+// that waits for a writer would hold the start for good.
+TEST(IcrTrainFile, AFifoInPlaceOfAFileIsRefusedWithoutWaiting)
+{
+    ScratchFolder folder;
+    const std::filesystem::path fifo = folder / "default.icr";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string name = fifo.string();
+    struct Case {
+        const char* reader;
+        std::function<bool()> refused;
+    } cases[] = {
+        {"training file",
+         [&] {
+             IcrPatternList patterns;
+             return IcrReadTrainFile(false, fifo, patterns) == ICR_FILE_UNREADABLE;
+         }},
+        {"similarity file", [&] { return !WordReadSimilarity(name.c_str()); }},
+        {"touch references",
+         [&] { return TextTouchInit(nullptr, name.c_str()) == TOUCH_INIT_NOTHING; }},
+    };
+    for (const Case& c : cases) {
+        bool refused = false;
+        EXPECT_FALSE(waitedForAWriter(fifo, [&] { refused = c.refused(); })) << c.reader;
+        EXPECT_TRUE(refused) << c.reader;
     }
 }

@@ -2,12 +2,18 @@
 // layout that reads writes back to bytes that read as the same layout; put
 // onto the default toolbars it leaves no control twice and nothing but
 // commands in a fly-out group; and a drag between any two places keeps
-// every toolbar whole.
+// every toolbar whole. The same bytes as a settings file: the stored
+// arrangement and the frame's toolbar state read from it, however their
+// counts lie, in bounded time.
 #include "dialogs/model/toolbar_buttons.h"
+#include "platform/profile.h"
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -27,10 +33,38 @@ void check(const ToolbarButtonLayout& layout)
         }
 }
 
+// The input as the application profile; a layout read from it must write
+// back as it reads.
+void readAsSettings(const uint8_t* data, size_t size)
+{
+    static const std::string folder = [] {
+        setProfileSyncFunction([](int) { return 0; });
+        char name[] = "/tmp/tm_fuzz_toolbar_XXXXXX";
+        if (!::mkdtemp(name))
+            std::abort();
+        return std::string(name);
+    }();
+    const std::string path = folder + "/Tessmarline.ini";
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f)
+        return;
+    std::fwrite(data, 1, size, f);
+    std::fclose(f);
+    const ProfileStore profile(path);
+    if (const std::optional<ToolbarButtonLayout> stored = LoadToolbarButtons(profile)) {
+        const std::optional<ToolbarButtonLayout> back =
+            ToolbarButtonLayout::LoadState(stored->Serialize());
+        if (!back || back->toolbars != stored->toolbars)
+            std::abort();
+    }
+    (void)LoadToolbarState(profile);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    readAsSettings(data, size);
     const std::optional<ToolbarButtonLayout> stored =
         ToolbarButtonLayout::LoadState(std::span(data, size));
     if (!stored)

@@ -3,6 +3,8 @@
 // their commands, the combos, the stored state across a restart, the
 // fixed position and Escape in a toolbar's edit box.
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <vector>
 
@@ -22,6 +24,8 @@
 #include "app/frame/command_bar.h"
 #include "app/frame/tm_toolbar_mgr.h"
 #include "app/frame/toolbar_popup.h"
+#include "dialogs/model/toolbar_buttons.h"
+#include "platform/profile.h"
 #include "tests/app/frame/toolbar_frame_fixture.h"
 
 // Fontconfig keeps its configuration until process exit by design; the
@@ -199,6 +203,66 @@ TEST_F(ToolbarManagerTest, StateSurvivesARestartOfTheSameLayoutVersionOnly)
     EXPECT_EQ(applicationProfile().getInt(u"LastState", u"Version", 0), 20130610);
     EXPECT_FALSE(bar(149).isHidden());
     EXPECT_EQ(mainFrame->toolBarArea(&bar(141)), Qt::TopToolBarArea);
+}
+
+namespace {
+
+// Syncs from the n-th on fail, as if the program had been killed there:
+// every write that would have come later never reaches the file.
+int syncCalls = 0;
+int killedAtSync = 0;
+int syncUntilKilled(int)
+{
+    return ++syncCalls >= killedAtSync ? -1 : 0;
+}
+
+} // namespace
+
+// Closing saves the arrangement, the docking state and the fixed-position
+// flag; a kill anywhere in that save leaves the file with the old three or
+// the new three, never the section of one gone.
+TEST_F(ToolbarManagerTest, AKillDuringTheSaveLeavesTheOldArrangementOrTheNew)
+{
+    ASSERT_NO_FATAL_FAILURE(createFrame(paths));
+    const ProfileStore profile = applicationProfile();
+    (void)manager().DropButton(140, 0, 141, 0, false);
+    ASSERT_TRUE(manager().SaveBarState(profile));
+    const std::optional<ToolbarButtonLayout> oldButtons = LoadToolbarButtons(profile);
+    const std::optional<std::vector<uint8_t>> oldState = LoadToolbarState(profile);
+    ASSERT_TRUE(oldButtons && oldState);
+    const std::filesystem::path file = profile.path();
+    std::string oldFile;
+    {
+        std::ifstream in(file, std::ios::binary);
+        oldFile.assign(std::istreambuf_iterator<char>(in), {});
+    }
+
+    (void)manager().DropButton(141, 0, 142, 0, false);
+    bar(149).hide();
+    SetToolbarFixPos(1);
+    const std::vector<ToolbarContents> newButtons = manager().CaptureLayout().toolbars;
+    const QByteArray newBytes = mainFrame->saveState();
+    const std::vector<uint8_t> newState(newBytes.begin(), newBytes.end());
+    ASSERT_NE(newButtons, oldButtons->toolbars);
+
+    for (killedAtSync = 1;; ++killedAtSync) {
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << oldFile;
+        syncCalls = 0;
+        setProfileSyncFunction(syncUntilKilled);
+        const bool saved = manager().SaveBarState(profile);
+        setProfileSyncFunction(nullptr);
+        const std::optional<ToolbarButtonLayout> buttons = LoadToolbarButtons(profile);
+        const std::optional<std::vector<uint8_t>> state = LoadToolbarState(profile);
+        ASSERT_TRUE(buttons && state) << "killed at sync " << killedAtSync;
+        const bool isOld = buttons->toolbars == oldButtons->toolbars && *state == *oldState &&
+                           profile.getInt(u"MFCToolBarParameters", u"FixPos", -1) == 0;
+        const bool isNew = buttons->toolbars == newButtons && *state == newState &&
+                           profile.getInt(u"MFCToolBarParameters", u"FixPos", -1) == 1;
+        EXPECT_TRUE(isOld || isNew) << "killed at sync " << killedAtSync;
+        if (saved)
+            break;
+    }
+    EXPECT_LE(killedAtSync, 3); // the file and its folder: one write
 }
 
 TEST_F(ToolbarManagerTest, ButtonClickRunsItsCommandAndADisabledOneIsDisabled)

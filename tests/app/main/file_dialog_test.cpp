@@ -6,14 +6,17 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
 #include <tiffio.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -210,6 +213,47 @@ TEST_F(FileDialogTest, TypedNamesFiltersAndExistingFiles)
         }
         EXPECT_EQ(headlessUi().queuedAnswers(), 0u);
     }
+}
+
+// Files chosen in a multi-selection reach the model whole, a quote in
+// a name too: "x\".tif" is that file, not "x.tif" beside it, and the
+// folder Qt's own reading of such a name adds is no file chosen.
+TEST_F(FileDialogTest, MultiSelectionPassesNamesWithQuotesWhole)
+{
+    const fs::path folder = dir / "quotes";
+    fs::create_directories(folder);
+    for (const char* name : {"x\".tif", "x.tif", "b.tif"})
+        std::ofstream(folder / name) << "page";
+    CKFileDialogNew model(true, kOpenFilters, folder / "*.tif", 1, dir / "o.ini");
+    model.multiSelect = true;
+    const QStringList chosen{q(folder / "x\".tif"), q(folder / "b.tif")};
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        // Picked in the file list, as a user's clicks pick them.
+        auto* list = dialog->findChild<QListView*>(QStringLiteral("listView"));
+        ASSERT_NE(list, nullptr);
+        auto* files = qobject_cast<QFileSystemModel*>(list->model());
+        ASSERT_NE(files, nullptr);
+        list->selectionModel()->clearSelection();
+        for (const QString& file : chosen) {
+            const QModelIndex index = files->index(file);
+            ASSERT_TRUE(index.isValid()) << file.toStdString();
+            list->selectionModel()->select(index,
+                                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        }
+        // Qt echoes the names into its name box in quotes of its own and
+        // reads them back from there: the folder comes along.
+        EXPECT_TRUE(dialog->selectedFiles().contains(chosen[0]));
+        QMetaObject::invokeMethod(dialog, "accept"); // the face's OK
+        if (dialog->isVisible())
+            dialog->reject();
+    });
+    EXPECT_TRUE(RunFileDialogNewFace(&parent, model));
+    std::vector<fs::path> got = model.chosenFiles;
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(got, (std::vector<fs::path>{folder / "b.tif", folder / "x\".tif"}));
+    EXPECT_TRUE(headlessUi().messages().empty());
 }
 
 // The previews of a TIFF and of a drawing file are the drawings as the

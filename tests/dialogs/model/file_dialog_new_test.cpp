@@ -491,7 +491,7 @@ TEST_F(FileDialogModel, CadModeTakesTheAppendOptions)
 // open; one refused name takes none and keeps the dialog open.
 TEST_F(FileDialogModel, MultiSelectionTakesEveryNameOrNone)
 {
-    for (const char* name : {"a.tif", "b.rvk", "c.pdf"})
+    for (const char* name : {"a.tif", "b.rvk", "c.pdf", "x\".tif", "x.tif", "\"q\" \"r.tif"})
         touch(dir / name);
     struct Case {
         std::u16string typed;
@@ -500,6 +500,10 @@ TEST_F(FileDialogModel, MultiSelectionTakesEveryNameOrNone)
     };
     const Case cases[] = {
         {u"\"a.tif\" \"b.rvk\" \"c.pdf\"", {"a.tif", "b.rvk", "c.pdf"}, u""},
+        // A quote of a name is doubled inside its quotes.
+        {u"\"x\"\".tif\"", {"x\".tif"}, u""},
+        {u"\"x\"\".tif\" \"a.tif\"", {"x\".tif", "a.tif"}, u""},
+        {u"\"\"\"q\"\" \"\"r.tif\" \"x.tif\"", {"\"q\" \"r.tif", "x.tif"}, u""},
         {u"\"c.pdf\" \"a\"", {"c.pdf", "a.tif"}, u""}, // the filter's extension
         {u"a.tif", {"a.tif"}, u""},
         {u"\"a.tif\" \"gone.tif\"", {}, std::u16string(kBadFileName)},
@@ -529,6 +533,22 @@ TEST_F(FileDialogModel, MultiSelectionTakesEveryNameOrNone)
                                             host.ShownCount(DialogKind::FileDialogNew) - 1)
                     .multiSelect);
     EXPECT_TRUE(RunOpenFilesDialog(dir / "*.tif", kOpen, ini).empty());
+}
+
+// Names written for the name box come back whole, whatever they hold.
+TEST(FileDialogNames, QuotedNamesSplitBackWhole)
+{
+    const std::vector<std::vector<std::u16string>> lists = {
+        {u"a.tif"},
+        {u"x\".tif"},
+        {u"/dir/x\".tif", u"/dir/b.tif"},
+        {u"\"", u"\"\"", u"a\" \"b", u" lead", u"trail ", u"図面 \"1\".tif"},
+    };
+    for (const auto& names : lists) {
+        const std::u16string text = QuoteFileNames(names);
+        EXPECT_EQ(SplitFileNames(text), names) << std::string(text.begin(), text.end());
+    }
+    EXPECT_EQ(QuoteFileNames({u"a", u"x\".tif"}), u"\"a\" \"x\"\".tif\"");
 }
 
 // In CAD mode a DXF is previewed by the renderer (the reader's thumbnail);

@@ -5,6 +5,7 @@
 // export of a group to a menu.
 #include <algorithm>
 #include <cstdint>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -370,6 +371,41 @@ TEST(ToolbarButtonsTest, StoredInTheProfileOnlyWithTheLayoutVersion)
     ASSERT_TRUE(profile.writeInt(kLastStateSection, kVersionKey, kToolbarLayoutVersion));
     ASSERT_TRUE(profile.writeString(kToolbarButtonsSection, u"Part1", u"54"));
     EXPECT_FALSE(LoadToolbarButtons(profile));
+}
+
+// A count of parts that no settings file could hold (16 MiB of UTF-16 in
+// parts of 4000 characters: 2097) is no stored state: both sections are
+// refused at once, whatever their first part holds, instead of reading
+// the count's worth of keys.
+TEST(ToolbarButtonsTest, APartCountBeyondAnySettingsFileRefusesTheLayout)
+{
+    std::string hex;
+    for (uint8_t b : ToolbarButtonLayout::Defaults().Serialize()) {
+        hex += "0123456789ABCDEF"[b >> 4];
+        hex += "0123456789ABCDEF"[b & 15];
+    }
+    std::string parts;
+    int count = 0;
+    for (size_t at = 0; at < hex.size(); at += 4000)
+        parts += "Part" + std::to_string(++count) + "=" + hex.substr(at, 4000) + "\r\n";
+    ASSERT_EQ(count, 4);
+    struct Case {
+        const char* parts;
+        bool read;
+    } cases[] = {{"4", true}, {"2097", true}, {"2098", false}, {"2147483647", false}};
+    for (const Case& c : cases) {
+        ScratchFolder folder;
+        const std::string text = std::string("[LastState]\r\nVersion=20130610\r\n") +
+                                 "[TmToolBar]\r\n" + parts + "Parts=" + c.parts +
+                                 "\r\n[MFCToolBars]\r\nPart1=0102\r\nParts=" + c.parts + "\r\n";
+        std::ofstream(folder / "Tessmarline.ini", std::ios::binary) << text;
+        writeFuzzSeed("toolbar_buttons", std::string("settings-parts-") + c.parts, text);
+        const ProfileStore profile{folder / "Tessmarline.ini"};
+        EXPECT_EQ(LoadToolbarButtons(profile).has_value(), c.read) << c.parts;
+        EXPECT_EQ(LoadToolbarState(profile).has_value(), c.read) << c.parts;
+        if (c.read)
+            EXPECT_EQ(LoadToolbarState(profile), (std::vector<uint8_t>{1, 2}));
+    }
 }
 
 TEST(ToolbarButtonsTest, ExportToMenuAndGreyedItems)

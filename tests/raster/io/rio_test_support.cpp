@@ -204,6 +204,10 @@ std::string TiffVariant::name() const
     n += bigEndian ? "_MM" : "_II";
     n += "_fill" + std::to_string(fillOrder);
     n += photometric ? "_minblack" : "_minwhite";
+    if (whitePoint)
+        n += "_white";
+    if (chromaticities)
+        n += "_primaries";
     return n;
 }
 
@@ -230,6 +234,14 @@ bool libtiffWrite(const std::string& file, const std::vector<Picture>& pages, co
         TIFFSetField(t, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
         if (v.compression == 3)
             TIFFSetField(t, TIFFTAG_GROUP3OPTIONS, v.group3Options);
+        if (v.whitePoint) {
+            float white[2] = {0.3127f, 0.329f};
+            TIFFSetField(t, TIFFTAG_WHITEPOINT, white);
+        }
+        if (v.chromaticities) {
+            float primaries[6] = {0.64f, 0.33f, 0.3f, 0.6f, 0.15f, 0.06f};
+            TIFFSetField(t, TIFFTAG_PRIMARYCHROMATICITIES, primaries);
+        }
         if (pages.size() > 1) {
             TIFFSetField(t, TIFFTAG_SUBFILETYPE, FILETYPE_PAGE);
             TIFFSetField(t, TIFFTAG_PAGENUMBER, static_cast<uint16_t>(k),

@@ -73,7 +73,9 @@ struct TiffVariant {
     bool bigEndian = false;
     int fillOrder = 1;
     int photometric = 0;
-    int rowsPerStrip = 0; // 0: libtiff's default
+    int rowsPerStrip = 0;        // 0: libtiff's default
+    bool whitePoint = false;     // WhitePoint (318), as writers leave it
+    bool chromaticities = false; // PrimaryChromaticities (319)
     std::string name() const;
 };
 

@@ -5,10 +5,12 @@
 #include <tiffio.h>
 
 #include <cstdlib>
+#include <unistd.h>
 
 #include "raster/io/rio.h"
 #include "raster/io/tileio.h"
 #include "raster/picture/tpicture.h"
+#include "rio_device_support.h"
 #include "rio_test_support.h"
 #include "tests/raster/picture/bit_model.h"
 #include "tests/raster/picture/picture_handle.h"
@@ -283,4 +285,84 @@ TEST(TiffInterop, BlackIsZeroCodedPagesAreInvertedOnce)
     ASSERT_TRUE(libtiffInk(file, want));
     ASSERT_TRUE(importPicture(file, imported));
     EXPECT_TRUE(imported == want);
+}
+
+// WhitePoint and PrimaryChromaticities on a one-bit page (writers leave
+// them on any page that passed through a grey or colour stage) describe
+// no colour of it: the page reads, imported too, as libtiff decodes it.
+// Under another colour model they still refuse the page.
+TEST(TiffInterop, ColourTagsOnABilevelPageAreIgnored)
+{
+    TempDir dir;
+    uint32_t seed = 90;
+    for (const uint16_t compression : {1, 4, 3})
+        for (const int photometric : {0, 1})
+            for (const int tags : {1, 2, 3}) {
+                TiffVariant v;
+                v.compression = compression;
+                v.photometric = photometric;
+                v.rowsPerStrip = 16;
+                v.whitePoint = (tags & 1) != 0;
+                v.chromaticities = (tags & 2) != 0;
+                SCOPED_TRACE(v.name());
+                const Picture p = randomPicture(61, 45, seed++);
+                const std::string file = dir.path(v.name() + ".tif");
+                ASSERT_TRUE(libtiffWrite(file, {p}, v));
+                Picture theirs, ours, imported;
+                ASSERT_TRUE(libtiffRead(file, 1, theirs));
+                ASSERT_TRUE(theirs == p);
+                ASSERT_EQ(rioRead(file, ours), RIO_EOP);
+                EXPECT_TRUE(ours == theirs);
+                ASSERT_TRUE(importPicture(file, imported));
+                EXPECT_TRUE(imported == theirs);
+                if (compression == 4 && tags == 3)
+                    saveFuzzSeed(file, v.name() + ".tif");
+            }
+    // A separated (CMYK) page with a white point stays refused, in either
+    // order of the two tags in the directory.
+    TiffVariant separated;
+    separated.compression = 4;
+    separated.photometric = 5;
+    separated.whitePoint = true;
+    const std::string file = dir.path("separated.tif");
+    ASSERT_TRUE(libtiffWrite(file, {randomPicture(61, 45, seed)}, separated));
+    Picture none;
+    EXPECT_EQ(rioRead(file, none), RIO_ENOTIMPL);
+}
+
+// The same through ImageMagick, as a page drawn in colour and made
+// bilevel reaches the user: it keeps the colour tags of its first stage.
+TEST(TiffInterop, ImageMagicksBilevelPageWithColourTagsReadsLikeLibtiff)
+{
+    const char* const convert = "/usr/bin/convert";
+    if (::access(convert, X_OK) != 0)
+        GTEST_SKIP() << "no ImageMagick";
+    TempDir dir;
+    const std::string png = dir.path("drawn.png"), tif = dir.path("drawn.tif");
+    ProgramRun draw =
+        runCaptured({convert, "-size", "203x67", "xc:white", "-fill", "black", "-draw",
+                     "rectangle 5,5 60,40", "-draw", "circle 140,33 160,50", png},
+                    dir.path("convert.log"));
+    ASSERT_TRUE(draw.result.exitedWith(0)) << describe(draw.result) << draw.output;
+    ProgramRun bilevel = runCaptured({convert, png, "-monochrome", "-compress", "Group4", tif},
+                                     dir.path("convert.log"));
+    ASSERT_TRUE(bilevel.result.exitedWith(0)) << describe(bilevel.result) << bilevel.output;
+
+    TIFF* t = TIFFOpen(tif.c_str(), "r");
+    ASSERT_NE(t, nullptr);
+    float* white = nullptr;
+    uint16_t bits = 0;
+    const bool hasWhite = TIFFGetField(t, TIFFTAG_WHITEPOINT, &white) != 0;
+    TIFFGetField(t, TIFFTAG_BITSPERSAMPLE, &bits);
+    TIFFClose(t);
+    ASSERT_TRUE(hasWhite) << "ImageMagick no longer writes the tag this test is about";
+    ASSERT_EQ(bits, 1);
+
+    Picture theirs, ours, imported;
+    ASSERT_TRUE(libtiffRead(tif, 1, theirs));
+    ASSERT_EQ(rioRead(tif, ours), RIO_EOP);
+    EXPECT_TRUE(ours == theirs);
+    ASSERT_TRUE(importPicture(tif, imported));
+    EXPECT_TRUE(imported == theirs);
+    saveFuzzSeed(tif, "imagemagick_white_point.tif");
 }
