@@ -21,17 +21,10 @@ namespace {
 using namespace r2v;
 
 constexpr int kRays = 32;
-// Rays that must stay in the dot. Each wire takes the rays within
-// asin(h / R) of its way (h its half width): a dot twice as wide as the
-// wires meeting it (0.5 mm dots on 0.5 mm wires) loses five of the 32 to
-// each, so a crossing's dot keeps 12 of them in four arcs. That many, and
-// no gap between them over a quarter turn, still fix the circle.
-constexpr int kLeastRays = 12;
-constexpr int kSureRays = 20;         // as many fix the circle wherever they are
-constexpr int kWidestGap = kRays / 4; // rays in a row that run out or stray
-constexpr int kWireSamples = 5;       // cuts across a wire for its width
-constexpr double kWireClear = 3;      // pixels beyond a dot's rim to the first cut
-constexpr double kStep = 0.5;         // pixels along a ray
+constexpr int kLeastRays = 20;
+constexpr int kWireSamples = 5;  // cuts across a wire for its width
+constexpr double kWireClear = 3; // pixels beyond a dot's rim to the first cut
+constexpr double kStep = 0.5;    // pixels along a ray
 constexpr double kLeastRadius = 3;
 constexpr double kMostRadius = 48;
 constexpr double kFirstReach = 16;       // pixels a ray is walked at first
@@ -221,15 +214,6 @@ bool measureDot(const R2vInk& p, Vec c, double& cx, double& cy, double& radius, 
             use[size_t(k)] && std::fabs(std::hypot(ends[size_t(k)].x - cx, ends[size_t(k)].y - cy) -
                                         radius) <= kOutlier;
     if (!fitCircle(ends, use, cx, cy, radius))
-        return false;
-    // Fewer rays kept than kSureRays must go round the dot, not along one
-    // side of it.
-    int gap = 0, widestGap = 0;
-    for (int k = 0; k < 2 * kRays && widestGap < kRays; ++k) {
-        gap = use[size_t(k % kRays)] ? 0 : gap + 1;
-        widestGap = std::max(widestGap, gap);
-    }
-    if (std::count(use.begin(), use.end(), true) < kSureRays && widestGap > kWidestGap)
         return false;
     double sum = 0;
     int used = 0;
@@ -906,9 +890,7 @@ int r2vReportDots(VrDatabaseHandle* handle, const R2vInk& picture)
                     passing = true;
             }
         }
-        // Few rays kept are wires' doing: without wires, no dot.
-        if (radius < 1.5 * widest + 1 || (wires.empty() && !passing && runOut > 2) ||
-            (wires.empty() && kRays - runOut < kSureRays))
+        if (radius < 1.5 * widest + 1 || (wires.empty() && !passing && runOut > 2))
             continue;
         found.push_back({cx, cy});
         for (int32_t i : inside)
