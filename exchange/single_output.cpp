@@ -486,7 +486,12 @@ void OnConvertSingle(const CDlgCnvSingle::ParamFileChooser& chooseParamFile)
                                    copyRasterLayers(*source, *temporary, settings);
             temporary->activeLayer = source->activeLayer;
             source->MakeEngineLayerCurrent(source->activeLayer);
-            if (converted) {
+            if (converted && settings.OUTRASTIMAGE == 0 && temporary->Root().Count() == 0) {
+                // Nothing to write is no failure to save: the conversion
+                // found no figure on the raster.
+                (void)ui().messageBox(kNothingConverted, u"", MessageButtons::Ok,
+                                      MessageIcon::Information);
+            } else if (converted) {
                 ApplyCnvOutputRules(*source, *temporary, settings);
                 temporary->vectorOutputMode = 1;
                 (void)ExportVectorFile(*temporary, target, settings); // says why when it fails

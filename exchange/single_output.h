@@ -18,7 +18,8 @@
 // a ".dwg" or ".cvg" target is refused with a message and nothing is made.
 // Every file appears only when complete (a temporary file in the target's
 // folder renamed over it); a target that cannot be written is reported
-// with message 50016 and the result 0. A file written without some of
+// with message 50016 and the result 0; a conversion that found nothing
+// writes no file and says so. A file written without some of
 // the drawing's entities (the writer refused them) is kept and those
 // entities are named in a warning.
 #pragma once
@@ -39,6 +40,9 @@ class CFsDoc;
 inline constexpr const char16_t* kSingleOutputFilters = kCnvSingleFilters;
 inline constexpr char16_t kCannotSaveFile[] = u"ファイルを保存することができません";
 inline constexpr char16_t kNoTextData[] = u"テキストデータが存在しません。";
+// The raster was converted and gave nothing (a blank page, specks): no file
+// is made, and the user is told so rather than that saving failed.
+inline constexpr char16_t kNothingConverted[] = u"ベクトルに変換できる図形が見つかりませんでした";
 // The first line of the warning that names the entities an otherwise
 // written DXF file lacks, one line each after it.
 inline constexpr char16_t kUnwrittenEntities[] =

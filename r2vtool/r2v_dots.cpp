@@ -22,7 +22,9 @@ using namespace r2v;
 
 constexpr int kRays = 32;
 constexpr int kLeastRays = 20;
-constexpr double kStep = 0.5; // pixels along a ray
+constexpr int kWireSamples = 5;  // cuts across a wire for its width
+constexpr double kWireClear = 3; // pixels beyond a dot's rim to the first cut
+constexpr double kStep = 0.5;    // pixels along a ray
 constexpr double kLeastRadius = 3;
 constexpr double kMostRadius = 48;
 constexpr double kFirstReach = 16;       // pixels a ray is walked at first
@@ -135,6 +137,11 @@ double reachAlong(const R2vInk& p, Vec c, Vec u, double cap)
             if (s >= cap)
                 return -1;
         }
+        // Ink all the way to the widest dot's radius is a black area, no
+        // dot's edge: every ray of a solid page reached the same radius
+        // and drew a perfect circle of it.
+        if (s >= kMostRadius)
+            return -1;
         // A pinhole or a nick a pixel deep is no edge: ink goes on.
         double t = s + kStep;
         while (t < s + kNick && !inkAt(t))
@@ -768,6 +775,41 @@ V_record* newCircle(VrDatabaseHandle* handle, const RingFit& fit)
     return circle;
 }
 
+// Half the width of a wire's ink where it has left a dot of `radius`
+// about c: the median of kWireSamples cuts across it, a pixel apart from
+// kWireClear pixels beyond the rim on, each the mean of the white found
+// either side. A ragged edge thins a line's record below its stroke, and
+// the knot where thick strokes meet then passes for a dot as wide as
+// they are; 0 where the wire is too short to cut.
+double wireHalfWidth(const R2vInk& p, const Line& l, Vec c, double radius)
+{
+    const bool fromA = norm(l.a - c) <= norm(l.b - c);
+    const Vec far = fromA ? l.b : l.a;
+    const double length = norm(far - c);
+    if (length <= 0)
+        return 0;
+    const Vec u = (1 / length) * (far - c), across{-u.y, u.x};
+    std::array<double, kWireSamples> cuts{};
+    int made = 0;
+    for (int k = 0; k < kWireSamples; ++k) {
+        const double along = radius + kWireClear + k;
+        if (along >= length - 1)
+            break;
+        const Vec at = c + along * u;
+        const auto side = [&](Vec way) {
+            double t = 0;
+            while (t < kMostRadius && black(p, at.x + t * way.x, at.y + t * way.y))
+                t += kStep;
+            return t;
+        };
+        cuts[size_t(made++)] = (side(across) + side(-1 * across)) / 2;
+    }
+    if (made < kWireSamples)
+        return 0;
+    std::sort(cuts.begin(), cuts.end());
+    return cuts[kWireSamples / 2];
+}
+
 // The blobs' places, then every line's ends.
 std::vector<Candidate> candidatesWithEnds(VrDatabaseHandle* handle, const Lines& lines)
 {
@@ -787,6 +829,22 @@ int r2vReportDots(VrDatabaseHandle* handle, const R2vInk& picture)
     const Lines lines(handle);
     std::vector<Candidate> candidates = candidatesWithEnds(handle, lines);
     lines.crossings([&](Vec p) { candidates.push_back({p, 0}); });
+    // A lone dot may thin to a short line with no blob: its ends lie near
+    // the rim, too near for all round ink, and only its middle is the
+    // dot's centre. Such a line meets no other (a small ring's pieces
+    // meet end to end).
+    const auto meets = [&](int32_t i, Vec e) {
+        for (int32_t j : lines.near(e, kNick))
+            if (j != i && (norm(lines.all()[size_t(j)].a - e) <= kNick ||
+                           norm(lines.all()[size_t(j)].b - e) <= kNick))
+                return true;
+        return false;
+    };
+    for (size_t i = 0; i < lines.all().size(); ++i) {
+        const Line& l = lines.all()[i];
+        if (norm(l.b - l.a) <= kFirstReach && !meets(int32_t(i), l.a) && !meets(int32_t(i), l.b))
+            candidates.push_back({0.5 * (l.a + l.b), 0});
+    }
     std::vector<Vec> found;
     DashScratch scratch;
     std::unordered_map<int64_t, bool> tried;
@@ -824,7 +882,8 @@ int r2vReportDots(VrDatabaseHandle* handle, const R2vInk& picture)
             if (a && b) {
                 inside.push_back(i);
             } else {
-                widest = std::max(widest, l.r->width / 10.0);
+                widest = std::max(
+                    {widest, l.r->width / 10.0, wireHalfWidth(picture, l, {cx, cy}, radius)});
                 if (a || b)
                     wires.push_back(i); // ends in the dot; a line through it stays
                 else
@@ -957,4 +1016,43 @@ int r2vReportDashes(VrDatabaseHandle* handle, const R2vInk& picture)
         linkRecord(handle, line);
     }
     return int(found.size());
+}
+
+void r2vHandRound(R2vResultCallback callback, int32_t kind, const int32_t* data, V_record* r)
+{
+    if (data[2] >= kR2vLeastRadius) {
+        callback(kind, data, r);
+        return;
+    }
+    if ((kind & 15) != R2V_KIND_ARC)
+        return;
+    // The line between the arc's ends, if they lie apart.
+    const int32_t line[5] = {data[3], data[4], data[5], data[6], data[7]};
+    if (std::hypot(double(line[2] - line[0]), double(line[3] - line[1])) >= kUnit)
+        callback(R2V_KIND_LINE | (kind & ~15), line, r);
+}
+
+void r2vArcBox(const V_record* arc, Vec& lo, Vec& hi)
+{
+    const Vec c{arc->ext.centreX / kUnit, arc->ext.centreY / kUnit};
+    const double r = arc->ext.radius / kUnit;
+    const Vec s{arc->ext.startX / kUnit, arc->ext.startY / kUnit};
+    const Vec e{arc->ext.endX / kUnit, arc->ext.endY / kUnit};
+    lo = {std::min(s.x, e.x), std::min(s.y, e.y)};
+    hi = {std::max(s.x, e.x), std::max(s.y, e.y)};
+    // With y down, the angles grow from the end to the start.
+    const double g1 = std::atan2(e.y - c.y, e.x - c.x);
+    const auto fromEnd = [&](double g) {
+        const double t = std::fmod(g - g1, 2 * std::numbers::pi);
+        return t < 0 ? t + 2 * std::numbers::pi : t;
+    };
+    const double sweep = fromEnd(std::atan2(s.y - c.y, s.x - c.x));
+    for (int q = 0; q < 4; ++q) {
+        const double g = q * std::numbers::pi / 2;
+        if (fromEnd(g) > sweep)
+            continue;
+        const Vec p{c.x + r * std::cos(g), c.y + r * std::sin(g)};
+        lo = {std::min(lo.x, p.x), std::min(lo.y, p.y)};
+        hi = {std::max(hi.x, p.x), std::max(hi.y, p.y)};
+    }
 }

@@ -1,5 +1,8 @@
-// Filled dots and small rings reported as circles, short dashes as lines.
+// Filled dots and small rings reported as circles, short dashes as lines,
+// and nothing round of no size handed over.
 //
+//   r2vHandRound          an arc or a circle to the receiver, when it has a
+//                         size
 //   r2vReportDashes       a line for each short thick stroke standing
 //                         alone, along its ink
 //   r2vReportDots         a circle for each round filled dot of the picture
@@ -64,10 +67,29 @@
 // the radius lies between half and 1.4 times the median thickness. The
 // group becomes one circle of that centre and radius, drawn with that
 // thickness; a lone circle is moved there.
+//
+// An arc or a circle whose radius is under half a pixel has no size: the
+// knot of a filled dot or of a thick corner can leave the vectorizer an
+// arc whose whole-pixel radius rounds to 0, which later passes move by its
+// ends to the dot's rim, and the DXF output then refuses it. No such arc
+// or circle reaches the receiver: an arc of no size whose ends lie a pixel
+// or more apart is handed over as the line between them (the stroke it
+// stood for), any other is left out.
 #pragma once
 
 #include "cr2vlib/vr_db_handle.h"
+#include "r2vtool/r2v_entry.h"
 #include "r2vtool/r2v_ink.h"
+#include "r2vtool/r2v_plane.h"
+
+// The least radius an arc or a circle is handed over with, 1/1024 pixel.
+inline constexpr int32_t kR2vLeastRadius = 512;
+
+// Hands `callback` the arc (kind R2V_KIND_ARC with its flags, data as the
+// read-out gives it: centre, radius, start, end, width) or circle (centre,
+// radius, width) when its radius is kR2vLeastRadius or more; else as the
+// rule above says.
+void r2vHandRound(R2vResultCallback callback, int32_t kind, const int32_t* data, V_record* r);
 
 // Returns the number of dashes reported.
 int r2vReportDashes(VrDatabaseHandle* handle, const R2vInk& ink);
@@ -75,3 +97,7 @@ int r2vReportDashes(VrDatabaseHandle* handle, const R2vInk& ink);
 int r2vReportDots(VrDatabaseHandle* handle, const R2vInk& ink);
 // Returns the number of circles made.
 int r2vReportSmallRings(VrDatabaseHandle* handle, const R2vInk& ink);
+
+// The box of an extended arc record's own points (its ends and the points
+// of its circle at the axes that its sweep passes), in pixels.
+void r2vArcBox(const V_record* arc, r2v::Vec& lo, r2v::Vec& hi);

@@ -280,7 +280,7 @@ void r2vReadOut(VrDatabaseHandle* handle, R2vResultCallback callback)
         data[5] = ex * k;
         data[6] = ey * k;
         data[7] = r2vReportedWidth(r->width);
-        callback(R2V_KIND_ARC | (r->snapMark ? R2V_FLAG_DASHED : 0), data, r);
+        r2vHandRound(callback, R2V_KIND_ARC | (r->snapMark ? R2V_FLAG_DASHED : 0), data, r);
     }
     V_Iterate_end();
     vrIterateBegin(handle, V_MASK_CIRCLES);
@@ -293,7 +293,7 @@ void r2vReadOut(VrDatabaseHandle* handle, R2vResultCallback callback)
         data[1] = (extended ? r->ext.centreY : r->link.centreY) * k;
         data[2] = (extended ? r->ext.radius : r->link.radius) * k;
         data[3] = r2vReportedWidth(r->width);
-        callback(R2V_KIND_CIRCLE | (r->snapMark ? R2V_FLAG_DASHED : 0), data, r);
+        r2vHandRound(callback, R2V_KIND_CIRCLE | (r->snapMark ? R2V_FLAG_DASHED : 0), data, r);
     }
     V_Iterate_end();
     vrIterateBegin(handle, uint16_t(1u << V_BLOB));

@@ -1,6 +1,8 @@
 // The pieces of ragged strokes tidied; see r2v_pieces.h.
 #include "r2vtool/r2v_pieces.h"
 
+#include "r2vtool/r2v_dots.h"
+
 #include "cr2vlib/vr_db_record.h"
 #include "cr2vlib/vr_error.h"
 #include "r2vtool/r2v_plane.h"
@@ -689,16 +691,25 @@ private:
         return m;
     }
 
-    // The arcs and circles by the cells of their discs, with a margin of
-    // the widest stroke and a few pixels.
+    // The arcs by the cells of their own box, the circles by those of their
+    // discs, with a margin of the widest stroke and a few pixels. (By its
+    // disc, each nearly straight arc of a ragged thick stroke, thousands
+    // of pixels in radius, filled a quarter of a million cells.)
     void indexRounds()
     {
         for (size_t k = 0; k < roundRecords_.size(); ++k) {
             const V_record* a = roundRecords_[k];
-            const double r = a->ext.radius / kUnit + maxHalf_ + kAlong + 1;
+            const double margin = maxHalf_ + kAlong + 1;
+            const double r = a->ext.radius / kUnit;
             const Vec c{a->ext.centreX / kUnit, a->ext.centreY / kUnit};
-            if (r < 4096)
-                rounds_.addSpan({c.x - r, c.y - r}, {c.x + r, c.y + r}, 0, int32_t(k));
+            if (r <= 0 || r + margin >= 4096)
+                continue; // no size (no ink follows it), or nearly straight
+            Vec lo{c.x - r, c.y - r}, hi{c.x + r, c.y + r};
+            if (V_Get_type(a) != V_CIRCLE && V_Get_type(a) != V_JOINED_CIRCLE) {
+                r2vArcBox(a, lo, hi);
+                rounds_.addSpan(c, c, margin, int32_t(k)); // its centre is asked too
+            }
+            rounds_.addSpan(lo, hi, margin, int32_t(k));
         }
     }
 

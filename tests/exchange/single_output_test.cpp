@@ -450,6 +450,36 @@ TEST_F(SingleOutput, VectorOnlyWithoutVectorsWritesNothing)
     EXPECT_TRUE(folderNames(out.path()).empty());
 }
 
+// A raster that converts to nothing (a blank layer, single-pixel specks,
+// one pixel) makes no file, and the user is told that nothing was found to
+// convert, not that the file could not be saved.
+TEST_F(SingleOutput, NothingConvertedIsNoFailureToSave)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::pair<uint32_t, uint32_t>> pixels;
+    };
+    std::vector<std::pair<uint32_t, uint32_t>> specks;
+    for (uint32_t y = 5; y < kSheetRows; y += 37)
+        for (uint32_t x = 3 + y % 11; x < kSheetColumns; x += 41)
+            specks.push_back({x, y});
+    const Case cases[] = {{"blank", {}}, {"one pixel", {{500, 400}}}, {"specks", specks}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BitModel m{kSheetRows, kSheetColumns};
+        for (const auto& [x, y] : c.pixels)
+            m.at(x, y) = 1;
+        paint(0, m);
+        headlessUi().reset();
+        settings({{u"VECTONLY", 0}, {u"OUTRASTIMAGE", 0}});
+        run(std::string(c.name) + ".dxf", 1);
+        ASSERT_EQ(headlessUi().messages().size(), 1u);
+        EXPECT_EQ(headlessUi().messages()[0].text, kNothingConverted);
+        EXPECT_EQ(headlessUi().messages()[0].icon, MessageIcon::Information);
+        EXPECT_TRUE(folderNames(out.path()).empty());
+    }
+}
+
 // The extension rule: the chosen filter's extension unless the name ends
 // in one of the six.
 TEST(SingleOutputPath, ExtensionRule)
