@@ -26,6 +26,7 @@
 #include "app/qt_document_frame.h"
 #include "dialogs/dialog_picture_face.h"
 #include "dialogs/face_parts.h"
+#include "dialogs/face_position.h"
 #include "dialogs/model/dialog_host.h"
 #include "dialogs/model/dlg_cnv_single.h"
 #include "dialogs/model/dlg_set_dir.h"
@@ -406,6 +407,7 @@ private:
 bool RunFileDialogNewFace(QWidget* parent, CKFileDialogNew& model)
 {
     FileDialogNewFace dialog(parent, model);
+    CentreFace(dialog, parent);
     return dialog.exec() == QDialog::Accepted && !model.chosen.empty();
 }
 
