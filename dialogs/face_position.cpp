@@ -5,6 +5,7 @@
 
 #include <QDialog>
 #include <QGuiApplication>
+#include <QLayout>
 #include <QScreen>
 
 #include "dialogs/qt_field_exchange.h"
@@ -53,12 +54,18 @@ void placeWhole(QDialog& dialog, QPoint topLeft, const QWidget* parent)
     dialog.move(x, y);
 }
 
-// A face sized by its own code keeps its size; the others take their
-// layout's.
+// A face sized by its own code keeps its size, grown to what its layout
+// needs at least (parts added after the size was set would grow it once
+// shown, past where it was placed); the others take their layout's.
 void fitSize(QDialog& dialog)
 {
-    if (!dialog.testAttribute(Qt::WA_Resized))
+    if (!dialog.testAttribute(Qt::WA_Resized)) {
         dialog.adjustSize();
+        return;
+    }
+    if (QLayout* layout = dialog.layout())
+        layout->activate();
+    dialog.resize(dialog.size().expandedTo(dialog.minimumSizeHint()));
 }
 
 } // namespace

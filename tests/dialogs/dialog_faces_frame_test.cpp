@@ -115,6 +115,25 @@ TEST_F(DialogFacesFrameTest, DialogsOpenCentredThenWhereLeftAndWhole)
     EXPECT_TRUE(screen.contains(third)) << third.x() << "," << third.y();
 }
 
+// The file dialog of the DXF append, with its preview and reading options
+// beside the files, opens with its top left (the title bar) on the screen,
+// and whole on it where it fits.
+TEST_F(DialogFacesFrameTest, FileDialogOpensOnTheScreen)
+{
+    ASSERT_NO_FATAL_FAILURE(openDrawing());
+    const QRect screen = mainFrame->screen()->availableGeometry();
+    QRect shown;
+    ASSERT_NO_FATAL_FAILURE(run(ID_INPUT_DXF, [&](QDialog& dialog) {
+        QTest::qWait(20);
+        shown = shownFrame(dialog);
+        dialog.reject();
+    }));
+    EXPECT_TRUE(screen.contains(shown.topLeft())) << shown.x() << "," << shown.y();
+    if (shown.width() <= screen.width() && shown.height() <= screen.height())
+        EXPECT_TRUE(screen.contains(shown))
+            << shown.x() << "," << shown.y() << " " << shown.width() << "x" << shown.height();
+}
+
 // The cloud's dialog: each label with an access key shows it, and Alt with
 // the key puts the focus in the label's field.
 TEST_F(DialogFacesFrameTest, CloudLabelsLeadToTheirFields)
