@@ -21,6 +21,12 @@
 #include "tests/app/main_frame_fixture.h"
 #include "tests/support/modal_dialog.h"
 
+// Fontconfig keeps its configuration until process exit by design.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}
+
 namespace {
 
 class DialogFacesFrameTest : public ProgramFrameFixture {
