@@ -313,14 +313,9 @@ void CFscApp::onFilePrintPreview()
         QPrintPreviewDialog dialog(&printer, &frame_);
         dialog.setWindowTitle(toQString(kPrintPreviewTitle));
         dialog.resize(frame_.size() * 9 / 10);
-        QObject::connect(
-            &dialog, &QPrintPreviewDialog::paintRequested, &dialog, [&view](QPrinter* target) {
-                const PrintResult printed = PrintView(view, *target);
-                if (printed != PrintResult::Printed)
-                    (void)ui().messageBox(printed == PrintResult::NotWritten ? kPrintNotWritten
-                                                                             : kPrintFailed,
-                                          u"", MessageButtons::Ok, MessageIcon::Error);
-            });
+        DrawFittedPreview(dialog, view, [] {
+            (void)ui().messageBox(kPrintFailed, u"", MessageButtons::Ok, MessageIcon::Error);
+        });
         runPrintPreview(dialog);
     }
     view.preview = 0;

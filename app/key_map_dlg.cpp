@@ -11,13 +11,53 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <map>
+#include <span>
+#include <string>
+
+#include "app/main_menu.h"
 #include "dialogs/model/key_map_editor.h"
+#include "resources/command_table.h"
 
 namespace {
 
 QString toQString(std::u16string_view text)
 {
     return QString::fromUtf16(text.data(), qsizetype(text.size()));
+}
+
+// Each command of the menus named by its path there, "編集 › リドゥ", as
+// the user finds it.
+void addMenuPaths(std::span<const MenuItem> items, const std::u16string& above,
+                  std::map<uint32_t, std::u16string>& paths)
+{
+    for (const MenuItem& item : items) {
+        if (!item.items.empty()) {
+            addMenuPaths(item.items, above + PlainMenuText(item.text) + u" › ", paths);
+            continue;
+        }
+        const CommandRow* row = item.command ? FindCommand(item.command) : nullptr;
+        if (row && !row->menuText.empty())
+            paths.try_emplace(item.command, above + PlainMenuText(row->menuText));
+    }
+}
+
+const std::map<uint32_t, std::u16string>& menuPaths()
+{
+    static const std::map<uint32_t, std::u16string> paths = [] {
+        std::map<uint32_t, std::u16string> all;
+        for (const TopMenu& top : kMainMenu)
+            addMenuPaths(top.items, PlainMenuText(top.text) + u" › ", all);
+        return all;
+    }();
+    return paths;
+}
+
+QString commandName(const CKeyMapEditor& editor, uint32_t command)
+{
+    const auto& paths = menuPaths();
+    const auto found = paths.find(command);
+    return toQString(found != paths.end() ? found->second : editor.CommandText(command));
 }
 
 QString keysText(const CKeyMapEditor& editor, uint32_t command)
@@ -41,8 +81,8 @@ bool RunKeyMapEditorFace(QWidget* parent, CKeyMapEditor& editor)
     list->setHeaderLabels({QStringLiteral("コマンド"), QStringLiteral("キー")});
     list->setRootIsDecorated(false);
     for (uint32_t command : editor.Commands()) {
-        auto* item = new QTreeWidgetItem(
-            list, {toQString(editor.CommandText(command)), keysText(editor, command)});
+        auto* item =
+            new QTreeWidgetItem(list, {commandName(editor, command), keysText(editor, command)});
         item->setData(0, Qt::UserRole, command);
     }
     list->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
@@ -96,7 +136,7 @@ bool RunKeyMapEditorFace(QWidget* parent, CKeyMapEditor& editor)
         const std::optional<uint16_t> holder = editor.HolderOf(code, modifiers);
         if (editor.Assign(command, code, modifiers) == CKeyMapEditor::Assignment::Taken) {
             message->setText(QStringLiteral("このキーは「%1」に割り当てられています。")
-                                 .arg(toQString(editor.CommandText(*holder))));
+                                 .arg(commandName(editor, *holder)));
             return;
         }
         message->clear();

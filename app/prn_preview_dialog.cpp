@@ -2,16 +2,21 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include <QEvent>
+#include <QGraphicsView>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPalette>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "app/print_job.h"
@@ -331,4 +336,76 @@ bool PrnPreviewDialog::eventFilter(QObject* watched, QEvent* event)
     if (watched == scroll_ && event->type() == QEvent::Resize)
         fitPage();
     return QDialog::eventFilter(watched, event);
+}
+
+namespace {
+
+// Draws the preview's pages again once it shows them at a zoom other
+// than the one they were drawn for.
+class ZoomWatch : public QObject {
+public:
+    ZoomWatch(QPrintPreviewWidget& preview, std::shared_ptr<double> drawn)
+        : QObject(&preview), preview_(preview), drawn_(std::move(drawn))
+    {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint && !pending_ &&
+            std::abs(preview_.zoomFactor() - *drawn_) > 0.01 * *drawn_) {
+            pending_ = true;
+            QTimer::singleShot(0, this, [this] {
+                pending_ = false;
+                preview_.updatePreview();
+            });
+        }
+        return QObject::eventFilter(watched, e);
+    }
+
+private:
+    QPrintPreviewWidget& preview_;
+    std::shared_ptr<double> drawn_;
+    bool pending_ = false;
+};
+
+} // namespace
+
+// Qt shows a preview page by scaling what was drawn on the printer; a 1-bit
+// scan drawn at the printer's resolution and scaled down by sampling loses
+// the thin strokes that fall between the samples. Drawn at the resolution
+// the page is shown at (or just above, so that the showing only enlarges),
+// the scan goes through the view's own reduction instead, which ORs every
+// source pixel into the one it lands on.
+void DrawFittedPreview(QPrintPreviewDialog& dialog, CFsView& view,
+                       const std::function<void()>& failed)
+{
+    QPrintPreviewWidget* widget = dialog.findChild<QPrintPreviewWidget*>();
+    auto drawnZoom = std::make_shared<double>(0);
+    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
+                     [&view, widget, drawnZoom, failed](QPrinter* target) {
+                         const double zoom = widget ? widget->zoomFactor() : 1;
+                         const double screenDpi = widget ? widget->logicalDpiY() : 96;
+                         *drawnZoom = zoom;
+                         const int32_t full = PrintResolution(view, *target);
+                         const int32_t dpi = std::clamp(int32_t(std::ceil(zoom * screenDpi - 1e-6)),
+                                                        int32_t(8), full);
+                         const DeviceCaps page = PrinterPageCaps(target->pageLayout(), dpi);
+                         QPainter painter;
+                         if (!painter.begin(target)) {
+                             if (failed)
+                                 failed();
+                             return;
+                         }
+                         const double k = double(target->resolution()) / dpi;
+                         DrawPrintPage(view, painter, page, QTransform::fromScale(k, k));
+                         painter.end();
+                     });
+    if (!widget)
+        return;
+    // A zoom other than the one drawn (the fit found once the window has
+    // its size, or the user's) draws the pages again; the preview says
+    // nothing of a new zoom but shows it, so its painting is watched.
+    auto* watch = new ZoomWatch(*widget, std::move(drawnZoom));
+    if (auto* pages = widget->findChild<QGraphicsView*>())
+        pages->viewport()->installEventFilter(watch);
 }

@@ -12,6 +12,10 @@
 //                     marks, the corner squares and the dragged outline;
 //                     the mouse drags the drawing
 //   PrnPreviewDialog  the window of the two
+//   DrawFittedPreview Qt's preview fitted to the printable area: its pages
+//                     drawn at the resolution they are shown at, the scan
+//                     reduced as the view reduces it (every black pixel
+//                     kept), and drawn again when the zoom changes
 #pragma once
 
 #include <functional>
@@ -120,3 +124,10 @@ private:
     PrnPreviewPage* page_;
     bool printRequested_ = false;
 };
+
+class QPrintPreviewDialog;
+
+// Draws the preview's pages from `view`; `failed` is called when the
+// preview's printer cannot be drawn on.
+void DrawFittedPreview(QPrintPreviewDialog& dialog, CFsView& view,
+                       const std::function<void()>& failed);

@@ -21,8 +21,10 @@ QString qs(std::u16string_view text)
 void addRow(QDialog& dialog, QGridLayout& grid, int row, const QString& label, const char* field,
             const QString& unit)
 {
-    grid.addWidget(new QLabel(label, &dialog), row, 0);
+    auto* caption = new QLabel(label, &dialog);
+    grid.addWidget(caption, row, 0);
     auto* value = new QLineEdit(&dialog);
+    caption->setBuddy(value);
     value->setObjectName(QString::fromLatin1(field));
     value->setReadOnly(true);
     value->setAlignment(Qt::AlignRight);

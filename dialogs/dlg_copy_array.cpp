@@ -16,8 +16,11 @@ bool RunCopyArrayFace(QWidget* parent, CDlgCopyArray& model)
     auto* grid = new QGridLayout(&dialog);
     const QString unit = QString::fromStdU16String(model.UnitText());
     const auto row = [&](int at, const QString& label, const char* field, bool withUnit) {
-        grid->addWidget(new QLabel(label, &dialog), at, 0);
-        grid->addWidget(new JxLineEdit(QString::fromLatin1(field), &dialog), at, 1);
+        auto* caption = new QLabel(label, &dialog);
+        auto* edit = new JxLineEdit(QString::fromLatin1(field), &dialog);
+        caption->setBuddy(edit);
+        grid->addWidget(caption, at, 0);
+        grid->addWidget(edit, at, 1);
         if (withUnit) {
             auto* shownUnit = new QLabel(unit, &dialog);
             shownUnit->setObjectName(QStringLiteral("%1Unit").arg(QString::fromLatin1(field)));

@@ -175,11 +175,14 @@ QButtonGroup* radioGroup(QDialog& dialog, QGridLayout& grid, const char* name, i
 {
     auto* group = new QButtonGroup(&dialog);
     group->setObjectName(QString::fromLatin1(name));
-    grid.addWidget(new QLabel(label, &dialog), row, 0, 1, 2);
+    auto* caption = new QLabel(label, &dialog);
+    grid.addWidget(caption, row, 0, 1, 2);
     int id = 0;
     for (const QString& item : items) {
         auto* radio = new QRadioButton(item, &dialog);
         radio->setObjectName(QStringLiteral("%1_%2").arg(QString::fromLatin1(name)).arg(id));
+        if (id == 0)
+            caption->setBuddy(radio); // the key leads to the first choice
         group->addButton(radio, id);
         grid.addWidget(radio, row, 2 + id);
         ++id;
@@ -203,9 +206,11 @@ bool RunEdDimTxtFace(QWidget* parent, CDlgEdDimTxt& model)
         {"tolValue", "寸法数値(&C)："}, {"tolUpper", "上限(&J)："}, {"tolLower", "下限(&G)："}};
     int column = 0;
     for (const auto& [name, label] : fields) {
-        tol->addWidget(new QLabel(QString::fromUtf8(label), group), 0, column++);
+        auto* caption = new QLabel(QString::fromUtf8(label), group);
         auto* edit = new QLineEdit(group);
         edit->setObjectName(QString::fromLatin1(name));
+        caption->setBuddy(edit);
+        tol->addWidget(caption, 0, column++);
         tol->addWidget(edit, 0, column++);
     }
     grid->addWidget(group, face.nextRow, 0, 1, 8);

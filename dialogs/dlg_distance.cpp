@@ -15,8 +15,11 @@ bool RunDistanceFace(QWidget* parent, CDlgDistance& model)
     dialog.setWindowTitle(QStringLiteral("方眼間隔の設定"));
     auto* grid = new QGridLayout(&dialog);
     const auto row = [&](int at, const QString& label, const char* field) {
-        grid->addWidget(new QLabel(label, &dialog), at, 0);
-        grid->addWidget(new JxLineEdit(QString::fromLatin1(field), &dialog), at, 1);
+        auto* caption = new QLabel(label, &dialog);
+        auto* edit = new JxLineEdit(QString::fromLatin1(field), &dialog);
+        caption->setBuddy(edit);
+        grid->addWidget(caption, at, 0);
+        grid->addWidget(edit, at, 1);
         grid->addWidget(new QLabel(QStringLiteral("ｍ"), &dialog), at, 2);
     };
     row(0, QStringLiteral("X="), "gridX");

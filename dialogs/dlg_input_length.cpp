@@ -22,8 +22,11 @@ bool RunLengthFace(QWidget* parent, CjxDialog& model, const QString& caption, co
     QDialog dialog(parent);
     dialog.setWindowTitle(caption);
     auto* grid = new QGridLayout(&dialog);
-    grid->addWidget(new QLabel(label, &dialog), 0, 0);
-    grid->addWidget(new JxLineEdit(QString::fromLatin1(field), &dialog), 0, 1);
+    auto* shownLabel = new QLabel(label, &dialog);
+    auto* edit = new JxLineEdit(QString::fromLatin1(field), &dialog);
+    shownLabel->setBuddy(edit);
+    grid->addWidget(shownLabel, 0, 0);
+    grid->addWidget(edit, 0, 1);
     auto* unitLabel = new QLabel(QString::fromStdU16String(std::u16string(unit)), &dialog);
     unitLabel->setObjectName(QString::fromLatin1(field) + QStringLiteral("Unit"));
     grid->addWidget(unitLabel, 0, 2);

@@ -33,6 +33,7 @@ bool RunInputScaleFace(QWidget* parent, CDlgInputScale& model)
     auto* xLabel = new QLabel(QString::fromStdU16String(model.XLabel()), &dialog);
     xLabel->setObjectName(QStringLiteral("xLabel"));
     QDoubleSpinBox* x = ratioBox(dialog, "xRatio");
+    xLabel->setBuddy(x);
     grid->addWidget(xLabel, 1, 0);
     grid->addWidget(x, 1, 1);
     grid->addWidget(new QLabel(QStringLiteral("%"), &dialog), 1, 2);

@@ -52,6 +52,7 @@ bool RunJxEditExtFace(QWidget* parent, CDlgJxEditExt& model)
     const QString name =
         QString::fromLatin1(CDlgJxEditExt::kField.data(), qsizetype(CDlgJxEditExt::kField.size()));
     auto* edit = new JxTextEdit(name, &dialog);
+    label->setBuddy(edit);
     const QFontMetrics metrics(edit->font());
     edit->setMinimumSize(metrics.averageCharWidth() * 48, metrics.lineSpacing() * 5);
     layout->addWidget(edit);

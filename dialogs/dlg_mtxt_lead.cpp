@@ -50,9 +50,11 @@ bool RunMTxtLeadFace(QWidget* parent, CDlgMTxtLead& model)
     QDialog dialog(parent);
     dialog.setWindowTitle(QStringLiteral("文字編集"));
     auto* grid = new QGridLayout(&dialog);
-    grid->addWidget(new QLabel(QStringLiteral("文字(&X)："), &dialog), 0, 0, 1, 6);
+    auto* textCaption = new QLabel(QStringLiteral("文字(&X)："), &dialog);
+    grid->addWidget(textCaption, 0, 0, 1, 6);
     auto* edit = new QPlainTextEdit(&dialog);
     edit->setObjectName(QStringLiteral("edit"));
+    textCaption->setBuddy(edit);
     grid->addWidget(edit, 1, 0, 1, 6);
 
     const auto takeAndPress = [&dialog, &model, edit](const std::string& name) {
@@ -88,9 +90,11 @@ bool RunMTxtLeadFace(QWidget* parent, CDlgMTxtLead& model)
                          [takeAndPress, name = std::string(b.name)] { takeAndPress(name); });
     }
     const int below = 3 + (at + 5) / 6;
-    grid->addWidget(new QLabel(QStringLiteral("スタック(&Y)："), &dialog), below, 0, 1, 6);
+    auto* stackCaption = new QLabel(QStringLiteral("スタック(&Y)："), &dialog);
+    grid->addWidget(stackCaption, below, 0, 1, 6);
     auto* list = new QListWidget(&dialog);
     list->setObjectName(QStringLiteral("stackList"));
+    stackCaption->setBuddy(list);
     fillStack(*list, model);
     grid->addWidget(list, below + 1, 0, 1, 6);
     auto* clear = new QPushButton(QStringLiteral("スタックをクリア"), &dialog);

@@ -28,8 +28,10 @@ bool RunPolyHeightFace(QWidget* parent, CDlgPolyHeight& model)
         auto* label = new QLabel(fromUtf16(text), &dialog);
         label->setObjectName(QString::fromLatin1(labelName));
         label->setEnabled(model.FieldEnabled(labelName));
+        auto* edit = new JxLineEdit(QString::fromLatin1(field), &dialog);
+        label->setBuddy(edit);
         grid->addWidget(label, at, 0);
-        grid->addWidget(new JxLineEdit(QString::fromLatin1(field), &dialog), at, 1);
+        grid->addWidget(edit, at, 1);
         if (metres)
             grid->addWidget(new QLabel(QStringLiteral("ｍ"), &dialog), at, 2);
     };

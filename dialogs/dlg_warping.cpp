@@ -55,8 +55,11 @@ bool RunWarpingFace(QWidget* parent, CDlgWarping& model)
 
     auto* grid = new QGridLayout;
     const auto edit = [&](int row, int column, const QString& label, const char* field) {
-        grid->addWidget(new QLabel(label, &dialog), row, column);
-        grid->addWidget(new JxLineEdit(QString::fromLatin1(field), &dialog), row, column + 1);
+        auto* caption = new QLabel(label, &dialog);
+        auto* box = new JxLineEdit(QString::fromLatin1(field), &dialog);
+        caption->setBuddy(box);
+        grid->addWidget(caption, row, column);
+        grid->addWidget(box, row, column + 1);
     };
     grid->addWidget(new QLabel(QStringLiteral("既存点"), &dialog), 0, 0);
     edit(0, 1, QStringLiteral("X:"), "existingX");

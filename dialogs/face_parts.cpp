@@ -28,8 +28,11 @@ QPushButton* NamedButton(QWidget* parent, const QString& name, const QString& te
 void AddEditRow(QDialog& dialog, QGridLayout& grid, int row, const QString& label,
                 const char* field, const QString& unit)
 {
-    grid.addWidget(new QLabel(label, &dialog), row, 0);
-    grid.addWidget(new JxLineEdit(QString::fromLatin1(field), &dialog), row, 1);
+    auto* caption = new QLabel(label, &dialog);
+    auto* edit = new JxLineEdit(QString::fromLatin1(field), &dialog);
+    caption->setBuddy(edit); // its access key shows and leads to the field
+    grid.addWidget(caption, row, 0);
+    grid.addWidget(edit, row, 1);
     grid.addWidget(new QLabel(unit, &dialog), row, 2);
 }
 

@@ -1,6 +1,7 @@
-// The shared dialog position for the faces that keep theirs: a face opens
-// where the last such dialog was closed, moved back onto its screen's
-// work area, and leaves its own position there when it closes.
+// Where the faces open. A face that keeps the shared dialog position opens
+// where the last such dialog was closed; before any was, and for every
+// other face, it opens centred on the window it belongs to. Either way it
+// is moved whole onto a screen's work area, title bar included.
 #pragma once
 
 class CjxDialog;
@@ -10,6 +11,8 @@ class QWidget;
 
 // Sizes the dialog and moves it to the stored position.
 void RestoreFacePosition(QDialog& dialog, QWidget* parent);
+// Sizes the dialog and centres it on `parent`'s window.
+void CentreFace(QDialog& dialog, QWidget* parent);
 // Stores the dialog's top-left corner.
 void SaveFacePosition(const QDialog& dialog);
 // RunFaceModal (qt_field_exchange.h) between the two.

@@ -28,6 +28,7 @@
 #include "app/qt_document_frame.h"
 #include "dialogs/dialog_picture_face.h"
 #include "dialogs/face_parts.h"
+#include "dialogs/face_position.h"
 #include "dialogs/model/dialog_host.h"
 #include "dialogs/model/dlg_cnv_single.h"
 #include "dialogs/model/dlg_set_dir.h"
@@ -411,6 +412,7 @@ private:
 bool RunFileDialogNewFace(QWidget* parent, CKFileDialogNew& model)
 {
     FileDialogNewFace dialog(parent, model);
+    CentreFace(dialog, parent);
     return dialog.exec() == QDialog::Accepted && !model.chosen.empty();
 }
 
@@ -458,13 +460,18 @@ bool RunSetDirFace(QWidget* parent, CDlgSetDir& model)
         current->setObjectName(fieldName("current", n));
         for (QPushButton* b : {browseFolder, browsePicture, current})
             b->setAutoDefault(false);
-        grid->addWidget(new QLabel(QStringLiteral("名前(&N)："), page), 0, 0);
+        const auto caption = [page](const QString& text, QWidget* field) {
+            auto* label = new QLabel(text, page);
+            label->setBuddy(field);
+            return label;
+        };
+        grid->addWidget(caption(QStringLiteral("名前(&N)："), name), 0, 0);
         grid->addWidget(name, 0, 1);
         grid->addWidget(shown, 0, 2, 2, 1);
-        grid->addWidget(new QLabel(QStringLiteral("フォルダ(&F)："), page), 1, 0);
+        grid->addWidget(caption(QStringLiteral("フォルダ(&F)："), folder), 1, 0);
         grid->addWidget(folder, 1, 1);
         grid->addWidget(browseFolder, 1, 3);
-        grid->addWidget(new QLabel(QStringLiteral("イメージ(&I)："), page), 2, 0);
+        grid->addWidget(caption(QStringLiteral("イメージ(&I)："), picture), 2, 0);
         grid->addWidget(picture, 2, 1);
         grid->addWidget(browsePicture, 2, 3);
         grid->addWidget(current, 3, 1);

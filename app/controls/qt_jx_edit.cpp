@@ -195,7 +195,12 @@ void JxLineEdit::keyPressEvent(QKeyEvent* e)
         QLineEdit::keyPressEvent(e);
         return;
     }
-    if (model_.OnChar(c, shift) != CjxEdit::Typed::Insert) {
+    const CjxEdit::Typed typed = model_.OnChar(c, shift);
+    if (typed == CjxEdit::Typed::ToDialog) {
+        e->ignore(); // on to the dialog, whose default button takes it
+        return;
+    }
+    if (typed != CjxEdit::Typed::Insert) {
         e->accept();
         return;
     }
@@ -355,7 +360,9 @@ void JxTextEdit::keyPressEvent(QKeyEvent* e)
         QPlainTextEdit::keyPressEvent(e);
         return;
     }
-    if (model_.OnChar(c, shift) != CjxEdit::Typed::Insert) {
+    // Enter that the field's rules leave alone makes a new line here.
+    const CjxEdit::Typed typed = model_.OnChar(c, shift);
+    if (typed != CjxEdit::Typed::Insert && typed != CjxEdit::Typed::ToDialog) {
         e->accept();
         return;
     }

@@ -106,6 +106,55 @@ constexpr int kExtraWidth = 160;
 // controls, pixels.
 constexpr int kGap = 8;
 
+// The width at which a control of the bar shows its whole text: the
+// model's widths are a share of the command line's, which fonts with wide
+// glyphs (or a short line) leave too narrow. 0 for controls without text.
+int wholeTextWidth(QWidget& widget, Kind kind)
+{
+    const QFontMetrics metrics(widget.font());
+    const QStyle& style = *widget.style();
+    switch (kind) {
+    case Kind::DropList: {
+        auto& box = static_cast<QComboBox&>(widget);
+        int text = 0;
+        for (int i = 0; i < box.count(); ++i)
+            text = std::max(text, metrics.horizontalAdvance(box.itemText(i)));
+        // The style's edit field, as wide as the text with a pixel either side.
+        QStyleOptionComboBox option;
+        option.initFrom(&box);
+        option.editable = box.isEditable();
+        option.frame = box.hasFrame();
+        option.subControls = QStyle::SC_All;
+        int width = box.width();
+        for (int tries = 0; tries < 4; ++tries) {
+            option.rect = QRect(0, 0, width, box.height());
+            const int field = style
+                                  .subControlRect(QStyle::CC_ComboBox, &option,
+                                                  QStyle::SC_ComboBoxEditField, &box)
+                                  .width();
+            if (field - 2 >= text)
+                break;
+            width += text - (field - 2);
+        }
+        return width;
+    }
+    case Kind::Label: {
+        auto& label = static_cast<QLabel&>(widget);
+        return metrics.horizontalAdvance(label.text()) + label.width() -
+               label.contentsRect().width();
+    }
+    case Kind::CheckBox:
+    case Kind::CheckLeft: return widget.sizeHint().width();
+    case Kind::PushButton:
+        // The text with the button's margin and frame, not the style's
+        // least button width.
+        return metrics.horizontalAdvance(static_cast<QPushButton&>(widget).text()) +
+               style.pixelMetric(QStyle::PM_ButtonMargin, nullptr, &widget) +
+               2 * style.pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, &widget);
+    default: return 0;
+    }
+}
+
 // Template 309 of the error tip, in dialog units.
 constexpr QRect kTipUnits(0, 0, 104, 28);
 constexpr QRect kTipIconUnits(3, 4, 20, 20);
@@ -360,6 +409,7 @@ void CCommandBar::createOptionWidgets()
     // The pen-sketch operation's controls start where the mode label was.
     const int originX =
         model_.commandLineHidden ? mode_->geometry().left() : line_->geometry().right() + 1 + kGap;
+    int grown = 0;
     for (const OptionControl& c : model_.Controls()) {
         QWidget* widget = nullptr;
         int height = c.height;
@@ -467,7 +517,12 @@ void CCommandBar::createOptionWidgets()
             continue;
         widget->setObjectName(QString::number(id));
         widget->setFocusPolicy(c.kind == Kind::Label ? Qt::NoFocus : Qt::StrongFocus);
-        widget->setGeometry(originX + c.x, 0, c.width, height);
+        // A control too narrow for its text grows, and the ones after it
+        // move along.
+        widget->setGeometry(originX + c.x + grown, 0, c.width, height);
+        const int width = std::max(c.width, wholeTextWidth(*widget, c.kind));
+        widget->resize(width, height);
+        grown += width - c.width;
         options_[id] = widget;
     }
     placeTemplate();

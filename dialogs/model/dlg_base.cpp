@@ -7,3 +7,9 @@ bool DlgBaseEditOwner::OnEditEnter(CjxEdit& edit)
     const std::unique_ptr<DataExchange> save = maker_(ExchangeMode::Save);
     return !dialog_.UpdateData(*save);
 }
+
+bool DlgBaseEditOwner::TakesEnter(const CjxEdit& edit) const
+{
+    return (maker_ && dynamic_cast<const CDlgBase*>(&dialog_)) ||
+           JxDialogEditOwner::TakesEnter(edit);
+}

@@ -48,6 +48,8 @@ public:
 
     // True (handled, the focus stays) unless a CDlgBase saved every field.
     bool OnEditEnter(CjxEdit& edit) override;
+    // A CDlgBase with the face's field exchange takes Enter in every field.
+    bool TakesEnter(const CjxEdit& edit) const override;
 
 private:
     CjxDialog& dialog_;

@@ -120,6 +120,10 @@ public:
     bool ButtonTakesFields(std::string_view) const override { return true; }
     // Enter in a tolerance field sets its use mark.
     void OnEditEnter(std::string_view field) override;
+    bool TakesEditEnter(std::string_view field) const override
+    {
+        return field == "upper" || field == "lower" || field == "number";
+    }
     bool OnOK() override;
 
     void InsertText(std::u16string_view inserted);

@@ -119,7 +119,12 @@ public:
     bool FieldEnabled(std::string_view field) const override;
     int OnButton(std::string_view button) override;
     bool ButtonTakesFields(std::string_view) const override { return true; }
+    // Enter in a folder field browses from it.
     void OnEditEnter(std::string_view field) override;
+    bool TakesEditEnter(std::string_view field) const override
+    {
+        return field == "sourceFolder" || field == "destination";
+    }
 
 private:
     std::vector<std::filesystem::path> found_; // the full paths of `listed`

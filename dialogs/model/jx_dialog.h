@@ -194,8 +194,11 @@ public:
     static constexpr int kKeepOpen = 0;
     virtual int OnButton(std::string_view /*button*/) { return kKeepOpen; }
     virtual bool ButtonTakesFields(std::string_view /*button*/) const { return false; }
-    // Enter in the edit field `field`, once its text passed.
+    // Enter in the edit field `field`, once its text passed, where
+    // TakesEditEnter says the dialog takes it; elsewhere Enter is the
+    // default button's key.
     virtual void OnEditEnter(std::string_view /*field*/) {}
+    virtual bool TakesEditEnter(std::string_view /*field*/) const { return false; }
     // A check-box field checked or unchecked by the user (a button click).
     virtual void OnEditClicked(std::string_view /*field*/) {}
     // The mark notice of the edit field `field` (CjxEdit::OnLButtonUp and
@@ -233,6 +236,10 @@ public:
     {
         dialog_.OnEditEnter(edit.Name());
         return true;
+    }
+    bool TakesEnter(const CjxEdit& edit) const override
+    {
+        return dialog_.TakesEditEnter(edit.Name());
     }
     void OnEditClicked(CjxEdit& edit) override { dialog_.OnEditClicked(edit.Name()); }
     void OnEditMark(CjxEdit& edit, int32_t code) override { dialog_.OnEditMark(edit.Name(), code); }

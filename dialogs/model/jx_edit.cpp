@@ -349,12 +349,16 @@ bool CjxEdit::Accepts(char16_t c) const
 
 CjxEdit::Typed CjxEdit::OnChar(char16_t c, bool shift)
 {
+    if (c == u'\r') {
+        if (!(flags & JxEditFlag::kChecked) && (flags & JxEditFlag::kTakesEnter) && owner_ &&
+            owner_->TakesEnter(*this)) {
+            OnEnterKey();
+            return Typed::Handled;
+        }
+        return Typed::ToDialog;
+    }
     if (flags & JxEditFlag::kChecked)
         return Typed::Dropped;
-    if (c == u'\r' && (flags & JxEditFlag::kTakesEnter)) {
-        OnEnterKey();
-        return Typed::Handled;
-    }
     if (c == u'\t') {
         if (flags & JxEditFlag::kTakesTab)
             OnTabKey(shift);

@@ -100,6 +100,9 @@ public:
     // Enter in a field that takes it, after a valid check: true when the
     // dialog handled it, else the focus moves on.
     virtual bool OnEditEnter(CjxEdit& /*edit*/) { return false; }
+    // Whether Enter in the field is the owner's (OnEditEnter above); when
+    // it is not, Enter is the dialog's default button's key.
+    virtual bool TakesEnter(const CjxEdit& /*edit*/) const { return true; }
     // After the field gained the focus, or lost it (after its check).
     virtual void OnEditFocus(CjxEdit& /*edit*/, bool /*gained*/) {}
     // Before a refused text is put back: true leaves the text as typed
@@ -140,8 +143,9 @@ class CjxEdit {
 public:
     static constexpr std::u16string_view kRangeTemplate = u"数値の入力範囲は %s から %s まで。";
 
-    // What became of a typed character.
-    enum class Typed { Insert, Dropped, Handled };
+    // What became of a typed character. ToDialog: an Enter that no rule of
+    // the field or its owner takes, the dialog's default button's key.
+    enum class Typed { Insert, Dropped, Handled, ToDialog };
 
     explicit CjxEdit(std::string name = {}) : name_(std::move(name)) {}
     ~CjxEdit();

@@ -1,7 +1,9 @@
 #include "dialogs/model/key_map_editor.h"
 
 #include <algorithm>
+#include <utility>
 
+#include "resources/command_ids.h"
 #include "resources/strings.h"
 
 namespace {
@@ -44,18 +46,40 @@ void CKeyMapEditor::Load(const CkProfileMenuKey& map)
             records_.push_back(r);
 }
 
+std::u16string PlainMenuText(std::u16string_view text)
+{
+    text = text.substr(0, text.find(u'\t'));
+    if (text.ends_with(u"..."))
+        text.remove_suffix(3);
+    // "保存(&S)": the access key in brackets after the name goes whole.
+    if (text.size() >= 4 && text.ends_with(u')') && text[text.size() - 4] == u'(' &&
+        text[text.size() - 3] == u'&')
+        text.remove_suffix(4);
+    std::u16string plain;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == u'&' && i + 1 < text.size() && text[i + 1] != u'&')
+            continue; // "&Save": the mark before the key
+        plain.push_back(text[i]);
+        if (text[i] == u'&')
+            ++i; // "&&" shows one
+    }
+    return plain;
+}
+
 std::u16string CKeyMapEditor::CommandText(uint32_t command) const
 {
-    std::u16string text = commands_.NameOf(command);
-    std::u16string_view menu = MenuText(command);
-    if (!menu.empty()) {
-        text += u"  ";
-        // The access key's "&" is no part of what the list shows.
-        for (char16_t c : menu.substr(0, menu.find(u'\t')))
-            if (c != u'&')
-                text.push_back(c);
-    }
-    return text;
+    if (const std::u16string_view menu = MenuText(command); !menu.empty())
+        return PlainMenuText(menu);
+    // The commands only keys send have no menu item to be named by.
+    static constexpr std::pair<uint32_t, std::u16string_view> kKeyOnly[] = {
+        {ID_SELECT_ESCAPE, u"操作の中止 (Esc)"}, {ID_ENTERKEY_DOWN, u"入力の確定 (Enter)"},
+        {ID_SCROLL_UP, u"上へスクロール"},       {ID_SCROLL_DOWN, u"下へスクロール"},
+        {ID_SCROLL_LEFT, u"左へスクロール"},     {ID_SCROLL_RIGHT, u"右へスクロール"},
+    };
+    for (const auto& [id, name] : kKeyOnly)
+        if (id == command)
+            return std::u16string(name);
+    return commands_.NameOf(command);
 }
 
 std::vector<std::u16string> CKeyMapEditor::KeysOf(uint32_t command) const

@@ -29,6 +29,11 @@ inline constexpr char16_t kKeyMapTakesEffect[] = u"キーの割り当ては次�
 // pad and the two side buttons.
 extern const std::array<uint16_t, 92> kKeyMapChoices;
 
+// A menu item's text as a name: without the tab and what follows, the
+// ellipsis, an access key in brackets after the name and any other "&"
+// that marks a key ("&&" is one "&").
+std::u16string PlainMenuText(std::u16string_view text);
+
 class CKeyMapEditor {
 public:
     // `commands` must outlive the editor.
@@ -39,7 +44,8 @@ public:
 
     // The commands the map may name, in the command table's order.
     const std::vector<uint32_t>& Commands() const { return commands_.Ids; }
-    // The command's symbol and, when it has one, its menu text.
+    // The command as its menu item names it (without the access key and
+    // the ellipsis); the commands only keys send by what they do.
     std::u16string CommandText(uint32_t command) const;
     // "Ctrl+S" and so on, in record order; empty when it has none.
     std::vector<std::u16string> KeysOf(uint32_t command) const;

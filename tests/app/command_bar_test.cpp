@@ -625,6 +625,109 @@ TEST_F(CommandBarTest, ModeComboShowsWholeEntries)
         }
 }
 
+// Whether a control of the bar shows its whole text: each item of a list
+// in the list's edit field, a label's text in its contents, a check box's
+// text beside its mark, a button's within its margins.
+std::vector<std::string> cutTexts(QWidget& widget)
+{
+    std::vector<std::string> cut;
+    const QFontMetrics metrics(widget.font());
+    const QStyle& style = *widget.style();
+    const auto check = [&](const QString& text, int room) {
+        if (!text.isEmpty() && metrics.horizontalAdvance(text) > room)
+            cut.push_back(text.toStdString() + " in " + std::to_string(room));
+    };
+    if (auto* box = qobject_cast<QComboBox*>(&widget)) {
+        QStyleOptionComboBox option;
+        option.initFrom(box);
+        option.editable = box->isEditable();
+        option.frame = box->hasFrame();
+        option.subControls = QStyle::SC_All;
+        const QRect field =
+            style.subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, box);
+        for (int i = 0; i < box->count(); ++i)
+            check(box->itemText(i), field.width() - 2);
+    } else if (auto* label = qobject_cast<QLabel*>(&widget)) {
+        check(label->text(), label->contentsRect().width());
+    } else if (auto* tick = qobject_cast<QCheckBox*>(&widget)) {
+        QStyleOptionButton option;
+        option.initFrom(tick);
+        option.text = tick->text();
+        check(tick->text(),
+              style.subElementRect(QStyle::SE_CheckBoxContents, &option, tick).width());
+    } else if (auto* button = qobject_cast<QPushButton*>(&widget)) {
+        check(button->text(),
+              button->width() - style.pixelMetric(QStyle::PM_ButtonMargin, nullptr, button) -
+                  2 * style.pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, button));
+    }
+    return cut;
+}
+
+// Every list, label, check box and button the operations put on the bar
+// shows its text whole, in the system's font and a Japanese one, small and
+// large; a control that grows moves the ones after it, which never
+// overlap.
+TEST_F(CommandBarTest, OptionControlsShowTheirWholeTexts)
+{
+    const QFont saved = QApplication::font();
+    const struct FontBack {
+        QFont font;
+        ~FontBack() { QApplication::setFont(font); }
+    } back{saved};
+    const std::vector<std::vector<int32_t>> rows = {{101, 102, 103, 104, 105, 106},
+                                                    {107, 108, 109, 110, 111, 112, 113, 114},
+                                                    {126, 127, 128},
+                                                    {115, 117, 123, 124}};
+    for (const QString& family : {saved.family(), QStringLiteral("IPAGothic")})
+        for (const int pixels : {11, 14, 18, 24})
+            for (const std::vector<int32_t>& ids : rows) {
+                QFont font = saved;
+                font.setFamily(family);
+                font.setPixelSize(pixels);
+                QApplication::setFont(font);
+                CCommandBar own(nullptr);
+                own.currentOperation = [ids] {
+                    CommandBarOperation op;
+                    op.title = u"テスト入力";
+                    op.keyInPrompt = u"点";
+                    op.optionControls = ids;
+                    return std::optional<CommandBarOperation>(op);
+                };
+                own.show();
+                own.RefreshForOperation(false, true);
+                int right = -1;
+                for (const int32_t id : ids) {
+                    QWidget* widget = own.OptionWidget(id);
+                    if (!widget)
+                        continue;
+                    const std::string where = family.toStdString() + " " + std::to_string(pixels) +
+                                              " px, control " + std::to_string(id);
+                    for (const std::string& text : cutTexts(*widget))
+                        ADD_FAILURE() << where << ": " << text;
+                    EXPECT_GT(widget->x(), right) << where;
+                    right = widget->geometry().right();
+                }
+            }
+}
+
+// The fill operation through the frame's menu: its lists show "自動閉ループ"
+// and "自動トレース" whole.
+TEST_F(CommandBarTest, FillListsShowWholeEntries)
+{
+    openDrawing();
+    ASSERT_TRUE(mainFrame->OnCommand(ID_INPUT_FILL));
+    QTest::qWait(0);
+    int lists = 0;
+    for (const int32_t id : {104, 105}) {
+        QWidget* widget = bar->OptionWidget(id);
+        if (!widget)
+            continue;
+        ++lists;
+        EXPECT_TRUE(cutTexts(*widget).empty()) << id << ": " << cutTexts(*widget).front();
+    }
+    EXPECT_GE(lists, 1);
+}
+
 // The pen-width box is made 3·H high with its list, as a drop-down is: the
 // open list drops below the box and ends 3·H below the box's top, however
 // many widths it holds.

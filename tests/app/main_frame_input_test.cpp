@@ -340,8 +340,17 @@ TEST_F(FrameInputTest, KeyMapEditorWritesTheMapOnOkOnly)
         onDialog([&](QDialog& dialog) {
             auto* list = dialog.findChild<QTreeWidget*>(QStringLiteral("commands"));
             ASSERT_NE(list, nullptr);
-            const QList<QTreeWidgetItem*> items =
-                list->findItems(QStringLiteral("ID_ZOOM_IN"), Qt::MatchStartsWith, 0);
+            QList<QTreeWidgetItem*> items;
+            for (int i = 0; i < list->topLevelItemCount(); ++i) {
+                QTreeWidgetItem* item = list->topLevelItem(i);
+                if (item->data(0, Qt::UserRole).toUInt() == ID_ZOOM_IN)
+                    items << item;
+                // Named as the menus name them, never by the internal id.
+                EXPECT_FALSE(item->text(0).startsWith(QStringLiteral("ID_")))
+                    << item->text(0).toStdString();
+                if (item->data(0, Qt::UserRole).toUInt() == ID_EDIT_REDO)
+                    EXPECT_EQ(item->text(0), QString::fromUtf16(u"編集 › リドゥ"));
+            }
             ASSERT_EQ(items.size(), 1);
             list->setCurrentItem(items[0]);
             auto* key = dialog.findChild<QComboBox*>(QStringLiteral("key"));

@@ -44,6 +44,8 @@ public:
         (void)DDX_RangeDouble(dx, "length", length, 0, 10000, -1, 1);
     }
     void OnEditEnter(std::string_view field) override { enters.emplace_back(field); }
+    // A dialog with an Enter rule of its own in every field.
+    bool TakesEditEnter(std::string_view) const override { return true; }
     // Wheel turns that reached the dialog.
     struct Wheel {
         uint32_t keys;

@@ -34,6 +34,8 @@ public:
     std::unique_ptr<CjxDialog> Clone() const override { return nullptr; }
     void DoDataExchange(DataExchange& dx) override { DDX_EditText(dx, "notes", notes); }
     void OnEditEnter(std::string_view field) override { enters.emplace_back(field); }
+    // A dialog with an Enter rule of its own in every field.
+    bool TakesEditEnter(std::string_view) const override { return true; }
     int32_t OnWheel(uint32_t keys, int32_t delta, ScreenPoint at) override
     {
         ++wheels;

@@ -89,6 +89,35 @@ TEST_F(RecognitionFacesTest, CharacterFaceTypesAndIgnores)
     EXPECT_EQ(model.character, u"I");
 }
 
+// Enter in the character field is the OK button's key, with the focus
+// where the face puts it and with Return or the number pad's Enter: one
+// key per character confirmed.
+TEST_F(RecognitionFacesTest, EnterConfirmsTheCharacter)
+{
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+        CDlgConvCharImage model;
+        model.picture = DialogPicture(200, 200, 0xFFFFFF);
+        model.character = u"1";
+        bool focused = false, openAfterEnter = true;
+        WhenShown([&](QWidget* dialog) {
+            dialog->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+            auto* character = child<QLineEdit>(*dialog, "character");
+            focused = QApplication::focusWidget() == character;
+            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("K"));
+            QTest::keyClick(QApplication::focusWidget(), key,
+                            key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+            openAfterEnter = dialog->isVisible();
+            if (openAfterEnter)
+                dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel)->click();
+        });
+        EXPECT_EQ(host.Show(model), kIdOk);
+        EXPECT_TRUE(focused);
+        EXPECT_FALSE(openAfterEnter);
+        EXPECT_EQ(model.character, u"K");
+    }
+}
+
 TEST_F(RecognitionFacesTest, StringFaceCounterFixedSizeAndStop)
 {
     CDlgGetString model;

@@ -3,17 +3,21 @@
 // the file's line there, and Undo takes it away.
 #include <QAction>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
 
 #include <fstream>
 
+#include "app/frame/command_bar.h"
 #include "app/fs_view_widget.h"
 #include "app/main_menu.h"
+#include "app/qt_accelerators.h"
 #include "document/doc_operations.h"
 #include "entities/group/group.h"
 #include "entities/line.h"
+#include "environment/keyboard_map.h"
 #include "resources/command_ids.h"
 #include "tests/app/main_frame_fixture.h"
 
@@ -82,4 +86,54 @@ TEST_F(DxfAppendFrameTest, MenuItemFileDialogClickAndUndo)
     undo->trigger();
     QTest::qWait(0);
     EXPECT_EQ(root.Count(), 0);
+}
+
+// A point typed in the command bar places the file as a click there does:
+// "30,20" and Enter, as in every operation whose step is a point.
+TEST_F(DxfAppendFrameTest, TypedPointPlacesTheFile)
+{
+    const std::filesystem::path file = dir / "plan.dxf";
+    std::ofstream(file) << kDxf;
+    dialogs.saveDialogAnswer = {{file, 1}};
+    // The program's built-in keys: Enter is ID_ENTERKEY_DOWN.
+    CkProfileMenuKey map;
+    CjxKeyManager keys;
+    const auto table = keys.BuildAccelTable(map);
+    ASSERT_TRUE(table);
+    CMainFrame* main = mainFrame.get();
+    (void)InstallAccelerators(*main, *table,
+                              [main](uint16_t command) { (void)main->OnKeyCommand(command); });
+
+    auto drawing = std::make_unique<CFsDoc>();
+    build(*drawing, 787, 394); // 100 × 50 mm
+    drawing->Operations().StartOperation(CMD_SELECT);
+    DocumentWindow* window = mainFrame->AddDocumentWindow(std::move(drawing));
+    ASSERT_NE(window, nullptr);
+    CFsDoc& document = window->Document();
+    QTest::qWait(0);
+
+    QAction* item = ShownMenuItem(ID_INPUT_DXF);
+    ASSERT_TRUE(item && item->isEnabled());
+    item->trigger();
+    QTest::qWait(0);
+    ASSERT_EQ(document.Operations().CurrentOperation(), uint32_t{ID_INPUT_DXF});
+
+    CCommandBar* bar = mainFrame->CommandBar();
+    ASSERT_NE(bar, nullptr);
+    QLineEdit& line = bar->CommandLine();
+    ASSERT_TRUE(line.isEnabled());
+    line.setFocus();
+    QTest::keyClicks(&line, QStringLiteral("30,20"));
+    QTest::keyClick(&line, Qt::Key_Return);
+    QTest::qWait(0);
+
+    // The typed point is the base point's place, in the drawing's y-up
+    // coordinates as typed; the sheet keeps y down.
+    CKRsVtGrp& root = *document.RootGroup();
+    ASSERT_EQ(root.Count(), 1);
+    const auto* placed = dynamic_cast<const CKRVLine*>(root.At(0));
+    ASSERT_NE(placed, nullptr);
+    EXPECT_NEAR(placed->end.x - placed->start.x, 10, 1e-9);
+    EXPECT_NEAR(placed->start.x, 30, 1e-6);
+    EXPECT_EQ(document.Operations().CurrentOperation(), uint32_t{ID_INPUT_DXF});
 }

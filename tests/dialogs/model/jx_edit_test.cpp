@@ -2,6 +2,7 @@
 // puts back and says when it refuses, which typed characters it takes, and
 // what Enter, Tab and the focus tell its dialog. Expected values and texts
 // are worked out by hand.
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -327,10 +328,39 @@ TEST_F(JxEditTest, EnterAndTab)
     EXPECT_EQ(edit.OnChar(u'\t', true), CjxEdit::Typed::Handled);
     EXPECT_EQ(owner.moves.back(), true) << "Shift+Tab: back";
 
-    // Without the Enter bit, Enter is one more character to filter.
+    // Without the Enter bit Enter is no character to filter: it is the
+    // dialog's default button's key.
     edit.flags &= ~JxEditFlag::kTakesEnter;
-    EXPECT_EQ(edit.OnChar(u'\r'), CjxEdit::Typed::Dropped);
+    EXPECT_EQ(edit.OnChar(u'\r'), CjxEdit::Typed::ToDialog);
     EXPECT_EQ(owner.enters, 2);
+    EXPECT_EQ(face.beeps, 0);
+}
+
+// Enter goes to the dialog's default button unless the field's owner has
+// a rule for it: a field without an owner, and a dialog that takes Enter
+// in none of its fields or not in this one, leave it to the dialog.
+TEST_F(JxEditTest, EnterWithoutARuleIsTheDefaultButtons)
+{
+    struct Takes : CjxDialog {
+        Takes() : CjxDialog(DialogKind::Distance) {}
+        std::unique_ptr<CjxDialog> Clone() const override { return std::make_unique<Takes>(); }
+        void DoDataExchange(DataExchange&) override {}
+        std::vector<std::string> entered;
+        void OnEditEnter(std::string_view field) override { entered.emplace_back(field); }
+        bool TakesEditEnter(std::string_view field) const override { return field == "own"; }
+    } dialog;
+    JxDialogEditOwner dialogOwner(dialog);
+    CjxEdit alone("alone"), own("own"), other("other");
+    EXPECT_EQ(alone.OnChar(u'\r'), CjxEdit::Typed::ToDialog) << "no owner";
+    own.SetOwner(&dialogOwner);
+    other.SetOwner(&dialogOwner);
+    EXPECT_EQ(other.OnChar(u'\r'), CjxEdit::Typed::ToDialog);
+    EXPECT_EQ(own.OnChar(u'\r'), CjxEdit::Typed::Handled);
+    EXPECT_EQ(dialog.entered, std::vector<std::string>{"own"});
+    other.flags |= JxEditFlag::kChecked;
+    EXPECT_EQ(other.OnChar(u'\r'), CjxEdit::Typed::ToDialog) << "checked";
+    own.SetOwner(nullptr);
+    other.SetOwner(nullptr);
 }
 
 // A dialog answers every Enter of its fields as handled and hears of it.
@@ -343,6 +373,8 @@ TEST_F(JxEditTest, DialogHandlesEnter)
         std::unique_ptr<CjxDialog> Clone() const override { return nullptr; }
         void DoDataExchange(DataExchange&) override {}
         void OnEditEnter(std::string_view field) override { enters.emplace_back(field); }
+        // A dialog with an Enter rule of its own in every field.
+        bool TakesEditEnter(std::string_view) const override { return true; }
     } dialog;
     JxDialogEditOwner dialogOwner(dialog);
     CjxEdit field("width");

@@ -32,6 +32,33 @@ protected:
 
 } // namespace
 
+// A menu text as a name, by hand.
+TEST(PlainMenuTextTest, DropsTheKeyMarksAndTheEllipsis)
+{
+    const std::pair<std::u16string_view, std::u16string_view> cases[] = {
+        {u"リドゥ(&Y)", u"リドゥ"},  {u"新規作成(&N)...", u"新規作成"},
+        {u"&Save\tCtrl+S", u"Save"}, {u"R&&D", u"R&D"},
+        {u"拡大", u"拡大"},          {u"(&)", u"()"},
+    };
+    for (const auto& [text, plain] : cases)
+        EXPECT_EQ(PlainMenuText(text), plain);
+}
+
+// Every command the map may name has a name a user reads: its menu item's,
+// or for the commands only keys send, what they do; never its symbol.
+TEST_F(KeyMapEditorTest, CommandsAreNamedAsTheMenusNameThem)
+{
+    CKeyMapEditor editor(commands);
+    EXPECT_EQ(editor.CommandText(ID_EDIT_REDO), u"リドゥ");
+    EXPECT_EQ(editor.CommandText(ID_FILE_NEW), u"新規作成");
+    for (const uint32_t command : editor.Commands()) {
+        const std::u16string name = editor.CommandText(command);
+        EXPECT_FALSE(name.empty()) << command;
+        EXPECT_FALSE(name.starts_with(u"ID_")) << command;
+        EXPECT_EQ(name.find(u'&'), std::u16string::npos) << command;
+    }
+}
+
 TEST_F(KeyMapEditorTest, WithoutAMapTheBuiltInShortcutsAreEdited)
 {
     CkProfileMenuKey empty;
