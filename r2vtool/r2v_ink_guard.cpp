@@ -280,9 +280,10 @@ bool cutRound(VrDatabaseHandle* handle, const R2vInk& ink, V_record* r, bool cir
             return false;
     }
     const double length = sweep * radius;
+    const double walked = circle ? radius - std::min(kCircleWalkInset, radius / 2) : radius;
     const auto at = [&](double s, double& x, double& y) {
-        x = c.x + radius * std::cos(first + s / radius);
-        y = c.y + radius * std::sin(first + s / radius);
+        x = c.x + walked * std::cos(first + s / radius);
+        y = c.y + walked * std::sin(first + s / radius);
     };
     bool changed = false;
     const std::vector<Stretch> pieces =
