@@ -117,7 +117,8 @@ TEST_F(PropSheetFrameTest, ADoubleClickedArcTakesTheTypedAngleAndTheSheetKeepsIt
     QString startShown, endShown;
     QRect opened, area;
     onDialog([&](QDialog& dialog) {
-        opened = QRect(dialog.pos(), dialog.size());
+        // The frame the window manager puts round it stays on the screen too.
+        opened = dialog.frameGeometry();
         area = dialog.screen()->availableGeometry();
         if (auto* pages = dialog.findChild<QTabWidget*>(QStringLiteral("pages")))
             for (int i = 0; i < pages->count(); ++i)
