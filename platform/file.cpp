@@ -5,6 +5,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <new>
 #include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -366,6 +367,16 @@ bool commitReplacementFile(FileHandle file, const std::filesystem::path& tempora
                            const std::filesystem::path& target)
 {
     std::error_code ec;
+    // Nothing may fail once the target is replaced: a caller told of a
+    // failure believes the old file is still there.
+    std::filesystem::path folder;
+    try {
+        folder = folderOf(target);
+    } catch (const std::bad_alloc&) {
+        file.reset();
+        std::filesystem::remove(temporary, ec);
+        return false;
+    }
     // Renamed while still open, and so still held: a cleaner never finds
     // the complete file unheld before it has its target's name.
     if (!file || !syncFile(file.get())) {
@@ -381,7 +392,7 @@ bool commitReplacementFile(FileHandle file, const std::filesystem::path& tempora
     }
     // Its data are on the disk: the close has nothing left to write.
     (void)closeFile(std::move(file));
-    syncFolder(folderOf(target));
+    syncFolder(folder);
     return true;
 }
 
