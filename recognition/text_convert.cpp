@@ -779,17 +779,19 @@ TextClassifyStatus TextClassify(const TextComponentList& components, const TextC
     std::vector<size_t> read;  // matched to a pattern
     std::vector<std::unique_ptr<IcrPattern>> glyphs;
     std::vector<IcrGlyphBox> boxes;
+    std::vector<char> made, labelled; // a glyph made; read as a character
     try {
         results.assign(components.size(), TextResult{});
         glyphs.resize(components.size());
         boxes.resize(components.size());
         small.reserve(components.size());
         read.reserve(components.size());
+        made.assign(components.size(), 0);
+        labelled.assign(components.size(), 0);
     } catch (const std::bad_alloc&) {
         rastReportError(19, kNoMemory);
         return TextClassifyStatus::Failed;
     }
-    std::vector<char> made(components.size(), 0), labelled(components.size(), 0);
     for (size_t i = 0; i < components.size(); ++i) {
         const TextComponent& c = components[i];
         TextResult& r = results[i];
