@@ -62,10 +62,10 @@ constexpr double kDashWindow = 20;
 constexpr double kLeastDash = 10, kMostDash = 250;
 constexpr double kLeastGap = 5, kMostGap = 125;
 constexpr double kMostDashPerGap = 6, kMostGapPerDash = 2;
-// A circle is walked this far inside its radius (pixels, at most half the
-// radius): a filled dot is reported as its outline, which a ragged rim
-// leaves off the ink in places, and a ring's centre line stays in its
-// stroke there; a circle over paper stays over paper.
+// A circle is also walked this far inside its radius (pixels, at most half
+// the radius), and a place is blank only where both walks are: a filled
+// dot is reported as its outline, which a ragged rim leaves off the ink in
+// places; a circle over paper stays over paper.
 constexpr double kCircleWalkInset = 1.0;
 // The step of the walk along a result (pixels).
 constexpr double kInkGuardStep = 0.25;
