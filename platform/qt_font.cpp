@@ -8,8 +8,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <utility>
-#include <vector>
 
 namespace {
 
@@ -186,8 +184,7 @@ QtTextPlacement::QtTextPlacement(const LogFont& lf, uint32_t align, DcPoint refe
 }
 
 void QtTextPlacement::forEachPixel(const DcRect& clip,
-                                   const std::function<void(int32_t, int32_t)>& pixel,
-                                   ThinStrokes thin) const
+                                   const std::function<void(int32_t, int32_t)>& pixel) const
 {
     // A mask covering the cell with room for overhangs.
     const double pad = ascent + descent;
@@ -196,79 +193,25 @@ void QtTextPlacement::forEachPixel(const DcRect& clip,
                            .intersected(QRect(clip.left, clip.top, clip.width(), clip.height()));
     if (area.isEmpty())
         return;
-    const auto draw = [&](bool smooth) {
-        QImage mask(area.size(), QImage::Format_ARGB32_Premultiplied);
-        if (mask.isNull())
-            return mask;
-        mask.fill(0);
-        QFont face = font;
-        if (smooth)
-            face.setStyleStrategy(
-                QFont::StyleStrategy(QFont::PreferAntialias | QFont::PreferMatch));
+    QImage mask(area.size(), QImage::Format_ARGB32_Premultiplied);
+    if (mask.isNull())
+        return;
+    mask.fill(0);
+    {
         QPainter p(&mask);
-        p.setRenderHint(QPainter::Antialiasing, smooth);
-        p.setRenderHint(QPainter::TextAntialiasing, smooth);
-        p.setFont(face);
+        p.setRenderHint(QPainter::Antialiasing, false);
+        p.setRenderHint(QPainter::TextAntialiasing, false);
+        p.setFont(font);
         p.setPen(Qt::white);
         p.setTransform(transform * QTransform::fromTranslate(-area.x(), -area.y()));
         p.drawText(origin, text);
-        return mask;
-    };
-    const QImage mask = draw(false);
-    if (mask.isNull())
-        return;
-    const int w = mask.width(), h = mask.height();
-    std::vector<uint8_t> ink(size_t(w) * size_t(h));
-    for (int y = 0; y < h; ++y) {
+    }
+    for (int y = 0; y < mask.height(); ++y) {
         const auto* row = reinterpret_cast<const uint32_t*>(mask.constScanLine(y));
-        for (int x = 0; x < w; ++x)
-            ink[size_t(y) * size_t(w) + size_t(x)] = qAlpha(row[x]) >= 128;
-    }
-    // Drawn without smoothing, a stroke thinner than a pixel that covers no
-    // pixel's centre is lost (the underscore of a small face). As the
-    // dropout control of a glyph rasterizer keeps such a stroke, a run of
-    // covered pixels across it that holds no ink but a quarter of a pixel of
-    // coverage or more gets its most covered pixel: the coverage is that
-    // of the same text drawn smoothed.
-    const QImage cover = thin == ThinStrokes::Keep ? draw(true) : QImage();
-    if (!cover.isNull()) {
-        const auto alpha = [&cover](int x, int y) {
-            return qAlpha(reinterpret_cast<const uint32_t*>(cover.constScanLine(y))[x]);
-        };
-        const auto keepRuns = [&](int lines, int length, auto at) {
-            for (int line = 0; line < lines; ++line) {
-                int sum = 0, best = -1, bestAlpha = 0;
-                bool inked = false;
-                for (int i = 0; i <= length; ++i) {
-                    const auto [x, y] = i < length ? at(line, i) : std::pair<int, int>{-1, -1};
-                    const int a = i < length ? alpha(x, y) : 0;
-                    if (a > 0) {
-                        sum += a;
-                        inked = inked || ink[size_t(y) * size_t(w) + size_t(x)];
-                        if (a > bestAlpha) {
-                            bestAlpha = a;
-                            best = i;
-                        }
-                        continue;
-                    }
-                    if (best >= 0 && !inked && sum >= 64) {
-                        const auto [bx, by] = at(line, best);
-                        ink[size_t(by) * size_t(w) + size_t(bx)] = 1;
-                    }
-                    sum = 0;
-                    best = -1;
-                    bestAlpha = 0;
-                    inked = false;
-                }
-            }
-        };
-        keepRuns(w, h, [](int x, int y) { return std::pair<int, int>{x, y}; });
-        keepRuns(h, w, [](int y, int x) { return std::pair<int, int>{x, y}; });
-    }
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            if (ink[size_t(y) * size_t(w) + size_t(x)])
+        for (int x = 0; x < mask.width(); ++x)
+            if (qAlpha(row[x]) >= 128)
                 pixel(area.x() + x, area.y() + y);
+    }
 }
 
 const FontMetricsProvider& QtGlyphPainter::metrics() const

@@ -8,9 +8,7 @@
 #include <QMenuBar>
 #include <QTest>
 
-#include <algorithm>
 #include <fstream>
-#include <vector>
 
 #include "app/frame/command_bar.h"
 #include "app/fs_view_widget.h"
@@ -138,74 +136,4 @@ TEST_F(DxfAppendFrameTest, TypedPointPlacesTheFile)
     EXPECT_NEAR(placed->end.x - placed->start.x, 10, 1e-9);
     EXPECT_NEAR(placed->start.x, 30, 1e-6);
     EXPECT_EQ(document.Operations().CurrentOperation(), uint32_t{ID_INPUT_DXF});
-}
-
-// A DXF text "MIDDLE_CENTER" placed in the view: the "_" is drawn on the
-// screen, its ink the lowest of the text's and a letter wide.
-TEST_F(DxfAppendFrameTest, PlacedTextShowsItsUnderscore)
-{
-    const std::filesystem::path file = dir / "text.dxf";
-    std::ofstream(file) << "0\nSECTION\n2\nENTITIES\n0\nTEXT\n8\n0\n10\n0\n20\n0\n40\n5\n"
-                           "1\nMIDDLE_CENTER\n0\nENDSEC\n0\nEOF\n";
-    dialogs.saveDialogAnswer = {{file, 1}};
-    auto drawing = std::make_unique<CFsDoc>();
-    build(*drawing, 787, 394); // 100 × 50 mm
-    drawing->Operations().StartOperation(CMD_SELECT);
-    DocumentWindow* window = mainFrame->AddDocumentWindow(std::move(drawing));
-    ASSERT_NE(window, nullptr);
-    CFsDoc& document = window->Document();
-    QTest::qWait(0);
-    QAction* item = ShownMenuItem(ID_INPUT_DXF);
-    ASSERT_TRUE(item && item->isEnabled());
-    item->trigger();
-    QTest::qWait(0);
-    CFsView& view = window->ViewWidget().View();
-    QWidget* viewport = window->ViewWidget().viewport();
-    DcPoint at{};
-    view.DrawingToDevice({20, 30}, at);
-    QTest::mouseMove(viewport, QPoint(at.x, at.y));
-    QTest::mouseClick(viewport, Qt::LeftButton, {}, QPoint(at.x, at.y));
-    QTest::qWait(0);
-    ASSERT_EQ(document.RootGroup()->Count(), 1);
-    document.Operations().StartOperation(CMD_SELECT);
-    documentFrame().UpdateAllViews(document, 0, nullptr);
-    QTest::qWait(20);
-    // At the zooms where the text is a few pixels high to some tens.
-    int checked = 0;
-    for (int zoom = 0; zoom < 4; ++zoom) {
-        if (zoom > 0) {
-            ASSERT_TRUE(mainFrame->OnCommand(ID_ZOOM_OUT));
-            QTest::qWait(20);
-        }
-        view.DrawingToDevice({20, 30}, at);
-        const QImage shown = viewport->grab().toImage();
-        // The columns of the text's ink over "MIDDLE_CE" (a letter is some
-        // half the height wide): without the "_" the widest empty stretch
-        // is the slot of a whole letter; with it, only the gaps between
-        // letters, narrower than half the text's height.
-        const QColor paper(255, 255, 255);
-        DcPoint up{};
-        view.DrawingToDevice({20, 35}, up);
-        const int height = std::abs(up.y - at.y); // the text's 5 mm
-        int first = -1, last = -1;
-        std::vector<bool> inked(size_t(shown.width()), false);
-        for (int y = std::max(0, at.y - 2 * height); y < std::min(shown.height(), at.y + height);
-             ++y)
-            for (int x = std::max(0, at.x - 2); x < std::min(shown.width(), at.x + 6 * height); ++x)
-                if (shown.pixelColor(x, y) != paper) {
-                    inked[size_t(x)] = true;
-                    first = first < 0 ? x : std::min(first, x);
-                    last = std::max(last, x);
-                }
-        if (height < 8 || first < 0)
-            continue;
-        ++checked;
-        int gap = 0, widest = 0;
-        for (int x = first; x <= last; ++x) {
-            gap = inked[size_t(x)] ? 0 : gap + 1;
-            widest = std::max(widest, gap);
-        }
-        EXPECT_LT(widest, height / 2) << "text " << height << " px high, " << first << ".." << last;
-    }
-    EXPECT_GE(checked, 2);
 }
