@@ -70,34 +70,17 @@ void collect(int32_t kind, const int32_t* data, V_record*)
 
 KitShape dotShape(KitPoint c, double r)
 {
-    KitShape s;
-    s.kind = KitShape::Dot;
-    s.c = c;
-    s.r = r;
-    s.tag = "dot";
-    return s;
+    return KitShape::MakeRound(KitShape::Dot, c, r, 0, "dot");
 }
 
 KitShape circleShape(KitPoint c, double r, double pen)
 {
-    KitShape s;
-    s.kind = KitShape::Circle;
-    s.c = c;
-    s.r = r;
-    s.pen = pen;
-    s.tag = "circle";
-    return s;
+    return KitShape::MakeRound(KitShape::Circle, c, r, pen, "circle");
 }
 
 KitShape lineShape(KitPoint a, KitPoint b, double pen)
 {
-    KitShape s;
-    s.kind = KitShape::Line;
-    s.a = a;
-    s.b = b;
-    s.pen = pen;
-    s.tag = "line";
-    return s;
+    return KitShape::MakeLine(a, b, pen, "line");
 }
 
 double distance(KitPoint p, KitPoint q)

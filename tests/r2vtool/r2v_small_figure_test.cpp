@@ -67,37 +67,19 @@ void collect(int32_t kind, const int32_t* data, V_record*)
 
 KitShape arcShape(KitPoint c, double r, double fromDegrees, double sweepDegrees, double pen)
 {
-    KitShape s;
-    s.kind = KitShape::Arc;
-    s.c = c;
-    s.r = r;
-    s.a0 = fromDegrees * std::numbers::pi / 180;
-    s.a1 = (fromDegrees + sweepDegrees) * std::numbers::pi / 180;
-    s.pen = pen;
-    s.tag = "arc";
-    return s;
+    constexpr double kRadian = std::numbers::pi / 180;
+    return KitShape::MakeRound(KitShape::Arc, c, r, pen, "arc", fromDegrees * kRadian,
+                               (fromDegrees + sweepDegrees) * kRadian);
 }
 
 KitShape circleShape(KitPoint c, double r, double pen)
 {
-    KitShape s;
-    s.kind = KitShape::Circle;
-    s.c = c;
-    s.r = r;
-    s.pen = pen;
-    s.tag = "ring";
-    return s;
+    return KitShape::MakeRound(KitShape::Circle, c, r, pen, "ring");
 }
 
 KitShape lineShape(KitPoint a, KitPoint b, double pen)
 {
-    KitShape s;
-    s.kind = KitShape::Line;
-    s.a = a;
-    s.b = b;
-    s.pen = pen;
-    s.tag = "square";
-    return s;
+    return KitShape::MakeLine(a, b, pen, "square");
 }
 
 struct R2vSmallFigureTest : R2vPictureTest {

@@ -68,6 +68,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct KitPoint {
@@ -95,6 +96,30 @@ struct KitShape {
     std::string tag;   // truth: frame, text, part, thin, dim, hatch, dot
     int polyline = -1; // result: the polyline it came from
     bool closing = false;
+
+    // Truth shapes as the tests draw them: angles in radians, pens in mm.
+    static KitShape MakeLine(KitPoint from, KitPoint to, double pen, std::string tag)
+    {
+        KitShape s;
+        s.a = from;
+        s.b = to;
+        s.pen = pen;
+        s.tag = std::move(tag);
+        return s;
+    }
+    static KitShape MakeRound(Kind kind, KitPoint centre, double radius, double pen,
+                              std::string tag, double from = 0, double to = 0)
+    {
+        KitShape s;
+        s.kind = kind;
+        s.c = centre;
+        s.r = radius;
+        s.a0 = from;
+        s.a1 = to;
+        s.pen = pen;
+        s.tag = std::move(tag);
+        return s;
+    }
 
     double Sweep() const
     {
