@@ -33,30 +33,6 @@ double Param(const double* params, int count, int i)
     return params && i < count ? params[i] : 0.0;
 }
 
-// A spacing or step from a file: finite and at least the minimum.
-double SafeSpacing(double v)
-{
-    return std::isfinite(v) && v >= kMinFillSpacing ? v : kMinFillSpacing;
-}
-
-// Reduced into [0, 180] degrees as repeated steps of 180 would reduce it
-// (190 → 10, 360 → 180, −30 → 150, −180 → 0), without a loop that a huge
-// angle would stall.
-double ReduceHalfTurn(double deg)
-{
-    if (!std::isfinite(deg))
-        return 0.0;
-    if (deg > 180.0) {
-        const double r = std::fmod(deg, 180.0);
-        return r == 0.0 ? 180.0 : r;
-    }
-    if (deg < 0.0) {
-        const double r = std::fmod(deg, 180.0);
-        return r == 0.0 ? 0.0 : r + 180.0;
-    }
-    return deg;
-}
-
 void Segment(const CKDrawContext& ctx, tagDVT2D a, tagDVT2D b)
 {
     const DcPoint p = ctx.ToDevice(a), q = ctx.ToDevice(b);
@@ -131,7 +107,7 @@ template <class Spacing>
 void HatchLines(const CKDrawContext& ctx, const DBox& box, double angleDeg, Spacing spacing,
                 StrokeBudget& budget)
 {
-    const double deg = ReduceHalfTurn(angleDeg);
+    const double deg = FillReduceHalfTurn(angleDeg);
     const double a = deg * kPi / 180.0;
     const tagDVT2D k0 = deg <= 90 ? tagDVT2D{box.maxX, box.maxY} : tagDVT2D{box.maxX, box.minY};
     const tagDVT2D d = Direction(a), n = Normal(a);
@@ -148,7 +124,7 @@ void HatchLines(const CKDrawContext& ctx, const DBox& box, double angleDeg, Spac
 void HatchParallelLines(const CKDrawContext& ctx, const DBox& box, double angle, double spacing,
                         StrokeBudget& budget)
 {
-    const double sp = SafeSpacing(spacing);
+    const double sp = FillSafeSpacing(spacing);
     HatchLines(
         ctx, box, angle, [sp](int) { return sp; }, budget);
 }
@@ -156,7 +132,7 @@ void HatchParallelLines(const CKDrawContext& ctx, const DBox& box, double angle,
 void HatchAlternatingLines(const CKDrawContext& ctx, const DBox& box, double angle, double spacing,
                            double gap, StrokeBudget& budget)
 {
-    const double sp = SafeSpacing(spacing), g = SafeSpacing(gap);
+    const double sp = FillSafeSpacing(spacing), g = FillSafeSpacing(gap);
     HatchLines(
         ctx, box, angle, [sp, g](int k) { return k % 2 == 0 ? sp : g; }, budget);
 }
@@ -164,7 +140,7 @@ void HatchAlternatingLines(const CKDrawContext& ctx, const DBox& box, double ang
 void HatchTripleLines(const CKDrawContext& ctx, const DBox& box, double angle, double spacing,
                       double gap, StrokeBudget& budget)
 {
-    const double sp = SafeSpacing(spacing), g = SafeSpacing(gap);
+    const double sp = FillSafeSpacing(spacing), g = FillSafeSpacing(gap);
     HatchLines(
         ctx, box, angle, [sp, g](int k) { return k % 3 == 0 ? sp : g; }, budget);
 }
@@ -241,7 +217,7 @@ void HatchBasketWeave(const CKDrawContext& ctx, const DBox& box, double angle, d
                       StrokeBudget& budget)
 {
     const GridFrame f(box, angle);
-    const double s = SafeSpacing(cell);
+    const double s = FillSafeSpacing(cell);
     bool rowVertical = true;
     int64_t row = 0;
     for (double v = f.h / 2; v >= -f.h / 2 && budget.Take(); v = f.h / 2 - double(++row) * s) {
@@ -279,8 +255,8 @@ void HatchBlocks(const CKDrawContext& ctx, const DBox& box, const double* p, int
 {
     const GridFrame f(box, Param(p, count, 0));
     const double hb = Param(p, count, 1), wb = Param(p, count, 2);
-    const double du = SafeSpacing(wb + Param(p, count, 3)),
-                 dv = SafeSpacing(hb + Param(p, count, 4));
+    const double du = FillSafeSpacing(wb + Param(p, count, 3)),
+                 dv = FillSafeSpacing(hb + Param(p, count, 4));
     const double w = bricks ? f.w + wb : f.w;
     int64_t row = 0;
     for (double v = -f.h / 2; v < f.h / 2 && budget.Take(); v = -f.h / 2 + double(++row) * dv) {
@@ -366,7 +342,7 @@ void HatchGradedWavyLines(const CKDrawContext& ctx, const DBox& box,
 void HatchGradedLines(const CKDrawContext& ctx, const DBox& box, const double* p, int count,
                       const std::vector<tagDVT2D>& vertices, StrokeBudget& budget)
 {
-    const double deg = ReduceHalfTurn(Param(p, count, 0));
+    const double deg = FillReduceHalfTurn(Param(p, count, 0));
     const double a = deg * kPi / 180.0;
     const tagDVT2D d = Direction(a), n = Normal(a);
     tagDVT2D e1{box.minX, box.minY}, e2{box.minX, box.maxY};
@@ -385,7 +361,7 @@ void HatchGradedLines(const CKDrawContext& ctx, const DBox& box, const double* p
     const tagDVT2D start = deg <= 90 ? e1 : e2;
     // A growth factor below one makes the lines converge short of the box's
     // edge; the stroke budget ends them.
-    const double first = SafeSpacing(Param(p, count, 1));
+    const double first = FillSafeSpacing(Param(p, count, 1));
     const double factor = std::isfinite(Param(p, count, 2)) ? Param(p, count, 2) : 1.0;
     double s = 0.0, step = first;
     while (budget.Take()) {
@@ -539,4 +515,24 @@ void DrawFillRegion(const CKRVFill& fill, CKDrawContext& ctx, int32_t type, cons
     DrawFillPattern(ctx, box, type, opaque ? nullptr : params, opaque ? 0 : paramCount,
                     first.vertices);
     saved.Restore(dc);
+}
+
+double FillSafeSpacing(double v)
+{
+    return std::isfinite(v) && v >= kMinFillSpacing ? v : kMinFillSpacing;
+}
+
+double FillReduceHalfTurn(double deg)
+{
+    if (!std::isfinite(deg))
+        return 0.0;
+    if (deg > 180.0) {
+        const double r = std::fmod(deg, 180.0);
+        return r == 0.0 ? 180.0 : r;
+    }
+    if (deg < 0.0) {
+        const double r = std::fmod(deg, 180.0);
+        return r == 0.0 ? 0.0 : r + 180.0;
+    }
+    return deg;
 }

@@ -23,6 +23,13 @@ class CKRVFill;
 constexpr double kMinFillSpacing = 0.01;  // mm
 constexpr int64_t kMaxFillLines = 200000; // strokes per pattern
 
+// A spacing or step from a file: finite and at least kMinFillSpacing.
+double FillSafeSpacing(double v);
+// An angle in degrees reduced into [0, 180] as repeated steps of 180 would
+// reduce it (190 → 10, 360 → 180, −30 → 150, −180 → 0), without a loop
+// that a huge angle would stall.
+double FillReduceHalfTurn(double deg);
+
 // rand() as the patterns were designed with: x = x·214013 + 2531011, the
 // result bits 16 … 30. Seeded with 0 for every pattern, so redraws agree.
 class FillRandom {

@@ -207,28 +207,6 @@ double Param(const CKRVFillSub& b, size_t i)
     return i < b.params.size() ? b.params[i] : 0.0;
 }
 
-// A spacing as the screen draws it: finite and at least the minimum.
-double SafeSpacing(double v)
-{
-    return std::isfinite(v) && v >= kMinFillSpacing ? v : kMinFillSpacing;
-}
-
-// An angle reduced into [0, 180] degrees as the screen reduces it.
-double ReduceHalfTurn(double deg)
-{
-    if (!std::isfinite(deg))
-        return 0.0;
-    if (deg > 180.0) {
-        const double r = std::fmod(deg, 180.0);
-        return r == 0.0 ? 180.0 : r;
-    }
-    if (deg < 0.0) {
-        const double r = std::fmod(deg, 180.0);
-        return r == 0.0 ? 0.0 : r + 180.0;
-    }
-    return deg;
-}
-
 // The families of parallel lines the screen draws for a line fill (codes
 // 1, 2, 3 and 14): each at its angle (degrees, the sheet's counter-
 // clockwise, which the output's y-up frame keeps), through the corner of
@@ -242,14 +220,14 @@ std::vector<LineFamily> LineFamilies(const CKRVFillSub& b)
 {
     const int32_t code = b.patternType;
     if (code == 1)
-        return {{Param(b, 0), 0, SafeSpacing(Param(b, 1))}};
+        return {{Param(b, 0), 0, FillSafeSpacing(Param(b, 1))}};
     if (code == 2)
-        return {{Param(b, 0), 0, SafeSpacing(Param(b, 2))},
-                {Param(b, 1), 0, SafeSpacing(Param(b, 3))}};
+        return {{Param(b, 0), 0, FillSafeSpacing(Param(b, 2))},
+                {Param(b, 1), 0, FillSafeSpacing(Param(b, 3))}};
     // Alternating spacings: lines at sp, sp + gap, 2 sp + gap ... from the
     // corner, two families a period sp + gap apart; three spacings (sp,
     // gap, gap) make three.
-    const double sp = SafeSpacing(Param(b, 1)), gap = SafeSpacing(Param(b, 2));
+    const double sp = FillSafeSpacing(Param(b, 1)), gap = FillSafeSpacing(Param(b, 2));
     if (code == 3)
         return {{Param(b, 0), 0, sp + gap}, {Param(b, 0), sp, sp + gap}};
     if (code == 14)
@@ -308,7 +286,7 @@ std::vector<DashedFamily> BlockFamilies(const CKRVFillSub& b, const DBox& box)
     const double h = bw * std::fabs(sn) + bh * std::fabs(cs);
     const tagDVT2D U{cs, -sn}, V{sn, cs};
     auto at = [&](double u, double v) { return c + u * U + v * V; };
-    const double du = SafeSpacing(wide + gapAlong), dv = SafeSpacing(high + gapAcross);
+    const double du = FillSafeSpacing(wide + gapAlong), dv = FillSafeSpacing(high + gapAcross);
     const double u0 = -w / 2, v0 = -h / 2;
     const double along = std::fmod(angle, 360.0), across = along - 90;
     auto dashes = [](double dash, double period) {
@@ -362,7 +340,7 @@ void DxfExporter::SetLinePattern(tagDXFHATCH& r, const CKRVFillSub& boundary, co
         return;
     r.patternLines.clear();
     for (const LineFamily& f : families) {
-        const double deg = ReduceHalfTurn(f.angle);
+        const double deg = FillReduceHalfTurn(f.angle);
         const double a = deg * kPi / 180;
         // The screen's corner for this angle and its lines' normal on the
         // sheet (y down).
@@ -385,7 +363,7 @@ void DxfExporter::SetLinePattern(tagDXFHATCH& r, const CKRVFillSub& boundary, co
     const NamedLines named = NameOfLines(boundary.patternType);
     r.patternName = named.name;
     r.solid = 0;
-    r.patternAngle = ReduceHalfTurn(families.front().angle) - 45;
+    r.patternAngle = FillReduceHalfTurn(families.front().angle) - 45;
     r.patternScale = families.front().period * length / (named.period * UnitFactor());
 }
 
