@@ -237,12 +237,12 @@ bool removeUnheld(int folderFd, const char* name)
     return removed;
 }
 
-} // namespace
-
-int removeStaleTemporaries(const std::filesystem::path& folder)
+// Removes the files of `folder` that `wanted` takes by name and no writer
+// holds; returns how many.
+template <class Wanted>
+int removeUnheldIn(const std::filesystem::path& folder, Wanted wanted)
 {
-    const std::filesystem::path where = folder.empty() ? std::filesystem::path(".") : folder;
-    const int folderFd = ::open(where.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folderFd < 0)
         return 0;
     const int listFd = ::dup(folderFd);
@@ -255,11 +255,19 @@ int removeStaleTemporaries(const std::filesystem::path& folder)
     }
     int removed = 0;
     while (const dirent* entry = ::readdir(list))
-        if (isTemporaryName(entry->d_name) && removeUnheld(folderFd, entry->d_name))
+        if (wanted(entry->d_name) && removeUnheld(folderFd, entry->d_name))
             ++removed;
     ::closedir(list);
     ::close(folderFd);
     return removed;
+}
+
+} // namespace
+
+int removeStaleTemporaries(const std::filesystem::path& folder)
+{
+    const std::filesystem::path where = folder.empty() ? std::filesystem::path(".") : folder;
+    return removeUnheldIn(where, [](const char* name) { return isTemporaryName(name); });
 }
 
 bool removeUnheldFile(const std::filesystem::path& path)
@@ -297,24 +305,8 @@ bool isReplacementName(std::string_view name, std::string_view prefix)
 int removeStaleReplacements(const std::filesystem::path& target)
 {
     const std::string prefix = replacementPrefix(target);
-    const int folderFd = ::open(folderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folderFd < 0)
-        return 0;
-    const int listFd = ::dup(folderFd);
-    DIR* list = listFd >= 0 ? ::fdopendir(listFd) : nullptr;
-    if (!list) {
-        if (listFd >= 0)
-            ::close(listFd);
-        ::close(folderFd);
-        return 0;
-    }
-    int removed = 0;
-    while (const dirent* entry = ::readdir(list))
-        if (isReplacementName(entry->d_name, prefix) && removeUnheld(folderFd, entry->d_name))
-            ++removed;
-    ::closedir(list);
-    ::close(folderFd);
-    return removed;
+    return removeUnheldIn(folderOf(target),
+                          [&](const char* name) { return isReplacementName(name, prefix); });
 }
 
 FileHandle createReplacementFile(const std::filesystem::path& target,

@@ -8,6 +8,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
+#include <functional>
 #include <optional>
 #include <set>
 #include <string>
@@ -243,49 +244,17 @@ TEST(File, SaveTargetFollowsLinksToTheirEnd)
 
 namespace {
 
-// A temporary that a killed writer left: made in a child that dies holding it.
-std::string killedWritersTemporary(const std::filesystem::path& folder)
+// The name of the file `make` leaves in a child that is killed while it
+// still holds it ("" when none was made).
+std::string leftByKilledChild(const std::function<std::string()>& make)
 {
     int ready[2];
     if (::pipe(ready) != 0)
         return {};
     const pid_t child = ::fork();
     if (child == 0) {
-        std::filesystem::path made;
-        if (createSaveTemporary(folder, &made) >= 0) {
-            const std::string name = made.filename().string();
-            (void)!::write(ready[1], name.data(), name.size());
-        }
-        ::close(ready[1]);
-        std::raise(SIGKILL);
-    }
-    ::close(ready[1]);
-    std::string name;
-    char buffer[64];
-    ssize_t n;
-    while ((n = ::read(ready[0], buffer, sizeof buffer)) > 0)
-        name.append(buffer, static_cast<size_t>(n));
-    ::close(ready[0]);
-    ::waitpid(child, nullptr, 0);
-    return name;
-}
-
-// A replacement of `target` that a killed save left: made and written in a
-// child that dies holding it.
-std::string killedReplacement(const std::filesystem::path& target)
-{
-    int ready[2];
-    if (::pipe(ready) != 0)
-        return {};
-    const pid_t child = ::fork();
-    if (child == 0) {
-        std::filesystem::path made;
-        if (FileHandle f = createReplacementFile(target, &made)) {
-            (void)!std::fwrite("half a drawing", 1, 14, f.get());
-            (void)!std::fflush(f.get());
-            const std::string name = made.filename().string();
-            (void)!::write(ready[1], name.data(), name.size());
-        }
+        const std::string name = make();
+        (void)!::write(ready[1], name.data(), name.size());
         ::close(ready[1]);
         std::raise(SIGKILL);
     }
@@ -298,6 +267,31 @@ std::string killedReplacement(const std::filesystem::path& target)
     ::close(ready[0]);
     ::waitpid(child, nullptr, 0);
     return name;
+}
+
+// A temporary that a killed writer left.
+std::string killedWritersTemporary(const std::filesystem::path& folder)
+{
+    return leftByKilledChild([&] {
+        std::filesystem::path made;
+        return createSaveTemporary(folder, &made) >= 0 ? made.filename().string() : std::string();
+    });
+}
+
+// A replacement of `target` that a killed save left, written in part.
+std::string killedReplacement(const std::filesystem::path& target)
+{
+    return leftByKilledChild([&] {
+        std::filesystem::path made;
+        FileHandle f = createReplacementFile(target, &made);
+        if (!f)
+            return std::string();
+        (void)!std::fwrite("half a drawing", 1, 14, f.get());
+        (void)!std::fflush(f.get());
+        const std::string name = made.filename().string();
+        (void)f.release(); // held until the kill, as a writer would hold it
+        return name;
+    });
 }
 
 std::set<std::string> namesIn(const std::filesystem::path& folder)
