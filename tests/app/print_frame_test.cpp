@@ -297,6 +297,29 @@ protected:
     bool printDialogAnswer = true;
 };
 
+// Answers the first message box shown with OK and keeps its text.
+class FirstMessageAnswered {
+public:
+    FirstMessageAnswered()
+    {
+        timer_.setInterval(10);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            timer_.stop();
+            text = box->text();
+            box->button(QMessageBox::Ok)->click();
+        });
+        timer_.start();
+    }
+    void Stop() { timer_.stop(); }
+    QString text;
+
+private:
+    QTimer timer_;
+};
+
 // The File menu's print of an A3 drawing to PDF: the page is A3 landscape
 // whatever the printer had; Poppler's picture of it shows what the view
 // draws on a page of that resolution, the fills among it (no dark pixel
@@ -389,20 +412,9 @@ TEST_F(PrintFrameTest, UnwritablePdfSaysSo)
     const double none[4] = {};
     (void)openDrawing(none);
     app->Printer().setOutputFileName(QString::fromStdString(path("missing/out.pdf")));
-    QString told;
-    QTimer answer;
-    answer.setInterval(10);
-    QObject::connect(&answer, &QTimer::timeout, [&told, &answer] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box)
-            return;
-        answer.stop();
-        told = box->text();
-        box->button(QMessageBox::Ok)->click();
-    });
-    answer.start();
+    FirstMessageAnswered answer;
     ASSERT_NO_FATAL_FAILURE(runMenuItem(ID_FILE_PRINT));
-    EXPECT_EQ(told, QString::fromUtf16(kPrintFailed.data(), qsizetype(kPrintFailed.size())));
+    EXPECT_EQ(answer.text, QString::fromUtf16(kPrintFailed.data(), qsizetype(kPrintFailed.size())));
     EXPECT_FALSE(std::filesystem::exists(dir / "missing"));
 }
 
@@ -430,18 +442,7 @@ TEST_F(PrintFrameTest, APdfThatCannotBeWrittenWholeKeepsTheOldFile)
         return names;
     };
 
-    QString told;
-    QTimer answer;
-    answer.setInterval(10);
-    QObject::connect(&answer, &QTimer::timeout, [&told, &answer] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box)
-            return;
-        answer.stop();
-        told = box->text();
-        box->button(QMessageBox::Ok)->click();
-    });
-    answer.start();
+    FirstMessageAnswered answer;
     rlimit saved{};
     ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
     const auto previous = std::signal(SIGXFSZ, SIG_IGN); // a write beyond fails with EFBIG
@@ -451,8 +452,8 @@ TEST_F(PrintFrameTest, APdfThatCannotBeWrittenWholeKeepsTheOldFile)
     runMenuItem(ID_FILE_PRINT);
     ::setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, previous);
-    answer.stop();
-    EXPECT_EQ(told, QString::fromUtf16(u"ファイルを保存することができません"));
+    answer.Stop();
+    EXPECT_EQ(answer.text, QString::fromUtf16(u"ファイルを保存することができません"));
     EXPECT_EQ(readFile(dir / "kept" / "real.pdf"), old);
     EXPECT_EQ(folderEntries(), std::vector<std::string>{"real.pdf"});
     EXPECT_TRUE(std::filesystem::is_symlink(dir / "out.pdf"));
