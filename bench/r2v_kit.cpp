@@ -194,7 +194,10 @@ std::vector<KitPage> loadPages(const Args& args)
                        fs::last_write_time(kinds) > fs::last_write_time(dir / "tune");
     if (stale) {
         std::cerr << "making the kit's pages into " << dir << " ...\n";
-        fs::remove_all(dir);
+        // Only what the script makes goes: --pages may name a folder that
+        // holds other files.
+        for (const char* made : {"tune", "check", "dxf"})
+            fs::remove_all(dir / made);
         if (runChild({"/usr/bin/python3", script.string(), dir.string()}) != 0) {
             std::cerr << "bench_r2v_kit: " << script << " failed (python3-ezdxf, librecad?)\n";
             std::exit(2);

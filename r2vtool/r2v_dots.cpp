@@ -3,6 +3,7 @@
 
 #include "cr2vlib/vr_db_record.h"
 #include "cr2vlib/vr_error.h"
+#include "r2vtool/r2v_ink_guard.h"
 #include "r2vtool/r2v_plane.h"
 #include "r2vtool/r2v_promote.h"
 
@@ -32,6 +33,8 @@ constexpr double kRoundness = 0.75;      // RMS pixels
 constexpr double kRoundnessShare = 0.15; // RMS, of the radius
 constexpr double kNick = 1.5;            // pixels of white a ray steps over
 constexpr double kOutlier = 1.25;        // pixels off the first circle
+constexpr double kRimSettle = 0.25;      // pixels a dot's rim is drawn in a step
+constexpr double kMostRimSettle = 1.5;   // pixels it may be drawn in at most
 
 struct Candidate {
     Vec centre;
@@ -820,6 +823,20 @@ std::vector<Candidate> candidatesWithEnds(VrDatabaseHandle* handle, const Lines&
     return candidates;
 }
 
+// The radius at which the dot's rim, `width` wide, stays on its ink, from
+// `radius` in by kRimSettle a step, or -1. The fit goes through the mean
+// of the rays' ends, so a blob that is round but for notches (merged
+// symbols, a star drawn in a thick pen) has stretches of that circle over
+// paper; the rim is drawn in until the last guard keeps it whole. A blob
+// whose notches go deeper is no dot.
+double settleRim(const R2vInk& p, double cx, double cy, double radius, double width)
+{
+    for (double r = radius; r >= radius - kMostRimSettle && r >= kLeastRadius; r -= kRimSettle)
+        if (r2vCircleStaysOnInk(p, cx, cy, r, width))
+            return r;
+    return -1;
+}
+
 } // namespace
 
 int r2vReportDots(VrDatabaseHandle* handle, const R2vInk& picture)
@@ -892,16 +909,20 @@ int r2vReportDots(VrDatabaseHandle* handle, const R2vInk& picture)
         }
         if (radius < 1.5 * widest + 1 || (wires.empty() && !passing && runOut > 2))
             continue;
+        // The wires' pen, or a quarter of the dot's width alone.
+        const double width = widest > 0 ? 2 * widest : radius / 2;
+        const double rim = settleRim(picture, cx, cy, radius, width);
+        if (rim < 0)
+            continue;
         found.push_back({cx, cy});
         for (int32_t i : inside)
             lines.all()[size_t(i)].r->snapMark = R2V_SNAP_REPLACED;
         for (int32_t i : wires)
             endAtCentre(lines.all()[size_t(i)], cx, cy, radius + 1);
-        // The wires' pen, or a quarter of the dot's width alone.
-        V_record* circle = newRecord(handle, V_CIRCLE, widest > 0 ? 2 * widest : radius / 2);
+        V_record* circle = newRecord(handle, V_CIRCLE, width);
         circle->ext.centreX = int32_t(std::lround(cx * kUnit));
         circle->ext.centreY = int32_t(std::lround(cy * kUnit));
-        circle->ext.radius = int32_t(std::lround(radius * kUnit));
+        circle->ext.radius = int32_t(std::lround(rim * kUnit));
         linkRecord(handle, circle);
     }
     return int(found.size());

@@ -47,8 +47,10 @@
 // dash (above) is no dot. Lines wholly inside it are its own skeleton and
 // are not reported. The dot is reported as its outline, a circle of radius
 // R drawn with the pen of its wires (or half its radius wide when it has
-// none); the circle's record is made in the handle's first object, in
-// 1/1024 pixel. A line that ends inside the dot and runs towards its
+// none), drawn in by up to a pixel and a half where the notches of a blob
+// (a tree symbol, a knot of merged strokes) would leave it over paper (a
+// blob notched deeper is no dot); the circle's record is made in the
+// handle's first object, in 1/1024 pixel. A line that ends inside the dot and runs towards its
 // centre (within a pixel and a half or its half width) ends at the centre:
 // the wires meet there.
 //

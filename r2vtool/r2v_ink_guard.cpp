@@ -121,29 +121,11 @@ bool dashPattern(const std::vector<Stretch>& cutRuns, double length, bool closed
 // The pieces of a path `length` long to keep, or none to keep it as it
 // is (`changed` false). A closed path's pieces may run past `length`,
 // round to its start.
-// The stretches blank on both lists, each sorted and apart.
-std::vector<Stretch> blankOnBoth(const std::vector<Stretch>& a, const std::vector<Stretch>& b)
-{
-    std::vector<Stretch> out;
-    for (size_t i = 0, j = 0; i < a.size() && j < b.size();) {
-        const double from = std::max(a[i].first, b[j].first);
-        const double to = std::min(a[i].second, b[j].second);
-        if (from < to)
-            out.push_back({from, to});
-        (a[i].second < b[j].second ? i : j) += 1;
-    }
-    return out;
-}
-
-// `inner`, where given, is a second path beside `at` (a circle's, inside
-// it): a place is blank only where both are.
 std::vector<Stretch> piecesOnInk(const R2vInk& ink, const Along& at, double length, bool closed,
-                                 double width, bool& changed, const Along* inner = nullptr)
+                                 double width, bool& changed)
 {
     changed = false;
     std::vector<Stretch> runs = r2vBlankStretches(ink, length, at);
-    if (inner && !runs.empty())
-        runs = blankOnBoth(runs, r2vBlankStretches(ink, length, *inner));
     // A closed path's first and last runs are one run across its start.
     if (closed && runs.size() >= 2 && runs.front().first <= 0 && runs.back().second >= length) {
         runs.front().first = runs.back().first - length;
@@ -298,17 +280,13 @@ bool cutRound(VrDatabaseHandle* handle, const R2vInk& ink, V_record* r, bool cir
             return false;
     }
     const double length = sweep * radius;
-    const auto along = [&](double walked) -> Along {
-        return [&, walked](double s, double& x, double& y) {
-            x = c.x + walked * std::cos(first + s / radius);
-            y = c.y + walked * std::sin(first + s / radius);
-        };
+    const Along at = [&](double s, double& x, double& y) {
+        x = c.x + radius * std::cos(first + s / radius);
+        y = c.y + radius * std::sin(first + s / radius);
     };
-    const Along at = along(radius);
-    const Along inside = along(radius - std::min(kCircleWalkInset, radius / 2));
     bool changed = false;
     const std::vector<Stretch> pieces =
-        piecesOnInk(ink, at, length, circle, fullWidthOf(r), changed, circle ? &inside : nullptr);
+        piecesOnInk(ink, at, length, circle, fullWidthOf(r), changed);
     if (!changed)
         return false;
     if (circle || pieces.empty())
@@ -381,6 +359,19 @@ r2vBlankStretches(const R2vInk& ink, double length,
     if (from >= 0)
         out.push_back({std::max(0.0, from - kInkGuardStep / 2), length});
     return out;
+}
+
+bool r2vCircleStaysOnInk(const R2vInk& ink, double cx, double cy, double radius, double width)
+{
+    if (!(radius > 0))
+        return false;
+    const Along at = [&](double s, double& x, double& y) {
+        x = cx + radius * std::cos(s / radius);
+        y = cy + radius * std::sin(s / radius);
+    };
+    bool changed = false;
+    (void)piecesOnInk(ink, at, kTurn * radius, true, width, changed);
+    return !changed;
 }
 
 int r2vKeepResultsOnInk(VrDatabaseHandle* handle, const R2vInk& ink)

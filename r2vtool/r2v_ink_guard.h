@@ -62,11 +62,6 @@ constexpr double kDashWindow = 20;
 constexpr double kLeastDash = 10, kMostDash = 250;
 constexpr double kLeastGap = 5, kMostGap = 125;
 constexpr double kMostDashPerGap = 6, kMostGapPerDash = 2;
-// A circle is also walked this far inside its radius (pixels, at most half
-// the radius), and a place is blank only where both walks are: a filled
-// dot is reported as its outline, which a ragged rim leaves off the ink in
-// places; a circle over paper stays over paper.
-constexpr double kCircleWalkInset = 1.0;
 // The step of the walk along a result (pixels).
 constexpr double kInkGuardStep = 0.25;
 
@@ -78,6 +73,10 @@ bool r2vOnDilatedInk(const R2vInk& ink, double x, double y);
 std::vector<std::pair<double, double>>
 r2vBlankStretches(const R2vInk& ink, double length,
                   const std::function<void(double, double&, double&)>& at);
+
+// Whether a circle about (cx, cy) of `radius`, drawn `width` wide (pixels),
+// stays whole under the guard.
+bool r2vCircleStaysOnInk(const R2vInk& ink, double cx, double cy, double radius, double width);
 
 // Returns the number of results cut. Without ink nothing is cut.
 int r2vKeepResultsOnInk(VrDatabaseHandle* handle, const R2vInk& ink);

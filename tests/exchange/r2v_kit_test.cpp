@@ -593,13 +593,13 @@ TEST(R2vKitPage, ConvertsThePageOfEveryKindNoWorseThanBefore)
     // arcs, circles and dots, results more than 0.3 mm over blank paper and
     // the share of the length there: clean 46.7 / 89.5, 40.6 / 99.3,
     // 100 / 95.8, 100 / 25.0, 100 / 100, none, 0.10 %; ragged 49.4 / 76.6,
-    // 44.7 / 77.0, 92.9 / 88.9, 83.3 / 44.4, 87.5 / 100, 3, 0.09 %; turned
+    // 44.7 / 77.0, 92.9 / 88.9, 83.3 / 44.4, 87.5 / 100, none, 0.02 %; turned
     // 46.7 / 88.1, 40.6 / 98.4, 100 / 92.0, 100 / 25.0, 100 / 100, none,
     // 0.02 %; no arc or circle of radius 0. Most of the lines not found are
     // the zigzag trees' sides (0.3 mm in a 0.6 mm pen).
     const Case cases[] = {
         {"clean", 400, 46.5, 89, {{40.5, 99.5, 99.5, 99.5}, {99, 95.5, 24.5, 99.5}, 0, 0.15, 0}},
-        {"ragged", 300, 49, 76.5, {{44.5, 92.5, 83, 87}, {76.5, 88.5, 44, 99.5}, 3, 0.15, 0}},
+        {"ragged", 300, 49, 76.5, {{44.5, 92.5, 83, 87}, {76.5, 88.5, 44, 99.5}, 0, 0.15, 0}},
         {"turned", 300, 46.5, 88, {{40.5, 99.5, 99.5, 99.5}, {98, 91.5, 24.5, 99.5}, 0, 0.05, 0}},
     };
     for (const Case& c : cases) {

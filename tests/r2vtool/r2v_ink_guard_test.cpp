@@ -1,7 +1,7 @@
 // Whole conversions of small drawings whose strokes leave gaps of blank
 // paper between them (a door in a wall, collinear strokes apart, a line
 // stopped short of another, a near-straight run, a chamfered corner, a
-// filleted outline), drawn from exact geometry, clean and with seeded
+// filleted outline, a site plan's trees), drawn from exact geometry, clean and with seeded
 // one-pixel ragged edges, at 300 and 400 dpi: no result runs more than
 // 0.3 mm over blank paper, measured on the drawn bits dilated by one
 // pixel (a naive array of the test's own, not the conversion's ink), and
@@ -71,6 +71,7 @@ struct Drawing {
     const char* name;
     std::vector<Stroke> strokes; // pixels at 300 dpi
     double pen;                  // pixels at 300 dpi
+    bool merged = false;         // strokes merged into blobs that no result can follow
 };
 
 // The bits of a drawing: a pixel is ink when its centre lies within half
@@ -195,6 +196,32 @@ double foundShare(const Stroke& s, double pen, double tolerance)
     return double(found) / double(along.size());
 }
 
+// Site plan trees: closed zigzags 0.6 to 0.9 mm across drawn in a 0.6 mm
+// pen (7 pixels at 300 dpi), each a blob round but for its notches.
+std::vector<Stroke> zigzagTrees()
+{
+    std::vector<Stroke> out;
+    const double mm = 300 / 25.4;
+    const struct {
+        double across, inner; // mm, inner radius as a share of the outer
+        int teeth;
+    } trees[] = {{0.6, 0.5, 5}, {0.7, 0.45, 6},  {0.8, 0.6, 7},
+                 {0.9, 0.5, 5}, {0.75, 0.65, 6}, {0.9, 0.45, 7}};
+    for (size_t i = 0; i < std::size(trees); ++i) {
+        const P c{40 + 38.0 * double(i), 60 + 17.0 * double(i % 3)};
+        const double outer = trees[i].across / 2 * mm;
+        const int n = 2 * trees[i].teeth;
+        const auto corner = [&](int k) {
+            const double r = k % 2 ? outer * trees[i].inner : outer;
+            const double a = 0.3 * double(i) + kPi * k / trees[i].teeth;
+            return P{c.x + r * std::cos(a), c.y + r * std::sin(a)};
+        };
+        for (int k = 0; k < n; ++k)
+            out.push_back(segment(corner(k), corner((k + 1) % n)));
+    }
+    return out;
+}
+
 std::vector<Drawing> drawings()
 {
     return {
@@ -233,6 +260,7 @@ std::vector<Drawing> drawings()
           arc({200, 160}, 30, 270, 360), segment({200, 190}, {60, 190}),
           arc({60, 160}, 30, 180, 270), segment({30, 160}, {30, 60}), arc({60, 60}, 30, 90, 180)},
          5},
+        {"zigzag trees", zigzagTrees(), 7, true},
     };
 }
 
@@ -287,7 +315,7 @@ TEST_F(R2vInkGuardTest, NoResultRunsOverBlankPaper)
                     EXPECT_LE(blankLength(f, bits), most) << what;
                 }
                 // What is drawn stays found: the guard cuts blank paper only.
-                if (!ragged)
+                if (!ragged && !d.merged)
                     for (const Stroke& s : strokes)
                         EXPECT_GE(foundShare(s, pen, 0.25 / 25.4 * dpi), 0.9)
                             << "stroke from " << s.a.x << "," << s.a.y << " to " << s.b.x << ","
