@@ -35,13 +35,6 @@ double median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
-// Whether the ink between the cuts of a path comes as a dashed line's
-// dashes: the spatial joining of pieces makes one result of a dashed line
-// by design. The dashes (but the first and last of an open path, which may
-// be cut short) and the gaps each lie within the window of their median,
-// and the pattern is one a dashing draws, as the promotion's dash analysis
-// reads it. Ink between two cuts no longer than `least` is a speck in a
-// gap.
 using Along = std::function<void(double, double&, double&)>;
 
 // Whether the ink at distance s along a path is a stroke that runs the
@@ -77,6 +70,32 @@ bool runsAlong(const R2vInk& ink, const Along& at, double s, double width)
     return true;
 }
 
+// Whether the paper across a path at distance s along it is blank for
+// `reach` either side: a dashing's gap is, while a chord that a bowed
+// stroke leaves and meets again has that stroke beside it.
+bool blankAcross(const R2vInk& ink, const Along& at, double s, double reach)
+{
+    Vec p, before, after;
+    at(s, p.x, p.y);
+    at(s - 0.5, before.x, before.y);
+    at(s + 0.5, after.x, after.y);
+    const Vec d = after - before;
+    if (norm(d) <= 0)
+        return false;
+    const Vec n{-d.y / norm(d), d.x / norm(d)};
+    for (double t = -reach; t <= reach; t += 0.5)
+        if (ink.Black(p.x + t * n.x, p.y + t * n.y))
+            return false;
+    return true;
+}
+
+// Whether the ink between the cuts of a path comes as a dashed line's
+// dashes: the spatial joining of pieces makes one result of a dashed line
+// by design. The dashes (but the first and last of an open path, which may
+// be cut short) and the gaps each lie within the window of their median,
+// and the pattern is one a dashing draws, as the promotion's dash analysis
+// reads it. Ink between two cuts no longer than `least` is a speck in a
+// gap.
 bool dashPattern(const std::vector<Stretch>& cutRuns, double length, bool closed, double least,
                  const R2vInk& ink, const Along& at, double width)
 {
@@ -105,9 +124,14 @@ bool dashPattern(const std::vector<Stretch>& cutRuns, double length, bool closed
     }
     if (whole.size() < size_t(kLeastDashes - (closed ? 0 : 2)) || gaps.empty())
         return false;
-    // Every dash, in its middle, is a stroke along the path.
+    // Every dash, in its middle, is a stroke along the path, and every gap
+    // is blank paper across it.
     for (size_t i = 0; i + 1 < cuts.size(); ++i)
         if (!runsAlong(ink, at, (cuts[i].second + cuts[i + 1].first) / 2, width))
+            return false;
+    for (const Stretch& c : cuts)
+        if (c.first > 0 && c.second < length &&
+            !blankAcross(ink, at, (c.first + c.second) / 2, width + kGapClear))
             return false;
     const double dash = median(whole), gap = median(gaps);
     if (dash < kLeastDash || dash > kMostDash || gap < kLeastGap || gap > kMostGap ||

@@ -57,6 +57,9 @@ constexpr double kLeastPieceMargin = 2.0;
 // kLeastPieceMargin wide (a stroke the result crosses, as hatching, runs on
 // across it).
 constexpr double kMostDashWidth = 2;
+// Across each gap, in its middle, the paper is blank for the result's width
+// and this (pixels) either side of it.
+constexpr double kGapClear = 1.0;
 constexpr int kLeastDashes = 3;
 constexpr double kDashWindow = 20;
 constexpr double kLeastDash = 10, kMostDash = 250;

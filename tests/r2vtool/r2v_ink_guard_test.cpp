@@ -354,3 +354,55 @@ TEST_F(R2vInkGuardTest, BlankStretchesOfAPath)
 }
 
 } // namespace
+
+// A line the joining laid as the chord of a stroke that wanders off it and
+// back (a bent roof line) meets the ink at regular steps, as a dashed
+// line's dashes do; but across its gaps the stroke lies right beside it,
+// and it is cut there. Across a dashed line's gaps the paper is blank, and
+// the line spans them whole.
+TEST_F(R2vInkGuardTest, AChordBesideItsStrokeIsNoDashedLine)
+{
+    constexpr int32_t kWandering = 60, kDashed = 140; // the chords' rows
+    TPicture* p = picture(200, 300);
+    Bits bits{300, 200, std::vector<uint8_t>(300 * 200)};
+    const auto ink = [&](int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+        fillRect(p, x0, y0, x1, y1);
+        for (int32_t y = y0; y <= y1; ++y)
+            for (int32_t x = x0; x <= x1; ++x)
+                bits.ink[size_t(y) * 300 + size_t(x)] = 1;
+    };
+    // Pens 3 pixels wide: on the chord for 30 pixels, then for 30 either
+    // 4 pixels beside it or nowhere, from x = 20 to 230.
+    for (int32_t x = 20; x < 230; x += 60) {
+        ink(x, kWandering - 1, x + 30, kWandering + 1);
+        ink(x, kDashed - 1, x + 30, kDashed + 1);
+        if (x + 60 < 230) {
+            ink(x + 30, kWandering + 3, x + 60, kWandering + 5);
+            ink(x + 29, kWandering - 1, x + 31, kWandering + 5);
+            ink(x + 59, kWandering - 1, x + 61, kWandering + 5);
+        }
+    }
+    VrDatabaseHandle handle{};
+    handle.objects = object;
+    for (const int32_t row : {kWandering, kDashed}) {
+        V_record* chord = record(V_LINE, true);
+        chord->width = 15; // ten times the half width
+        chord->ext.startX = 21 * 1024;
+        chord->ext.startY = chord->ext.endY = row * 1024;
+        chord->ext.endX = 229 * 1024;
+    }
+    EXPECT_EQ(r2vKeepResultsOnInk(&handle, R2vInk{p, 0, 0}), 1);
+    gFound.clear();
+    r2vReadOut(&handle, collect);
+    SCOPED_TRACE(describe());
+    int dashed = 0;
+    double blank = 0;
+    for (const Found& f : gFound) {
+        if (f.v[1] == kDashed)
+            ++dashed;
+        else
+            blank += blankLength(f, bits);
+    }
+    EXPECT_EQ(dashed, 1);
+    EXPECT_LE(blank, kMostBlankTotal);
+}
