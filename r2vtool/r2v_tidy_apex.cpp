@@ -3,9 +3,26 @@
 
 namespace r2v::tidy {
 
-constexpr double kApexAngle = 0.819; // cos 35 degrees: strokes whose ink merges towards an apex
-constexpr double kApexFan = 0.5;     // cos 60 degrees: an apex's lines as its branching bends them
-constexpr double kApexStem = 0.978;  // cos 12 degrees: a V's merged stem along its bisector
+// Strokes that meet at under kMeetCosine merge towards an apex.
+constexpr double kApexFan = 0.5;    // cos 60 degrees: an apex's lines as its branching bends them
+constexpr double kApexStem = 0.978; // cos 12 degrees: a V's merged stem along its bisector
+// The merged ink of two strokes at angle t runs (ha + hb + kMergedSlack) /
+// sin t back from the apex (t kLeastSine at least), and kMergedWidths
+// widths and kMergedReach at most.
+constexpr double kMergedSlack = 2;
+constexpr double kLeastSine = 0.087; // sin 5 degrees: lines nearer parallel have no apex
+constexpr double kMergedWidths = 6;
+constexpr double kMergedReach = 6;
+constexpr double kShortOf = 0.5;     // an end this far or more before a point stops short of it
+constexpr double kThroughNode = 1.5; // beyond the wider half width: a way that passes a point
+constexpr double kTipBump = 2;       // beyond the half width: how far a bump at a tip draws an end
+constexpr double kBeside = 1; // beyond a width: a far end this near another's line is on its stroke
+constexpr double kStub = 6;   // beyond a width: a piece no longer is a stub (a hook, a stem's end)
+constexpr double kStemFrom = 1.5; // beyond the half width: a stem starts where the others' ends lie
+constexpr double kStemLonger = 1; // the most a stem runs beyond the arms' merged ink
+// The ink ends within four widths and four pixels ahead of an apex.
+constexpr double kApexInkWidths = 4;
+constexpr double kApexInkMore = 4;
 
 // An arm of a narrow apex: a line and its end towards the apex.
 struct ApexArm {
@@ -74,9 +91,9 @@ std::vector<ApexArm> Tidy::armsAt(int32_t i, int e) const
     const Vec node = a.end[e];
     std::vector<ApexArm> arms{{i, e, ua}};
     bool refused = false;
-    ends_.near(node, 1, [&](int32_t id) {
+    ends_.near(node, kJoint, [&](int32_t id) {
         Vec q;
-        if (refused || !endPoint(id, q) || norm(q - node) > 1 || (id >= 0 && id / 2 == i))
+        if (refused || !endPoint(id, q) || norm(q - node) > kJoint || (id >= 0 && id / 2 == i))
             return;
         if (id < 0) {
             refused = true;
@@ -95,20 +112,20 @@ std::vector<ApexArm> Tidy::armsAt(int32_t i, int e) const
         }
         if (dot(ub, ua) >= kApexFan)
             arms.push_back({j, f, ub});
-        else if (dot(ub, ua) <= -kApexAngle)
+        else if (dot(ub, ua) <= -kMeetCosine)
             arms.push_back({j, 1 - f, {-ub.x, -ub.y}}); // leaves ahead: a stem
         else
             refused = true;
     });
     if (refused)
         return {};
-    const bool freeNode = arms.size() == 1 && endsNear(node, 1, i, i) == 0;
-    const double reach = 12 * a.half + 6;
+    const bool freeNode = arms.size() == 1 && endsNear(node, kJoint, i, i) == 0;
+    const double reach = 2 * kMergedWidths * a.half + kMergedReach;
     // Where the ink is, when a bump at the tip drew the end out.
     Vec inked = node;
-    for (double back = 0.5; !black(inked.x, inked.y) && back <= a.half + 2; back += 0.5)
+    for (double back = 0.5; !black(inked.x, inked.y) && back <= a.half + kTipBump; back += 0.5)
         inked = inked - 0.5 * ua;
-    ends_.near(node, reach + a.half + 1, [&](int32_t id) {
+    ends_.near(node, reach + a.half + kOnInk, [&](int32_t id) {
         Vec p;
         if (id < 0 || !endPoint(id, p))
             return;
@@ -119,9 +136,9 @@ std::vector<ApexArm> Tidy::armsAt(int32_t i, int e) const
                 return;
         const Line& b = lines_[size_t(j)];
         Vec ub;
-        if (b.dashed || !wayTo(b, g, ub) || dot(ub, ua) < kApexAngle)
+        if (b.dashed || !wayTo(b, g, ub) || dot(ub, ua) < kMeetCosine)
             return;
-        if (endsNear(p, 1, j, j) > 0)
+        if (endsNear(p, kJoint, j, j) > 0)
             return;
         if (stoppedShort(a, ua, node, inked, b, g)) {
             arms.push_back({j, g, ub});
@@ -131,13 +148,13 @@ std::vector<ApexArm> Tidy::armsAt(int32_t i, int e) const
         // both within the merged ink: the branches of a stem that the
         // thinning lost.
         const double sign = cross(ua, ub);
-        if (!freeNode || std::fabs(sign) < 0.087)
+        if (!freeNode || std::fabs(sign) < kLeastSine)
             return;
         const double s = cross(p - node, ub) / sign, t = cross(p - node, ua) / sign;
-        const double far = 12 * std::max(a.half, b.half) + 6;
+        const double far = 2 * kMergedWidths * std::max(a.half, b.half) + kMergedReach;
         const Vec x = node + s * ua;
-        if (s < -1 || t < 0.5 || s > far || t > far || !black(x.x, x.y) || !inkAlong(p, x, 1) ||
-            (s > 0.5 && !inkAlong(node, x, 1)))
+        if (s < -kBehind || t < kShortOf || s > far || t > far || !black(x.x, x.y) ||
+            !inkAlong(p, x, kPinhole) || (s > kShortOf && !inkAlong(node, x, kPinhole)))
             return;
         arms.push_back({j, g, ub, false, false, true, x});
     });
@@ -151,15 +168,15 @@ std::vector<ApexArm> Tidy::armsAt(int32_t i, int e) const
 bool Tidy::stoppedShort(const Line& a, Vec ua, Vec node, Vec inked, const Line& b, int g) const
 {
     Vec ub;
-    if (b.dashed || !wayTo(b, g, ub) || dot(ub, ua) < kApexAngle)
+    if (b.dashed || !wayTo(b, g, ub) || dot(ub, ua) < kMeetCosine)
         return false;
     const Vec p = b.end[g];
-    // The merged ink of two strokes at angle t runs (ha + hb) / sin t
-    // back from the apex.
-    const double sine = std::max(std::fabs(cross(ua, ub)), 0.087); // 5 degrees
-    const double most = std::min((a.half + b.half + 2) / sine, 12 * std::max(a.half, b.half) + 6);
-    return dot(node - p, ub) >= 0.5 && norm(node - p) <= most &&
-           toLine(node, p, p + ub) <= std::max(a.half, b.half) + 1.5 && inkAlong(p, inked, 1);
+    const double sine = std::max(std::fabs(cross(ua, ub)), kLeastSine);
+    const double most = std::min((a.half + b.half + kMergedSlack) / sine,
+                                 2 * kMergedWidths * std::max(a.half, b.half) + kMergedReach);
+    return dot(node - p, ub) >= kShortOf && norm(node - p) <= most &&
+           toLine(node, p, p + ub) <= std::max(a.half, b.half) + kThroughNode &&
+           inkAlong(p, inked, kPinhole);
 }
 
 // Whether p lies on the ink of a reported line other than i and j, or
@@ -167,14 +184,15 @@ bool Tidy::stoppedShort(const Line& a, Vec ua, Vec node, Vec inked, const Line& 
 bool Tidy::onThirdStroke(Vec p, int32_t i, int32_t j) const
 {
     bool on = false;
-    spans_.near(p, maxHalf_ + 1, [&](int32_t k) {
+    spans_.near(p, maxHalf_ + kOnInk, [&](int32_t k) {
         const Line& o = lines_[size_t(k)];
-        on = on || (k != i && k != j && o.alive && toSegment(p, o.end[0], o.end[1]) <= o.half + 1);
+        on = on ||
+             (k != i && k != j && o.alive && toSegment(p, o.end[0], o.end[1]) <= o.half + kOnInk);
     });
     for (const int32_t k : rounds_.nearCached(p, 0, roundCache_)) {
         const V_record* a = roundRecords_[size_t(k)];
         const Vec c{a->ext.centreX / kUnit, a->ext.centreY / kUnit};
-        on = on || std::fabs(norm(p - c) - a->ext.radius / kUnit) <= halfOf(a) + 1;
+        on = on || std::fabs(norm(p - c) - a->ext.radius / kUnit) <= halfOf(a) + kOnInk;
     }
     return on;
 }
@@ -186,19 +204,21 @@ void Tidy::reachJunctionApex(int32_t i, int e)
 {
     const Line& a = lines_[size_t(i)];
     Vec ua;
-    if (!a.alive || a.dashed || !wayTo(a, e, ua) || endsNear(a.end[e], 1, i, i) == 0)
+    if (!a.alive || a.dashed || !wayTo(a, e, ua) || endsNear(a.end[e], kJoint, i, i) == 0)
         return;
     const Vec node = a.end[e];
     if (!black(node.x, node.y))
         return;
     std::vector<int32_t> arms;
-    ends_.near(node, 12 * a.half + 7, [&](int32_t id) {
+    ends_.near(node, 2 * kMergedWidths * a.half + (kMergedReach + kJoint), [&](int32_t id) {
         Vec p;
-        if (id < 0 || id / 2 == i || !endPoint(id, p) || norm(p - node) <= 1)
+        if (id < 0 || id / 2 == i || !endPoint(id, p) || norm(p - node) <= kJoint)
             return;
         const Line& b = lines_[size_t(id / 2)];
-        if (endsNear(p, 1, id / 2, id / 2) == 0 && stoppedShort(a, ua, node, node, b, id % 2) &&
-            toLine(b.end[1 - id % 2], a.end[0], a.end[1]) > 2 * std::max(a.half, b.half) + 1 &&
+        if (endsNear(p, kJoint, id / 2, id / 2) == 0 &&
+            stoppedShort(a, ua, node, node, b, id % 2) &&
+            toLine(b.end[1 - id % 2], a.end[0], a.end[1]) >
+                2 * std::max(a.half, b.half) + kBeside &&
             !onThirdStroke(p, i, id / 2))
             arms.push_back(id);
     });
@@ -225,9 +245,9 @@ void Tidy::dropStemToJunction(int32_t i, int e)
     const Vec p = a.end[e];
     int32_t only = -1;
     int count = 0;
-    ends_.near(p, 1, [&](int32_t id) {
+    ends_.near(p, kJoint, [&](int32_t id) {
         Vec q;
-        if (id >= 0 && id / 2 != i && id != only && endPoint(id, q) && norm(q - p) <= 1) {
+        if (id >= 0 && id / 2 != i && id != only && endPoint(id, q) && norm(q - p) <= kJoint) {
             only = id;
             ++count;
         }
@@ -237,18 +257,18 @@ void Tidy::dropStemToJunction(int32_t i, int e)
     const int32_t j = only / 2;
     Line& c = lines_[size_t(j)];
     Vec uc;
-    if (c.dashed || c.length() > 2 * a.half + 6 || !wayTo(c, 1 - only % 2, uc) ||
-        dot(uc, ua) < kApexAngle)
+    if (c.dashed || c.length() > 2 * a.half + kStub || !wayTo(c, 1 - only % 2, uc) ||
+        dot(uc, ua) < kMeetCosine)
         return;
     const Vec q = c.end[1 - only % 2];
-    if (endsNear(q, 1, i, j) < 2)
+    if (endsNear(q, kJoint, i, j) < 2)
         return;
     bool covered = false;
-    spans_.near(p, maxHalf_ + 1, [&](int32_t k) {
+    spans_.near(p, maxHalf_ + kOnInk, [&](int32_t k) {
         const Line& o = lines_[size_t(k)];
-        covered = covered ||
-                  (k != i && k != j && o.alive && toSegment(p, o.end[0], o.end[1]) <= o.half + 1 &&
-                   toSegment(q, o.end[0], o.end[1]) <= o.half + 1);
+        covered = covered || (k != i && k != j && o.alive &&
+                              toSegment(p, o.end[0], o.end[1]) <= o.half + kOnInk &&
+                              toSegment(q, o.end[0], o.end[1]) <= o.half + kOnInk);
     });
     if (!covered)
         return;
@@ -276,8 +296,8 @@ bool Tidy::meetAtApex(int32_t i, int e)
         const Line& l = lines_[size_t(m.line)];
         const Vec tail = l.end[1 - m.end];
         for (const ApexArm& o : arms)
-            if (&o != &m && norm(lines_[size_t(o.line)].end[o.end] - tail) <= half + 1.5 &&
-                l.length() <= 12 * half + 6)
+            if (&o != &m && norm(lines_[size_t(o.line)].end[o.end] - tail) <= half + kStemFrom &&
+                l.length() <= 2 * kMergedWidths * half + kMergedReach)
                 m.stem = true;
     }
     // A hook: a short line from the apex with a free end beside another
@@ -285,12 +305,12 @@ bool Tidy::meetAtApex(int32_t i, int e)
     for (ApexArm& m : arms) {
         const Line& l = lines_[size_t(m.line)];
         const Vec tail = l.end[1 - m.end];
-        if (m.stem || l.length() > 2 * half + 6 || endsNear(tail, 1, m.line, m.line) > 0)
+        if (m.stem || l.length() > 2 * half + kStub || endsNear(tail, kJoint, m.line, m.line) > 0)
             continue;
         for (const ApexArm& o : arms) {
             const Line& k = lines_[size_t(o.line)];
             if (&o != &m && !o.stem && k.length() > l.length() &&
-                toLine(tail, k.end[0], k.end[1]) <= 2 * std::max(l.half, k.half) + 1)
+                toLine(tail, k.end[0], k.end[1]) <= 2 * std::max(l.half, k.half) + kBeside)
                 m.hook = true;
         }
     }
@@ -313,16 +333,16 @@ bool Tidy::meetAtApex(int32_t i, int e)
     // An arrow's shaft that runs on through where its sides end to the
     // tip is a stem too.
     const Vec node = lines_[size_t(i)].end[e];
-    spans_.near(node, maxHalf_ + 1, [&](int32_t j) {
+    spans_.near(node, maxHalf_ + kOnInk, [&](int32_t j) {
         const Line& o = lines_[size_t(j)];
         const double length = o.length();
         if (stem || !o.alive || o.dashed || length < kCoincide ||
             std::any_of(arms.begin(), arms.end(), [&](const ApexArm& m) { return m.line == j; }))
             return;
         const Vec u = (1 / length) * (o.end[1] - o.end[0]);
-        stem = toSegment(node, o.end[0], o.end[1]) <= o.half + 1 &&
-               std::fabs(dot(u, d)) >= kApexAngle &&
-               std::max(dot(o.end[0] - node, d), dot(o.end[1] - node, d)) > o.half + 1;
+        stem = toSegment(node, o.end[0], o.end[1]) <= o.half + kOnInk &&
+               std::fabs(dot(u, d)) >= kMeetCosine &&
+               std::max(dot(o.end[0] - node, d), dot(o.end[1] - node, d)) > o.half + kOnInk;
     });
     // Every arm runs the apex's way, each two within 35 degrees (60
     // when the stem ends them where it branches, which bends them), and
@@ -331,15 +351,15 @@ bool Tidy::meetAtApex(int32_t i, int e)
     for (const ApexArm& m : arms) {
         if (m.stem || m.hook)
             continue;
-        if (dot(m.way, d) < kApexAngle)
+        if (dot(m.way, d) < kMeetCosine)
             return false;
         const Line& l = lines_[size_t(m.line)];
         for (const ApexArm& o : arms) {
             if (o.stem || o.hook || &o == &m)
                 continue;
             const Line& k = lines_[size_t(o.line)];
-            if (dot(m.way, o.way) < (stem ? kApexFan : kApexAngle) ||
-                toLine(l.end[1 - m.end], k.end[0], k.end[1]) <= 2 * half + 1)
+            if (dot(m.way, o.way) < (stem ? kApexFan : kMeetCosine) ||
+                toLine(l.end[1 - m.end], k.end[0], k.end[1]) <= 2 * half + kBeside)
                 return false;
         }
     }
@@ -349,15 +369,15 @@ bool Tidy::meetAtApex(int32_t i, int e)
     for (const ApexArm& m : arms)
         for (const ApexArm& o : arms)
             if (!m.stem && !o.stem && !m.hook && !o.hook && &o != &m)
-                merged = std::max(merged,
-                                  (lines_[size_t(m.line)].half + lines_[size_t(o.line)].half + 2) /
-                                      std::max(std::fabs(cross(m.way, o.way)), 0.087));
+                merged = std::max(merged, (lines_[size_t(m.line)].half +
+                                           lines_[size_t(o.line)].half + kMergedSlack) /
+                                              std::max(std::fabs(cross(m.way, o.way)), kLeastSine));
     // Between two arms it runs their bisector's way (a line that goes on
     // one arm's way past where the other ends is that arm's own), among
     // more within 35 degrees.
     for (const ApexArm& m : arms)
-        if (m.stem && (dot(m.way, d) < (count == 2 ? kApexStem : kApexAngle) ||
-                       lines_[size_t(m.line)].length() > merged + 1))
+        if (m.stem && (dot(m.way, d) < (count == 2 ? kApexStem : kMeetCosine) ||
+                       lines_[size_t(m.line)].length() > merged + kStemLonger))
             return false;
     // From the end furthest ahead, where the ink ends along the way.
     Vec from = lines_[size_t(i)].end[e];
@@ -367,26 +387,27 @@ bool Tidy::meetAtApex(int32_t i, int e)
             from = p;
     }
     // Back onto the ink when a bump at the tip drew an end out.
-    for (double back = 0.5; !black(from.x, from.y) && back <= half + 2; back += 0.5)
+    for (double back = 0.5; !black(from.x, from.y) && back <= half + kTipBump; back += 0.5)
         from = from - 0.5 * d;
     double last = 0;
-    if (!black(from.x, from.y) || !inkEnds(from, d, 8 * half + 4, last))
+    if (!black(from.x, from.y) || !inkEnds(from, d, 2 * kApexInkWidths * half + kApexInkMore, last))
         return false;
-    const double ahead = last + 0.25 - half;
-    const Vec apex = std::fabs(ahead) >= 0.5 ? from + ahead * d : from;
+    const double ahead = last + kEdgeBeyond - half;
+    const Vec apex = std::fabs(ahead) >= kLeastMove ? from + ahead * d : from;
     // A line of the apex's way that already ends there meets it too.
-    ends_.near(apex, half + 1, [&](int32_t id) {
+    ends_.near(apex, half + kOnInk, [&](int32_t id) {
         Vec q, u;
-        if (id < 0 || !endPoint(id, q) || norm(q - apex) > half + 1)
+        if (id < 0 || !endPoint(id, q) || norm(q - apex) > half + kOnInk)
             return;
         for (const ApexArm& m : arms)
             if (m.line == id / 2)
                 return;
-        if (wayTo(lines_[size_t(id / 2)], id % 2, u) && dot(u, d) >= kApexAngle)
+        if (wayTo(lines_[size_t(id / 2)], id % 2, u) && dot(u, d) >= kMeetCosine)
             arms.push_back({id / 2, id % 2, u});
     });
     for (const ApexArm& m : arms)
-        mended = mended || m.stem || m.hook || norm(lines_[size_t(m.line)].end[m.end] - apex) > 0.5;
+        mended = mended || m.stem || m.hook ||
+                 norm(lines_[size_t(m.line)].end[m.end] - apex) > kLeastMove;
     if (!mended)
         return false;
     for (const ApexArm& m : arms) {

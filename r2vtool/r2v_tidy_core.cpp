@@ -7,6 +7,26 @@
 
 namespace r2v::tidy {
 
+namespace {
+
+// A round this wide (with the grid's margin) is nearly straight: its disc
+// would fill a quarter of a million cells, and no ink follows it.
+constexpr double kStraightRadius = 4096;
+constexpr int kSolid = 4; // of the five points solidAt asks: a pinhole forgiven
+// inkLine measures the ink from 5% to 85% of a line's length from its far
+// end (clear of the corners at both), a middle every 80th of it; a line
+// under 6 pixels shows its way too poorly.
+constexpr double kInkLineShortest = 6;
+constexpr double kInkLineFrom = 0.05, kInkLineTo = 0.85;
+constexpr double kInkLineMiddles = 80;
+// inkLineBetween looks for the middle within the half width and 2 pixels,
+// and needs 4 middles and three found in every five places tried.
+constexpr double kInkLineAcross = 2;
+constexpr int kInkLineLeast = 4;
+constexpr int kInkLineFound = 3, kInkLineTried = 5;
+
+} // namespace
+
 Tidy::Tidy(VrDatabaseHandle* handle, const R2vInk& ink, const std::vector<R2vTracedPiece>* traced)
     : handle_(handle), ink_(ink), traced_(traced)
 {
@@ -153,9 +173,9 @@ int32_t Tidy::nearestEnd(Vec p, double radius, int32_t skipA, int32_t skipB, int
     if (best == kNoEnd)
         return kNoEnd;
     bool shared = false;
-    ends_.near(at, 1, [&](int32_t id) {
+    ends_.near(at, kJoint, [&](int32_t id) {
         Vec q;
-        if (id == best || skipped(id) || !endPoint(id, q) || norm(q - at) > 1)
+        if (id == best || skipped(id) || !endPoint(id, q) || norm(q - at) > kJoint)
             return;
         // The other end of a short piece may lie within the pixel.
         if (id >= 0 && best >= 0 && id / 2 == best / 2)
@@ -180,7 +200,7 @@ void Tidy::indexRounds()
         const double margin = maxHalf_ + kAlong + 1;
         const double r = a->ext.radius / kUnit;
         const Vec c{a->ext.centreX / kUnit, a->ext.centreY / kUnit};
-        if (r <= 0 || r + margin >= 4096)
+        if (r <= 0 || r + margin >= kStraightRadius)
             continue; // no size (no ink follows it), or nearly straight
         Vec lo{c.x - r, c.y - r}, hi{c.x + r, c.y + r};
         if (V_Get_type(a) != V_CIRCLE && V_Get_type(a) != V_JOINED_CIRCLE) {
@@ -220,7 +240,7 @@ bool Tidy::crossing(int32_t i, int ei, int32_t j, int ej, double& ti, double& tj
     const Vec u{(a.end[ei].x - a.end[1 - ei].x) / la, (a.end[ei].y - a.end[1 - ei].y) / la};
     const Vec v{(b.end[ej].x - b.end[1 - ej].x) / lb, (b.end[ej].y - b.end[1 - ej].y) / lb};
     const double cross = u.x * v.y - u.y * v.x;
-    if (std::fabs(cross) < 0.574) // 35 degrees
+    if (std::fabs(cross) < kMeetSine)
         return false;
     // a.end[ei] + ti u = b.end[ej] + tj v
     const Vec w = b.end[ej] - a.end[ei];
@@ -237,7 +257,7 @@ bool Tidy::solidAt(Vec p, double half) const
     for (const Vec q :
          {p, Vec{p.x - d, p.y}, Vec{p.x + d, p.y}, Vec{p.x, p.y - d}, Vec{p.x, p.y + d}})
         black += ink_.Black(q.x, q.y) ? 1 : 0;
-    return black >= 4;
+    return black >= kSolid;
 }
 
 bool Tidy::runMiddle(Vec p, Vec d, double lo, double hi, double want, double& middle) const
@@ -280,8 +300,9 @@ bool Tidy::runMiddle(Vec p, Vec d, double lo, double hi, double want, double& mi
 bool Tidy::inkLine(const Line& l, int e, Vec& point, Vec& way) const
 {
     const double length = l.length();
-    return length >= 6 && inkLineBetween(l, e, 0.05 * length, 0.85 * length,
-                                         std::max(1.0, length / 80), point, way);
+    return length >= kInkLineShortest &&
+           inkLineBetween(l, e, kInkLineFrom * length, kInkLineTo * length,
+                          std::max(1.0, length / kInkLineMiddles), point, way);
 }
 
 bool Tidy::inkLineBetween(const Line& l, int e, double from, double to, double step, Vec& point,
@@ -299,7 +320,7 @@ bool Tidy::inkLineBetween(const Line& l, int e, double from, double to, double s
         ++tried;
         const Vec p{far.x + t * u.x, far.y + t * u.y};
         double o = 0;
-        if (!runMiddle(p, n, -(l.half + 2), l.half + 2, 0, o))
+        if (!runMiddle(p, n, -(l.half + kInkLineAcross), l.half + kInkLineAcross, 0, o))
             continue;
         ++count;
         st += t;
@@ -307,7 +328,7 @@ bool Tidy::inkLineBetween(const Line& l, int e, double from, double to, double s
         stt += t * t;
         sto += t * o;
     }
-    if (count < 4 || 5 * count < 3 * tried)
+    if (count < kInkLineLeast || kInkLineTried * count < kInkLineFound * tried)
         return false;
     const double d = count * stt - st * st;
     if (d <= 0)

@@ -38,10 +38,44 @@
 
 namespace r2v::tidy {
 
-constexpr double kSameWay = 0.93969; // cos 20 degrees: pieces that do not fold back
-constexpr double kCoincide = 0.25;   // pixels
-constexpr double kCell = 16;         // pixels, of the end and line grids
-constexpr double kAlong = 3;         // pixels: a restored stretch beside its stroke's result
+// The measures that more than one pass judges by, in pixels unless told.
+//
+// Ends this near are one point, and a line this short is none:
+constexpr double kCoincide = 0.25;
+// Ends this near meet at a joint; an end with no other so near is free:
+constexpr double kJoint = 1;
+// The white that the ink between two points may hold in all (a pinhole):
+constexpr double kPinhole = 1;
+// The half width of the thinnest stroke:
+constexpr double kLeastHalf = 0.5;
+// Pieces that run the same way within 20 degrees (cos): short pieces lean.
+constexpr double kSameWay = 0.93969;
+// Lines that meet at 35 degrees or more (sin, cos) make a corner, a T or a
+// crossing; at less their strokes' ink merges towards an apex.
+constexpr double kMeetSine = 0.574;
+constexpr double kMeetCosine = 0.819;
+// A point within a line's span and kOnLine of it, or a kOnLineWidthShare'th
+// of the stroke's width, lies on the line: pieces of one stroke, a piece
+// lying on another.
+constexpr double kOnLine = 1;
+constexpr double kOnLineWidthShare = 3;
+// Beyond a half width: a point this near a stroke lies on its ink.
+constexpr double kOnInk = 1;
+// Beyond the half width: a piece cutting a corner lies this near its legs.
+constexpr double kOnLegs = 1.5;
+// The most a crossing lies behind an end that goes on to it.
+constexpr double kBehind = 1;
+// An end that would move less stays where it is.
+constexpr double kLeastMove = 0.5;
+// The ink's edge lies this beyond the last black step, on average.
+constexpr double kEdgeBeyond = 0.25;
+// Beyond the half width: a smaller round has no hole.
+constexpr double kLeastRadius = 1;
+// A restored stretch beside a result of its own stroke's way lies within
+// this of it (the fit of a ragged edge); the rounds' grid keeps it too.
+constexpr double kAlong = 3;
+// The cells of the end and line grids.
+constexpr double kCell = 16;
 
 struct Line {
     V_record* r; // null: a stretch restored, no record yet
@@ -61,7 +95,7 @@ inline void hide(V_record* r)
 
 inline double halfOf(const V_record* r)
 {
-    return std::max(0.5, r->width / 10.0); // the width word is twice the centre distance
+    return std::max(kLeastHalf, r->width / 10.0); // the width word is twice the centre distance
 }
 
 inline int64_t cellKey(int64_t cx, int64_t cy)

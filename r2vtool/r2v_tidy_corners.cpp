@@ -4,9 +4,29 @@
 
 namespace r2v::tidy {
 
+// A broken corner's ends stop within two widths (of a stroke a pixel wide
+// in half at least) and three pixels of the meeting point and of each
+// other; the point may lie kBehind an end.
+constexpr double kCornerWidths = 2;
+constexpr double kCornerLeastHalf = 1;
+constexpr double kCornerGap = 3;
+// A corner that the skeleton cut: the two ends lie within the half width
+// and two pixels of each other and of where the middles cross, with no
+// third end within two and a half pixels of either.
+constexpr double kCutCorner = 2;
+constexpr double kCutCornerThird = 2.5;
+// Each line's middle is measured beyond a width and a pixel of its
+// corners (where the other stroke's ink runs into its own), along eight
+// widths at most, and only on a line that holds two pixels besides; it
+// must run the line's way within 8 degrees.
+constexpr double kCutCornerClear = 1;
+constexpr double kCutCornerSpanWidths = 8;
+constexpr double kCutCornerLeast = 2;
+constexpr double kCutCornerAgree = 0.99; // cos 8 degrees
+
 // A corner that a ragged edge broke: two lines whose ends both stop
-// short of where they would meet (bare, within two widths and three
-// pixels of the meeting point and of each other, at 35 degrees or
+// short of where they would meet (bare, within kCornerWidths and
+// kCornerGap of the meeting point and of each other, at kMeetSine or
 // more, ink all the way) meet there; so do two lines between whose
 // ends a short piece cuts the corner, the piece dropped. A chamfer
 // wider than the stroke leaves the meeting point white and stays.
@@ -17,9 +37,10 @@ void Tidy::closeCorners()
             if (!lines_[i].alive || lines_[i].dashed)
                 continue;
             const Vec end = lines_[i].end[e];
-            if (endsNear(end, 1, int32_t(i), int32_t(i)) > 0)
+            if (endsNear(end, kJoint, int32_t(i), int32_t(i)) > 0)
                 continue;
-            const double reach = 4 * std::max(lines_[i].half, 1.0) + 3;
+            const double reach =
+                2 * kCornerWidths * std::max(lines_[i].half, kCornerLeastHalf) + kCornerGap;
             bool done = false;
             std::pair<int32_t, int> moved{0, 0};
             ends_.near(end, reach, [&](int32_t id) {
@@ -29,21 +50,22 @@ void Tidy::closeCorners()
                 const int ej = id % 2;
                 Line& b = lines_[size_t(j)];
                 if (!b.alive || b.dashed || norm(b.end[ej] - end) > reach ||
-                    endsNear(b.end[ej], 1, j, j) > 0)
+                    endsNear(b.end[ej], kJoint, j, j) > 0)
                     return;
-                const double wide = 4 * std::max(lines_[i].half, b.half) + 3;
+                const double wide =
+                    2 * kCornerWidths * std::max(lines_[i].half, b.half) + kCornerGap;
                 // A short piece whose other end one line shares: the
                 // corner is that line's and i's.
                 int32_t k = -1;
                 int ek = 0;
                 if (b.length() <= wide) {
                     const Vec other = b.end[1 - ej];
-                    ends_.near(other, 1, [&](int32_t kd) {
+                    ends_.near(other, kJoint, [&](int32_t kd) {
                         if (kd < 0 || kd / 2 == j || kd / 2 == int32_t(i))
                             return;
                         const Line& l = lines_[size_t(kd / 2)];
-                        if (l.alive && !l.dashed && norm(l.end[kd % 2] - other) <= 1 &&
-                            endsNear(other, 1, j, kd / 2) == 0) {
+                        if (l.alive && !l.dashed && norm(l.end[kd % 2] - other) <= kJoint &&
+                            endsNear(other, kJoint, j, kd / 2) == 0) {
                             k = kd / 2;
                             ek = kd % 2;
                         }
@@ -55,15 +77,15 @@ void Tidy::closeCorners()
                 Vec at;
                 if (!crossing(int32_t(i), e, partner, ep, ti, tp, at))
                     return;
-                if (ti < -1 || ti > wide || tp < -1 || tp > wide)
+                if (ti < -kBehind || ti > wide || tp < -kBehind || tp > wide)
                     return;
                 Line& p = lines_[size_t(partner)];
                 const double half = std::max(lines_[i].half, p.half);
-                if (k >= 0 && (!nearLegs(b.end[0], end, at, p.end[ep], half + 1.5) ||
-                               !nearLegs(b.end[1], end, at, p.end[ep], half + 1.5)))
+                if (k >= 0 && (!nearLegs(b.end[0], end, at, p.end[ep], half + kOnLegs) ||
+                               !nearLegs(b.end[1], end, at, p.end[ep], half + kOnLegs)))
                     return;
-                if (!ink_ || !solidAt(at, half) || !inkAlong(end, at, 1) ||
-                    !inkAlong(p.end[ep], at, 1))
+                if (!ink_ || !solidAt(at, half) || !inkAlong(end, at, kPinhole) ||
+                    !inkAlong(p.end[ep], at, kPinhole))
                     return;
                 if (k >= 0)
                     b.alive = false;
@@ -83,13 +105,13 @@ void Tidy::closeCorners()
 }
 
 // Two lines that alone share an end at a corner of 35 to 145 degrees
-// meet where their strokes' middles cross: the skeleton of a corner
-// cuts it, the more the sharper it is (a small triangle's sides stopped
-// a pixel or two inside each corner). Each line's middle is measured on
-// the ink away from both its corners, and must run the line's way; the
-// crossing must lie in the corner's solid ink, within half a width and
-// two pixels of both ends. A third end near the corner (a junction)
-// leaves it.
+// (kMeetSine, kMeetCosine) meet where their strokes' middles cross: the
+// skeleton of a corner cuts it, the more the sharper it is (a small
+// triangle's sides stopped a pixel or two inside each corner). Each line's
+// middle is measured on the ink away from both its corners, and must run
+// the line's way; the crossing must lie in the corner's solid ink, within
+// the half width and kCutCorner of both ends. A third end near the corner
+// (a junction) leaves it.
 void Tidy::meetAtInkCorners()
 {
     for (size_t i = 0; i < lines_.size(); ++i)
@@ -98,40 +120,37 @@ void Tidy::meetAtInkCorners()
             if (!a.alive || a.dashed)
                 continue;
             const Vec end = a.end[e];
-            const int32_t m = nearestEnd(end, a.half + 2, int32_t(i), int32_t(i));
+            const int32_t m = nearestEnd(end, a.half + kCutCorner, int32_t(i), int32_t(i));
             if (m < 0 || size_t(m / 2) < i)
                 continue;
             const int32_t j = m / 2;
             const int ej = m % 2;
             Line& b = lines_[size_t(j)];
-            if (!b.alive || b.dashed || endsNear(end, 2.5, int32_t(i), j) > 0 ||
-                endsNear(b.end[ej], 2.5, int32_t(i), j) > 0)
+            if (!b.alive || b.dashed || endsNear(end, kCutCornerThird, int32_t(i), j) > 0 ||
+                endsNear(b.end[ej], kCutCornerThird, int32_t(i), j) > 0)
                 continue;
             // 35 degrees each way, by the lines and by their ink.
             const auto clearAngle = [](Vec p, Vec q) {
-                return std::fabs(cross(p, q)) >= 0.574 && dot(p, q) <= 0.819;
+                return std::fabs(cross(p, q)) >= kMeetSine && dot(p, q) <= kMeetCosine;
             };
             const double la = a.length(), lb = b.length();
             const Vec ua = (1 / la) * (a.end[e] - a.end[1 - e]);
             const Vec vb = (1 / lb) * (b.end[ej] - b.end[1 - ej]);
-            // The ink of the other stroke runs into a line's within
-            // some two widths of a corner, at either end; some eight
-            // widths of ink beyond that show the way.
             const double half = std::max(a.half, b.half);
-            const double clear = 2 * half + 1, span = 16 * half;
+            const double clear = 2 * half + kCutCornerClear, span = 2 * kCutCornerSpanWidths * half;
             Vec pa, u, pb, v;
-            if (la < 2 * clear + 2 || lb < 2 * clear + 2 || !clearAngle(ua, vb) ||
+            if (la < 2 * clear + kCutCornerLeast || lb < 2 * clear + kCutCornerLeast ||
+                !clearAngle(ua, vb) ||
                 !inkLineBetween(a, e, std::max(clear, la - clear - span), la - clear, 1, pa, u) ||
                 !inkLineBetween(b, ej, std::max(clear, lb - clear - span), lb - clear, 1, pb, v))
                 continue;
-            // The ink's ways and the lines' own agree within 8 degrees.
             const double d = cross(u, v);
-            if (!clearAngle(u, v) || dot(u, ua) < 0.99 || dot(v, vb) < 0.99)
+            if (!clearAngle(u, v) || dot(u, ua) < kCutCornerAgree || dot(v, vb) < kCutCornerAgree)
                 continue;
             const Vec at = pa + (cross(pb - pa, v) / d) * u;
-            if (norm(at - end) < kCoincide || norm(at - end) > half + 2 ||
-                norm(at - b.end[ej]) > half + 2 || !solidAt(at, half) || !inkAlong(end, at, 0) ||
-                !inkAlong(b.end[ej], at, 0))
+            if (norm(at - end) < kCoincide || norm(at - end) > half + kCutCorner ||
+                norm(at - b.end[ej]) > half + kCutCorner || !solidAt(at, half) ||
+                !inkAlong(end, at, 0) || !inkAlong(b.end[ej], at, 0))
                 continue;
             a.end[e] = at;
             a.changed = true;

@@ -3,16 +3,31 @@
 
 namespace r2v::tidy {
 
+// A point this near a circle's centre is where a junction dot's wires end.
+constexpr double kAtCentre = 1.5;
+// A line at least a width and kEndShortest long, before and after, whose
+// ink (measured from the half width and kEndBack back) ends within
+// kEndAheadHalves half widths and kEndAhead ahead; its ink is looked
+// across for kAcrossHalves half widths and kAcrossMore. A square end's
+// stroke is kSquareEndWidth wide or more and its tip's ink as wide within
+// kSquareEndNarrower.
+constexpr double kEndShortest = 2;
+constexpr double kEndBack = 1;
+constexpr double kEndAheadHalves = 3, kEndAhead = 4;
+constexpr double kAcrossHalves = 3, kAcrossMore = 3;
+constexpr double kSquareEndWidth = 5;
+constexpr double kSquareEndNarrower = 0.5;
+
 // Whether p lies on the ink of a reported line other than i, or of an
-// arc or circle (within its half width and a pixel), or at a circle's
+// arc or circle (within its half width and kOnInk), or at a circle's
 // centre (where the wires of a junction dot end): an end there is a
 // junction's, not the stroke's own.
 bool Tidy::onOtherStroke(Vec p, int32_t i) const
 {
     bool on = false;
-    spans_.near(p, maxHalf_ + 1, [&](int32_t j) {
+    spans_.near(p, maxHalf_ + kOnInk, [&](int32_t j) {
         const Line& o = lines_[size_t(j)];
-        on = on || (j != i && o.alive && toSegment(p, o.end[0], o.end[1]) <= o.half + 1);
+        on = on || (j != i && o.alive && toSegment(p, o.end[0], o.end[1]) <= o.half + kOnInk);
     });
     for (const int32_t k : rounds_.nearCached(p, 0, roundCache_)) {
         if (on)
@@ -20,7 +35,7 @@ bool Tidy::onOtherStroke(Vec p, int32_t i) const
         const V_record* a = roundRecords_[size_t(k)];
         const Vec c{a->ext.centreX / kUnit, a->ext.centreY / kUnit};
         const double r = a->ext.radius / kUnit, d = norm(p - c);
-        on = std::fabs(d - r) <= halfOf(a) + 1 || d <= 1.5;
+        on = std::fabs(d - r) <= halfOf(a) + kOnInk || d <= kAtCentre;
     }
     return on;
 }
@@ -28,12 +43,12 @@ bool Tidy::onOtherStroke(Vec p, int32_t i) const
 // The end of a stroke where its ink ends: a line end that nothing
 // shares and that lies on no other stroke goes to half its width before
 // the ink's end along its line (to the end itself when the ink of a
-// stroke five pixels wide or more is as wide there: a square end),
-// measured from half a width and a pixel back: on when thinning and a
+// stroke kSquareEndWidth wide or more is as wide there: a square end),
+// measured from half a width and kEndBack back: on when thinning and a
 // ragged edge took the end back, back when a one-pixel bump at the
-// stroke's tip drew it out. Only when the ink ends within three half
-// widths and four pixels ahead (a stroke that goes on further does not
-// end there) and the line is at least a width and two pixels long,
+// stroke's tip drew it out. Only when the ink ends within kEndAheadHalves
+// half widths and kEndAhead ahead (a stroke that goes on further does not
+// end there) and the line is at least a width and kEndShortest long,
 // before and after (a shorter one tells its way too poorly).
 void Tidy::reachStrokeEnds()
 {
@@ -46,32 +61,34 @@ void Tidy::reachStrokeEnds()
                 continue;
             const Vec end = l.end[e], far = l.end[1 - e];
             const double length = norm(end - far);
-            const double shortest = 2 * l.half + 2;
-            if (length < shortest || endsNear(end, 1, int32_t(i), int32_t(i)) > 0 ||
+            const double shortest = 2 * l.half + kEndShortest;
+            if (length < shortest || endsNear(end, kJoint, int32_t(i), int32_t(i)) > 0 ||
                 onOtherStroke(end, int32_t(i)))
                 continue;
             const Vec u{(end.x - far.x) / length, (end.y - far.y) / length};
-            const double back = std::min(l.half + 1, length / 2);
+            const double back = std::min(l.half + kEndBack, length / 2);
             const Vec from{end.x - back * u.x, end.y - back * u.y};
             double last = 0;
-            if (!black(from.x, from.y) || !inkEnds(from, u, back + 3 * l.half + 4, last))
+            if (!black(from.x, from.y) ||
+                !inkEnds(from, u, back + kEndAheadHalves * l.half + kEndAhead, last))
                 continue;
-            // The ink's edge lies a quarter pixel beyond the last black
-            // step, on average. A round end's last ink is narrower than
-            // the stroke, a square end's as wide; a stroke under five
-            // pixels wide cannot tell them apart, nor can a slanted
+            // The ink's edge lies kEdgeBeyond beyond the last black step,
+            // on average. A round end's last ink is narrower than the
+            // stroke, a square end's as wide; a narrower stroke than
+            // kSquareEndWidth cannot tell them apart, nor can a slanted
             // square end: taken as round, a pen's.
             const Vec tip{from.x + last * u.x, from.y + last * u.y};
             const auto across = [&](Vec p) {
                 const Vec n{-u.y, u.x};
                 double left = 0, right = 0;
-                (void)inkEnds(p, n, 3 * l.half + 3, left);
-                (void)inkEnds(p, {-n.x, -n.y}, 3 * l.half + 3, right);
+                (void)inkEnds(p, n, kAcrossHalves * l.half + kAcrossMore, left);
+                (void)inkEnds(p, {-n.x, -n.y}, kAcrossHalves * l.half + kAcrossMore, right);
                 return left + right;
             };
-            const bool square = across(from) + 1 >= 5 && across(tip) + 0.5 >= across(from);
-            const double ahead = last - back + 0.25 - (square ? 0 : l.half);
-            if (std::fabs(ahead) < 0.5 || length + ahead < shortest)
+            const bool square = across(from) + 1 >= kSquareEndWidth &&
+                                across(tip) + kSquareEndNarrower >= across(from);
+            const double ahead = last - back + kEdgeBeyond - (square ? 0 : l.half);
+            if (std::fabs(ahead) < kLeastMove || length + ahead < shortest)
                 continue;
             l.end[e] = {end.x + ahead * u.x, end.y + ahead * u.y};
             l.changed = true;

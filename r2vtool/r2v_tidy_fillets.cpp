@@ -7,14 +7,40 @@
 namespace r2v::tidy {
 
 constexpr double kFilletRms = 0.6; // pixels: the most a fillet's ink may stray from its circle
+// fitFillet: no fillet where the lines turn by under kFilletLeastSine (the
+// sine of half the turn) or nearly back; the ink's middle is looked for
+// kFilletFar along the bisector, and kFilletAcross either side of each
+// circle, on rays over the middle of the fan (kFanFrom, kFanSpan of it),
+// for radii from kRadiusFrom to kRadiusTo of the first guess, a
+// hundredth of it (kRadiusStep at least) apart.
+constexpr double kFilletLeastSine = 0.1;
+constexpr double kFilletFar = 100;
+constexpr double kFilletAcross = 3;
+constexpr double kFanFrom = 0.1, kFanSpan = 0.8;
+constexpr double kRadiusFrom = 0.7, kRadiusTo = 1.4;
+constexpr double kRadiusStep = 0.1;
+constexpr double kRadiusSteps = 100;
+// roundFillets: the other line's end (or a chord shorter than the line and
+// kLongestChord) lies within a width and kFilletReach; the corner is white
+// kWhiteRound round where the lines cross as found and as their ink has
+// it, the two within kCornersAgree; the radius is kFilletLeastHalves half
+// widths and kFilletLeast at least; each line goes on beyond its tangent
+// point by the radius and kFilletGoesOn at least, its ends within
+// kFilletStay of where they were, and one short of its tangent point by
+// over kFilletShort goes on along ink; the ink follows the fillet
+// kFilletBetter closer than the corner or chord found.
+constexpr double kFilletReach = 3;
+constexpr double kLongestChord = 48;
+constexpr double kWhiteRound = 1;
+constexpr double kCornersAgree = 1.5;
+constexpr double kFilletLeastHalves = 3, kFilletLeast = 5;
+constexpr double kFilletGoesOn = 8;
+constexpr double kFilletStay = 1;
+constexpr double kFilletShort = 0.5;
+constexpr double kFilletBetter = 0.25;
 
-// A fillet's corner: two lines running at 35 degrees or more towards
-// where they would cross, u and v their ways there, and the ink bending
-// round that point on a circle tangent to both. Its radius is the one
-// whose circle the middle of the ink follows best; false when ink is
-// missing or strays from every circle by more than kFilletRms. `rms`
-// is how far the ink's middle lies from that circle, `points` where it
-// lies.
+// A fillet's circle, its tangent points on the two lines, and the ink's
+// middle along it.
 struct Fillet {
     Vec centre, tangentU, tangentV;
     double radius = 0, rms = 0;
@@ -62,22 +88,29 @@ double toPolyline(Vec p, const std::vector<Vec>& points)
 
 } // namespace
 
+// A fillet's corner: two lines running at kMeetSine or more towards
+// where they would cross, u and v their ways there, and the ink bending
+// round that point on a circle tangent to both. Its radius is the one
+// whose circle the middle of the ink follows best; false when ink is
+// missing or strays from every circle by more than kFilletRms. `rms`
+// is how far the ink's middle lies from that circle, `points` where it
+// lies.
 bool Tidy::fitFillet(Vec at, Vec u, Vec v, double half, Fillet& f) const
 {
     const double sinHalf = std::sqrt(std::max(0.0, (1 - dot(u, v)) / 2));
     const double cosHalf = std::sqrt(std::max(0.0, (1 + dot(u, v)) / 2));
     const Vec sum{-u.x - v.x, -u.y - v.y};
     const double n = norm(sum);
-    if (sinHalf < 0.1 || cosHalf < 0.1 || n <= 0)
+    if (sinHalf < kFilletLeastSine || cosHalf < kFilletLeastSine || n <= 0)
         return false;
     const Vec b{sum.x / n, sum.y / n};
     // The ink's middle along the bisector, the first run from the
     // corner, is the fillet's middle: a first guess of the radius.
     double m = 0;
-    if (!runMiddle(at, b, 0, 100, 0, m))
+    if (!runMiddle(at, b, 0, kFilletFar, 0, m))
         return false;
     const double r0 = m * sinHalf / (1 - sinHalf);
-    if (r0 < half + 1)
+    if (r0 < half + kLeastRadius)
         return false;
     // The fan of rays for radius r: the mean square of the ink's
     // middle off the circle, or false when a ray meets no ink or when
@@ -109,10 +142,11 @@ bool Tidy::fitFillet(Vec at, Vec u, Vec v, double half, Fillet& f) const
         double some = 0;
         for (int t = 0; t < count; ++t) {
             const int q = t == 0 ? first : t <= first ? t - 1 : t;
-            const double a = a0 + span * (0.1 + 0.8 * q / (count - 1));
+            const double a = a0 + span * (kFanFrom + kFanSpan * q / (count - 1));
             const Vec d{std::cos(a), std::sin(a)};
             double mid = 0;
-            if (!runMiddle(c, d, std::max(0.0, r - half - 3), r + half + 3, r, mid)) {
+            if (!runMiddle(c, d, std::max(0.0, r - half - kFilletAcross), r + half + kFilletAcross,
+                           r, mid)) {
                 failedAt = double(q) / (count - 1);
                 return false;
             }
@@ -132,8 +166,8 @@ bool Tidy::fitFillet(Vec at, Vec u, Vec v, double half, Fillet& f) const
         return true;
     };
     std::vector<double> radii;
-    const double step = std::max(0.1, r0 / 100);
-    for (double r = std::max(half + 1, 0.7 * r0); r <= 1.4 * r0; r += step)
+    const double step = std::max(kRadiusStep, r0 / kRadiusSteps);
+    for (double r = std::max(half + kLeastRadius, kRadiusFrom * r0); r <= kRadiusTo * r0; r += step)
         radii.push_back(r);
     if (radii.empty())
         return false;
@@ -192,7 +226,7 @@ void Tidy::roundFillets()
             if (!a.alive || a.dashed)
                 continue;
             const Vec end = a.end[e];
-            const double reach = 2 * a.half + 3;
+            const double reach = 2 * a.half + kFilletReach;
             const int32_t met = nearestEnd(end, reach, int32_t(i), int32_t(i));
             if (met == kNoEnd || met == kSharedEnd)
                 continue;
@@ -201,7 +235,7 @@ void Tidy::roundFillets()
             if (met >= 0) {
                 const Line& b = lines_[size_t(met / 2)];
                 const int32_t beyond =
-                    b.length() < std::min(a.length(), 48.0)
+                    b.length() < std::min(a.length(), kLongestChord)
                         ? nearestEnd(b.end[1 - met % 2], reach, met / 2, int32_t(i))
                         : kNoEnd;
                 if (beyond >= 0) {
@@ -231,8 +265,8 @@ void Tidy::roundFillets()
             // The crossing as found is tested first: most corners are
             // square, and measuring the lines' ink costs far more.
             const auto whiteRound = [&](Vec p) {
-                for (const Vec q : {p, Vec{p.x - 1, p.y}, Vec{p.x + 1, p.y}, Vec{p.x, p.y - 1},
-                                    Vec{p.x, p.y + 1}})
+                for (const Vec q : {p, Vec{p.x - kWhiteRound, p.y}, Vec{p.x + kWhiteRound, p.y},
+                                    Vec{p.x, p.y - kWhiteRound}, Vec{p.x, p.y + kWhiteRound}})
                     if (black(q.x, q.y))
                         return false;
                 return true;
@@ -245,36 +279,39 @@ void Tidy::roundFillets()
             if (!inkLine(a, e, pa, u) || !inkLine(b, ej, pb, v))
                 continue;
             const double cross = u.x * v.y - u.y * v.x;
-            if (std::fabs(cross) < 0.574) // 35 degrees
+            if (std::fabs(cross) < kMeetSine)
                 continue;
             const Vec w = pb - pa;
             const double sa = (w.x * v.y - w.y * v.x) / cross;
             const Vec corner{pa.x + sa * u.x, pa.y + sa * u.y};
             const double ta = dot(corner - a.end[e], u), tb = dot(corner - b.end[ej], v);
-            if (ta < -reach || tb < -reach || ta > 100 || tb > 100)
+            if (ta < -reach || tb < -reach || ta > kFilletFar || tb > kFilletFar)
                 continue;
-            if (norm(found - corner) > 1.5 || !whiteRound(corner))
+            if (norm(found - corner) > kCornersAgree || !whiteRound(corner))
                 continue;
             const double half = std::max(a.half, b.half);
             Fillet f;
-            if (!fitFillet(corner, u, v, half, f) || f.radius < std::max(3 * half, 5.0))
+            if (!fitFillet(corner, u, v, half, f) ||
+                f.radius < std::max(kFilletLeastHalves * half, kFilletLeast))
                 continue;
             // Both lines go on beyond their tangent points by the
             // radius at least (the sides of a small ring drawn as a
             // polygon do not), and stay where they were within a
             // pixel.
-            const double keep = std::max(f.radius, 8.0);
+            const double keep = std::max(f.radius, kFilletGoesOn);
             if (norm(f.tangentU - corner) + keep > norm(a.end[1 - e] - corner) ||
                 norm(f.tangentV - corner) + keep > norm(b.end[1 - ej] - corner) ||
-                toLine(f.tangentU, a.end[0], a.end[1]) > 1 ||
-                toLine(f.tangentV, b.end[0], b.end[1]) > 1 ||
-                toLine(a.end[1 - e], pa, {pa.x + u.x, pa.y + u.y}) > 1 ||
-                toLine(b.end[1 - ej], pb, {pb.x + v.x, pb.y + v.y}) > 1)
+                toLine(f.tangentU, a.end[0], a.end[1]) > kFilletStay ||
+                toLine(f.tangentV, b.end[0], b.end[1]) > kFilletStay ||
+                toLine(a.end[1 - e], pa, {pa.x + u.x, pa.y + u.y}) > kFilletStay ||
+                toLine(b.end[1 - ej], pb, {pb.x + v.x, pb.y + v.y}) > kFilletStay)
                 continue;
             // A line that stopped short goes on to its tangent point
             // only along ink.
-            if ((dot(f.tangentU - a.end[e], u) > 0.5 && !inkAlong(a.end[e], f.tangentU, 1)) ||
-                (dot(f.tangentV - b.end[ej], v) > 0.5 && !inkAlong(b.end[ej], f.tangentV, 1)))
+            if ((dot(f.tangentU - a.end[e], u) > kFilletShort &&
+                 !inkAlong(a.end[e], f.tangentU, kPinhole)) ||
+                (dot(f.tangentV - b.end[ej], v) > kFilletShort &&
+                 !inkAlong(b.end[ej], f.tangentV, kPinhole)))
                 continue;
             // What was found, from far end to far end.
             std::vector<Vec> was{a.end[1 - e], a.end[e]};
@@ -308,7 +345,7 @@ void Tidy::roundFillets()
                 sq += d * d;
             }
             const double foundRms = std::sqrt(sq / double(f.points.size()));
-            if (f.rms > kFilletRms || f.rms + (arc >= 0 ? 0 : 0.25) > foundRms)
+            if (f.rms > kFilletRms || f.rms + (arc >= 0 ? 0 : kFilletBetter) > foundRms)
                 continue;
             if (chord >= 0)
                 lines_[size_t(chord)].alive = false;

@@ -3,13 +3,25 @@
 
 namespace r2v::tidy {
 
+// The near ends of two pieces of a stroke lie within three widths of the
+// wider stroke and three pixels of each other: a nick through a thin stroke
+// leaves a gap of a few widths.
+constexpr double kJoinWidths = 3;
+constexpr double kJoinGap = 3;
+// Pieces of one stroke have like widths: a piece is looked for within the
+// gap of a stroke twice as wide and two pixels more in half width.
+constexpr double kLikeWidths = 2;
+constexpr double kLikeHalfMore = 2;
+// White the gap between them may hold in all, or a stroke width: two nicks
+// facing each other cut a thin stroke, and no dashing leaves a gap that short.
+constexpr double kNickWhite = 3;
+
 namespace {
 
-// How far apart the near ends of two pieces of a stroke may lie: a nick
-// through a thin stroke leaves a gap of a few widths.
+// How far apart the near ends of two pieces of a stroke may lie.
 double reachOf(double half)
 {
-    return 6 * half + 3;
+    return kJoinWidths * 2 * half + kJoinGap;
 }
 
 } // namespace
@@ -25,7 +37,8 @@ bool Tidy::joinAt(int32_t i, int e)
     const Vec u{(near.x - far.x) / li, (near.y - far.y) / li};
     int32_t best = -1;
     // Pieces of one stroke have like widths.
-    ends_.near(near, reachOf(std::min(maxHalf_, 2 * l.half + 2)), [&](int32_t id) {
+    const double look = reachOf(std::min(maxHalf_, kLikeWidths * l.half + kLikeHalfMore));
+    ends_.near(near, look, [&](int32_t id) {
         if (best >= 0 || id < 0 || id / 2 == i)
             return;
         Line& o = lines_[size_t(id / 2)];
@@ -46,13 +59,13 @@ bool Tidy::joinAt(int32_t i, int e)
             return;
         if (gap > reach || gap < -lo)
             return;
-        const double tolerance = std::max(1.0, 2 * half / 3);
+        const double tolerance = std::max(kOnLine, 2 * half / kOnLineWidthShare);
         // Both near ends on the line the two pieces would make.
         if (toLine(other, far, otherFar) > tolerance || toLine(near, far, otherFar) > tolerance)
             return;
         if (endsNear(near, reach, i, id / 2) || endsNear(other, reach, i, id / 2))
             return;
-        if (gap > kCoincide && !inkAlong(near, other, std::max(3.0, 2 * half)))
+        if (gap > kCoincide && !inkAlong(near, other, std::max(kNickWhite, 2 * half)))
             return;
         best = id;
     });

@@ -4,14 +4,34 @@
 
 namespace r2v::tidy {
 
+// A result covers a point within the wider half width and this; kAlong
+// when it runs the point's way.
+constexpr double kCover = 1.5;
+constexpr double kTracedShortest = 2; // a traced piece shorter is not looked at
+constexpr int kLookEvery = 3;         // pixels (samples) between looks for an uncovered stretch
+constexpr int kLeastUncovered = 2;    // samples: a shorter uncovered run is a fit's wobble
+// The tracer leaves gaps between the pieces of a ragged stroke: a stretch
+// runs on along the ink by three half widths and four pixels at most.
+constexpr double kRunOnHalves = 3;
+constexpr double kRunOnMost = 4;
+// A stretch within the wider half width and kWidenSide of another's line
+// that reaches within kTouch of its span widens it; stretches whose ends
+// lie within kTouch join.
+constexpr double kWidenSide = 1;
+constexpr double kTouch = 1.5;
+// A restored line shorter than four pixels or a width and a half once
+// joined is no stroke of its own.
+constexpr double kRestoredShortest = 4;
+constexpr double kRestoredShortestHalves = 3;
+
 // Whether a reported line, arc or circle passes within the wider half
-// width and a pixel and a half of p; within three pixels when it runs
-// the way u does (within 20 degrees): a stretch beside a result of its
-// own stroke is that result, off by the fit of a ragged edge.
+// width and kCover of p; within kAlong when it runs the way u does
+// (within kSameWay): a stretch beside a result of its own stroke is that
+// result, off by the fit of a ragged edge.
 bool Tidy::covered(Vec p, Vec u, double half) const
 {
     const auto reach = [&](double otherHalf, Vec v) {
-        return std::max(half, otherHalf) + (std::fabs(dot(u, v)) >= kSameWay ? kAlong : 1.5);
+        return std::max(half, otherHalf) + (std::fabs(dot(u, v)) >= kSameWay ? kAlong : kCover);
     };
     // The cells are walked in place and left at the first result that
     // covers p: the points asked for jump from piece to piece, so
@@ -23,11 +43,11 @@ bool Tidy::covered(Vec p, Vec u, double half) const
         const Measure& m = measureOf(size_t(j));
         const double lo = m.length;
         if (lo <= 0)
-            return norm(p - o.end[0]) <= std::max(half, o.half) + 1.5;
+            return norm(p - o.end[0]) <= std::max(half, o.half) + kCover;
         // Beyond the line's ends only the plain reach counts.
         const Vec v = m.way;
         const double t = dot(p - o.end[0], v);
-        const double plain = std::max(half, o.half) + 1.5;
+        const double plain = std::max(half, o.half) + kCover;
         if (t < -plain || t > lo + plain)
             return false;
         if (t < 0 || t > lo)
@@ -110,15 +130,16 @@ void Tidy::restoreUncovered()
     for (const R2vTracedPiece& t : *traced_) {
         const Vec a{t.x0, t.y0}, b{t.x1, t.y1};
         const double length = norm(b - a);
-        if (length < 2)
+        if (length < kTracedShortest)
             continue;
         const int steps = int(std::ceil(length));
         const Vec way{(b.x - a.x) / length, (b.y - a.y) / length};
-        // Most pieces lie on their own result: a look every three
+        // Most pieces lie on their own result: a look every kLookEvery
         // pixels (ends included) finds the rest, a stretch kept being
         // longer than that.
         bool open = false;
-        for (int k = 0; k <= steps && !open; k = k == steps ? steps + 1 : std::min(k + 3, steps)) {
+        for (int k = 0; k <= steps && !open;
+             k = k == steps ? steps + 1 : std::min(k + kLookEvery, steps)) {
             const double u = double(k) / steps;
             open = !covered({a.x + u * (b.x - a.x), a.y + u * (b.y - a.y)}, way, t.half);
         }
@@ -134,18 +155,17 @@ void Tidy::restoreUncovered()
                 last = k;
             }
         }
-        if (first < 0 || last - first < 2)
+        if (first < 0 || last - first < kLeastUncovered)
             continue;
         Vec p{a.x + (b.x - a.x) * first / steps, a.y + (b.y - a.y) * first / steps};
         Vec q{a.x + (b.x - a.x) * last / steps, a.y + (b.y - a.y) * last / steps};
-        // The tracer leaves gaps between the pieces of a ragged stroke:
-        // the stretch runs on along its line while the ink does and
+        // The stretch runs on along its line while the ink does and
         // nothing covers it.
-        const double most = 3 * t.half + 4;
+        const double most = kRunOnHalves * t.half + kRunOnMost;
         p = runOn(p, {-way.x, -way.y}, way, t.half, most);
         q = runOn(q, way, way, t.half, most);
         if (!widenRestored(reported, p, q, way, t.half))
-            lines_.push_back({nullptr, {p, q}, std::max(0.5, t.half), false});
+            lines_.push_back({nullptr, {p, q}, std::max(kLeastHalf, t.half), false});
     }
     for (size_t i = reported; i < lines_.size(); ++i) {
         for (int e = 0; e < 2; ++e)
@@ -166,12 +186,12 @@ bool Tidy::widenRestored(size_t reported, Vec p, Vec q, Vec way, double half)
         if (!o.alive || o.r || lo <= 0)
             continue;
         const Vec v{(o.end[1].x - o.end[0].x) / lo, (o.end[1].y - o.end[0].y) / lo};
-        const double side = std::max(half, o.half) + 1;
+        const double side = std::max(half, o.half) + kWidenSide;
         if (std::fabs(dot(v, way)) < kSameWay || toLine(p, o.end[0], o.end[1]) > side ||
             toLine(q, o.end[0], o.end[1]) > side)
             continue;
         const double tp = dot(p - o.end[0], v), tq = dot(q - o.end[0], v);
-        if (std::max(tp, tq) < -1.5 || std::min(tp, tq) > lo + 1.5)
+        if (std::max(tp, tq) < -kTouch || std::min(tp, tq) > lo + kTouch)
             continue;
         const double from = std::min({0.0, tp, tq}), to = std::max({lo, tp, tq});
         const Vec start = o.end[0];
@@ -194,13 +214,13 @@ void Tidy::joinRestored(size_t reported)
                 Line& l = lines_[i];
                 const Vec near = l.end[e], far = l.end[1 - e];
                 const double li = norm(near - far);
-                ends_.near(near, 1.5, [&](int32_t id) {
+                ends_.near(near, kTouch, [&](int32_t id) {
                     if (joined || id < 0 || size_t(id / 2) < reported || size_t(id / 2) == i)
                         return;
                     Line& o = lines_[size_t(id / 2)];
                     const Vec other = o.end[id % 2], otherFar = o.end[1 - id % 2];
                     const double lo = norm(other - otherFar);
-                    if (!o.alive || o.r || norm(other - near) > 1.5 || lo <= 0 || li <= 0)
+                    if (!o.alive || o.r || norm(other - near) > kTouch || lo <= 0 || li <= 0)
                         return;
                     if (dot(near - far, other - otherFar) / (li * lo) > -kSameWay)
                         return;
@@ -221,7 +241,8 @@ void Tidy::dropShortRestored(size_t reported)
 {
     for (size_t i = reported; i < lines_.size(); ++i) {
         Line& l = lines_[i];
-        if (l.alive && !l.r && l.length() < std::max(4.0, 3 * l.half))
+        if (l.alive && !l.r &&
+            l.length() < std::max(kRestoredShortest, kRestoredShortestHalves * l.half))
             l.alive = false;
     }
     // A reported line that took a restored stretch in stays; one that a

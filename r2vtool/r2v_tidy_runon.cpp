@@ -3,12 +3,15 @@
 
 namespace r2v::tidy {
 
+constexpr double kRunOnReach = 3; // beyond a width: the farthest an end runs on to a crossing
+constexpr double kRunOnSpan = 1;  // beyond the other line's ends, where the crossing may lie
+
 // A line end that nothing shares, stopped short of another line it
 // runs into (a corner or a T whose joint a ragged edge broke): the end
 // goes on to where it crosses the other, when that lies ahead within a
-// width and three pixels, on the other line (within a pixel of its
+// width and kRunOnReach, on the other line (within kRunOnSpan of its
 // span: a corner whose two lines both stop short is left, since the
-// ink cannot tell it from a chamfer), the lines meet at 35 degrees or
+// ink cannot tell it from a chamfer), the lines meet at kMeetSine or
 // more and ink runs there. The other line's end goes there too when it
 // is as bare and as near; a line met in its middle keeps its ends.
 void Tidy::closeBareEnds()
@@ -20,10 +23,10 @@ void Tidy::closeBareEnds()
                 continue;
             const Vec end = l.end[e], far = l.end[1 - e];
             const double length = norm(end - far);
-            if (length < kCoincide || endsNear(end, 1, int32_t(i), int32_t(i)) > 0)
+            if (length < kCoincide || endsNear(end, kJoint, int32_t(i), int32_t(i)) > 0)
                 continue;
             const Vec u{(end.x - far.x) / length, (end.y - far.y) / length};
-            const double reach = 2 * l.half + 3;
+            const double reach = 2 * l.half + kRunOnReach;
             int32_t best = -1;
             Vec bestAt{0, 0};
             double bestGap = reach;
@@ -37,17 +40,16 @@ void Tidy::closeBareEnds()
                     return;
                 const Vec v{d.x / lo, d.y / lo};
                 const double cross = u.x * v.y - u.y * v.x;
-                if (std::fabs(cross) < 0.574) // 35 degrees
+                if (std::fabs(cross) < kMeetSine)
                     return;
                 // end + t u = o.end[0] + s v
                 const Vec w = o.end[0] - end;
                 const double t = (w.x * v.y - w.y * v.x) / cross;
                 const double sOn = (w.x * u.y - w.y * u.x) / cross;
-                const double slack = 1;
-                if (t < 0.5 || t > bestGap || sOn < -slack || sOn > lo + slack)
+                if (t < kLeastMove || t > bestGap || sOn < -kRunOnSpan || sOn > lo + kRunOnSpan)
                     return;
                 const Vec at{end.x + t * u.x, end.y + t * u.y};
-                if (!inkAlong(end, at, 1))
+                if (!inkAlong(end, at, kPinhole))
                     return;
                 best = j;
                 bestAt = at;
@@ -61,8 +63,9 @@ void Tidy::closeBareEnds()
                 // The other line's end nearest the crossing follows when
                 // bare and within reach; inside its span it stays.
                 const Vec oe = o.end[f];
-                if (norm(oe - bestAt) <= 2 * o.half + 3 && norm(o.end[1 - f] - bestAt) > lo &&
-                    endsNear(oe, 1, best, best) == 0 && inkAlong(oe, bestAt, 1)) {
+                if (norm(oe - bestAt) <= 2 * o.half + kRunOnReach &&
+                    norm(o.end[1 - f] - bestAt) > lo && endsNear(oe, kJoint, best, best) == 0 &&
+                    inkAlong(oe, bestAt, kPinhole)) {
                     o.end[f] = bestAt;
                     o.changed = true;
                     ends_.add(bestAt, endId(best, f));

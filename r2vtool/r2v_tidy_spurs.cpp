@@ -3,6 +3,10 @@
 
 namespace r2v::tidy {
 
+// A spur lies wholly within this beyond the half width of a longer line's
+// stroke: a bump on the edge, from inside the stroke to just outside it.
+constexpr double kSpurReach = 1.5;
+
 void Tidy::dropSpurs()
 {
     for (size_t i = 0; i < lines_.size(); ++i) {
@@ -12,18 +16,18 @@ void Tidy::dropSpurs()
         const double length = s.length();
         int freeEnd = -1;
         for (int e = 0; e < 2; ++e)
-            if (endsNear(s.end[e], 1, int32_t(i), int32_t(i)) == 0)
+            if (endsNear(s.end[e], kJoint, int32_t(i), int32_t(i)) == 0)
                 freeEnd = e;
         if (freeEnd < 0)
             continue;
         bool spur = false;
         // A line whose stroke holds s passes near s's first end, so it
         // is listed in the cells there.
-        spans_.near(s.end[0], std::min(kCell, maxHalf_ + 1.5), [&](int32_t j) {
+        spans_.near(s.end[0], std::min(kCell, maxHalf_ + kSpurReach), [&](int32_t j) {
             const Line& o = lines_[size_t(j)];
             if (spur || size_t(j) == i || !o.alive || o.length() <= length)
                 return;
-            const double reach = o.half + 1.5;
+            const double reach = o.half + kSpurReach;
             spur = toSegment(s.end[0], o.end[0], o.end[1]) <= reach &&
                    toSegment(s.end[1], o.end[0], o.end[1]) <= reach;
         });
@@ -40,14 +44,14 @@ void Tidy::dropLinesOnOthers()
             continue;
         const double length = s.length();
         bool on = false;
-        spans_.near(s.end[0], std::min(kCell, maxHalf_ + 1.5), [&](int32_t j) {
+        spans_.near(s.end[0], std::min(kCell, maxHalf_ + kSpurReach), [&](int32_t j) {
             const Line& o = lines_[size_t(j)];
             if (on || size_t(j) == i || !o.alive || o.dashed != s.dashed)
                 return;
             const double ol = o.length();
             if (ol < length || (ol == length && size_t(j) > i))
                 return;
-            const double tolerance = std::max(1.0, 2 * o.half / 3);
+            const double tolerance = std::max(kOnLine, 2 * o.half / kOnLineWidthShare);
             const Vec u{(o.end[1].x - o.end[0].x) / ol, (o.end[1].y - o.end[0].y) / ol};
             on = true;
             for (const Vec p : s.end) {

@@ -4,12 +4,41 @@
 
 namespace r2v::tidy {
 
+// squareCornerArcs: a small arc between two lines, each line end within
+// the arc's half width and kArcEndReach of the arc's end (through a piece
+// shorter than the stroke is wide, kShortPiece at least), that cross at
+// kClearAngle or more, within kBehind behind and the chord, the pieces
+// and the half width and kCornerAhead ahead; the ink's middle at the
+// crossing lies halfway to the arc or nearer, kCornerMiddle at least.
 constexpr double kCornerArcWidths = 2.5; // stroke widths: the largest arc a square corner rounds to
 constexpr double kClearAngle = 0.819;    // sin 55 degrees: the sides of a corner, not a bend
-constexpr double kCornerTurn = 0.866;    // sin 60 degrees: the least turn of a square's corner
-constexpr double kPolygonTurn = 0.643;   // sin 40 degrees: the least turn of a polygon's corner
-constexpr double kPolygonRadius = 24;    // pixels: the largest arc a polygon's sides merge into
-constexpr double kPolygonFollow = 0.6;   // sides that follow the ink this much closer than a circle
+constexpr double kArcEndReach = 1.5;
+constexpr double kShortPiece = 3;
+constexpr double kCornerAhead = 1;
+constexpr double kCornerMiddle = 1;
+// The ink's middle is looked for a width and this beyond the arc's circle
+// either way.
+constexpr double kLookBeyond = 2;
+// splitCorneredArcs: an arc or circle of at most two stroke widths' radius
+// whose ink turns by kCornerTurn or more at corners between straight sides.
+constexpr double kSquareArcWidths = 2;
+constexpr double kCornerTurn = 0.866; // sin 60 degrees: the least turn of a square's corner
+// The sides run straight within kSideMost times the tolerance (kSideTolerance
+// or a quarter of the pen) and half of it RMS; a closed ring's sides within
+// kRingLoose times that, its corners kRingCorner (or kRingCornerShare of the
+// radius) beyond the sides' middles either way, kRingOut (or kRingOutShare)
+// on average. A vertex lies within a width and kVertexReach of its corner's ink.
+constexpr double kSideTolerance = 1;
+constexpr double kSideMost = 1.5;
+constexpr double kRingLoose = 1.5; // four regular corners tell already
+constexpr double kRingCorner = 0.5, kRingCornerShare = 0.1;
+constexpr double kRingOut = 0.8, kRingOutShare = 0.2;
+constexpr double kVertexReach = 2;
+// splitPolygonArcs: an arc whose ink turns by kPolygonTurn at corners and
+// follows the sides closer than its circle by kPolygonFollow.
+constexpr double kPolygonTurn = 0.643; // sin 40 degrees: the least turn of a polygon's corner
+constexpr double kPolygonRadius = 24;  // pixels: the largest arc a polygon's sides merge into
+constexpr double kPolygonFollow = 0.6; // sides that follow the ink this much closer than a circle
 
 // What corneredSides takes for a corner: the least turn of the sides
 // there (the sine of it), the rays per turn that look for it, and how
@@ -33,7 +62,20 @@ struct Follow {
 
 namespace {
 
-constexpr Cornering kSquareCorners{kCornerTurn, 64, 34, 0.5, false, false, 1.5};
+constexpr Cornering kSquareCorners{.leastTurn = kCornerTurn,
+                                   .rays = 64,
+                                   .window = 34,
+                                   .rise = 0.5,
+                                   .trimEnds = false,
+                                   .mergeFlat = false,
+                                   .outward = 1.5};
+constexpr Cornering kPolygonCorners{.leastTurn = kPolygonTurn,
+                                    .rays = 128,
+                                    .window = 20,
+                                    .rise = 0.3,
+                                    .trimEnds = true,
+                                    .mergeFlat = true,
+                                    .outward = 1};
 
 // The least-squares line through points: a point on it and its way.
 void fitLine(const std::vector<Vec>& points, Vec& at, Vec& way)
@@ -102,7 +144,7 @@ void Tidy::squareCornerArcs()
         if (!reported(r))
             continue;
         const double arcHalf = halfOf(r);
-        const double reach = arcHalf + 1.5;
+        const double reach = arcHalf + kArcEndReach;
         int32_t ma = nearestEnd(arcEnds_[2 * k], reach, -1, -1, int32_t(k));
         int32_t mb = nearestEnd(arcEnds_[2 * k + 1], reach, -1, -1, int32_t(k));
         // A piece too short to show its side's way, between the arc and
@@ -113,9 +155,9 @@ void Tidy::squareCornerArcs()
             if (m < 0)
                 continue;
             const Line& l = lines_[size_t(m / 2)];
-            if (l.length() >= std::max(2 * l.half, 3.0))
+            if (l.length() >= std::max(2 * l.half, kShortPiece))
                 continue;
-            const int32_t next = nearestEnd(l.end[1 - m % 2], 1, m / 2, m / 2, int32_t(k));
+            const int32_t next = nearestEnd(l.end[1 - m % 2], kJoint, m / 2, m / 2, int32_t(k));
             if (next < 0)
                 continue;
             cut[side] = m / 2;
@@ -131,7 +173,7 @@ void Tidy::squareCornerArcs()
             continue;
         const double half = std::max({a.half, b.half, arcHalf});
         if (r->ext.radius / kUnit > kCornerArcWidths * 2 * half ||
-            std::min(a.length(), b.length()) < std::max(2 * half, 3.0))
+            std::min(a.length(), b.length()) < std::max(2 * half, kShortPiece))
             continue;
         double ta = 0, tb = 0;
         Vec at;
@@ -140,11 +182,11 @@ void Tidy::squareCornerArcs()
         const Vec u = a.end[ei] - a.end[1 - ei], v = b.end[ej] - b.end[1 - ej];
         if (std::fabs(u.x * v.y - u.y * v.x) < kClearAngle * a.length() * b.length())
             continue;
-        double most = norm(arcEnds_[2 * k] - arcEnds_[2 * k + 1]) + half + 1;
+        double most = norm(arcEnds_[2 * k] - arcEnds_[2 * k + 1]) + half + kCornerAhead;
         for (const int32_t piece : cut)
             if (piece >= 0)
                 most += lines_[size_t(piece)].length();
-        if (ta < -1 || tb < -1 || ta > most || tb > most)
+        if (ta < -kBehind || tb < -kBehind || ta > most || tb > most)
             continue;
         // The ink's middle on the way from that point to the arc's
         // centre: at the point for a corner, on the arc for a fillet.
@@ -155,8 +197,9 @@ void Tidy::squareCornerArcs()
         const Vec in{(c.x - at.x) / toCentre, (c.y - at.y) / toCentre};
         const double bulge = toCentre - r->ext.radius / kUnit;
         double middle = 0;
-        if (!runMiddle(at, in, -(2 * half + 2), std::max(bulge, 0.0) + 2 * half + 2, 0, middle) ||
-            middle > std::max(bulge / 2, 1.0))
+        if (!runMiddle(at, in, -(2 * half + kLookBeyond),
+                       std::max(bulge, 0.0) + 2 * half + kLookBeyond, 0, middle) ||
+            middle > std::max(bulge / 2, kCornerMiddle))
             continue;
         if (!inkAlong(a.end[ei], at, 1) || !inkAlong(b.end[ej], at, 1))
             continue;
@@ -164,7 +207,7 @@ void Tidy::squareCornerArcs()
         for (const int32_t piece : cut)
             if (piece >= 0)
                 for (const Vec p : lines_[size_t(piece)].end)
-                    onLegs = onLegs && nearLegs(p, a.end[ei], at, b.end[ej], half + 1.5);
+                    onLegs = onLegs && nearLegs(p, a.end[ei], at, b.end[ej], half + kOnLegs);
         if (!onLegs)
             continue;
         for (const int32_t piece : cut)
@@ -183,13 +226,12 @@ void Tidy::squareCornerArcs()
 // The corners of the ink round c on the way from angle `from` through
 // `sweep` (with y down; the whole turn when `closed`), and the
 // crossings of the straight sides between them: false unless the ink's
-// middle, seen from c, lies farther out at each corner by half a pixel
-// or more than anywhere within 34 degrees either way, runs straight
-// between the corners (and the ends of an open sweep) within one and a
-// half pixels or three eighths of the pen (RMS half a pixel or an
-// eighth of the pen), and turns by 60 degrees or more at each corner.
-// A closed ring takes four corners a quarter turn apart instead, and
-// sides half as straight again.
+// middle, seen from c, lies farther out at each corner by the rule's rise
+// or more than anywhere within its window either way, runs straight
+// between the corners (and the ends of an open sweep) within kSideMost
+// times the tolerance (RMS half of it), and turns by the rule's least turn
+// or more at each corner. A closed ring takes four corners a quarter turn
+// apart instead, and sides kRingLoose times as loose.
 bool Tidy::corneredSides(Vec c, double radius, double half, double from, double sweep, bool closed,
                          std::vector<Vec>& vertices, const Cornering& rule, Follow* follow) const
 {
@@ -206,8 +248,8 @@ bool Tidy::corneredSides(Vec c, double radius, double half, double from, double 
     std::vector<double> raw(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) {
         const Vec u{std::cos(angleOf(i)), std::sin(angleOf(i))};
-        if (!runMiddle(c, u, std::max(0.0, radius - 2 * half - 2),
-                       rule.outward * radius + 2 * half + 2, radius, raw[size_t(i)]))
+        if (!runMiddle(c, u, std::max(0.0, radius - 2 * half - kLookBeyond),
+                       rule.outward * radius + 2 * half + kLookBeyond, radius, raw[size_t(i)]))
             return false;
     }
     // A notch or a pinhole moves one ray's middle by a pixel or two:
@@ -245,7 +287,7 @@ bool Tidy::corneredSides(Vec c, double radius, double half, double from, double 
                 best = b;
             }
         }
-        if (out / 4 < std::max(0.8, 0.2 * radius))
+        if (out / 4 < std::max(kRingOut, kRingOutShare * radius))
             return false;
         // Each corner on its own: a stroke that leaves a small circle
         // lies out on its ray too.
@@ -253,7 +295,7 @@ bool Tidy::corneredSides(Vec c, double radius, double half, double from, double 
             for (const int side : {-1, 1})
                 if (rho[wrap(best + q * count / 4)] -
                         rho[wrap(best + q * count / 4 + side * count / 8)] <
-                    std::max(0.5, 0.1 * radius))
+                    std::max(kRingCorner, kRingCornerShare * radius))
                     return false;
         for (int q = 0; q < 4; ++q)
             corners.push_back(best + q * count / 4);
@@ -332,7 +374,7 @@ bool Tidy::corneredSides(Vec c, double radius, double half, double from, double 
         return false;
     const int n = int(corners.size()) + (closed ? 0 : 1);
     std::vector<Vec> at(static_cast<size_t>(n)), way(static_cast<size_t>(n));
-    const double tolerance = std::max(1.0, half / 2);
+    const double tolerance = std::max(kSideTolerance, half / 2);
     for (int side = 0; side < n; ++side) {
         const std::vector<Vec> run = sideRun(side, n);
         if (run.size() < 3)
@@ -344,8 +386,8 @@ bool Tidy::corneredSides(Vec c, double radius, double half, double from, double 
             sq += d * d;
             most = std::max(most, d);
         }
-        const double loose = closed ? 1.5 : 1; // four regular corners tell already
-        if (most > 1.5 * loose * tolerance ||
+        const double loose = closed ? kRingLoose : 1;
+        if (most > kSideMost * loose * tolerance ||
             std::sqrt(sq / double(run.size())) > loose * tolerance / 2)
             return false;
     }
@@ -361,7 +403,7 @@ bool Tidy::corneredSides(Vec c, double radius, double half, double from, double 
         const double t = cross(at[after] - at[before], v) / d;
         const Vec vertex = at[before] + t * u;
         const int corner = corners[size_t(closed ? i : i - 1)];
-        if (norm(vertex - points[size_t(corner)]) > 2 * half + 2)
+        if (norm(vertex - points[size_t(corner)]) > 2 * half + kVertexReach)
             return false;
         vertices.push_back(vertex);
     }
@@ -405,8 +447,8 @@ void Tidy::arcTurn(size_t k, Vec c, double& from, double& sweep) const
         sweep += 2 * M_PI;
 }
 
-// An arc of no more than two stroke widths' radius whose ink turns at
-// corners (corneredSides) is two or three sides of a small square that
+// An arc of no more than kSquareArcWidths stroke widths' radius whose ink
+// turns at corners (corneredSides, kSquareCorners) is two or three sides of a small square that
 // the vectorizer fitted with one circle (the skeleton of so small a
 // ring cannot tell); a circle so small whose ink has four corners a
 // quarter turn apart is a square whose ring closed. They become the
@@ -419,7 +461,7 @@ void Tidy::splitCorneredArcs()
             continue;
         const double half = halfOf(r);
         const double radius = r->ext.radius / kUnit;
-        if (radius > 4 * half || radius < half + 1)
+        if (radius > kSquareArcWidths * 2 * half || radius < half + kLeastRadius)
             continue;
         const Vec c{r->ext.centreX / kUnit, r->ext.centreY / kUnit};
         double from, sweep;
@@ -434,7 +476,7 @@ void Tidy::splitCorneredArcs()
             continue;
         const double half = halfOf(r);
         const double radius = r->ext.radius / kUnit;
-        if (radius > 4 * half || radius < half + 1)
+        if (radius > kSquareArcWidths * 2 * half || radius < half + kLeastRadius)
             continue;
         std::vector<Vec> vertices;
         if (!corneredSides({r->ext.centreX / kUnit, r->ext.centreY / kUnit}, radius, half, 0,
@@ -479,26 +521,25 @@ void Tidy::arcToSides(size_t k, const std::vector<Vec>& corners, double half)
             addLine(vertices[i - 1], vertices[i], half);
 }
 
-// An arc whose ink turns at corners by 40 degrees or more between
-// straight sides, and follows those sides clearly better than any
-// circle, is a run of a polygon's sides (an open hexagon or octagon, a
+// An arc whose ink turns at corners by kPolygonTurn or more between
+// straight sides (kPolygonCorners), and follows those sides clearly
+// better than any circle (kPolygonFollow), is a run of a polygon's sides (an open hexagon or octagon, a
 // symbol's outline) that the vectorizer fitted with one circle: sides
 // of a few stroke widths bend the skeleton no more than a ragged arc
 // does. Arc joining accepts chords within half a pixel RMS, which a
-// polygon turning 40 degrees at its corners stays within only up to
-// some 24 pixels' radius. The arc becomes the sides. A true arc's ink
+// polygon turning that much at its corners stays within only up to
+// kPolygonRadius. The arc becomes the sides. A true arc's ink
 // follows its circle: a ragged edge's bumps may pass for corners, but
 // sides through them follow the ink no better than the circle.
 void Tidy::splitPolygonArcs()
 {
-    static constexpr Cornering kPolygonCorners{kPolygonTurn, 128, 20, 0.3, true, true, 1};
     for (size_t k = 0; k < arcs_.size(); ++k) {
         V_record* r = arcs_[k];
         if (!reported(r) || V_Get_type(r) != V_ARC)
             continue;
         const double half = halfOf(r);
         const double radius = r->ext.radius / kUnit;
-        if (radius > kPolygonRadius || radius < half + 1)
+        if (radius > kPolygonRadius || radius < half + kLeastRadius)
             continue;
         const Vec c{r->ext.centreX / kUnit, r->ext.centreY / kUnit};
         double from, sweep;
