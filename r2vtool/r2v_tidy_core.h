@@ -257,6 +257,7 @@ private:
     std::unordered_map<int64_t, int32_t> outside_; // into chains_
 };
 
+// Each in the file of the pass that uses it.
 struct Fillet;
 struct Cornering;
 struct Follow;
@@ -269,6 +270,8 @@ class Tidy {
 public:
     Tidy(VrDatabaseHandle* handle, const R2vInk& ink, const std::vector<R2vTracedPiece>* traced);
 
+    // The passes of r2vTidyStrokePieces, r2vRoundFillets and
+    // r2vReachStrokeEnds, in their order (r2v_pieces.cpp).
     void run();
     void runFillets();
     void runStrokeEnds();
@@ -276,6 +279,8 @@ public:
 private:
     // r2v_tidy_core.cpp
 
+    // The lines' outcome handed back: dead lines' records hidden, moved
+    // ends set, restored and new lines given records.
     void write();
     void makeRecord(Line& l);
 
