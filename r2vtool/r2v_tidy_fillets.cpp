@@ -1,0 +1,373 @@
+// Fillets that came out as corners, chords or arcs off their tangents made
+// arcs on their tangents; see r2v_pieces.h.
+#include "r2vtool/r2v_tidy_core.h"
+
+#include "cr2vlib/vr_error.h"
+
+namespace r2v::tidy {
+
+constexpr double kFilletRms = 0.6; // pixels: the most a fillet's ink may stray from its circle
+// fitFillet: no fillet where the lines turn by under kFilletLeastSine (the
+// sine of half the turn) or nearly back; the ink's middle is looked for
+// kFilletFar along the bisector, and kFilletAcross either side of each
+// circle, on rays over the middle of the fan (kFanFrom, kFanSpan of it),
+// for radii from kRadiusFrom to kRadiusTo of the first guess, a
+// hundredth of it (kRadiusStep at least) apart.
+constexpr double kFilletLeastSine = 0.1;
+constexpr double kFilletFar = 100;
+constexpr double kFilletAcross = 3;
+constexpr double kFanFrom = 0.1, kFanSpan = 0.8;
+constexpr double kRadiusFrom = 0.7, kRadiusTo = 1.4;
+constexpr double kRadiusStep = 0.1;
+constexpr double kRadiusSteps = 100;
+// roundFillets: the other line's end (or a chord shorter than the line and
+// kLongestChord) lies within a width and kFilletReach; the corner is white
+// kWhiteRound round where the lines cross as found and as their ink has
+// it, the two within kCornersAgree; the radius is kFilletLeastHalves half
+// widths and kFilletLeast at least; each line goes on beyond its tangent
+// point by the radius and kFilletGoesOn at least, its ends within
+// kFilletStay of where they were, and one short of its tangent point by
+// over kFilletShort goes on along ink; the ink follows the fillet
+// kFilletBetter closer than the corner or chord found.
+constexpr double kFilletReach = 3;
+constexpr double kLongestChord = 48;
+constexpr double kWhiteRound = 1;
+constexpr double kCornersAgree = 1.5;
+constexpr double kFilletLeastHalves = 3, kFilletLeast = 5;
+constexpr double kFilletGoesOn = 8;
+constexpr double kFilletStay = 1;
+constexpr double kFilletShort = 0.5;
+constexpr double kFilletBetter = 0.25;
+
+// A fillet's circle, its tangent points on the two lines, and the ink's
+// middle along it.
+struct Fillet {
+    Vec centre, tangentU, tangentV;
+    double radius = 0, rms = 0;
+    std::vector<Vec> points;
+};
+
+namespace {
+
+// The start and end of an arc from p to q about c the short way round,
+// as the records keep them: with y down, the angles grow from the end
+// to the start.
+void arcEnds(Vec c, Vec p, Vec q, Vec& start, Vec& end)
+{
+    double t = std::atan2(p.y - c.y, p.x - c.x) - std::atan2(q.y - c.y, q.x - c.x);
+    while (t < 0)
+        t += 2 * M_PI;
+    while (t >= 2 * M_PI)
+        t -= 2 * M_PI;
+    start = t < M_PI ? p : q;
+    end = t < M_PI ? q : p;
+}
+
+void setArc(V_record* r, const Fillet& f)
+{
+    Vec start, end;
+    arcEnds(f.centre, f.tangentU, f.tangentV, start, end);
+    r->ext.startX = int32_t(std::lround(start.x * kUnit));
+    r->ext.startY = int32_t(std::lround(start.y * kUnit));
+    r->ext.endX = int32_t(std::lround(end.x * kUnit));
+    r->ext.endY = int32_t(std::lround(end.y * kUnit));
+    r->ext.centreX = int32_t(std::lround(f.centre.x * kUnit));
+    r->ext.centreY = int32_t(std::lround(f.centre.y * kUnit));
+    r->ext.radius = int32_t(std::lround(f.radius * kUnit));
+    r->weight = uint16_t(std::min(65535.0, f.radius));
+}
+
+// Distance of p from the polyline through `points`.
+double toPolyline(Vec p, const std::vector<Vec>& points)
+{
+    double d = 1e300;
+    for (size_t k = 1; k < points.size(); ++k)
+        d = std::min(d, toSegment(p, points[k - 1], points[k]));
+    return d;
+}
+
+} // namespace
+
+// A fillet's corner: two lines running at kMeetSine or more towards
+// where they would cross, u and v their ways there, and the ink bending
+// round that point on a circle tangent to both. Its radius is the one
+// whose circle the middle of the ink follows best; false when ink is
+// missing or strays from every circle by more than kFilletRms. `rms`
+// is how far the ink's middle lies from that circle, `points` where it
+// lies.
+bool Tidy::fitFillet(Vec at, Vec u, Vec v, double half, Fillet& f) const
+{
+    const double sinHalf = std::sqrt(std::max(0.0, (1 - dot(u, v)) / 2));
+    const double cosHalf = std::sqrt(std::max(0.0, (1 + dot(u, v)) / 2));
+    const Vec sum{-u.x - v.x, -u.y - v.y};
+    const double n = norm(sum);
+    if (sinHalf < kFilletLeastSine || cosHalf < kFilletLeastSine || n <= 0)
+        return false;
+    const Vec b{sum.x / n, sum.y / n};
+    // The ink's middle along the bisector, the first run from the
+    // corner, is the fillet's middle: a first guess of the radius.
+    double m = 0;
+    if (!runMiddle(at, b, 0, kFilletFar, 0, m))
+        return false;
+    const double r0 = m * sinHalf / (1 - sinHalf);
+    if (r0 < half + kLeastRadius)
+        return false;
+    // The fan of rays for radius r: the mean square of the ink's
+    // middle off the circle, or false when a ray meets no ink or when
+    // the squares so far already lose to `best`, or exceed what a
+    // fillet may have (sums of squares only grow; the margin covers
+    // the rounding of summing in another order). Most corners tried
+    // are no fillet, and a ray that ruled out one radius mostly rules
+    // out the next: it goes first.
+    const double worst = 1.01 * kFilletRms * kFilletRms;
+    double best = -1;
+    size_t bestK = 0;
+    double failedAt = -1; // where along the fan (0 to 1) the last radius was ruled out
+    std::vector<double> offsets;
+    const auto rays = [&](double r, double& sq, std::vector<Vec>& points) {
+        const Vec c{at.x + b.x * r / sinHalf, at.y + b.y * r / sinHalf};
+        const Vec tu{at.x - u.x * r * sinHalf / cosHalf, at.y - u.y * r * sinHalf / cosHalf};
+        const Vec tv{at.x - v.x * r * sinHalf / cosHalf, at.y - v.y * r * sinHalf / cosHalf};
+        const double a0 = std::atan2(tu.y - c.y, tu.x - c.x);
+        double span = std::atan2(tv.y - c.y, tv.x - c.x) - a0;
+        while (span > M_PI)
+            span -= 2 * M_PI;
+        while (span < -M_PI)
+            span += 2 * M_PI;
+        const int count = std::max(5, int(std::fabs(span) * r / 2));
+        const int first =
+            failedAt < 0 ? 0 : std::clamp(int(std::lround(failedAt * (count - 1))), 0, count - 1);
+        offsets.assign(size_t(count), 0);
+        points.assign(size_t(count), {});
+        double some = 0;
+        for (int t = 0; t < count; ++t) {
+            const int q = t == 0 ? first : t <= first ? t - 1 : t;
+            const double a = a0 + span * (kFanFrom + kFanSpan * q / (count - 1));
+            const Vec d{std::cos(a), std::sin(a)};
+            double mid = 0;
+            if (!runMiddle(c, d, std::max(0.0, r - half - kFilletAcross), r + half + kFilletAcross,
+                           r, mid)) {
+                failedAt = double(q) / (count - 1);
+                return false;
+            }
+            const double o = mid - r;
+            offsets[size_t(q)] = o;
+            points[size_t(q)] = {c.x + d.x * mid, c.y + d.y * mid};
+            some += o * o;
+            if (some / double(count) > (best >= 0 ? best : worst) * (1 + 1e-9)) {
+                failedAt = double(q) / (count - 1);
+                return false;
+            }
+        }
+        sq = 0;
+        for (const double o : offsets)
+            sq += o * o;
+        sq /= double(count);
+        return true;
+    };
+    std::vector<double> radii;
+    const double step = std::max(kRadiusStep, r0 / kRadiusSteps);
+    for (double r = std::max(half + kLeastRadius, kRadiusFrom * r0); r <= kRadiusTo * r0; r += step)
+        radii.push_back(r);
+    if (radii.empty())
+        return false;
+    // From the first guess outwards, so that the best is met early and
+    // most other radii are given up after a few rays.
+    const auto guess =
+        size_t(std::clamp(std::lround((r0 - radii[0]) / step), 0L, long(radii.size()) - 1));
+    std::vector<Vec> points;
+    for (size_t tried = 0; tried < 2 * radii.size(); ++tried) {
+        const size_t k = tried % 2 ? guess + (tried + 1) / 2 : guess - tried / 2;
+        if (k >= radii.size() || (tried % 2 == 0 && tried / 2 > guess))
+            continue;
+        double sq = 0;
+        if (!rays(radii[k], sq, points))
+            continue;
+        if (best < 0 || sq < best || (sq == best && k < bestK)) {
+            best = sq;
+            bestK = k;
+            f.radius = radii[k];
+            f.points = points;
+        }
+    }
+    if (best < 0)
+        return false;
+    const double r = f.radius;
+    f.rms = std::sqrt(best);
+    f.centre = {at.x + b.x * r / sinHalf, at.y + b.y * r / sinHalf};
+    f.tangentU = {at.x - u.x * r * sinHalf / cosHalf, at.y - u.y * r * sinHalf / cosHalf};
+    f.tangentV = {at.x - v.x * r * sinHalf / cosHalf, at.y - v.y * r * sinHalf / cosHalf};
+    return true;
+}
+
+void Tidy::makeArcRecord(const Fillet& f, double half)
+{
+    V_record* saved = V_Get_current_object();
+    V_Set_current_object(handle_->objects);
+    V_record* r = V_Create_record(V_ARC);
+    if (!r) {
+        V_Set_current_object(saved);
+        throw VrFatalError(VR_LOG_FATAL, VR_CODE_NO_MEMORY);
+    }
+    r->typeWord |= V_EXTENDED;
+    r->width = uint16_t(std::lround(std::min(6553.0, half * 10)));
+    setArc(r, f);
+    V_Link_record(r);
+    V_Set_current_object(saved);
+}
+
+// A fillet that came out as a corner, a chord or an arc off its
+// tangents; see r2vRoundFillets.
+void Tidy::roundFillets()
+{
+    for (size_t i = 0; i < lines_.size(); ++i)
+        for (int e = 0; e < 2; ++e) {
+            Line& a = lines_[i];
+            if (!a.alive || a.dashed)
+                continue;
+            const Vec end = a.end[e];
+            const double reach = 2 * a.half + kFilletReach;
+            const int32_t met = nearestEnd(end, reach, int32_t(i), int32_t(i));
+            if (met == kNoEnd || met == kSharedEnd)
+                continue;
+            int32_t j = -1, chord = -1, arc = -1;
+            int ej = 0;
+            if (met >= 0) {
+                const Line& b = lines_[size_t(met / 2)];
+                const int32_t beyond =
+                    b.length() < std::min(a.length(), kLongestChord)
+                        ? nearestEnd(b.end[1 - met % 2], reach, met / 2, int32_t(i))
+                        : kNoEnd;
+                if (beyond >= 0) {
+                    chord = met / 2;
+                    j = beyond / 2;
+                    ej = beyond % 2;
+                } else {
+                    j = met / 2;
+                    ej = met % 2;
+                }
+            } else {
+                const size_t k = size_t(-1 - met);
+                arc = int32_t(k / 2);
+                const int32_t beyond =
+                    nearestEnd(arcEnds_[k ^ 1], reach, int32_t(i), int32_t(i), arc);
+                if (beyond < 0)
+                    continue;
+                j = beyond / 2;
+                ej = beyond % 2;
+            }
+            Line& b = lines_[size_t(j)];
+            if (b.dashed || !b.alive || (chord >= 0 && lines_[size_t(chord)].dashed))
+                continue;
+            // A fillet leaves the corner white a pixel round, and the
+            // crossing of the lines as found too, which lies near: a
+            // ragged stroke's fit must not make a square corner white.
+            // The crossing as found is tested first: most corners are
+            // square, and measuring the lines' ink costs far more.
+            const auto whiteRound = [&](Vec p) {
+                for (const Vec q : {p, Vec{p.x - kWhiteRound, p.y}, Vec{p.x + kWhiteRound, p.y},
+                                    Vec{p.x, p.y - kWhiteRound}, Vec{p.x, p.y + kWhiteRound}})
+                    if (black(q.x, q.y))
+                        return false;
+                return true;
+            };
+            double ti = 0, tj = 0;
+            Vec found;
+            if (!crossing(int32_t(i), e, j, ej, ti, tj, found) || !whiteRound(found))
+                continue;
+            Vec pa, u, pb, v;
+            if (!inkLine(a, e, pa, u) || !inkLine(b, ej, pb, v))
+                continue;
+            const double cross = u.x * v.y - u.y * v.x;
+            if (std::fabs(cross) < kMeetSine)
+                continue;
+            const Vec w = pb - pa;
+            const double sa = (w.x * v.y - w.y * v.x) / cross;
+            const Vec corner{pa.x + sa * u.x, pa.y + sa * u.y};
+            const double ta = dot(corner - a.end[e], u), tb = dot(corner - b.end[ej], v);
+            if (ta < -reach || tb < -reach || ta > kFilletFar || tb > kFilletFar)
+                continue;
+            if (norm(found - corner) > kCornersAgree || !whiteRound(corner))
+                continue;
+            const double half = std::max(a.half, b.half);
+            Fillet f;
+            if (!fitFillet(corner, u, v, half, f) ||
+                f.radius < std::max(kFilletLeastHalves * half, kFilletLeast))
+                continue;
+            // Both lines go on beyond their tangent points by the
+            // radius at least (the sides of a small ring drawn as a
+            // polygon do not), and stay where they were within a
+            // pixel.
+            const double keep = std::max(f.radius, kFilletGoesOn);
+            if (norm(f.tangentU - corner) + keep > norm(a.end[1 - e] - corner) ||
+                norm(f.tangentV - corner) + keep > norm(b.end[1 - ej] - corner) ||
+                toLine(f.tangentU, a.end[0], a.end[1]) > kFilletStay ||
+                toLine(f.tangentV, b.end[0], b.end[1]) > kFilletStay ||
+                toLine(a.end[1 - e], pa, {pa.x + u.x, pa.y + u.y}) > kFilletStay ||
+                toLine(b.end[1 - ej], pb, {pb.x + v.x, pb.y + v.y}) > kFilletStay)
+                continue;
+            // A line that stopped short goes on to its tangent point
+            // only along ink.
+            if ((dot(f.tangentU - a.end[e], u) > kFilletShort &&
+                 !inkAlong(a.end[e], f.tangentU, kPinhole)) ||
+                (dot(f.tangentV - b.end[ej], v) > kFilletShort &&
+                 !inkAlong(b.end[ej], f.tangentV, kPinhole)))
+                continue;
+            // What was found, from far end to far end.
+            std::vector<Vec> was{a.end[1 - e], a.end[e]};
+            if (chord >= 0)
+                for (const Vec p : lines_[size_t(chord)].end)
+                    if (norm(p - a.end[e]) > kCoincide && norm(p - b.end[ej]) > kCoincide)
+                        was.push_back(p);
+            if (arc >= 0) {
+                const V_record* r = arcs_[size_t(arc)];
+                const Vec c{r->ext.centreX / kUnit, r->ext.centreY / kUnit};
+                const Vec s0{r->ext.startX / kUnit, r->ext.startY / kUnit};
+                const Vec s1{r->ext.endX / kUnit, r->ext.endY / kUnit};
+                const Vec p0 = norm(s0 - a.end[e]) < norm(s1 - a.end[e]) ? s0 : s1;
+                const Vec p1 = norm(s0 - a.end[e]) < norm(s1 - a.end[e]) ? s1 : s0;
+                const double a0 = std::atan2(p0.y - c.y, p0.x - c.x);
+                double span = std::atan2(p1.y - c.y, p1.x - c.x) - a0;
+                while (span > M_PI)
+                    span -= 2 * M_PI;
+                while (span < -M_PI)
+                    span += 2 * M_PI;
+                const double rad = r->ext.radius / kUnit;
+                for (int k = 0; k <= 16; ++k)
+                    was.push_back({c.x + rad * std::cos(a0 + span * k / 16),
+                                   c.y + rad * std::sin(a0 + span * k / 16)});
+            }
+            was.push_back(b.end[ej]);
+            was.push_back(b.end[1 - ej]);
+            double sq = 0;
+            for (const Vec p : f.points) {
+                const double d = toPolyline(p, was);
+                sq += d * d;
+            }
+            const double foundRms = std::sqrt(sq / double(f.points.size()));
+            if (f.rms > kFilletRms || f.rms + (arc >= 0 ? 0 : kFilletBetter) > foundRms)
+                continue;
+            if (chord >= 0)
+                lines_[size_t(chord)].alive = false;
+            if (arc >= 0) {
+                V_record* r = arcs_[size_t(arc)];
+                setArc(r, f);
+                for (int k = 0; k < 2; ++k) {
+                    Vec& p = arcEnds_[size_t(2 * arc + k)];
+                    p = k == 0 ? Vec{r->ext.startX / kUnit, r->ext.startY / kUnit}
+                               : Vec{r->ext.endX / kUnit, r->ext.endY / kUnit};
+                    ends_.add(p, -1 - (2 * arc + k));
+                }
+            } else {
+                makeArcRecord(f, half);
+            }
+            a.end[e] = f.tangentU;
+            a.changed = true;
+            b.end[ej] = f.tangentV;
+            b.changed = true;
+            ends_.add(a.end[e], endId(int32_t(i), e));
+            ends_.add(b.end[ej], endId(j, ej));
+        }
+}
+
+} // namespace r2v::tidy
