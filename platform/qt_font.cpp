@@ -363,7 +363,8 @@ struct ThinStrokeKeyHash {
 };
 
 // The faces met, shared by every thread that draws texts. Zooming meets a
-// new pixel size at every step: past kMaxFaces the faces start again.
+// new pixel size at every step: past kMaxFaces the faces start again. The
+// faces go with the application, whose font database they use.
 class ThinStrokeCache {
 public:
     template <class F>
@@ -376,22 +377,35 @@ public:
         if (it == faces_.end()) {
             if (faces_.size() >= kMaxFaces)
                 faces_.clear();
+            if (!registered_) {
+                qAddPostRoutine(&ThinStrokeCache::forget);
+                registered_ = true;
+            }
             it = faces_.try_emplace(std::move(key), font).first;
         }
         f(it->second);
     }
 
+    static ThinStrokeCache& instance()
+    {
+        static ThinStrokeCache cache;
+        return cache;
+    }
+
 private:
+    static void forget()
+    {
+        ThinStrokeCache& cache = instance();
+        const std::lock_guard lock(cache.mutex_);
+        cache.faces_.clear();
+        cache.registered_ = false;
+    }
+
     static constexpr size_t kMaxFaces = 64;
     std::mutex mutex_;
     std::unordered_map<ThinStrokeKey, ThinStrokeFace, ThinStrokeKeyHash> faces_;
+    bool registered_ = false; // forget() is to run when the application goes
 };
-
-ThinStrokeCache& thinStrokeCache()
-{
-    static ThinStrokeCache cache;
-    return cache;
-}
 
 // The code points of a text.
 template <class F>
@@ -432,7 +446,7 @@ void QtTextPlacement::forEachPixel(const DcRect& clip,
         return;
     if (thin == ThinStrokes::Keep && font.pixelSize() <= kMaxThinEm &&
         toMask.type() <= QTransform::TxTranslate)
-        thinStrokeCache().withFace(font, [&](ThinStrokeFace& face) {
+        ThinStrokeCache::instance().withFace(font, [&](ThinStrokeFace& face) {
             // Each glyph's kept pixels at its pen.
             const int baseline = int(std::lround(toMask.dy() + origin.y()));
             qreal pen = toMask.dx() + origin.x();
