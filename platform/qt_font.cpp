@@ -213,6 +213,7 @@ namespace {
 // nothing is looked for.
 constexpr int kMaxThinEm = 64;
 
+// A text drawn into a transparent mask, two-coloured or smoothed.
 QImage drawGlyphs(QSize size, const QFont& font, bool smooth, const QTransform& transform,
                   QPointF origin, const QString& text)
 {
@@ -223,13 +224,15 @@ QImage drawGlyphs(QSize size, const QFont& font, bool smooth, const QTransform& 
     QFont face = font;
     if (smooth)
         face.setStyleStrategy(QFont::StyleStrategy(QFont::PreferAntialias | QFont::PreferMatch));
-    QPainter p(&mask);
-    p.setRenderHint(QPainter::Antialiasing, smooth);
-    p.setRenderHint(QPainter::TextAntialiasing, smooth);
-    p.setFont(face);
-    p.setPen(Qt::white);
-    p.setTransform(transform);
-    p.drawText(origin, text);
+    {
+        QPainter p(&mask);
+        p.setRenderHint(QPainter::Antialiasing, smooth);
+        p.setRenderHint(QPainter::TextAntialiasing, smooth);
+        p.setFont(face);
+        p.setPen(Qt::white);
+        p.setTransform(transform);
+        p.drawText(origin, text);
+    }
     return mask;
 }
 
