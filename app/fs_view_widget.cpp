@@ -67,7 +67,9 @@ class ScreenDC : public QtRasterDC {
 public:
     ScreenDC(const FsViewWidget& widget, const QImage& screen)
         : QtRasterDC(screen, widget.logicalDpiX()), widget_(widget)
-    {}
+    {
+        setKeepThinStrokes(true);
+    }
     ~ScreenDC() override
     {
         widget_.screen_ = image();
@@ -298,6 +300,8 @@ void FsViewWidget::paintEvent(QPaintEvent* event)
         QImage lent = std::exchange(screen_, QImage());
         QtRasterDC dc(lent, logicalDpiX());
         lent = QImage(); // the context's copy is the only one: drawn in place
+        // Texts here are read by the eye: no thin stroke is lost.
+        dc.setKeepThinStrokes(true);
         (void)dc.fillRect({redraw.left(), redraw.top(), redraw.right() + 1, redraw.bottom() + 1},
                           Brush::solid(Options().PenColorTable[kEntryBackground]));
         view_->OnPrepareDC(dc);

@@ -1,16 +1,21 @@
 // Drawing 100,000 mixed entities into the raster backend at a typical
 // screen size (1920 × 1080), the whole sheet in view; and the same into the
 // recording backend, which measures the drawing code without the pixels.
+// The mixed texts are turned; upright small texts, whose thin strokes the
+// view keeps, are measured on their own.
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <string_view>
 
 #include "entities/arc.h"
 #include "entities/circle.h"
 #include "entities/draw/draw_context.h"
+#include "entities/draw/font_table.h"
 #include "entities/fill.h"
 #include "entities/group/group.h"
 #include "entities/line.h"
@@ -136,6 +141,7 @@ void BM_DrawMixedEntitiesRaster(benchmark::State& state)
     const auto app = MakeGuiApplication();
     auto g = MakeDrawing();
     QtRasterDC dc(kWidth, kHeight);
+    dc.setKeepThinStrokes(true); // as the view draws
     DrawView view;
     CKDrawContext ctx;
     PrepareContext(ctx, view, dc);
@@ -148,6 +154,43 @@ void BM_DrawMixedEntitiesRaster(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kEntities);
 }
 BENCHMARK(BM_DrawMixedEntitiesRaster)->Unit(benchmark::kMillisecond);
+
+// 10,000 upright texts of the fixed-pitch face, 4 to 9 pixels high, with
+// their thin strokes dropped (0) or kept as the view keeps them (1).
+void BM_DrawUprightTextsRaster(benchmark::State& state)
+{
+    const auto app = MakeGuiApplication();
+    const FontTable saved = GlobalFontTable;
+    FontTableEntry face;
+    face.weight = 400;
+    face.charSet = 1;
+    face.pitchAndFamily = 1;
+    const std::u16string_view name = u"ＭＳ ゴシック";
+    std::copy(name.begin(), name.end(), face.faceName);
+    GlobalFontTable.entries = {face};
+    auto g = std::make_unique<CKRsVtGrp>();
+    for (int i = 0; i < 10000; ++i) {
+        auto t = std::make_unique<CKRVText>();
+        t->insert = {10 + (i % 40) * 10.0, 10 + (i / 40) * 1.1};
+        t->height = 1.1 + 0.2 * (i % 7);
+        t->text = u"MIDDLE_CENTER";
+        (void)g->AppendEntity(std::move(t), 1); // set-up
+    }
+    QtRasterDC dc(kWidth, kHeight);
+    dc.setKeepThinStrokes(state.range(0) != 0);
+    DrawView view;
+    CKDrawContext ctx;
+    PrepareContext(ctx, view, dc);
+    for (auto _ : state) {
+        ResetPenState(ctx, 0);
+        dc.fill(rgb(255, 255, 255));
+        g->Draw(ctx);
+        benchmark::DoNotOptimize(dc.image().constBits());
+    }
+    state.SetItemsProcessed(state.iterations() * 10000);
+    GlobalFontTable = saved;
+}
+BENCHMARK(BM_DrawUprightTextsRaster)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_DrawMixedEntitiesRecording(benchmark::State& state)
 {

@@ -8,6 +8,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -183,8 +187,254 @@ QtTextPlacement::QtTextPlacement(const LogFont& lf, uint32_t align, DcPoint refe
     transform.rotate(-lf.escapement / 10.0); // escapement turns counter-clockwise as seen
 }
 
+namespace {
+
+// Strokes thinner than a pixel.
+//
+// Two-coloured glyphs set the pixels whose centres their outline covers,
+// so a stroke thinner than a pixel that passes between centres (the
+// underscore of a small face, a hairline) is lost. As a rasterizer's
+// dropout control keeps it, along each column and then each row a run of
+// pixels the outline touches, holding a sixteenth of a pixel of coverage
+// or more (less is the smoothing's fringe) and no ink, with no ink around
+// it either, gets its most covered pixel. The coverage is the same glyph
+// drawn smoothed. Ink around the run leaves alone the fringe along a drawn
+// stroke's edge and a stroke that the two renderings hint onto
+// neighbouring rows; a glyph that kept part of a stroke keeps its look.
+//
+// Nearly every glyph loses nothing, and drawing each text a second time,
+// smoothed, would cost as much again as its drawing. So the pixels a glyph
+// needs are found once per face, pixel size, character and subpixel phase
+// of its pen, and kept; a text that is not turned adds the kept pixels of
+// its glyphs at their pens (the pens are the sums of the advances: texts
+// are not kerned). A turned text has its glyphs off the pixel grid, where
+// a glyph alone is not drawn as in its text: it is drawn as before. Above
+// kMaxThinEm pixels to the em, a face's strokes are wider than a pixel and
+// nothing is looked for.
+constexpr int kMaxThinEm = 64;
+
+// A text drawn into a transparent mask, two-coloured or smoothed.
+QImage drawGlyphs(QSize size, const QFont& font, bool smooth, const QTransform& transform,
+                  QPointF origin, const QString& text)
+{
+    QImage mask(size, QImage::Format_ARGB32_Premultiplied);
+    if (mask.isNull())
+        return mask;
+    mask.fill(0);
+    QFont face = font;
+    if (smooth)
+        face.setStyleStrategy(QFont::StyleStrategy(QFont::PreferAntialias | QFont::PreferMatch));
+    {
+        QPainter p(&mask);
+        p.setRenderHint(QPainter::Antialiasing, smooth);
+        p.setRenderHint(QPainter::TextAntialiasing, smooth);
+        p.setFont(face);
+        p.setPen(Qt::white);
+        p.setTransform(transform);
+        p.drawText(origin, text);
+    }
+    return mask;
+}
+
+// The pixels that keep the strokes the two-coloured `ink` lost; `cover`
+// is the same drawn smoothed, of the same size.
+std::vector<QPoint> lostStrokePixels(const QImage& ink, const QImage& cover)
+{
+    const int w = ink.width(), h = ink.height();
+    std::vector<uint8_t> on(size_t(w) * size_t(h));
+    for (int y = 0; y < h; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(ink.constScanLine(y));
+        for (int x = 0; x < w; ++x)
+            on[size_t(y) * size_t(w) + size_t(x)] = qAlpha(row[x]) >= 128;
+    }
+    std::vector<QPoint> kept;
+    for (const bool columns : {true, false}) {
+        // Beside a run, only what was there before this pass counts: the
+        // pixels a thin stroke gets in neighbouring lines do not hide it.
+        const std::vector<uint8_t> before = on;
+        const int lines = columns ? w : h, length = columns ? h : w;
+        const auto at = [columns](int line, int i) {
+            return columns ? QPoint(line, i) : QPoint(i, line);
+        };
+        const auto index = [&](int line, int i) {
+            const QPoint p = at(line, i);
+            return size_t(p.y()) * size_t(w) + size_t(p.x());
+        };
+        const auto alpha = [&](int line, int i) {
+            const QPoint p = at(line, i);
+            return qAlpha(reinterpret_cast<const uint32_t*>(cover.constScanLine(p.y()))[p.x()]);
+        };
+        for (int line = 0; line < lines; ++line)
+            for (int i = 0; i < length;) {
+                if (alpha(line, i) == 0) {
+                    ++i;
+                    continue;
+                }
+                const int first = i;
+                int sum = 0, best = i, bestAlpha = 0;
+                for (; i < length && alpha(line, i) > 0; ++i) {
+                    sum += alpha(line, i);
+                    if (alpha(line, i) > bestAlpha) {
+                        bestAlpha = alpha(line, i);
+                        best = i;
+                    }
+                }
+                // The run and the pixels around it hold no ink: the edge
+                // of a drawn stroke is not a lost one.
+                bool inked = sum < 16;
+                for (int j = std::max(0, first - 1); j <= std::min(length - 1, i) && !inked; ++j)
+                    inked = on[index(line, j)] || (line > 0 && before[index(line - 1, j)]) ||
+                            (line + 1 < lines && before[index(line + 1, j)]);
+                if (inked)
+                    continue;
+                on[index(line, best)] = 1;
+                kept.push_back(at(line, best));
+            }
+    }
+    return kept;
+}
+
+// The glyphs of one face at one pixel size.
+class ThinStrokeFace {
+public:
+    explicit ThinStrokeFace(const QFont& font) : font_(font), metrics_(font)
+    {
+        font_.setUnderline(false);
+        font_.setStrikeOut(false);
+    }
+
+    struct Glyph {
+        qreal advance = 0;
+        // The kept pixels for each subpixel phase of the pen met (64ths),
+        // from the pen's pixel on the baseline.
+        std::vector<std::pair<int, std::vector<QPoint>>> phases;
+    };
+
+    Glyph& glyph(char32_t c)
+    {
+        auto [it, added] = glyphs_.try_emplace(c);
+        if (added)
+            it->second.advance = metrics_.horizontalAdvance(QString::fromUcs4(&c, 1));
+        return it->second;
+    }
+
+    const std::vector<QPoint>& kept(char32_t c, Glyph& g, int phase)
+    {
+        for (const auto& [p, pixels] : g.phases)
+            if (p == phase)
+                return pixels;
+        // The glyph alone, its pen at the phase, with room for overhangs.
+        const int ascent = metrics_.ascent() > 0 ? int(std::ceil(metrics_.ascent())) : 0;
+        const int descent = metrics_.descent() > 0 ? int(std::ceil(metrics_.descent())) : 0;
+        const int pad = ascent + descent + 1;
+        const QSize size(int(std::ceil(g.advance)) + 2 * pad, ascent + descent + 2 * pad);
+        const QPointF pen(pad + phase / 64.0, pad + ascent);
+        const QString text = QString::fromUcs4(&c, 1);
+        const QImage ink = drawGlyphs(size, font_, false, QTransform(), pen, text);
+        const QImage cover = drawGlyphs(size, font_, true, QTransform(), pen, text);
+        std::vector<QPoint> pixels;
+        if (!ink.isNull() && !cover.isNull())
+            pixels = lostStrokePixels(ink, cover);
+        for (QPoint& p : pixels)
+            p -= QPoint(pad, pad + ascent);
+        g.phases.emplace_back(phase, std::move(pixels));
+        return g.phases.back().second;
+    }
+
+private:
+    QFont font_;
+    QFontMetricsF metrics_;
+    std::unordered_map<char32_t, Glyph> glyphs_;
+};
+
+// A face at a pixel size, as far as the shapes of its glyphs go.
+struct ThinStrokeKey {
+    QString family;
+    int pixelSize = 0, weight = 0, stretch = 0, styleHint = 0;
+    bool italic = false;
+    bool operator==(const ThinStrokeKey&) const = default;
+};
+
+struct ThinStrokeKeyHash {
+    size_t operator()(const ThinStrokeKey& k) const
+    {
+        size_t h = qHash(k.family);
+        for (const int v : {k.pixelSize, k.weight, k.stretch, k.styleHint, int(k.italic)})
+            h = h * 1000003u ^ size_t(v);
+        return h;
+    }
+};
+
+// The faces met, shared by every thread that draws texts. Zooming meets a
+// new pixel size at every step: past kMaxFaces the faces start again. The
+// faces go with the application, whose font database they use.
+class ThinStrokeCache {
+public:
+    template <class F>
+    void withFace(const QFont& font, F&& f)
+    {
+        ThinStrokeKey key{font.family(),  font.pixelSize(),      font.weight(),
+                          font.stretch(), int(font.styleHint()), font.italic()};
+        const std::lock_guard lock(mutex_);
+        auto it = faces_.find(key);
+        if (it == faces_.end()) {
+            if (faces_.size() >= kMaxFaces)
+                faces_.clear();
+            if (!registered_) {
+                qAddPostRoutine(&ThinStrokeCache::forget);
+                registered_ = true;
+            }
+            it = faces_.try_emplace(std::move(key), font).first;
+        }
+        f(it->second);
+    }
+
+    static ThinStrokeCache& instance()
+    {
+        static ThinStrokeCache cache;
+        return cache;
+    }
+
+private:
+    static void forget()
+    {
+        ThinStrokeCache& cache = instance();
+        const std::lock_guard lock(cache.mutex_);
+        cache.faces_.clear();
+        cache.registered_ = false;
+    }
+
+    static constexpr size_t kMaxFaces = 64;
+    std::mutex mutex_;
+    std::unordered_map<ThinStrokeKey, ThinStrokeFace, ThinStrokeKeyHash> faces_;
+    bool registered_ = false; // forget() is to run when the application goes
+};
+
+// The code points of a text.
+template <class F>
+void forEachCodePoint(const QString& text, F&& f)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char32_t c = text[i].unicode();
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(text[i], text[i + 1]);
+            ++i;
+        }
+        f(c);
+    }
+}
+
+void setInk(QImage& mask, int x, int y)
+{
+    if (x >= 0 && y >= 0 && x < mask.width() && y < mask.height())
+        reinterpret_cast<uint32_t*>(mask.scanLine(y))[x] = 0xFFFFFFFFu;
+}
+
+} // namespace
+
 void QtTextPlacement::forEachPixel(const DcRect& clip,
-                                   const std::function<void(int32_t, int32_t)>& pixel) const
+                                   const std::function<void(int32_t, int32_t)>& pixel,
+                                   ThinStrokes thin) const
 {
     // A mask covering the cell with room for overhangs.
     const double pad = ascent + descent;
@@ -193,19 +443,25 @@ void QtTextPlacement::forEachPixel(const DcRect& clip,
                            .intersected(QRect(clip.left, clip.top, clip.width(), clip.height()));
     if (area.isEmpty())
         return;
-    QImage mask(area.size(), QImage::Format_ARGB32_Premultiplied);
+    const QTransform toMask = transform * QTransform::fromTranslate(-area.x(), -area.y());
+    QImage mask = drawGlyphs(area.size(), font, false, toMask, origin, text);
     if (mask.isNull())
         return;
-    mask.fill(0);
-    {
-        QPainter p(&mask);
-        p.setRenderHint(QPainter::Antialiasing, false);
-        p.setRenderHint(QPainter::TextAntialiasing, false);
-        p.setFont(font);
-        p.setPen(Qt::white);
-        p.setTransform(transform * QTransform::fromTranslate(-area.x(), -area.y()));
-        p.drawText(origin, text);
-    }
+    if (thin == ThinStrokes::Keep && font.pixelSize() <= kMaxThinEm &&
+        toMask.type() <= QTransform::TxTranslate)
+        ThinStrokeCache::instance().withFace(font, [&](ThinStrokeFace& face) {
+            // Each glyph's kept pixels at its pen.
+            const int baseline = int(std::lround(toMask.dy() + origin.y()));
+            qreal pen = toMask.dx() + origin.x();
+            forEachCodePoint(text, [&](char32_t c) {
+                ThinStrokeFace::Glyph& g = face.glyph(c);
+                const auto pen64 = static_cast<int64_t>(std::llround(pen * 64));
+                const int x = static_cast<int>(pen64 >> 6);
+                for (const QPoint& p : face.kept(c, g, static_cast<int>(pen64 & 63)))
+                    setInk(mask, x + p.x(), baseline + p.y());
+                pen += g.advance;
+            });
+        });
     for (int y = 0; y < mask.height(); ++y) {
         const auto* row = reinterpret_cast<const uint32_t*>(mask.constScanLine(y));
         for (int x = 0; x < mask.width(); ++x)

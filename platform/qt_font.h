@@ -51,9 +51,15 @@ public:
 struct QtTextPlacement {
     QtTextPlacement(const LogFont& font, uint32_t align, DcPoint reference,
                     std::u16string_view text);
+    // What becomes of a stroke thinner than a pixel that covers no pixel's
+    // centre: dropped, as the rasters that text recognition reads and
+    // trains on have always been drawn, or kept as a row or column of
+    // pixels for the eye, as a glyph rasterizer's dropout control keeps it.
+    enum class ThinStrokes { Drop, Keep };
     // Every device pixel inside `clip` the glyphs cover (two-coloured:
-    // coverage of a half or more).
-    void forEachPixel(const DcRect& clip, const std::function<void(int32_t, int32_t)>& pixel) const;
+    // coverage of a half or more, with thin strokes as `thin` says).
+    void forEachPixel(const DcRect& clip, const std::function<void(int32_t, int32_t)>& pixel,
+                      ThinStrokes thin = ThinStrokes::Drop) const;
 
     QFont font;
     QString text;

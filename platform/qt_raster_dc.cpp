@@ -87,6 +87,7 @@ std::unique_ptr<DeviceContext> QtRasterDC::createCompatible(int32_t width, int32
                                            caps().technology);
     if (dc->image().isNull())
         return nullptr;
+    dc->setKeepThinStrokes(keepThinStrokes_);
     return dc;
 }
 
@@ -453,7 +454,9 @@ void QtRasterDC::deviceTextOut(DcPoint ref, std::u16string_view text)
         paintPen(fill_, bkColor(), Rop2::CopyPen);
     }
     fill_.clear();
-    place.forEachPixel(clipBounds_, [&](int32_t x, int32_t y) { addPixel(fill_, x, y); });
+    place.forEachPixel(
+        clipBounds_, [&](int32_t x, int32_t y) { addPixel(fill_, x, y); },
+        keepThinStrokes_ ? QtTextPlacement::ThinStrokes::Keep : QtTextPlacement::ThinStrokes::Drop);
     const uint32_t colour = toPixel(textColor());
     forEachPixel(fill_, [&](uint32_t& px, int32_t, int32_t) { px = 0xFF000000u | colour; });
 }

@@ -39,6 +39,10 @@ public:
         bits_ = nullptr;
         return image_;
     }
+    // Whether texts keep their strokes thinner than a pixel (off: they are
+    // dropped, as in the rasters recognition reads). A screen turns it on;
+    // compatible surfaces inherit it.
+    void setKeepThinStrokes(bool keep) { keepThinStrokes_ = keep; }
     // The colour of a device pixel; 0 outside the surface.
     Color pixel(int32_t x, int32_t y) const;
     bool readPixels(const DcRect& rect, std::span<Color> out) const override;
@@ -93,4 +97,5 @@ private:
     std::vector<uint8_t> clipMask_; // one byte per pixel of clipBounds_ while a region clips
     DcRect clipBounds_;             // surface, clip rectangle and region bounds
     Spans on_, off_, fill_;         // reused buffers
+    bool keepThinStrokes_ = false;
 };

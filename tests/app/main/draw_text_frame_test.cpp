@@ -3,23 +3,31 @@
 // clicks give the baseline and a third the height, and the text typed in
 // the dialog's face is previewed by the operation and goes in with "入力(&I)".
 #include <QAction>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainterPath>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
 
 #include "app/fs_view_widget.h"
 #include "app/main_menu.h"
 #include "dialogs/model/text_settings.h"
 #include "dialogs/qt_dialog_host.h"
 #include "document/doc_operations.h"
+#include "entities/draw/font_table.h"
 #include "entities/text.h"
 #include "environment/option_values.h"
 #include "operations/draw/op_text.h"
 #include "operations/op_cmd_manager.h"
 #include "operations/program/program_factory.h"
+#include "platform/qt_font.h"
 #include "platform/qt_ui.h"
 #include "resources/command_ids.h"
 #include "tests/app/main_frame_fixture.h"
@@ -121,6 +129,92 @@ TEST_F(DrawTextFrameTest, ThreeClicksAndTheDialogPlaceAText)
     EXPECT_GT(text->height, 0);
     EXPECT_EQ(document.IsModified(), 1);
     EXPECT_EQ(document.Operations().CurrentOperationStep(), 0);
+}
+
+// Small texts on the screen keep their underscore. Texts "MIDDLE_CENTER"
+// of the fixed-pitch face a DXF file's texts get, from a few pixels high
+// to some tens, at two zooms: under the "_" every column that its outline
+// spans whole has ink in the rows its outline touches (capitals put no ink
+// below their baseline). Aliased, the underscores of the smaller ones were
+// thinner than half a pixel and fell between the pixels' centres.
+TEST_F(DrawTextFrameTest, SmallTextsShowTheirUnderscore)
+{
+    const FontTable savedFonts = GlobalFontTable;
+    FontTableEntry face;
+    face.weight = 400;
+    face.charSet = 1;
+    face.quality = 1;
+    face.pitchAndFamily = 1; // fixed pitch
+    const std::u16string_view name = u"ＭＳ ゴシック";
+    std::copy(name.begin(), name.end(), face.faceName);
+    GlobalFontTable.entries = {face};
+    struct Restore {
+        const FontTable& fonts;
+        ~Restore() { GlobalFontTable = fonts; }
+    } restore{savedFonts};
+    auto doc = std::make_unique<CFsDoc>();
+    build(*doc, 787, 394); // 100 × 50 mm
+    // Heights in tenths of a millimetre, in two columns of texts.
+    const int heights[] = {10, 12, 13, 14, 15, 16, 17, 18, 19, 20, 22, 24, 27, 30, 34, 40};
+    std::vector<tagDVT2D> places;
+    for (size_t i = 0; i < std::size(heights); ++i) {
+        auto text = std::make_unique<CKRVText>();
+        text->text = u"MIDDLE_CENTER";
+        text->height = heights[i] / 10.0;
+        text->insert = {6 + 48.0 * double(i / 8), 45 - 5.5 * double(i % 8)};
+        places.push_back(text->insert);
+        ASSERT_GT(doc->RootGroup()->AppendEntity(std::move(text), 1), 0);
+    }
+    doc->Operations().StartOperation(CMD_SELECT);
+    DocumentWindow* window = mainFrame->AddDocumentWindow(std::move(doc));
+    ASSERT_NE(window, nullptr);
+    QTest::qWait(20);
+    CFsView& view = window->ViewWidget().View();
+    std::vector<int> sizes; // the pixel sizes checked
+    for (int zoom = 0; zoom < 2; ++zoom) {
+        if (zoom > 0) {
+            ASSERT_TRUE(mainFrame->OnCommand(ID_ZOOM_OUT));
+            QTest::qWait(20);
+        }
+        const QImage shown = window->ViewWidget().viewport()->grab().toImage();
+        const QColor paper = shown.pixelColor(shown.width() - 1, shown.height() - 1);
+        for (size_t i = 0; i < places.size(); ++i) {
+            // The face as the text is drawn: its em the text's height in pixels.
+            const int px = static_cast<int>(view.Context().scaleX * heights[i] / 10.0 + 0.5);
+            LogFont font;
+            ASSERT_EQ(MakeLogFont(0, px, 1, 0, font), 1);
+            const QFont q = qtFont(font);
+            QPainterPath outline;
+            outline.addText(0, 0, q, QStringLiteral("_"));
+            const QRectF bar = outline.boundingRect();
+            // Left-aligned on its insertion point, the cell's bottom there.
+            DcPoint at{};
+            view.DrawingToDevice(places[i], at);
+            const int baseline = at.y - QFontMetrics(q).descent();
+            const double pen = at.x + QFontMetricsF(q).horizontalAdvance(QStringLiteral("MIDDLE"));
+            const int top = baseline + static_cast<int>(std::floor(bar.top()));
+            const int bottom = baseline + static_cast<int>(std::ceil(bar.bottom())) - 1;
+            const int left = static_cast<int>(std::ceil(pen + bar.left()));
+            const int right = static_cast<int>(std::floor(pen + bar.right())) - 1;
+            if (px < 4 || left > right || !shown.rect().contains(left, top) ||
+                !shown.rect().contains(right, bottom))
+                continue;
+            sizes.push_back(px);
+            int bare = 0;
+            for (int x = left; x <= right; ++x) {
+                bool inked = false;
+                for (int y = top; y <= bottom && !inked; ++y)
+                    inked = shown.pixelColor(x, y) != paper;
+                bare += inked ? 0 : 1;
+            }
+            EXPECT_EQ(bare, 0) << "text " << px << " px high: of columns " << left << ".." << right
+                               << ", rows " << top << ".." << bottom;
+        }
+    }
+    // Both zooms met texts, small ones among them.
+    ASSERT_GE(sizes.size(), std::size(heights));
+    EXPECT_LE(*std::min_element(sizes.begin(), sizes.end()), 6);
+    EXPECT_GE(*std::max_element(sizes.begin(), sizes.end()), 20);
 }
 
 } // namespace
