@@ -390,6 +390,32 @@ void agreeWithNeighbours(const TextComponentList& components, std::vector<TextRe
     }
 }
 
+// The classifier's search passes over a pattern whose 25 coarse cells
+// correlate worse than the best full score so far, and a glyph a cell
+// narrower than its pattern, or shifted by one, loses much of its coarse
+// overlap while its full correlation stays the best: DejaVu Sans Mono's D
+// a pixel narrower than learned read as B, IPA Gothic's M as N, IPA
+// Mincho's zero as G. A character read as a digit, Latin letter or symbol
+// is read again in its orientation among the patterns of those, every one
+// scored in full, and takes the best of them when it is more confident
+// than the first reading (O and 0 alike in a face score alike, and the
+// line settles them).
+void readLatinInFull(std::vector<TextResult>& results, const std::vector<size_t>& unconfirmed,
+                     const std::vector<std::unique_ptr<IcrPattern>>& glyphs)
+{
+    for (const size_t k : unconfirmed) {
+        TextResult& r = results[k];
+        if (!glyphs[k] || !r.label[0] || !TextLatinLabel(r.label))
+            continue;
+        const IcrMatch m = IcrMatchGlyphInFull(*glyphs[k], r.orientation, TextLatinLabel);
+        if (m.confidence <= r.confidence)
+            continue;
+        std::memcpy(r.label, m.label, ICR_LABEL_BYTES);
+        r.confidence = m.confidence;
+        r.size = m.size;
+    }
+}
+
 // The letters O and l (I) and the digits 0 and 1 are one shape in many
 // faces. The nearest digit or letter read on each side along its line
 // (within twice its height, the undecided ones and the symbols aside)
@@ -824,13 +850,16 @@ TextClassifyStatus TextClassify(const TextComponentList& components, const TextC
         }
     }
 
-    // Characters read turned among a line read upright, and the like; then
+    // Characters read turned among a line read upright, and the like, read
+    // again in full; the case of letters drawn alike in both cases before
+    // the line settles I and l, which counts the capitals beside them; then
     // the small ones the classifier read by shape alone, placed by the
     // characters read.
     try {
         agreeWithNeighbours(components, results, read, f);
-        settleDigitsAndLetters(components, results, read);
+        readLatinInFull(results, read, glyphs);
         settleLetterCase(components, results, read);
+        settleDigitsAndLetters(components, results, read);
         TextPlaceMarks(components, results, read);
     } catch (const std::bad_alloc&) {
         rastReportError(19, kNoMemory);

@@ -432,3 +432,41 @@ TEST_F(DefaultTraining, ReadsAPageOfDrawingTextInEveryInstalledFace)
         EXPECT_LE(1 - tally.accuracy(), floor.mostErrors) << toUtf8(floor.face);
     }
 }
+
+// Characters read with the user's defaults as drawn where the classifier's
+// search, which scores a pattern in full only when its coarse cells beat
+// the best so far, passes over their own patterns: a character a pixel
+// narrower than learned loses most of its coarse overlap. DejaVu Sans
+// Mono's D read as B or O, IPA Gothic's M as N, IPA Mincho's zero as G,
+// Liberation Serif's H as n.
+TEST_F(DefaultTraining, ReadsCharactersTheCoarseSearchPassesOver)
+{
+    struct Case {
+        const char16_t* face;
+        double mm, dpi;
+        const char16_t* text;
+    };
+    const Case cases[] = {
+        {u"DejaVu Sans Mono", 3, 400, u"WELD ALL AROUND 6"},
+        {u"DejaVu Sans Mono", 3, 400, u"BREAK EDGES"},
+        {u"DejaVu Sans Mono", 3.5, 400, u"BOTH SIDES"},
+        {u"DejaVu Sans Mono", 3.5, 400, u"DATE DRAWN"},
+        {u"DejaVu Sans Mono", 5, 300, u"DRILL CBORE"},
+        {u"DejaVu Sans Mono", 5, 400, u"ANODIZE"},
+        {kGothic, 3, 400, u"M10x1.5 6-M8"},
+        {kGothic, 5, 300, u"M6x1.0 DEPTH"},
+        {kMincho, 3, 300, u"2025.05.08"},
+        {kMincho, 2.5, 400, u"REV. 2025.01.09"},
+        {u"Liberation Serif", 3, 300, u"HEAT THREAD"},
+        {u"Liberation Serif", 3, 300, u"SHAFT"},
+        // Its S read in full as s: the I beside it stays a capital.
+        {u"DejaVu Sans", 2.5, 400, u"FINISH ANODIZE"},
+        {u"DejaVu Sans", 2.5, 400, u"DIMENSIONS IN mm"},
+    };
+    for (const Case& c : cases) {
+        const std::u16string got =
+            readText(drawText(c.text, c.face, emOf(c.mm, c.dpi), 0), 0, userDefaults(c.dpi));
+        EXPECT_EQ(toUtf8(got), toUtf8(withoutSpaces(c.text)))
+            << toUtf8(c.face) << " " << c.mm << " mm " << c.dpi << " dpi";
+    }
+}
