@@ -167,6 +167,51 @@ double accuracyOf(const std::u16string& read, const std::u16string& drawn)
     return 1.0 - double(row[b.size()]) / double(std::max<size_t>(1, b.size()));
 }
 
+// The edits that turn the drawn text into the read one (white space aside,
+// full-width forms folded), by a backtrace of the edit distance: a
+// substitution as its drawn and read character, a deletion with an empty
+// read side, an insertion with an empty drawn side; the context is the
+// drawn text around the edit, the drawn part in brackets.
+struct Edit {
+    std::u16string drawn, read, context;
+};
+std::vector<Edit> editsOf(const std::u16string& read, const std::u16string& drawn)
+{
+    const std::u16string a = folded(read), b = folded(drawn);
+    const size_t n = a.size(), m = b.size();
+    std::vector<std::vector<uint32_t>> d(n + 1, std::vector<uint32_t>(m + 1));
+    for (size_t i = 0; i <= n; ++i)
+        d[i][0] = uint32_t(i);
+    for (size_t j = 0; j <= m; ++j)
+        d[0][j] = uint32_t(j);
+    for (size_t i = 1; i <= n; ++i)
+        for (size_t j = 1; j <= m; ++j)
+            d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1,
+                                d[i - 1][j - 1] + uint32_t(a[i - 1] != b[j - 1])});
+    auto context = [&](size_t from, size_t to) {
+        const size_t before = from >= 3 ? from - 3 : 0;
+        return b.substr(before, from - before) + u"[" + b.substr(from, to - from) + u"]" +
+               b.substr(to, 3);
+    };
+    std::vector<Edit> edits;
+    for (size_t i = n, j = m; i > 0 || j > 0;) {
+        if (i > 0 && j > 0 && d[i][j] == d[i - 1][j - 1] + uint32_t(a[i - 1] != b[j - 1])) {
+            if (a[i - 1] != b[j - 1])
+                edits.push_back({b.substr(j - 1, 1), a.substr(i - 1, 1), context(j - 1, j)});
+            --i;
+            --j;
+        } else if (j > 0 && d[i][j] == d[i][j - 1] + 1) {
+            edits.push_back({b.substr(j - 1, 1), u"", context(j - 1, j)});
+            --j;
+        } else {
+            edits.push_back({u"", a.substr(i - 1, 1), context(j, j)});
+            --i;
+        }
+    }
+    std::reverse(edits.begin(), edits.end());
+    return edits;
+}
+
 // The upright pass's strings (code page 932), in row order.
 std::string gRead;
 int32_t collect(int32_t count, char** strings, double*, double*, int32_t orientation, int32_t)
@@ -375,7 +420,8 @@ void registerPages(const char* group, std::span<const PageFace> faces)
 // TM_BENCH_GAPS set every gap is written to the error stream (face, size,
 // resolution, line; word or letter gap, the pair, narrow, gap over the
 // size, the widths over the size, the size, the two heights), and with
-// TM_BENCH_READINGS set what was read.
+// TM_BENCH_READINGS set what was read, and with TM_BENCH_EDITS set the
+// edits from the drawn text to ours, each with the drawn text around it.
 const std::vector<std::u16string> kTuneLines = {
     u"M10x1.5 DEPTH 20 R12.5",
     u"φ25 ±0.05 45°",
@@ -685,6 +731,16 @@ void BM_DrawingText(benchmark::State& state, const std::vector<std::u16string>* 
     state.counters["word_gaps"] = double(word.size() + narrowWord.size());
     if (std::getenv("TM_BENCH_READINGS"))
         std::fprintf(stderr, "%s\n", gRead.c_str());
+    if (std::getenv("TM_BENCH_EDITS"))
+        for (const Edit& e : editsOf(ourText, d.page.text)) {
+            std::string drawn, read, context;
+            (void)utf16ToUtf8(e.drawn, drawn);
+            (void)utf16ToUtf8(e.read, read);
+            (void)utf16ToUtf8(e.context, context);
+            std::fprintf(stderr, "edit %s/%g/%g %s -> %s in %s\n", toUtf8(face).c_str(), capitalMm,
+                         dpi, drawn.empty() ? "_" : drawn.c_str(),
+                         read.empty() ? "_" : read.c_str(), context.c_str());
+        }
     fs::remove_all(folder);
 }
 

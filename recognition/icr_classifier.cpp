@@ -236,11 +236,13 @@ void viewQuery(const IcrPattern& glyph, const IcrOrientation* o, IcrQueryView& v
     }
 }
 
+// At most 400 products of 255² stay below 2^25, so the sum is taken in 32
+// bits, which the compiler takes several cells at a time.
 int64_t productSum(const uint8_t* a, const uint8_t* b, int n)
 {
-    int64_t sum = 0;
+    uint32_t sum = 0;
     for (int i = 0; i < n; ++i)
-        sum += int32_t{a[i]} * b[i];
+        sum += uint32_t{a[i]} * b[i];
     return sum;
 }
 
@@ -267,10 +269,14 @@ bool clearlyNotAbove(int64_t s, int64_t u, int64_t q, int32_t best)
 }
 
 // IcrScoreGlyph on packed patterns and prepared views: the same sums,
-// taken over contiguous bytes.
+// taken over contiguous bytes; `inFull` scores every pattern in full.
 int32_t packedScore(const IcrPattern& glyph, const IcrQueryView& v, const IcrPackedPattern& pp,
-                    bool allPresent, int32_t best)
+                    bool allPresent, int32_t best, bool inFull)
 {
+    if (inFull)
+        return IcrFullScore(
+            productSum(&v.cells[0][0], &pp.pattern->cells[0][0], ICR_CELLS * ICR_CELLS),
+            glyph.energy, pp.pattern->energy);
     const int64_t s = productSum(v.coarse, pp.coarse, kCoarseCount);
     int64_t q = pp.coarseSquares;
     if (!allPresent) {
@@ -297,9 +303,10 @@ int32_t packedScore(const IcrPattern& glyph, const IcrQueryView& v, const IcrPac
 // cannot beat it), and the search stops once a candidate scores 255, which
 // nothing can beat.
 // `only`: the one angle (0..359) searched, or -1 for every search
-// orientation; `accept`: the labels searched (null: all).
+// orientation; `accept`: the labels searched (null: all); `inFull`: every
+// candidate scored in full, none passed over for its coarse score.
 void matchPacked(const IcrPattern& glyph, IcrMatch& m, int32_t only,
-                 bool (*accept)(const char* label))
+                 bool (*accept)(const char* label), bool inFull = false)
 {
     int32_t best = -32000;
     if (gIcr.views.size() != gIcr.orientations.size() + 1) {
@@ -331,7 +338,7 @@ void matchPacked(const IcrPattern& glyph, IcrMatch& m, int32_t only,
                 const int32_t first = firstOfAngle[pp->angle];
                 if (first < 0)
                     continue;
-                const int32_t score = packedScore(glyph, direct, *pp, true, best);
+                const int32_t score = packedScore(glyph, direct, *pp, true, best, inFull);
                 // A pattern passed over for want of a size stays above the
                 // best in each further orientation of its angle.
                 for (auto i = static_cast<size_t>(first);
@@ -344,7 +351,7 @@ void matchPacked(const IcrPattern& glyph, IcrMatch& m, int32_t only,
             for (size_t i = 0; i < gIcr.orientations.size(); ++i) {
                 if (!searched(i))
                     continue;
-                const int32_t score = packedScore(glyph, gIcr.views[i], *pp, false, best);
+                const int32_t score = packedScore(glyph, gIcr.views[i], *pp, false, best, inFull);
                 if (score > best)
                     takeCandidate(*pp->pattern, glyph, gIcr.orientations[i].angle, score, best, m);
             }
@@ -492,6 +499,17 @@ IcrMatch IcrMatchGlyphAt(const IcrPattern& glyph, int32_t angle, bool (*accept)(
     if (!IcrProductTable())
         return m;
     matchPacked(glyph, m, modulo360(angle), accept);
+    return m;
+}
+
+IcrMatch IcrMatchGlyphInFull(const IcrPattern& glyph, int32_t angle,
+                             bool (*accept)(const char* label))
+{
+    IcrMatch m{};
+    m.size = glyph.gsize;
+    if (!IcrProductTable())
+        return m;
+    matchPacked(glyph, m, modulo360(angle), accept, true);
     return m;
 }
 

@@ -11,6 +11,7 @@
 //   IcrMatchGlyph    best label of a query glyph over every file,
 //                    pattern and orientation
 //   IcrMatchGlyphAt  the same in the orientations of one angle
+//   IcrMatchGlyphInFull  the same, every candidate scored in full
 //   IcrAddPattern    stores a confirmed glyph in the training file
 //   IcrTrainingOn    whether an open file trains
 //   IcrReleaseAll    closes everything and frees the tables
@@ -75,6 +76,12 @@ IcrMatch IcrMatchGlyph(const IcrPattern& glyph);
 // and, with `accept`, only the patterns whose label it accepts.
 IcrMatch IcrMatchGlyphAt(const IcrPattern& glyph, int32_t angle,
                          bool (*accept)(const char* label) = nullptr);
+
+// As IcrMatchGlyphAt, every candidate scored in full: a pattern whose
+// coarse cells correlate worse than the best so far is not passed over.
+// Slower: for a second look at a character.
+IcrMatch IcrMatchGlyphInFull(const IcrPattern& glyph, int32_t angle,
+                             bool (*accept)(const char* label) = nullptr);
 
 // Stores the glyph with the confirmed label (one byte per slot), size and
 // orientation in the file that trains; without one it is dropped.

@@ -390,6 +390,105 @@ void agreeWithNeighbours(const TextComponentList& components, std::vector<TextRe
     }
 }
 
+// The classifier's search passes over a pattern whose 25 coarse cells
+// correlate worse than the best full score so far, and a glyph a cell
+// narrower than its pattern, or shifted by one, loses much of its coarse
+// overlap while its full correlation stays the best: DejaVu Sans Mono's D
+// a pixel narrower than learned read as B, IPA Gothic's M as N, IPA
+// Mincho's zero as G. A character read as a digit, Latin letter or symbol
+// is read again in its orientation among the patterns of those, every one
+// scored in full, and takes the best of them when it is more confident
+// than the first reading (O and 0 alike in a face score alike, and the
+// line settles them).
+void readLatinInFull(std::vector<TextResult>& results, const std::vector<size_t>& unconfirmed,
+                     const std::vector<std::unique_ptr<IcrPattern>>& glyphs)
+{
+    for (const size_t k : unconfirmed) {
+        TextResult& r = results[k];
+        if (!glyphs[k] || !r.label[0] || !TextLatinLabel(r.label))
+            continue;
+        const IcrMatch m = IcrMatchGlyphInFull(*glyphs[k], r.orientation, TextLatinLabel);
+        if (m.confidence <= r.confidence)
+            continue;
+        std::memcpy(r.label, m.label, ICR_LABEL_BYTES);
+        r.confidence = m.confidence;
+        r.size = m.size;
+    }
+}
+
+// Faces that tell the zero from the letter O by a mark inside it (the dot
+// of DejaVu Sans Mono's zero, a component of its own) draw the two rings
+// alike otherwise, so that only the mark tells them apart. A ring read as
+// O, o or 0 holding a component about its middle, at most half its width
+// and height, is a zero, and the mark no character of its own; where the
+// selection holds such zeros, a ring read so without a mark, as high and
+// as wide as one of them within kRingMatch and in its orientation, is the
+// letter O. Faces of plain zeros have no marked ring and are left to their
+// line; a selection mixing a marked face with a plain one at one size
+// would have its plain zeros read as O.
+constexpr double kRingMatch = 0.15;
+
+std::vector<char> settleMarkedZeros(const TextComponentList& components,
+                                    std::vector<TextResult>& results,
+                                    const std::vector<size_t>& unconfirmed)
+{
+    std::vector<char> decided(results.size(), 0);
+    std::vector<size_t> rings;
+    for (const size_t k : unconfirmed)
+        if (results[k].label[0] && !results[k].label[1] &&
+            std::strchr("Oo0", results[k].label[0]) && !components[k].points.empty())
+            rings.push_back(k);
+    if (rings.empty())
+        return decided;
+    std::vector<Box> boxes(components.size(), Box{0, -1, 0, -1});
+    for (size_t i = 0; i < components.size(); ++i)
+        if (!components[i].points.empty())
+            boxes[i] = boxOf(components[i].points);
+    struct Marked {
+        double width, height;
+        int32_t orientation;
+    };
+    std::vector<Marked> marked;
+    std::vector<size_t> plain;
+    for (const size_t k : rings) {
+        const Box& o = boxes[k];
+        const double w = o.maxX - o.minX, h = o.maxY - o.minY;
+        const double cx = (o.minX + o.maxX) / 2, cy = (o.minY + o.maxY) / 2;
+        size_t mark = components.size();
+        for (size_t i = 0; i < components.size() && mark == components.size(); ++i) {
+            const Box& b = boxes[i];
+            if (i == k || b.maxX < b.minX || b.minX <= o.minX || b.maxX >= o.maxX ||
+                b.minY <= o.minY || b.maxY >= o.maxY || b.maxX - b.minX > w / 2 ||
+                b.maxY - b.minY > h / 2 || std::fabs((b.minX + b.maxX) / 2 - cx) > w / 4 ||
+                std::fabs((b.minY + b.maxY) / 2 - cy) > h / 4)
+                continue;
+            mark = i;
+        }
+        if (mark == components.size()) {
+            plain.push_back(k);
+            continue;
+        }
+        results[k].label[0] = '0';
+        decided[k] = 1;
+        std::memset(results[mark].label, 0, ICR_LABEL_BYTES);
+        marked.push_back({w, h, results[k].orientation});
+    }
+    for (const size_t k : plain) {
+        const Box& o = boxes[k];
+        const double w = o.maxX - o.minX, h = o.maxY - o.minY;
+        const bool like = std::any_of(marked.begin(), marked.end(), [&](const Marked& z) {
+            return z.orientation == results[k].orientation &&
+                   std::fabs(w - z.width) <= kRingMatch * z.width &&
+                   std::fabs(h - z.height) <= kRingMatch * z.height;
+        });
+        if (like) {
+            results[k].label[0] = 'O';
+            decided[k] = 1;
+        }
+    }
+    return decided;
+}
+
 // The letters O and l (I) and the digits 0 and 1 are one shape in many
 // faces. The nearest digit or letter read on each side along its line
 // (within twice its height, the undecided ones and the symbols aside)
@@ -409,7 +508,8 @@ bool undecided(char c)
 }
 
 void settleDigitsAndLetters(const TextComponentList& components, std::vector<TextResult>& results,
-                            const std::vector<size_t>& unconfirmed)
+                            const std::vector<size_t>& unconfirmed,
+                            const std::vector<char>& decided)
 {
     struct Near {
         double along;
@@ -418,7 +518,7 @@ void settleDigitsAndLetters(const TextComponentList& components, std::vector<Tex
     std::vector<Near> left, right;
     for (const size_t k : unconfirmed) {
         TextResult& r = results[k];
-        if (r.label[1] || !undecided(r.label[0]) || components[k].points.empty())
+        if (r.label[1] || !undecided(r.label[0]) || decided[k] || components[k].points.empty())
             continue;
         const float a = radiansOf(-r.orientation);
         const float cs = std::cos(a), sn = std::sin(a);
@@ -824,13 +924,17 @@ TextClassifyStatus TextClassify(const TextComponentList& components, const TextC
         }
     }
 
-    // Characters read turned among a line read upright, and the like; then
+    // Characters read turned among a line read upright, and the like, read
+    // again in full; the case of letters drawn alike in both cases before
+    // the line settles I and l, which counts the capitals beside them; then
     // the small ones the classifier read by shape alone, placed by the
     // characters read.
     try {
         agreeWithNeighbours(components, results, read, f);
-        settleDigitsAndLetters(components, results, read);
+        readLatinInFull(results, read, glyphs);
         settleLetterCase(components, results, read);
+        const std::vector<char> zerosAndOs = settleMarkedZeros(components, results, read);
+        settleDigitsAndLetters(components, results, read, zerosAndOs);
         TextPlaceMarks(components, results, read);
     } catch (const std::bad_alloc&) {
         rastReportError(19, kNoMemory);

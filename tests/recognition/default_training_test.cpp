@@ -400,7 +400,7 @@ TEST_F(DefaultTraining, OffersPlusMinusAndDegreeSignsAsTheLineReadsThem)
 }
 
 // A small page of drawing text at 3 mm and 400 dpi in each installed face:
-// the character error rate (spaces aside) stays under a floor per face.
+// the character error rate (spaces aside) stays under 3 percent in each.
 // Tesseract reads such a page at 1 to 4 percent (bench_recognition,
 // BM_DrawingText).
 TEST_F(DefaultTraining, ReadsAPageOfDrawingTextInEveryInstalledFace)
@@ -413,11 +413,11 @@ TEST_F(DefaultTraining, ReadsAPageOfDrawingTextInEveryInstalledFace)
         double mostErrors; // share of the drawn characters
     };
     const Floor floors[] = {{u"DejaVu Sans", 0.03},
-                            {u"DejaVu Sans Mono", 0.05},
+                            {u"DejaVu Sans Mono", 0.03},
                             {u"Liberation Sans", 0.03},
-                            {u"Liberation Serif", 0.05},
+                            {u"Liberation Serif", 0.03},
                             {kGothic, 0.03},
-                            {kMincho, 0.05}};
+                            {kMincho, 0.03}};
     for (const Floor& floor : floors) {
         Tally tally;
         for (const std::u16string& line : page) {
@@ -430,5 +430,70 @@ TEST_F(DefaultTraining, ReadsAPageOfDrawingTextInEveryInstalledFace)
         }
         std::cout << toUtf8(floor.face) << ": error rate " << 1 - tally.accuracy() << "\n";
         EXPECT_LE(1 - tally.accuracy(), floor.mostErrors) << toUtf8(floor.face);
+    }
+}
+
+// Characters read with the user's defaults as drawn where the classifier's
+// search, which scores a pattern in full only when its coarse cells beat
+// the best so far, passes over their own patterns: a character a pixel
+// narrower than learned loses most of its coarse overlap. DejaVu Sans
+// Mono's D read as B or O, IPA Gothic's M as N, IPA Mincho's zero as G,
+// Liberation Serif's H as n.
+TEST_F(DefaultTraining, ReadsCharactersTheCoarseSearchPassesOver)
+{
+    struct Case {
+        const char16_t* face;
+        double mm, dpi;
+        const char16_t* text;
+    };
+    const Case cases[] = {
+        {u"DejaVu Sans Mono", 3, 400, u"WELD ALL AROUND 6"},
+        {u"DejaVu Sans Mono", 3, 400, u"BREAK EDGES"},
+        {u"DejaVu Sans Mono", 3.5, 400, u"BOTH SIDES"},
+        {u"DejaVu Sans Mono", 3.5, 400, u"DATE DRAWN"},
+        {u"DejaVu Sans Mono", 5, 300, u"DRILL CBORE"},
+        {u"DejaVu Sans Mono", 5, 400, u"ANODIZE"},
+        {kGothic, 3, 400, u"M10x1.5 6-M8"},
+        {kGothic, 5, 300, u"M6x1.0 DEPTH"},
+        {kMincho, 3, 300, u"2025.05.08"},
+        {kMincho, 2.5, 400, u"REV. 2025.01.09"},
+        {u"Liberation Serif", 3, 300, u"HEAT THREAD"},
+        {u"Liberation Serif", 3, 300, u"SHAFT"},
+        // Its S read in full as s: the I beside it stays a capital.
+        {u"DejaVu Sans", 2.5, 400, u"FINISH ANODIZE"},
+        {u"DejaVu Sans", 2.5, 400, u"DIMENSIONS IN mm"},
+    };
+    for (const Case& c : cases) {
+        const std::u16string got =
+            readText(drawText(c.text, c.face, emOf(c.mm, c.dpi), 0), 0, userDefaults(c.dpi));
+        EXPECT_EQ(toUtf8(got), toUtf8(withoutSpaces(c.text)))
+            << toUtf8(c.face) << " " << c.mm << " mm " << c.dpi << " dpi";
+    }
+}
+
+// DejaVu Sans Mono draws the zero as its O with a dot inside: a ring with
+// the dot is a zero wherever it stands, one without it beside such zeros
+// the letter O, and the dot no character of its own, also at sizes where
+// it is larger than the smallest character. A face of plain zeros is read
+// by the line as before.
+TEST_F(DefaultTraining, ReadsZerosByTheirMark)
+{
+    const std::vector<std::u16string> page = {u"DWG NO. 1024", u"CHECKED T. ITO 2025.01.09",
+                                              u"SHEET 1 OF 30", u"DIMENSIONS 10 OFF"};
+    struct Case {
+        const char16_t* face;
+        double mm, dpi;
+    };
+    const Case cases[] = {{u"DejaVu Sans Mono", 2.5, 300}, {u"DejaVu Sans Mono", 3, 400},
+                          {u"DejaVu Sans Mono", 5, 300},   {u"DejaVu Sans Mono", 7, 400},
+                          {u"DejaVu Sans", 3, 400},        {u"Liberation Sans", 3, 400}};
+    for (const Case& c : cases) {
+        std::u16string drawn;
+        for (const std::u16string& line : page)
+            drawn += withoutSpaces(line);
+        const std::u16string got =
+            readText(drawLines(page, c.face, emOf(c.mm, c.dpi)), 0, userDefaults(c.dpi));
+        EXPECT_EQ(toUtf8(got), toUtf8(drawn))
+            << toUtf8(c.face) << " " << c.mm << " mm " << c.dpi << " dpi";
     }
 }

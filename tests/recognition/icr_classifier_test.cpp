@@ -465,6 +465,8 @@ TEST_F(IcrClassifier, FixedOrientationPatternsMatchOnlyTheirOwnSearch)
     EXPECT_EQ(IcrMatchGlyph(*query).confidence, 100);
 }
 
+namespace {
+
 // Strokes between random points of a 24 by 24 box, as a character's points.
 std::vector<TextPoint> randomStrokes(std::mt19937& random)
 {
@@ -479,87 +481,150 @@ std::vector<TextPoint> randomStrokes(std::mt19937& random)
     return points;
 }
 
-TEST_F(IcrClassifier, MatchingFindsWhatScoringEveryCandidateFinds)
-{
-    // A model of the matcher: every file, pattern and orientation in order,
-    // each scored on its own, the earlier kept on a tie.
-    std::mt19937 random(54321);
-    const std::vector<int16_t> angles = {0, 45, 90, 135, 180, 225, 270, 315, 360};
-    const int16_t orients[] = {0, 0, 0, 90, 360, 45, 180, 0, 270, 200};
-    std::vector<std::vector<RecordBytes>> files(2);
-    for (int n = 0; n < 160; ++n) {
-        IcrPattern g;
-        IcrGlyphBox box;
-        ASSERT_EQ(IcrMakeGlyph(randomStrokes(random), 0, 1000, g, box), IcrGlyphStatus::Made);
-        RecordBytes r{"p" + std::to_string(n), orients[n % 10], int16_t(n % 7 == 0 ? 0 : 20 + n), 0,
-                      int16_t(n % 14 == 0 ? 0 : g.gsize)};
-        for (int x = 0; x < 20; ++x)
-            for (int y = 0; y < 20; ++y)
-                r.cells[size_t(x)][size_t(y)] = g.cells[x][y];
-        files[size_t(n % 2)].push_back(r);
-        if (n % 9 == 0) { // a twin under another label: ties
-            r.label += "'";
-            files[size_t(n % 2)].push_back(r);
-        }
-    }
-    init(angles);
-    for (size_t f = 0; f < files.size(); ++f)
-        open(write("f" + std::to_string(f) + ".icr", trainFileBytes(files[f])));
+// A model of the matcher: every file, pattern and orientation in order,
+// each scored on its own, the earlier kept on a tie. Files of random
+// patterns of every kind of orient and size, a ninth of them with a twin
+// under another label (ties), are opened, and the model holds their
+// patterns in the classifier's order: the file opened last first, each
+// file's last record first.
+class IcrMatchModel : public IcrClassifier {
+protected:
+    static constexpr int16_t kAngles[] = {0, 45, 90, 135, 180, 225, 270, 315, 360};
 
-    // The model's patterns in the classifier's order: the file opened last
-    // first, each file's last record first.
-    std::vector<IcrPattern> model;
-    for (auto file = files.rbegin(); file != files.rend(); ++file)
-        for (auto r = file->rbegin(); r != file->rend(); ++r) {
-            IcrPattern p{};
-            std::memcpy(p.label, r->label.data(), r->label.size());
-            p.orient = r->orient;
-            p.size = r->size;
-            p.gsize = r->gsize;
+    void SetUp() override
+    {
+        IcrClassifier::SetUp();
+        const int16_t orients[] = {0, 0, 0, 90, 360, 45, 180, 0, 270, 200};
+        std::vector<std::vector<RecordBytes>> files(2);
+        for (int n = 0; n < 160; ++n) {
+            IcrPattern g;
+            IcrGlyphBox box;
+            ASSERT_EQ(IcrMakeGlyph(randomStrokes(random_), 0, 1000, g, box), IcrGlyphStatus::Made);
+            RecordBytes r{"p" + std::to_string(n), orients[n % 10],
+                          int16_t(n % 7 == 0 ? 0 : 20 + n), 0, int16_t(n % 14 == 0 ? 0 : g.gsize)};
             for (int x = 0; x < 20; ++x)
                 for (int y = 0; y < 20; ++y)
-                    p.cells[x][y] = r->cells[size_t(x)][size_t(y)];
-            p.energy = IcrPatternEnergy(p);
-            model.push_back(p);
+                    r.cells[size_t(x)][size_t(y)] = g.cells[x][y];
+            files[size_t(n % 2)].push_back(r);
+            if (n % 9 == 0) { // a twin under another label: ties
+                r.label += "'";
+                files[size_t(n % 2)].push_back(r);
+            }
         }
-    std::vector<IcrOrientation> tables(angles.size());
-    for (size_t i = 0; i < angles.size(); ++i)
-        IcrMakeOrientation(angles[i], tables[i]);
+        init({std::begin(kAngles), std::end(kAngles)});
+        for (size_t f = 0; f < files.size(); ++f)
+            open(write("f" + std::to_string(f) + ".icr", trainFileBytes(files[f])));
 
-    std::set<std::string> found;
-    for (int n = 0; n < 120; ++n) {
-        IcrPattern query;
-        IcrGlyphBox box;
-        ASSERT_EQ(IcrMakeGlyph(randomStrokes(random), 0, 1000, query, box), IcrGlyphStatus::Made);
-        int32_t best = -32000, orientation = 0, size = query.gsize;
-        std::string label;
-        for (IcrPattern& p : model)
-            for (const IcrOrientation& o : tables) {
-                if (p.orient != 0 && p.orient % 360 != o.angle % 360)
+        for (auto file = files.rbegin(); file != files.rend(); ++file)
+            for (auto r = file->rbegin(); r != file->rend(); ++r) {
+                IcrPattern p{};
+                std::memcpy(p.label, r->label.data(), r->label.size());
+                p.orient = r->orient;
+                p.size = r->size;
+                p.gsize = r->gsize;
+                for (int x = 0; x < 20; ++x)
+                    for (int y = 0; y < 20; ++y)
+                        p.cells[x][y] = r->cells[size_t(x)][size_t(y)];
+                p.energy = IcrPatternEnergy(p);
+                model_.push_back(p);
+            }
+        tables_.resize(std::size(kAngles));
+        for (size_t i = 0; i < std::size(kAngles); ++i)
+            IcrMakeOrientation(kAngles[i], tables_[i]);
+    }
+
+    // The model's match of `query` in the orientations of `angle` (-1:
+    // all), among the labels `accept` takes (null: all); `inFull` scores
+    // every candidate in full.
+    IcrMatch match(const IcrPattern& query, int32_t angle, bool (*accept)(const char*), bool inFull)
+    {
+        int32_t best = -32000;
+        IcrMatch m{};
+        m.size = query.gsize;
+        for (IcrPattern& p : model_)
+            for (const IcrOrientation& o : tables_) {
+                if ((angle >= 0 && o.angle % 360 != angle) || (accept && !accept(p.label)) ||
+                    (p.orient != 0 && p.orient % 360 != o.angle % 360))
                     continue;
-                const int32_t score = IcrScoreGlyph(query, p, p.orient != 0 ? nullptr : &o, best);
+                // The full score decides where the coarse one beats the
+                // best; a best of -1 lets every coarse score beat it.
+                const int32_t score =
+                    IcrScoreGlyph(query, p, p.orient != 0 ? nullptr : &o, inFull ? -1 : best);
                 if (score <= best)
                     continue;
-                orientation = o.angle;
+                m.orientation = o.angle;
                 if (p.gsize < 1 && p.size < 1)
                     continue;
                 if (p.gsize < 1)
                     p.gsize = p.size;
                 if (p.size < 1)
                     p.size = p.gsize;
-                size = std::max(1, query.gsize * p.size / p.gsize);
-                label = p.label;
+                m.size = std::max(1, query.gsize * p.size / p.gsize);
+                std::memcpy(m.label, p.label, sizeof m.label);
                 best = score;
             }
-        const IcrMatch m = IcrMatchGlyph(query);
-        EXPECT_EQ(m.label, label) << n;
-        EXPECT_EQ(m.confidence, std::max(best, 0) * 100 / 255) << n;
-        EXPECT_EQ(m.orientation, orientation) << n;
-        EXPECT_EQ(m.size, size) << n;
-        found.insert(label);
+        m.confidence = std::max(best, 0) * 100 / 255;
+        return m;
+    }
+
+    // The patterns' stream, which the queries continue.
+    std::mt19937 random_{54321};
+    std::vector<IcrPattern> model_;
+    std::vector<IcrOrientation> tables_;
+};
+
+void expectSameMatch(const IcrMatch& m, const IcrMatch& model, const std::string& what)
+{
+    EXPECT_STREQ(m.label, model.label) << what;
+    EXPECT_EQ(m.confidence, model.confidence) << what;
+    EXPECT_EQ(m.orientation, model.orientation) << what;
+    EXPECT_EQ(m.size, model.size) << what;
+}
+
+} // namespace
+
+TEST_F(IcrMatchModel, MatchingFindsWhatScoringEveryCandidateFinds)
+{
+    std::set<std::string> found;
+    for (int n = 0; n < 120; ++n) {
+        IcrPattern query;
+        IcrGlyphBox box;
+        ASSERT_EQ(IcrMakeGlyph(randomStrokes(random_), 0, 1000, query, box), IcrGlyphStatus::Made);
+        const IcrMatch model = match(query, -1, nullptr, false);
+        expectSameMatch(IcrMatchGlyph(query), model, std::to_string(n));
+        found.insert(model.label);
     }
     // The queries land on many patterns, not on one that fits all.
     EXPECT_GT(found.size(), 20u);
+}
+
+namespace {
+
+bool withoutTwins(const char* label)
+{
+    return !std::strchr(label, '\'');
+}
+
+} // namespace
+
+// Matching in full takes the best full score of an angle's orientations;
+// the search with the coarse filter passes over some of them.
+TEST_F(IcrMatchModel, MatchingInFullFindsTheBestFullScore)
+{
+    int passedOver = 0;
+    for (int n = 0; n < 120; ++n) {
+        IcrPattern query;
+        IcrGlyphBox box;
+        ASSERT_EQ(IcrMakeGlyph(randomStrokes(random_), 0, 1000, query, box), IcrGlyphStatus::Made);
+        for (const int32_t angle : {0, 90, 45, 200}) {
+            bool (*accept)(const char*) = n % 2 ? withoutTwins : nullptr;
+            const IcrMatch model = match(query, angle, accept, true);
+            expectSameMatch(IcrMatchGlyphInFull(query, angle, accept), model,
+                            std::to_string(n) + " at " + std::to_string(angle));
+            passedOver += IcrMatchGlyphAt(query, angle, accept).confidence < model.confidence;
+        }
+    }
+    EXPECT_GT(passedOver, 0);
 }
 
 TEST_F(IcrClassifier, TiesKeepTheNewestPatternOfTheNewestFile)
