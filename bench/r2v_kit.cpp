@@ -57,6 +57,7 @@
 //   --smoothing N             contour mode's smoothing in pixels (1 to 10;
 //                             default the options' 5)
 //   --keep DIR                keep each page's TIFF, PBM and both DXF files
+//                             (the odd pages' too)
 //   --pages DIR               where the truth files are (made when missing)
 //   --speed                   ours beside potrace on a clean and a ragged A3
 //                             page at 400 dpi: whole processes in turn
@@ -69,7 +70,9 @@
 //                             DXF.status; with TM_KIT_TRACE=x,y,r set
 //                             (picture pixels from the upper left) the
 //                             records with an end within r of (x, y) are
-//                             listed after each pass of the conversion
+//                             listed after each pass of the conversion;
+//                             with TM_KIT_PASS_TIMES set, each pass's CPU
+//                             seconds (standard error)
 //
 // The degradations, each with its own seed per page:
 //   clean   the rendering as it is
@@ -941,7 +944,9 @@ int runDeskew(const Args& args)
 // None may give an arc or circle of radius 0. Each row says what came.
 int runOdd(const Args& args, const char* self)
 {
-    const fs::path tmp = fs::temp_directory_path() / ("r2v_kit_odd_" + std::to_string(getpid()));
+    const fs::path tmp =
+        args.keep.empty() ? fs::temp_directory_path() / ("r2v_kit_odd_" + std::to_string(getpid()))
+                          : fs::path(args.keep);
     fs::create_directories(tmp);
     const std::string cannotSave = "ファイルを保存することができません";
     std::printf("| page | dpi | expected | entities | lines / arcs / circles | radius 0 | what "
@@ -1023,7 +1028,8 @@ int runOdd(const Args& args, const char* self)
             std::fflush(stdout);
         }
     std::printf("\n%d odd pages answered unsoundly\n", unsound);
-    fs::remove_all(tmp);
+    if (args.keep.empty())
+        fs::remove_all(tmp);
     return 0;
 }
 
@@ -1068,13 +1074,40 @@ void traceRecords(const char* pass, VrDatabaseHandle* handle)
     V_Iterate_end();
 }
 
+// TM_KIT_PASS_TIMES: the CPU seconds each pass took, on standard error.
+bool gPassTimes = false;
+
+double cpuSeconds()
+{
+    rusage usage{};
+    (void)getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           1e-6 * double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
+}
+
+void observePass(const char* pass, VrDatabaseHandle* handle)
+{
+    static double last = 0;
+    if (gPassTimes) {
+        const double now = cpuSeconds();
+        std::fprintf(stderr, "pass %-24s %8.3f s\n", pass, now - last);
+        last = now;
+    }
+    if (gTraceR >= 0)
+        traceRecords(pass, handle);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     if (const char* trace = std::getenv("TM_KIT_TRACE");
         trace && std::sscanf(trace, "%lf,%lf,%lf", &gTraceX, &gTraceY, &gTraceR) == 3)
-        r2vSetPassObserver(traceRecords);
+        r2vSetPassObserver(observePass);
+    if (std::getenv("TM_KIT_PASS_TIMES")) {
+        gPassTimes = true;
+        r2vSetPassObserver(observePass);
+    }
     Args args;
     args.pagesDir = (fs::path(argv[0]).parent_path() / "r2v_kit_pages").string();
     for (int i = 1; i < argc; ++i) {

@@ -179,3 +179,14 @@ void finish_split_line(V_record* parent);
 V_record* replace_line_in_polyline(V_record* parent);
 void attach_curve_end(V_record* curve, V_record* tangent);
 void merge_junctions_at_mean(V_record* keep, V_record* gone);
+// How merges while split lines are finished find the records naming the
+// junction that goes: through their index (the default), by walking the
+// database, or through the index with each merge's records compared with
+// the walk's, for the tests.
+enum class VrHolderSearch { Indexed, Walked, Checked };
+struct VrHolderCheck {
+    int merges = 0;
+    int mismatches = 0; // merges whose index found other records than the walk
+};
+void vrSetJunctionHolderSearch(VrHolderSearch search);
+VrHolderCheck vrJunctionHolderCheck(); // since the search was last set

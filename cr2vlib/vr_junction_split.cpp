@@ -13,15 +13,30 @@
 // marker is a piece running to the next one's split point. A link carries
 // a handful of markers, so they are sorted in place by insertion (stable:
 // markers at one point keep the order they came in).
+//
+// A piece of no length makes its two junctions one, and every record
+// naming the junction that goes must name the one kept. Finding them by a
+// walk of the whole database for each merge is quadratic where a dithered
+// area gives thousands of merges among thousands of objects; while the
+// split lines are finished the records the walk reaches are therefore
+// indexed by the junctions they name, built by that walk on the first
+// merge and kept as merges, frees and relinking change it.
 #include "cr2vlib/vr_junction.h"
 
 #include "cr2vlib/vr_check.h"
 #include "cr2vlib/vr_error.h"
 #include "raster/picture/toolbox_memory.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <initializer_list>
+#include <memory>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -284,6 +299,156 @@ V_record* newJunctionAt(VrPoint point, const V_record* link)
                 return n;
     }
     return nullptr;
+}
+
+// Calls `visit` on every record whose junctions a merge must rename: a
+// line being split is no longer among its junctions' references (its
+// pieces took its place), a line held by a polyline keeps its unlinked
+// pieces, and a curve its tangents, so the walk takes every listed link
+// with a curve's tangents and a split line's pieces. A record may come
+// more than once.
+template <typename Visit>
+void forEachNamingRecord(Visit&& visit)
+{
+    const auto withPieces = [&](V_record* r) {
+        visit(r);
+        // Lines, arcs, circles and their joins split into pieces; groups
+        // hold no work bytes.
+        constexpr uint16_t kSplit = 0x05EE;
+        if (isCurve(r) || !V_Type_in_mask(r, kSplit) || !V_Is_extended(r) || vrPieceType(r) == 0)
+            return;
+        for (V_record* q = r->ext.owner; q && !isCurve(q) && q != r; q = q->next)
+            visit(q);
+    };
+    for (V_record* object = V_Get_anchor()->next; object; object = object->next)
+        for (int type = 1; type < V_TYPE_LISTS; ++type) {
+            if (type == V_CROSSOVER || type == V_NODE)
+                continue;
+            for (V_record* r = object->object.lists[type]; r; r = r->next) {
+                withPieces(r);
+                if (isCurve(r))
+                    for (V_record* t : {r->curve.tangent1, r->curve.tangent2})
+                        if (t)
+                            withPieces(t);
+            }
+        }
+}
+
+bool names(const V_record* r, const V_record* junction)
+{
+    return r->link.startJunction == junction || r->link.endJunction == junction;
+}
+
+// The records forEachNamingRecord reaches, by the junctions they name.
+// Only finish_split_line changes the database while it lives: it frees
+// pieces and lines (forget), links pieces into the lists (add) and renames
+// through merges (rename), so that the index reaches what the walk would.
+class JunctionHolders {
+public:
+    JunctionHolders()
+    {
+        forEachNamingRecord([this](V_record* r) { add(r); });
+    }
+
+    void add(V_record* r)
+    {
+        if (!live_.insert(r).second)
+            return;
+        V_record* start = r->link.startJunction;
+        V_record* end = r->link.endJunction;
+        if (start)
+            byJunction_[start].push_back(r);
+        if (end && end != start)
+            byJunction_[end].push_back(r);
+    }
+
+    void forget(const V_record* r)
+    {
+        live_.erase(r);
+        byJunction_.erase(r);
+    }
+
+    // The live records indexed under `junction` that name it.
+    std::vector<V_record*> naming(const V_record* junction) const
+    {
+        std::vector<V_record*> out;
+        if (const auto found = byJunction_.find(junction); found != byJunction_.end())
+            for (V_record* r : found->second)
+                if (live_.count(r) && names(r, junction))
+                    out.push_back(r);
+        return out;
+    }
+
+    void rename(const V_record* gone, V_record* keep)
+    {
+        const auto found = byJunction_.find(gone);
+        if (found == byJunction_.end())
+            return;
+        std::vector<V_record*> moved = std::move(found->second);
+        byJunction_.erase(found);
+        size_t n = 0;
+        for (V_record* r : moved)
+            if (live_.count(r) && names(r, gone)) {
+                rewriteJunctions(r, gone, keep);
+                moved[n++] = r;
+            }
+        moved.resize(n);
+        // The shorter list goes into the longer: a blob of a dithered area
+        // gathers thousands.
+        std::vector<V_record*>& kept = byJunction_[keep];
+        if (moved.size() > kept.size())
+            std::swap(moved, kept);
+        kept.insert(kept.end(), moved.begin(), moved.end());
+    }
+
+private:
+    std::unordered_set<const V_record*> live_;
+    std::unordered_map<const V_record*, std::vector<V_record*>> byJunction_;
+};
+
+// While split_lines_at_junctions finishes the split lines; built on its
+// first merge.
+struct HoldersScope {
+    bool open = false;
+    std::unique_ptr<JunctionHolders> holders;
+};
+HoldersScope gHolders;
+VrHolderSearch gHolderSearch = VrHolderSearch::Indexed;
+VrHolderCheck gHolderCheck;
+
+// Each record once, in address order.
+std::vector<V_record*> sortedUnique(std::vector<V_record*> records)
+{
+    std::sort(records.begin(), records.end(), std::less<>());
+    records.erase(std::unique(records.begin(), records.end()), records.end());
+    return records;
+}
+
+// Opens the index's time for the scope, and closes it on every way out.
+struct FinishingScope {
+    FinishingScope() { gHolders.open = true; }
+    ~FinishingScope()
+    {
+        gHolders.open = false;
+        gHolders.holders.reset();
+    }
+    FinishingScope(const FinishingScope&) = delete;
+    FinishingScope& operator=(const FinishingScope&) = delete;
+};
+
+JunctionHolders* holders()
+{
+    if (!gHolders.open || gHolderSearch == VrHolderSearch::Walked)
+        return nullptr;
+    if (!gHolders.holders)
+        gHolders.holders = std::make_unique<JunctionHolders>();
+    return gHolders.holders.get();
+}
+
+void forgetHolder(const V_record* r)
+{
+    if (gHolders.holders)
+        gHolders.holders->forget(r);
 }
 
 } // namespace
@@ -550,30 +715,33 @@ void split_lines_at_junctions()
                 attach_curve_end(c, t);
         }
     });
-    vrForEachRecord(bit(V_JOINED_LINE) | bit(V_JOINED_STRAIGHT_RUN) | bit(V_JOINED_ARC) |
-                        bit(V_JOINED_CIRCLE),
-                    [](V_record* r) {
-                        if (vrPieceType(r) != 0)
-                            finish_split_line(r);
-                    });
-    vrForEachRecord(bit(V_POLYLINE), [](V_record* p) {
-        // Finishing replaces ring members, so the ring is walked from a
-        // snapshot of its members.
-        const int32_t count = p->group.memberCount;
-        V_listlink* l = p->group.ring;
-        for (int32_t i = 0; l && i < count; ++i) {
-            V_listlink* next = l->next;
-            V_record* m = l->member;
-            if (m && !isCurve(m) && vrPieceType(m) != 0)
-                finish_split_line(m);
-            l = next;
-        }
-    });
-    vrForEachRecord(bit(V_CURVE), [](V_record* c) {
-        for (V_record* t : {c->curve.tangent1, c->curve.tangent2})
-            if (t && vrPieceType(t) != 0)
-                finish_split_line(t);
-    });
+    {
+        const FinishingScope finishing;
+        vrForEachRecord(bit(V_JOINED_LINE) | bit(V_JOINED_STRAIGHT_RUN) | bit(V_JOINED_ARC) |
+                            bit(V_JOINED_CIRCLE),
+                        [](V_record* r) {
+                            if (vrPieceType(r) != 0)
+                                finish_split_line(r);
+                        });
+        vrForEachRecord(bit(V_POLYLINE), [](V_record* p) {
+            // Finishing replaces ring members, so the ring is walked from a
+            // snapshot of its members.
+            const int32_t count = p->group.memberCount;
+            V_listlink* l = p->group.ring;
+            for (int32_t i = 0; l && i < count; ++i) {
+                V_listlink* next = l->next;
+                V_record* m = l->member;
+                if (m && !isCurve(m) && vrPieceType(m) != 0)
+                    finish_split_line(m);
+                l = next;
+            }
+        });
+        vrForEachRecord(bit(V_CURVE), [](V_record* c) {
+            for (V_record* t : {c->curve.tangent1, c->curve.tangent2})
+                if (t && vrPieceType(t) != 0)
+                    finish_split_line(t);
+        });
+    }
     vrForEachRecord(bit(V_POLYLINE), [](V_record* p) {
         if (!p->group.ring)
             return;
@@ -675,42 +843,36 @@ void re_order_split_line(V_record* parent)
     parent->ext.owner = head;
 }
 
-// Every record of the database that names `gone` names `keep` instead. A
-// line being split is no longer among its junctions' references (its
-// pieces took its place), a line held by a polyline keeps its unlinked
-// pieces, and a curve its tangents: none of them may keep naming a
-// junction that is freed. Run only when a piece of no length makes two
-// junctions one, which is rare.
+// Every record of the database that names `gone` names `keep` instead;
+// none may keep naming a junction that is freed.
 void renameJunctionEverywhere(const V_record* gone, V_record* keep)
 {
-    const auto rename = [&](V_record* r) {
-        rewriteJunctions(r, gone, keep);
-        if (isCurve(r)) {
-            for (V_record* t : {r->curve.tangent1, r->curve.tangent2})
-                if (t && t->ext.endJunction == gone)
-                    t->ext.endJunction = keep;
-            return;
+    if (JunctionHolders* index = holders()) {
+        if (gHolderSearch == VrHolderSearch::Checked) {
+            std::vector<V_record*> walked;
+            forEachNamingRecord([&](V_record* r) {
+                if (names(r, gone))
+                    walked.push_back(r);
+            });
+            ++gHolderCheck.merges;
+            if (sortedUnique(std::move(walked)) != sortedUnique(index->naming(gone)))
+                ++gHolderCheck.mismatches;
         }
-        // Lines, arcs, circles and their joins split into pieces; groups
-        // hold no work bytes.
-        constexpr uint16_t kSplit = 0x05EE;
-        if (!V_Type_in_mask(r, kSplit) || !V_Is_extended(r) || vrPieceType(r) == 0)
-            return;
-        for (V_record* q = r->ext.owner; q && !isCurve(q) && q != r; q = q->next)
-            rewriteJunctions(q, gone, keep);
-    };
-    for (V_record* object = V_Get_anchor()->next; object; object = object->next)
-        for (int type = 1; type < V_TYPE_LISTS; ++type) {
-            if (type == V_CROSSOVER || type == V_NODE)
-                continue;
-            for (V_record* r = object->object.lists[type]; r; r = r->next) {
-                rename(r);
-                if (isCurve(r))
-                    for (V_record* t : {r->curve.tangent1, r->curve.tangent2})
-                        if (t)
-                            rename(t);
-            }
-        }
+        index->rename(gone, keep);
+        return;
+    }
+    forEachNamingRecord([&](V_record* r) { rewriteJunctions(r, gone, keep); });
+}
+
+void vrSetJunctionHolderSearch(VrHolderSearch search)
+{
+    gHolderSearch = search;
+    gHolderCheck = {};
+}
+
+VrHolderCheck vrJunctionHolderCheck()
+{
+    return gHolderCheck;
 }
 
 void merge_junctions_at_mean(V_record* keep, V_record* gone)
@@ -730,6 +892,7 @@ void merge_junctions_at_mean(V_record* keep, V_record* gone)
         *tail = fills;
     }
     renameJunctionEverywhere(gone, keep);
+    forgetHolder(gone);
     V_Delete_record(gone);
 
     const int n = keep->blob.linkCount;
@@ -805,6 +968,7 @@ void finish_split_line(V_record* parent)
             V_Remove_topo_references(start, r);
             unlinkFromChain(&head, r);
             parent->ext.owner = head; // a later merge walks the pieces left
+            forgetHolder(r);
             V_Free_record(r);
         }
         r = next;
@@ -813,7 +977,14 @@ void finish_split_line(V_record* parent)
     bool deleted = false;
     if (head) {
         deleted = replace_line_in_polyline(parent) == nullptr;
-        V_Link_chain(head, lastOf(head));
+        V_record* last = lastOf(head);
+        V_Link_chain(head, last);
+        if (gHolders.holders)
+            for (V_record* r = head;; r = r->next) {
+                gHolders.holders->add(r);
+                if (r == last)
+                    break;
+            }
         if (V_Get_type(head) == V_ARC) {
             for (V_record* r = head; r;) {
                 V_record* next = r->next;
@@ -913,6 +1084,7 @@ V_record* replace_line_in_polyline(V_record* parent)
     polyline->group.memberCount += added - 1;
     (void)OGMMHeapFree(at);
     parent->ext.listLink = nullptr;
+    forgetHolder(parent);
     V_Delete_record(parent);
     // A trace line for the debug log only: normal runs print nothing.
     char trace[96];

@@ -3,6 +3,7 @@
 // commands use. Each picture is also a seed of the vectorize fuzz target.
 
 #include "cr2vlib/vr_driver.h"
+#include "cr2vlib/vr_junction.h"
 #include "raster/picture/rast_image.h"
 #include "raster/picture/sline.h"
 #include "tests/support/fuzz_seeds.h"
@@ -284,6 +285,54 @@ TEST_F(VrConversionTest, DitheredAndHalftoneAreasGiveTheSameDatabase)
         convert(halftoneBitmap(h), 400, 0, h.name);
         EXPECT_EQ(databaseDigest(pair->first->objects), h.digest);
     }
+}
+
+// A grey ramp dithered by error diffusion: its pieces of no length make
+// many pairs of junctions one, and each merge renames the junction that
+// goes in every record naming it. The index of those records finds at each
+// merge the records a walk of the whole database finds, and the junction
+// passes leave the database the walk leaves.
+TEST_F(VrConversionTest, MergedJunctionsAreRenamedWhereAWalkOfTheDatabaseFindsThem)
+{
+    Bitmap ramp(320, 400);
+    std::vector<double> error(size_t(ramp.rows + 1) * size_t(ramp.columns + 2), 0.0);
+    const auto e = [&](int32_t x, int32_t y) -> double& {
+        return error[size_t(y) * size_t(ramp.columns + 2) + size_t(x + 1)];
+    };
+    for (int32_t y = 0; y < ramp.rows; ++y)
+        for (int32_t x = 0; x < ramp.columns; ++x) {
+            const double grey = 0.15 + 0.7 * x / (ramp.columns - 1) + e(x, y);
+            const double ink = grey >= 0.5 ? 1.0 : 0.0;
+            if (ink > 0)
+                ramp.set(x, y);
+            const double rest = grey - ink;
+            e(x + 1, y) += rest * 7 / 16;
+            e(x - 1, y + 1) += rest * 3 / 16;
+            e(x, y + 1) += rest * 5 / 16;
+            e(x + 1, y + 1) += rest * 1 / 16;
+        }
+    uint64_t digests[2] = {0, 0};
+    for (const VrHolderSearch search : {VrHolderSearch::Checked, VrHolderSearch::Walked}) {
+        const bool checked = search == VrHolderSearch::Checked;
+        SCOPED_TRACE(checked ? "checked" : "walked");
+        convert(ramp, 400, 0, "dithered-ramp");
+        vrSetJunctionHolderSearch(search);
+        const int status = trapped([] {
+            keep_heaviest_owner();
+            convert_to_extended();
+            process_junctions();
+        });
+        const VrHolderCheck check = vrJunctionHolderCheck();
+        vrSetJunctionHolderSearch(VrHolderSearch::Indexed);
+        ASSERT_EQ(status, VR_STATUS_DONE);
+        if (checked) {
+            EXPECT_GE(check.merges, 10);
+            EXPECT_EQ(check.mismatches, 0);
+        }
+        expectConsistentDatabase(pair->first->objects);
+        digests[checked ? 0 : 1] = databaseDigest(pair->first->objects);
+    }
+    EXPECT_EQ(digests[0], digests[1]);
 }
 
 // A small ring at a junction of lines, as a schematic draws a junction:
