@@ -37,19 +37,29 @@ double median(std::vector<double> values)
 
 using Along = std::function<void(double, double&, double&)>;
 
-// Whether the ink at distance s along a path is a stroke that runs the
-// path's way, no wider across it than kMostDashWidth widths: a stroke that
-// crosses the path runs on across it.
-bool runsAlong(const R2vInk& ink, const Along& at, double s, double width)
+// The point at distance s along a path and the unit normal there; false
+// where the path does not move.
+bool pointAndNormal(const Along& at, double s, Vec& p, Vec& n)
 {
-    Vec p, before, after;
+    Vec before, after;
     at(s, p.x, p.y);
     at(s - 0.5, before.x, before.y);
     at(s + 0.5, after.x, after.y);
     const Vec d = after - before;
     if (norm(d) <= 0)
         return false;
-    const Vec n{-d.y / norm(d), d.x / norm(d)};
+    n = {-d.y / norm(d), d.x / norm(d)};
+    return true;
+}
+
+// Whether the ink at distance s along a path is a stroke that runs the
+// path's way, no wider across it than kMostDashWidth widths: a stroke that
+// crosses the path runs on across it.
+bool runsAlong(const R2vInk& ink, const Along& at, double s, double width)
+{
+    Vec p, n;
+    if (!pointAndNormal(at, s, p, n))
+        return false;
     const double reach = kMostDashWidth * width + kLeastPieceMargin;
     // The middle of the ink may lie a pixel off the path.
     double from = 0;
@@ -75,14 +85,9 @@ bool runsAlong(const R2vInk& ink, const Along& at, double s, double width)
 // stroke leaves and meets again has that stroke beside it.
 bool blankAcross(const R2vInk& ink, const Along& at, double s, double reach)
 {
-    Vec p, before, after;
-    at(s, p.x, p.y);
-    at(s - 0.5, before.x, before.y);
-    at(s + 0.5, after.x, after.y);
-    const Vec d = after - before;
-    if (norm(d) <= 0)
+    Vec p, n;
+    if (!pointAndNormal(at, s, p, n))
         return false;
-    const Vec n{-d.y / norm(d), d.x / norm(d)};
     for (double t = -reach; t <= reach; t += 0.5)
         if (ink.Black(p.x + t * n.x, p.y + t * n.y))
             return false;
