@@ -368,7 +368,13 @@ private:
     const Measure& measureOf(size_t j) const;
     Vec runOn(Vec p, Vec u, Vec way, double half, double most) const;
     void restoreUncovered();
-    bool widenRestored(size_t reported, Vec p, Vec q, Vec way, double half);
+    // The lines restored so far, by the cells of their spans.
+    struct Restored {
+        Grid spans;
+        double widestHalf = 0;
+        std::vector<int32_t> candidates; // scratch of widenRestored
+    };
+    bool widenRestored(Restored& restored, Vec p, Vec q, Vec way, double half);
     void joinRestored(size_t reported);
     void dropShortRestored(size_t reported);
 

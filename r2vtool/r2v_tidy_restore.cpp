@@ -127,6 +127,7 @@ void Tidy::restoreUncovered()
         return;
     indexRounds();
     const size_t reported = lines_.size();
+    Restored restored;
     for (const R2vTracedPiece& t : *traced_) {
         const Vec a{t.x0, t.y0}, b{t.x1, t.y1};
         const double length = norm(b - a);
@@ -164,8 +165,11 @@ void Tidy::restoreUncovered()
         const double most = kRunOnHalves * t.half + kRunOnMost;
         p = runOn(p, {-way.x, -way.y}, way, t.half, most);
         q = runOn(q, way, way, t.half, most);
-        if (!widenRestored(reported, p, q, way, t.half))
+        if (!widenRestored(restored, p, q, way, t.half)) {
             lines_.push_back({nullptr, {p, q}, std::max(kLeastHalf, t.half), false});
+            restored.spans.addSpan(p, q, 0, int32_t(lines_.size() - 1));
+            restored.widestHalf = std::max(restored.widestHalf, lines_.back().half);
+        }
     }
     for (size_t i = reported; i < lines_.size(); ++i) {
         for (int e = 0; e < 2; ++e)
@@ -178,10 +182,21 @@ void Tidy::restoreUncovered()
 // along the ink over the other's stretch: a stretch on an earlier
 // one's line that overlaps or touches it widens that one instead, or
 // the two would stand side by side as two lines of one stroke.
-bool Tidy::widenRestored(size_t reported, Vec p, Vec q, Vec way, double half)
+bool Tidy::widenRestored(Restored& restored, Vec p, Vec q, Vec way, double half)
 {
-    for (size_t i = reported; i < lines_.size(); ++i) {
-        Line& o = lines_[i];
+    // A stretch that widens a line comes within its side and kTouch of
+    // that line's span: only the lines in the cells round it are asked,
+    // earliest first as if all were (a dithered area restores thousands).
+    const double reach = std::max(half, restored.widestHalf) + kWidenSide + kTouch;
+    const Vec middle{(p.x + q.x) / 2, (p.y + q.y) / 2};
+    std::vector<int32_t>& candidates = restored.candidates;
+    candidates.clear();
+    restored.spans.near(middle, std::max(std::fabs(q.x - p.x), std::fabs(q.y - p.y)) / 2 + reach,
+                        [&](int32_t i) { candidates.push_back(i); });
+    std::sort(candidates.begin(), candidates.end());
+    candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
+    for (const int32_t i : candidates) {
+        Line& o = lines_[size_t(i)];
         const double lo = o.length();
         if (!o.alive || o.r || lo <= 0)
             continue;
@@ -198,6 +213,9 @@ bool Tidy::widenRestored(size_t reported, Vec p, Vec q, Vec way, double half)
         o.end[0] = {start.x + from * v.x, start.y + from * v.y};
         o.end[1] = {start.x + to * v.x, start.y + to * v.y};
         o.half = std::max(o.half, half);
+        // The line only grows along itself: its old cells stay true.
+        restored.spans.addSpan(o.end[0], o.end[1], 0, i);
+        restored.widestHalf = std::max(restored.widestHalf, o.half);
         return true;
     }
     return false;
