@@ -42,6 +42,7 @@ void Tidy::runStrokeEnds()
     indexRounds();
     reachApexes();
     reachStrokeEnds();
+    restoreStemBases();
     write();
 }
 

@@ -6,7 +6,8 @@
 //                         made arcs on their tangents, the rounded
 //                         corners of small squares made square
 //   r2vReachStrokeEnds    free ends taken to where their ink ends, the
-//                         arms of a narrow V to its apex
+//                         arms of a narrow V to its apex, a stroke that
+//                         lines stop on restored where it vanished
 //   r2vTracedPieces       the tracer's straight pieces, for the restoring
 //
 // A bump on an edge leaves a spur: a short line from inside a stroke to
@@ -124,5 +125,9 @@ void r2vRoundFillets(VrDatabaseHandle* handle, const R2vInk& ink);
 // the ink; a short line along the merged stem, or a ragged tip's hook,
 // is no arm and is not reported. Where the apex is a junction with
 // other strokes (a tip touching a line), an arm stopped short in the
-// merged ink goes on to it.
+// merged ink goes on to it. A stroke that lines stop on from across, a
+// few pixels apart (a wall's end between hatch lines), whose stretches
+// junction processing took whole, is restored as a line from ink end to
+// ink end where nothing found runs along it (restoreStemBases,
+// r2v_tidy_ends.cpp), and the stems go to its middle.
 void r2vReachStrokeEnds(VrDatabaseHandle* handle, const R2vInk& ink);

@@ -416,6 +416,8 @@ private:
     // r2v_tidy_ends.cpp
     bool onOtherStroke(Vec p, int32_t i) const;
     void reachStrokeEnds();
+    void restoreStemBases();
+    std::vector<int32_t> stemEnds_; // scratch of restoreStemBases
 
     VrDatabaseHandle* handle_;
     const R2vInk& ink_;

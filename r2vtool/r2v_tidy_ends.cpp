@@ -17,6 +17,21 @@ constexpr double kEndAheadHalves = 3, kEndAhead = 4;
 constexpr double kAcrossHalves = 3, kAcrossMore = 3;
 constexpr double kSquareEndWidth = 5;
 constexpr double kSquareEndNarrower = 0.5;
+// restoreStemBases: the ink across a free end's way runs kBaseLeastHalves
+// of its own half widths and kBaseLeast at least (no blob, no dot), and
+// kBaseLongest at most; it is no wider than the widest line found and
+// kBaseWider; no line that runs its way, arc or circle lies within its
+// half width and kOnInk of it.
+constexpr double kBaseLeastHalves = 6, kBaseLeast = 4;
+constexpr double kBaseLongest = 400;
+constexpr double kBaseWider = 1;
+// Lines of kBaseLeastStems at least stop on it across its way (one end
+// alone with ink across it is a ragged tip's speck as often).
+constexpr int kBaseLeastStems = 2;
+// Beside it on the stems' side, kBaseBeside beyond its half width, at
+// least kBasePaperShare of its run is paper.
+constexpr double kBaseBeside = 1.5;
+constexpr double kBasePaperShare = 0.4;
 
 // Whether p lies on the ink of a reported line other than i, or of an
 // arc or circle (within its half width and kOnInk), or at a circle's
@@ -94,6 +109,129 @@ void Tidy::reachStrokeEnds()
             l.changed = true;
             ends_.add(l.end[e], endId(int32_t(i), e));
             spans_.addSpan(l.end[0], l.end[1], 0, int32_t(i));
+        }
+}
+
+// The stroke at the base of lines that stop on it (a wall's end between
+// the hatch lines that meet it, 4 pixels apart) can vanish whole: each
+// stretch of it between two stems is shorter than a junction's reach, and
+// junction processing took them all. Where a free end lies on ink that
+// runs across its line's way, longer than a blob and as thin as a stroke,
+// and nothing found runs along that ink, the stroke is restored as a line
+// from ink end to ink end, through the middle of its narrowest station (a
+// station beside a stem reads the stem's ink too), and the ends that stop
+// on it go to its middle.
+void Tidy::restoreStemBases()
+{
+    if (!ink_)
+        return;
+    const size_t count = lines_.size();
+    for (size_t i = 0; i < count; ++i)
+        for (int e = 0; e < 2; ++e) {
+            const Line& l = lines_[i];
+            if (!l.alive || l.dashed)
+                continue;
+            const Vec end = l.end[e], far = l.end[1 - e];
+            const double length = norm(end - far);
+            if (length < 2 * l.half + kEndShortest || !black(end.x, end.y) ||
+                endsNear(end, kJoint, int32_t(i), int32_t(i)) > 0 || onOtherStroke(end, int32_t(i)))
+                continue;
+            const Vec u{(end.x - far.x) / length, (end.y - far.y) / length};
+            const Vec n{-u.y, u.x};
+            double ahead = 0, behind = 0;
+            if (!inkEnds(end, n, kBaseLongest, ahead) ||
+                !inkEnds(end, {-n.x, -n.y}, kBaseLongest, behind))
+                continue;
+            // The narrowest station across the run: the base's own width
+            // and middle.
+            const double widest = 2 * maxHalf_ + kBaseWider;
+            double narrowest = 1e300, middle = 0;
+            for (double t = -behind; t <= ahead; t += 1) {
+                const Vec p{end.x + t * n.x, end.y + t * n.y};
+                double fore = 0, back = 0;
+                if (!inkEnds(p, u, widest + 1, fore) || !inkEnds(p, {-u.x, -u.y}, widest + 1, back))
+                    continue;
+                if (fore + back < narrowest) {
+                    narrowest = fore + back;
+                    middle = (fore - back) / 2;
+                }
+            }
+            if (narrowest > widest)
+                continue;
+            const double half = std::max(kLeastHalf, narrowest / 2 + kEdgeBeyond);
+            if (ahead + behind < std::max(kBaseLeastHalves * half, kBaseLeast))
+                continue;
+            const Vec mid{end.x + middle * u.x, end.y + middle * u.y};
+            // The stems' side is paper between the stems (a filled
+            // arrowhead's back is no base of its sides).
+            int paper = 0, stations = 0;
+            const double beside = half + kBaseBeside;
+            for (double t = -behind; t <= ahead; t += 1, ++stations)
+                paper +=
+                    black(mid.x - beside * u.x + t * n.x, mid.y - beside * u.y + t * n.y) ? 0 : 1;
+            if (double(paper) < kBasePaperShare * stations)
+                continue;
+            const double back = kEdgeBeyond - half;
+            const Vec a{mid.x - (behind + back) * n.x, mid.y - (behind + back) * n.y};
+            const Vec b{mid.x + (ahead + back) * n.x, mid.y + (ahead + back) * n.y};
+            // Nothing found runs along it.
+            bool found = false;
+            const double reach = half + kOnInk;
+            spans_.near(mid, norm(b - a) / 2 + maxHalf_ + reach, [&](int32_t j) {
+                const Line& o = lines_[size_t(j)];
+                const double lo = o.length();
+                if (found || !o.alive || lo <= 0)
+                    return;
+                const Vec v{(o.end[1].x - o.end[0].x) / lo, (o.end[1].y - o.end[0].y) / lo};
+                found = std::fabs(dot(v, n)) >= kSameWay &&
+                        std::min({toSegment(a, o.end[0], o.end[1]),
+                                  toSegment(b, o.end[0], o.end[1]), toSegment(o.end[0], a, b),
+                                  toSegment(o.end[1], a, b)}) <= std::max(half, o.half) + kOnInk;
+            });
+            for (double t = 0; t <= 1 && !found; t += 0.25) {
+                const Vec p{a.x + t * (b.x - a.x), a.y + t * (b.y - a.y)};
+                found = rounds_.any(p, 0, [&](int32_t k) {
+                    const V_record* r = roundRecords_[size_t(k)];
+                    const Vec c{r->ext.centreX / kUnit, r->ext.centreY / kUnit};
+                    return std::fabs(norm(p - c) - r->ext.radius / kUnit) <=
+                           halfOf(r) + half + kOnInk;
+                });
+            }
+            if (found)
+                continue;
+            // The ends that stop on it, across its way: its stems.
+            std::vector<int32_t>& stems = stemEnds_;
+            stems.clear();
+            ends_.near(mid, norm(b - a) / 2 + half + kOnInk, [&](int32_t k) {
+                if (k < 0 || std::find(stems.begin(), stems.end(), k) != stems.end())
+                    return;
+                const Line& o = lines_[size_t(k / 2)];
+                const Vec p = o.end[k % 2], q = o.end[1 - k % 2];
+                const double lo = norm(p - q);
+                if (o.alive && lo > 0 && toSegment(p, a, b) <= half + kOnInk &&
+                    std::fabs(dot(p - q, u)) >= kMeetSine * lo)
+                    stems.push_back(k);
+            });
+            if (int(stems.size()) < kBaseLeastStems)
+                continue;
+            const auto id = int32_t(lines_.size());
+            addLine(a, b, half);
+            spans_.addSpan(a, b, 0, id);
+            maxHalf_ = std::max(maxHalf_, half);
+            // The ends that stop on it go to its middle.
+            for (const int32_t k : stems) {
+                Line& o = lines_[size_t(k / 2)];
+                const Vec p = o.end[k % 2], q = o.end[1 - k % 2];
+                const double lo = norm(p - q);
+                const Vec v{(p.x - q.x) / lo, (p.y - q.y) / lo};
+                const double to = dot(a - p, u) / dot(v, u); // along v to the middle line
+                if (std::fabs(to) < kLeastMove || endsNear(p, kJoint, k / 2, id) > 0)
+                    continue;
+                o.end[k % 2] = {p.x + to * v.x, p.y + to * v.y};
+                o.changed = true;
+                ends_.add(o.end[k % 2], k);
+                spans_.addSpan(o.end[0], o.end[1], 0, k / 2);
+            }
         }
 }
 

@@ -602,6 +602,66 @@ TEST_F(R2vStrokeTest, SmallSquareIsFourLines)
         }
 }
 
+// A double wall's end (two walls and the cap between them) with thin
+// hatch lines stopping on the cap from outside, a few pixels apart, as a
+// plan at 300 or 400 dpi draws it: each stretch of the cap between two
+// stems is shorter than a junction's reach, and the cap once vanished
+// whole. Every drawn stroke is found, end to end, on its centre line.
+TEST_F(R2vStrokeTest, WallEndBetweenHatchStemsIsFound)
+{
+    struct Case {
+        double pen, stemPen, gap; // wall pen, stem pen, stem spacing
+        int stems;
+    };
+    const Case cases[] = {{3, 1, 4.5, 3}, {3, 2, 5, 3}, {4, 2, 6, 3}, {3, 1, 4, 4}, {4, 1, 6.5, 2}};
+    for (const Case& c : cases) {
+        gFound.clear();
+        const double cap = 120.3, top = 80.4, bottom = top + (c.stems + 1) * c.gap;
+        struct Seg {
+            P a, b;
+            double w;
+        };
+        std::vector<Seg> drawn{{{40, top}, {cap, top}, c.pen},
+                               {{40, bottom}, {cap, bottom}, c.pen},
+                               {{cap, top}, {cap, bottom}, c.pen}};
+        for (int k = 1; k <= c.stems; ++k)
+            drawn.push_back({{cap, top + k * c.gap}, {cap + 60, top + k * c.gap}, c.stemPen});
+        TPicture* p = draw(200, 220, [&](double x, double y) {
+            return std::any_of(drawn.begin(), drawn.end(), [&](const Seg& g) {
+                // Square-ended strokes: the walls' corners stay whole.
+                const double lo = std::min(g.a.x, g.b.x) - g.w / 2,
+                             hi = std::max(g.a.x, g.b.x) + g.w / 2;
+                const double up = std::min(g.a.y, g.b.y) - g.w / 2,
+                             down = std::max(g.a.y, g.b.y) + g.w / 2;
+                return x >= lo && x < hi && y >= up && y < down;
+            });
+        });
+        ASSERT_EQ(convert(p), VR_STATUS_DONE);
+        SCOPED_TRACE("pen " + std::to_string(c.pen) + ", stems " + std::to_string(c.stemPen) +
+                     " every " + std::to_string(c.gap) + "\n" + describe());
+        const auto lines = ofKind(R2V_KIND_LINE);
+        // Every drawn centre line, sampled every pixel from corner to
+        // corner, lies within 1.5 pixels of a line running its way.
+        for (const Seg& g : drawn) {
+            const double length = std::hypot(g.b.x - g.a.x, g.b.y - g.a.y);
+            const P way{(g.b.x - g.a.x) / length, (g.b.y - g.a.y) / length};
+            for (double t = 0; t <= length; t += 1) {
+                const P q{g.a.x + t * way.x, g.a.y + t * way.y};
+                const bool covered = std::any_of(lines.begin(), lines.end(), [&](const Found& l) {
+                    const P a{l.v[0], l.v[1]}, b{l.v[2], l.v[3]};
+                    const double ll = std::hypot(b.x - a.x, b.y - a.y);
+                    return ll > 0 &&
+                           std::fabs((b.x - a.x) * way.x + (b.y - a.y) * way.y) >= 0.94 * ll &&
+                           segmentDistance(q, a, b) <= 1.5;
+                });
+                EXPECT_TRUE(covered) << "(" << q.x << ", " << q.y << ")";
+                if (!covered)
+                    break;
+            }
+        }
+    }
+}
+
 // Two parallel strokes a few pixels apart (a capacitor's plates 0.2 mm
 // apart at 300 or 400 dpi): two lines, each on its own stroke's centre.
 TEST_F(R2vStrokeTest, CloseParallelStrokesStayTwoLines)
