@@ -414,7 +414,7 @@ private:
     bool meetAtApex(int32_t i, int e);
 
     // r2v_tidy_ends.cpp
-    bool onOtherStroke(Vec p, int32_t i) const;
+    bool onOtherStroke(Vec p, int32_t i, bool centres = true) const;
     void reachStrokeEnds();
     void restoreStemBases();
     std::vector<int32_t> stemEnds_; // scratch of restoreStemBases

@@ -34,10 +34,10 @@ constexpr double kBaseBeside = 1.5;
 constexpr double kBasePaperShare = 0.4;
 
 // Whether p lies on the ink of a reported line other than i, or of an
-// arc or circle (within its half width and kOnInk), or at a circle's
-// centre (where the wires of a junction dot end): an end there is a
-// junction's, not the stroke's own.
-bool Tidy::onOtherStroke(Vec p, int32_t i) const
+// arc or circle (within its half width and kOnInk), or, with `centres`,
+// at a circle's centre (where the wires of a junction dot end): an end
+// there is a junction's, not the stroke's own.
+bool Tidy::onOtherStroke(Vec p, int32_t i, bool centres) const
 {
     bool on = false;
     spans_.near(p, maxHalf_ + kOnInk, [&](int32_t j) {
@@ -50,7 +50,7 @@ bool Tidy::onOtherStroke(Vec p, int32_t i) const
         const V_record* a = roundRecords_[size_t(k)];
         const Vec c{a->ext.centreX / kUnit, a->ext.centreY / kUnit};
         const double r = a->ext.radius / kUnit, d = norm(p - c);
-        on = std::fabs(d - r) <= halfOf(a) + kOnInk || d <= kAtCentre;
+        on = std::fabs(d - r) <= halfOf(a) + kOnInk || (centres && d <= kAtCentre);
     }
     return on;
 }
@@ -134,7 +134,8 @@ void Tidy::restoreStemBases()
             const Vec end = l.end[e], far = l.end[1 - e];
             const double length = norm(end - far);
             if (length < 2 * l.half + kEndShortest || !black(end.x, end.y) ||
-                endsNear(end, kJoint, int32_t(i), int32_t(i)) > 0 || onOtherStroke(end, int32_t(i)))
+                endsNear(end, kJoint, int32_t(i), int32_t(i)) > 0 ||
+                onOtherStroke(end, int32_t(i), false)) // a door's swing is centred at its jamb
                 continue;
             const Vec u{(end.x - far.x) / length, (end.y - far.y) / length};
             const Vec n{-u.y, u.x};
@@ -174,60 +175,115 @@ void Tidy::restoreStemBases()
             const double back = kEdgeBeyond - half;
             const Vec a{mid.x - (behind + back) * n.x, mid.y - (behind + back) * n.y};
             const Vec b{mid.x + (ahead + back) * n.x, mid.y + (ahead + back) * n.y};
-            // Nothing found runs along it.
-            bool found = false;
-            const double reach = half + kOnInk;
-            spans_.near(mid, norm(b - a) / 2 + maxHalf_ + reach, [&](int32_t j) {
+            // What was found along it: nothing, or one line on its middle
+            // that stops short of this end (at a junction: a free end went
+            // to its ink's end already) and goes on to the base's end.
+            int32_t along = -1, alongEnd = 0, lines = 0;
+            bool alongAhead = false;
+            spans_.near(mid, norm(b - a) / 2 + maxHalf_ + half + kOnInk, [&](int32_t j) {
                 const Line& o = lines_[size_t(j)];
                 const double lo = o.length();
-                if (found || !o.alive || lo <= 0)
+                if (j == along || !o.alive || lo <= 0)
                     return;
                 const Vec v{(o.end[1].x - o.end[0].x) / lo, (o.end[1].y - o.end[0].y) / lo};
-                found = std::fabs(dot(v, n)) >= kSameWay &&
-                        std::min({toSegment(a, o.end[0], o.end[1]),
-                                  toSegment(b, o.end[0], o.end[1]), toSegment(o.end[0], a, b),
-                                  toSegment(o.end[1], a, b)}) <= std::max(half, o.half) + kOnInk;
+                if (std::fabs(dot(v, n)) < kSameWay ||
+                    std::min({toSegment(a, o.end[0], o.end[1]), toSegment(b, o.end[0], o.end[1]),
+                              toSegment(o.end[0], a, b), toSegment(o.end[1], a, b)}) >
+                        std::max(half, o.half) + kOnInk)
+                    return;
+                ++lines;
+                along = j;
             });
-            for (double t = 0; t <= 1 && !found; t += 0.25) {
-                const Vec p{a.x + t * (b.x - a.x), a.y + t * (b.y - a.y)};
-                found = rounds_.any(p, 0, [&](int32_t k) {
+            if (lines > 1)
+                continue;
+            // The stretch to restore, from `from` to `to` along n (from
+            // the trigger's end), and the line that takes it on, if any.
+            Vec from = a, to = b;
+            if (along >= 0) {
+                const Line& o = lines_[size_t(along)];
+                const double t0 = dot(o.end[0] - end, n), t1 = dot(o.end[1] - end, n);
+                if (std::fabs(toLine(end, o.end[0], o.end[1])) > o.half + half + kOnInk)
+                    continue;
+                alongAhead = std::min(t0, t1) > kBaseLeast;
+                if (alongAhead) { // o lies ahead: it goes on back to a
+                    alongEnd = t0 < t1 ? 0 : 1;
+                    from = a;
+                    to = o.end[alongEnd];
+                } else if (std::max(t0, t1) < -kBaseLeast) { // o lies behind: on to b
+                    alongEnd = t0 > t1 ? 0 : 1;
+                    from = o.end[alongEnd];
+                    to = b;
+                } else {
+                    continue;
+                }
+            }
+            // No arc or circle runs along the stretch (a door's swing
+            // may meet the line carried on, far from it).
+            bool round = false;
+            for (double t = 0; t <= 1 && !round; t += 0.25) {
+                const Vec p{from.x + t * (to.x - from.x), from.y + t * (to.y - from.y)};
+                round = rounds_.any(p, 0, [&](int32_t k) {
                     const V_record* r = roundRecords_[size_t(k)];
                     const Vec c{r->ext.centreX / kUnit, r->ext.centreY / kUnit};
                     return std::fabs(norm(p - c) - r->ext.radius / kUnit) <=
                            halfOf(r) + half + kOnInk;
                 });
             }
-            if (found)
+            if (round)
                 continue;
             // The ends that stop on it, across its way: its stems.
             std::vector<int32_t>& stems = stemEnds_;
             stems.clear();
-            ends_.near(mid, norm(b - a) / 2 + half + kOnInk, [&](int32_t k) {
+            const Vec centre{(from.x + to.x) / 2, (from.y + to.y) / 2};
+            ends_.near(centre, norm(to - from) / 2 + half + kOnInk, [&](int32_t k) {
                 if (k < 0 || std::find(stems.begin(), stems.end(), k) != stems.end())
                     return;
                 const Line& o = lines_[size_t(k / 2)];
                 const Vec p = o.end[k % 2], q = o.end[1 - k % 2];
                 const double lo = norm(p - q);
-                if (o.alive && lo > 0 && toSegment(p, a, b) <= half + kOnInk &&
+                if (o.alive && lo > 0 && toSegment(p, from, to) <= half + kOnInk &&
                     std::fabs(dot(p - q, u)) >= kMeetSine * lo)
                     stems.push_back(k);
             });
             if (int(stems.size()) < kBaseLeastStems)
                 continue;
-            const auto id = int32_t(lines_.size());
-            addLine(a, b, half);
-            spans_.addSpan(a, b, 0, id);
-            maxHalf_ = std::max(maxHalf_, half);
+            // The line the stems go to: the one carried on, or a new one.
+            int32_t id = along;
+            Vec lineA = a, lineB = b;
+            if (along >= 0) {
+                Line& o = lines_[size_t(along)];
+                // Along o's own line: it stays where it was found.
+                const Vec w = o.end[1 - alongEnd];
+                const double lo = o.length();
+                const Vec d{(o.end[alongEnd].x - w.x) / lo, (o.end[alongEnd].y - w.y) / lo};
+                const double reach = dot((alongAhead ? a : b) - w, d);
+                o.end[alongEnd] = {w.x + reach * d.x, w.y + reach * d.y};
+                o.changed = true;
+                ends_.add(o.end[alongEnd], endId(along, alongEnd));
+                spans_.addSpan(o.end[0], o.end[1], 0, along);
+                lineA = o.end[0];
+                lineB = o.end[1];
+            } else {
+                id = int32_t(lines_.size());
+                addLine(a, b, half);
+                spans_.addSpan(a, b, 0, id);
+                maxHalf_ = std::max(maxHalf_, half);
+            }
             // The ends that stop on it go to its middle.
+            const Vec m = lineB - lineA;
+            const double lm = norm(m);
             for (const int32_t k : stems) {
                 Line& o = lines_[size_t(k / 2)];
                 const Vec p = o.end[k % 2], q = o.end[1 - k % 2];
                 const double lo = norm(p - q);
                 const Vec v{(p.x - q.x) / lo, (p.y - q.y) / lo};
-                const double to = dot(a - p, u) / dot(v, u); // along v to the middle line
-                if (std::fabs(to) < kLeastMove || endsNear(p, kJoint, k / 2, id) > 0)
+                // Along v to the line through lineA and lineB.
+                const double cross = (v.x * m.y - v.y * m.x) / lm;
+                const double off = ((p.x - lineA.x) * m.y - (p.y - lineA.y) * m.x) / lm;
+                const double step = -off / cross;
+                if (std::fabs(step) < kLeastMove || endsNear(p, kJoint, k / 2, id) > 0)
                     continue;
-                o.end[k % 2] = {p.x + to * v.x, p.y + to * v.y};
+                o.end[k % 2] = {p.x + step * v.x, p.y + step * v.y};
                 o.changed = true;
                 ends_.add(o.end[k % 2], k);
                 spans_.addSpan(o.end[0], o.end[1], 0, k / 2);

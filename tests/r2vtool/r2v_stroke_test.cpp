@@ -606,14 +606,19 @@ TEST_F(R2vStrokeTest, SmallSquareIsFourLines)
 // hatch lines stopping on the cap from outside, a few pixels apart, as a
 // plan at 300 or 400 dpi draws it: each stretch of the cap between two
 // stems is shorter than a junction's reach, and the cap once vanished
-// whole. Every drawn stroke is found, end to end, on its centre line.
+// whole; a door's jamb that runs on into the cap between the two walls
+// (no stems), its leaf's swing centred at the corner, stopped at the
+// first. Every drawn stroke is found, end to end, on its
+// centre line.
 TEST_F(R2vStrokeTest, WallEndBetweenHatchStemsIsFound)
 {
     struct Case {
         double pen, stemPen, gap; // wall pen, stem pen, stem spacing
         int stems;
+        double goesOn; // a door's jamb beyond the top wall, in the stems' pen
     };
-    const Case cases[] = {{3, 1, 4.5, 3}, {3, 2, 5, 3}, {4, 2, 6, 3}, {3, 1, 4, 4}, {4, 1, 6.5, 2}};
+    const Case cases[] = {{3, 1, 4.5, 3, 0}, {3, 2, 5, 3, 0},  {4, 2, 6, 3, 0}, {3, 1, 4, 4, 0},
+                          {4, 1, 6.5, 2, 0}, {3, 2, 8, 0, 60}, {4, 2, 9, 0, 60}};
     for (const Case& c : cases) {
         gFound.clear();
         const double cap = 120.3, top = 80.4, bottom = top + (c.stems + 1) * c.gap;
@@ -624,9 +629,20 @@ TEST_F(R2vStrokeTest, WallEndBetweenHatchStemsIsFound)
         std::vector<Seg> drawn{{{40, top}, {cap, top}, c.pen},
                                {{40, bottom}, {cap, bottom}, c.pen},
                                {{cap, top}, {cap, bottom}, c.pen}};
+        // A door's frame, two thinner lines, stands on the wall's end: one
+        // runs on into the cap, the other beside it down to the lower
+        // wall; the leaf swings about the corner below.
+        if (c.goesOn > 0) {
+            drawn.push_back({{cap, top - c.goesOn}, {cap, top}, c.stemPen});
+            drawn.push_back({{cap + 5, top - c.goesOn}, {cap + 5, bottom}, c.stemPen});
+        }
         for (int k = 1; k <= c.stems; ++k)
             drawn.push_back({{cap, top + k * c.gap}, {cap + 60, top + k * c.gap}, c.stemPen});
+        const double swing = bottom - (top - c.goesOn);
         TPicture* p = draw(200, 220, [&](double x, double y) {
+            if (c.goesOn > 0 && x > cap + 1 && y < bottom &&
+                std::fabs(std::hypot(x - cap, y - bottom) - swing) <= c.stemPen / 2)
+                return true;
             return std::any_of(drawn.begin(), drawn.end(), [&](const Seg& g) {
                 // Square-ended strokes: the walls' corners stay whole.
                 const double lo = std::min(g.a.x, g.b.x) - g.w / 2,
@@ -638,7 +654,8 @@ TEST_F(R2vStrokeTest, WallEndBetweenHatchStemsIsFound)
         });
         ASSERT_EQ(convert(p), VR_STATUS_DONE);
         SCOPED_TRACE("pen " + std::to_string(c.pen) + ", stems " + std::to_string(c.stemPen) +
-                     " every " + std::to_string(c.gap) + "\n" + describe());
+                     " every " + std::to_string(c.gap) + ", on " + std::to_string(c.goesOn) + "\n" +
+                     describe());
         const auto lines = ofKind(R2V_KIND_LINE);
         // Every drawn centre line, sampled every pixel from corner to
         // corner, lies within 1.5 pixels of a line running its way.
