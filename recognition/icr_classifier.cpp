@@ -3,25 +3,41 @@
 #include "recognition/icr_train_file.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <filesystem>
 #include <list>
 #include <new>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 constexpr int kCoarseCount = 25;
 
 // A pattern laid out for matching: its 25 coarse cells together, their
-// sum of squares, and its orient as an angle in 0..359 (-1: orient 0,
-// matched in every orientation through the tables).
+// sum of squares, its orient as an angle in 0..359 (-1: orient 0, matched
+// in every orientation through the tables), and its label, so that a
+// search among some labels passes over the others without reaching the
+// pattern itself. Kept small: the search in every orientation walks them
+// all.
 struct IcrPackedPattern {
     IcrPattern* pattern;
-    int32_t angle;
     int64_t coarseSquares;
+    int32_t angle;
     uint8_t coarse[kCoarseCount];
+    char label[ICR_LABEL_BYTES];
 };
+
+// Group of an angle (-1 for orient 0) in a file's angle index.
+constexpr int kAngleGroups = 361;
+constexpr int angleGroup(int32_t angle)
+{
+    return angle + 1;
+}
 
 // The query glyph as a pattern reads it in one orientation: its cells
 // through the orientation's table (0 where a pattern cell has no
@@ -42,6 +58,11 @@ struct IcrFile {
     // `patterns` packed for matching, oldest first (so that learning
     // appends): matching walks it from the back.
     std::vector<IcrPackedPattern> packed;
+    // The positions in `packed` by angle group, each group ascending; group
+    // g is byAngle[groupStart[g]] up to byAngle[groupStart[g + 1]]. The
+    // search of one angle walks only its own group and that of orient 0.
+    std::vector<uint32_t> byAngle;
+    std::array<uint32_t, kAngleGroups + 1> groupStart{};
 };
 
 struct IcrState {
@@ -188,6 +209,7 @@ void pack(IcrPattern& p, IcrPackedPattern& pp)
 {
     pp.pattern = &p;
     pp.angle = p.orient == 0 ? -1 : modulo360(p.orient);
+    std::memcpy(pp.label, p.label, ICR_LABEL_BYTES);
     pp.coarseSquares = 0;
     for (int k = 0; k < kCoarseCount; ++k) {
         pp.coarse[k] = p.cells[coarseColumn(k)][coarseRow(k)];
@@ -195,14 +217,33 @@ void pack(IcrPattern& p, IcrPackedPattern& pp)
     }
 }
 
+// Sorts the positions of `packed` by angle group into `byAngle`, which has
+// room for them all: counts each group first.
+void indexAngles(const std::vector<IcrPackedPattern>& packed, std::vector<uint32_t>& byAngle,
+                 std::array<uint32_t, kAngleGroups + 1>& groupStart)
+{
+    groupStart.fill(0);
+    for (const IcrPackedPattern& pp : packed)
+        ++groupStart[angleGroup(pp.angle) + 1];
+    for (int g = 0; g < kAngleGroups; ++g)
+        groupStart[g + 1] += groupStart[g];
+    std::array<uint32_t, kAngleGroups> next;
+    std::copy_n(groupStart.begin(), kAngleGroups, next.begin());
+    for (uint32_t i = 0; i < packed.size(); ++i)
+        byAngle[next[angleGroup(packed[i].angle)]++] = i;
+}
+
 // Packs the file's patterns anew; throws when memory runs out.
 void packFile(IcrFile& f)
 {
     std::vector<IcrPackedPattern> packed(f.patterns.size());
+    std::vector<uint32_t> byAngle(packed.size());
     auto to = packed.begin();
     for (auto p = f.patterns.rbegin(); p != f.patterns.rend(); ++p)
         pack(*p, *to++);
+    indexAngles(packed, byAngle, f.groupStart);
     f.packed = std::move(packed);
+    f.byAngle = std::move(byAngle);
 }
 
 // After a review, which only removes patterns or changes them: packs them
@@ -210,9 +251,22 @@ void packFile(IcrFile& f)
 void repackInPlace(IcrFile& f)
 {
     f.packed.resize(f.patterns.size());
+    f.byAngle.resize(f.patterns.size());
     auto to = f.packed.begin();
     for (auto p = f.patterns.rbegin(); p != f.patterns.rend(); ++p)
         pack(*p, *to++);
+    indexAngles(f.packed, f.byAngle, f.groupStart);
+}
+
+// Enters the last packed pattern in the angle index, at the end of its
+// group; throws when memory runs out, leaving the index as it was.
+void indexLast(IcrFile& f)
+{
+    const auto position = static_cast<uint32_t>(f.packed.size() - 1);
+    const int group = angleGroup(f.packed.back().angle);
+    f.byAngle.insert(f.byAngle.begin() + f.groupStart[group + 1], position);
+    for (int g = group + 1; g <= kAngleGroups; ++g)
+        ++f.groupStart[g];
 }
 
 void viewQuery(const IcrPattern& glyph, const IcrOrientation* o, IcrQueryView& v)
@@ -246,6 +300,32 @@ int64_t productSum(const uint8_t* a, const uint8_t* b, int n)
     return sum;
 }
 
+// productSum over all the cells. With SSE2 the bytes are widened to 16
+// bits and multiplied and added in pairs into 32 bits (pmaddwd): about half
+// the instructions the compiler makes of productSum, and the same sum.
+int64_t cellProductSum(const uint8_t* a, const uint8_t* b)
+{
+    constexpr int n = ICR_CELLS * ICR_CELLS;
+#if defined(__SSE2__)
+    static_assert(n % 16 == 0);
+    const __m128i zero = _mm_setzero_si128();
+    __m128i sum = zero;
+    for (int i = 0; i < n; i += 16) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i));
+        const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
+        sum = _mm_add_epi32(sum,
+                            _mm_madd_epi16(_mm_unpacklo_epi8(x, zero), _mm_unpacklo_epi8(y, zero)));
+        sum = _mm_add_epi32(sum,
+                            _mm_madd_epi16(_mm_unpackhi_epi8(x, zero), _mm_unpackhi_epi8(y, zero)));
+    }
+    sum = _mm_add_epi32(sum, _mm_shuffle_epi32(sum, 0x4E));
+    sum = _mm_add_epi32(sum, _mm_shuffle_epi32(sum, 0xB1));
+    return static_cast<uint32_t>(_mm_cvtsi128_si32(sum));
+#else
+    return productSum(a, b, n);
+#endif
+}
+
 // Whether the coarse score of these sums is at most `best`, decided in
 // integers without the square root where the score lies clearly below
 // best + 1 (false leaves it to IcrCoarseScore). With S, U and Q divided by
@@ -274,9 +354,8 @@ int32_t packedScore(const IcrPattern& glyph, const IcrQueryView& v, const IcrPac
                     bool allPresent, int32_t best, bool inFull)
 {
     if (inFull)
-        return IcrFullScore(
-            productSum(&v.cells[0][0], &pp.pattern->cells[0][0], ICR_CELLS * ICR_CELLS),
-            glyph.energy, pp.pattern->energy);
+        return IcrFullScore(cellProductSum(&v.cells[0][0], &pp.pattern->cells[0][0]), glyph.energy,
+                            pp.pattern->energy);
     const int64_t s = productSum(v.coarse, pp.coarse, kCoarseCount);
     int64_t q = pp.coarseSquares;
     if (!allPresent) {
@@ -290,18 +369,23 @@ int32_t packedScore(const IcrPattern& glyph, const IcrQueryView& v, const IcrPac
     const int32_t coarse = IcrCoarseScore(s, v.coarseSquares, q);
     if (coarse <= best)
         return coarse;
-    const int64_t full =
-        productSum(&v.cells[0][0], &pp.pattern->cells[0][0], ICR_CELLS * ICR_CELLS);
+    const int64_t full = cellProductSum(&v.cells[0][0], &pp.pattern->cells[0][0]);
     return IcrFullScore(full, glyph.energy, pp.pattern->energy);
 }
+
+// Scored in full, every pattern's cells are read from its list node, a
+// cache miss each: the search of one angle fetches the cells of its
+// pattern this many further on meanwhile.
+constexpr uint32_t kFetchAhead = 8;
 
 // Every file, pattern and orientation in order, each scored on its own and
 // the earlier kept on a tie, found without scoring every candidate in
 // full: the query is turned once per orientation instead of once per
 // pattern, the patterns' coarse cells lie together, a pattern of a fixed
 // orientation is scored once (its further orientations score the same and
-// cannot beat it), and the search stops once a candidate scores 255, which
-// nothing can beat.
+// cannot beat it), the search of one angle walks only the patterns of that
+// angle and of orient 0 (through the file's angle index), and the search
+// stops once a candidate scores 255, which nothing can beat.
 // `only`: the one angle (0..359) searched, or -1 for every search
 // orientation; `accept`: the labels searched (null: all); `inFull`: every
 // candidate scored in full, none passed over for its coarse score.
@@ -330,31 +414,50 @@ void matchPacked(const IcrPattern& glyph, IcrMatch& m, int32_t only,
             first = static_cast<int32_t>(i);
     }
 
+    auto consider = [&](IcrPackedPattern& pp) {
+        if (pp.angle >= 0 && firstOfAngle[pp.angle] < 0)
+            return;
+        if (accept && !accept(pp.label))
+            return;
+        if (pp.angle >= 0) {
+            const int32_t score = packedScore(glyph, direct, pp, true, best, inFull);
+            // A pattern passed over for want of a size stays above the
+            // best in each further orientation of its angle.
+            for (auto i = static_cast<size_t>(firstOfAngle[pp.angle]);
+                 score > best && i < gIcr.orientations.size(); ++i)
+                if (modulo360(gIcr.orientations[i].angle) == pp.angle)
+                    takeCandidate(*pp.pattern, glyph, gIcr.orientations[i].angle, score, best, m);
+            return;
+        }
+        for (size_t i = 0; i < gIcr.orientations.size(); ++i) {
+            if (!searched(i))
+                continue;
+            const int32_t score = packedScore(glyph, gIcr.views[i], pp, false, best, inFull);
+            if (score > best)
+                takeCandidate(*pp.pattern, glyph, gIcr.orientations[i].angle, score, best, m);
+        }
+    };
     for (IcrFile& f : gIcr.files) {
-        for (auto pp = f.packed.rbegin(); pp != f.packed.rend() && best < 255; ++pp) {
-            if (accept && !accept(pp->pattern->label))
-                continue;
-            if (pp->angle >= 0) {
-                const int32_t first = firstOfAngle[pp->angle];
-                if (first < 0)
-                    continue;
-                const int32_t score = packedScore(glyph, direct, *pp, true, best, inFull);
-                // A pattern passed over for want of a size stays above the
-                // best in each further orientation of its angle.
-                for (auto i = static_cast<size_t>(first);
-                     score > best && i < gIcr.orientations.size(); ++i)
-                    if (modulo360(gIcr.orientations[i].angle) == pp->angle)
-                        takeCandidate(*pp->pattern, glyph, gIcr.orientations[i].angle, score, best,
-                                      m);
-                continue;
+        if (only < 0) {
+            for (auto pp = f.packed.rbegin(); pp != f.packed.rend() && best < 255; ++pp)
+                consider(*pp);
+            continue;
+        }
+        // The angle's own patterns and those of orient 0, newest first.
+        const uint32_t anyStart = f.groupStart[angleGroup(-1)];
+        const uint32_t ownStart = f.groupStart[angleGroup(only)];
+        uint32_t any = f.groupStart[angleGroup(-1) + 1], own = f.groupStart[angleGroup(only) + 1];
+        while ((any > anyStart || own > ownStart) && best < 255) {
+            const bool takeOwn =
+                own > ownStart && (any == anyStart || f.byAngle[own - 1] > f.byAngle[any - 1]);
+            const uint32_t position = f.byAngle[takeOwn ? --own : --any];
+            if (inFull && own >= ownStart + kFetchAhead) {
+                const IcrPackedPattern& ahead = f.packed[f.byAngle[own - kFetchAhead]];
+                if (!accept || accept(ahead.label))
+                    for (size_t at = 0; at < sizeof ahead.pattern->cells; at += 64)
+                        __builtin_prefetch(&ahead.pattern->cells[0][0] + at);
             }
-            for (size_t i = 0; i < gIcr.orientations.size(); ++i) {
-                if (!searched(i))
-                    continue;
-                const int32_t score = packedScore(glyph, gIcr.views[i], *pp, false, best, inFull);
-                if (score > best)
-                    takeCandidate(*pp->pattern, glyph, gIcr.orientations[i].angle, score, best, m);
-            }
+            consider(f.packed[position]);
         }
     }
     setConfidence(best, m);
@@ -527,11 +630,13 @@ void IcrAddPattern(std::unique_ptr<IcrPattern> glyph, const char* label, int32_t
         file->patterns.push_front(*glyph);
         try {
             file->packed.emplace_back();
+            pack(file->patterns.front(), file->packed.back());
+            indexLast(*file);
         } catch (const std::bad_alloc&) {
+            file->packed.resize(file->byAngle.size());
             file->patterns.pop_front();
             throw;
         }
-        pack(file->patterns.front(), file->packed.back());
     } catch (const std::bad_alloc&) {
         // No room to keep it: the character is recognised, just not learned.
     }

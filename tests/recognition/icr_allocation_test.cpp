@@ -67,10 +67,18 @@ TEST(IcrAllocation, EveryAllocationFailingInTurn)
             const IcrMatch m = IcrMatchGlyph(*glyph);
             if (init == 1)
                 EXPECT_EQ(m.label[0] == 'A' || m.label[0] == 'B', true);
+            const IcrPattern query = *glyph;
             IcrAddPattern(std::move(glyph), "C", 30, 0);
+            // Learned, the glyph is its own best match in its angle's
+            // search; dropped, one of the others is.
+            const IcrMatch again = IcrMatchGlyphInFull(query, 0);
             int32_t written = 0;
             const int32_t save = TextICRSave(path.c_str(), id, &written);
             EXPECT_TRUE(save == 0 || save == 6 || save == 19) << save;
+            if (init == 1 && save == 0 && written == 3)
+                EXPECT_STREQ(again.label, "C");
+            else if (init == 1 && save == 0)
+                EXPECT_TRUE(again.label[0] == 'A' || again.label[0] == 'B') << again.label;
             allDone &= save == 0 && written == 3;
             saved = save;
         });

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -625,6 +626,90 @@ TEST_F(IcrMatchModel, MatchingInFullFindsTheBestFullScore)
         }
     }
     EXPECT_GT(passedOver, 0);
+}
+
+// The search of one angle walks a file's patterns by angle: patterns
+// learned, a seventh of them with a twin (ties), then reviewed (some
+// deleted, some moved to another orient, orient 0 among them), then
+// learned again stay in step with the model, which holds them newest first
+// ahead of the files opened before.
+TEST_F(IcrMatchModel, LearnedAndReviewedPatternsAreSearchedInTheirAngle)
+{
+    trainingFile("t.icr");
+    const int16_t orients[] = {0, 90, 360, 45, 0, 200, 270, 360, 90, 360};
+    std::vector<IcrPattern> learned; // newest first
+    auto learn = [&](int from, int to) {
+        for (int n = from; n < to; ++n) {
+            auto glyph = std::make_unique<IcrPattern>();
+            IcrGlyphBox box;
+            ASSERT_EQ(IcrMakeGlyph(randomStrokes(random_), 0, 1000, *glyph, box),
+                      IcrGlyphStatus::Made);
+            IcrPattern p = *glyph;
+            p.orient = orients[n % 10];
+            p.size = int16_t(20 + n);
+            // Every seventh with a twin learned after it (ties), of orient
+            // 0 where the pattern's is 360.
+            for (const std::string& label :
+                 {"t" + std::to_string(n), "t" + std::to_string(n) + "'"}) {
+                std::memset(p.label, 0, sizeof p.label);
+                std::memcpy(p.label, label.data(), label.size());
+                learned.insert(learned.begin(), p);
+                IcrAddPattern(std::make_unique<IcrPattern>(*glyph), label.c_str(), p.size,
+                              p.orient);
+                if (n % 7)
+                    break;
+                p.orient = p.orient == 360 ? 0 : p.orient;
+            }
+        }
+    };
+    learn(0, 60);
+    // Every fourth deleted; of the rest every third moved: to orient 0,
+    // 90 or 360 in turn.
+    auto answer = [](const char* label, double* orient) {
+        const int n = std::atoi(label + 1);
+        if (n % 4 == 1)
+            return -1;
+        if (n % 3 == 2)
+            *orient = (n / 3) % 3 == 0 ? 0 : (n / 3) % 3 == 1 ? 90 : 360;
+        return 1;
+    };
+    gReview = [&](char* label, double*, double* orient) { return answer(label, orient); };
+    TextTrain(0, nullptr, 0, nullptr, reviewThunk);
+    for (auto p = learned.begin(); p != learned.end();) {
+        double orient = p->orient;
+        if (answer(p->label, &orient) < 0) {
+            p = learned.erase(p);
+            continue;
+        }
+        p->orient = int16_t(orient);
+        ++p;
+    }
+    learn(60, 80);
+    model_.insert(model_.begin(), learned.begin(), learned.end());
+
+    int fromLearned = 0, twins = 0;
+    for (int n = 0; n < 60; ++n) {
+        IcrPattern query;
+        IcrGlyphBox box;
+        ASSERT_EQ(IcrMakeGlyph(randomStrokes(random_), 0, 1000, query, box), IcrGlyphStatus::Made);
+        const std::string what = std::to_string(n);
+        expectSameMatch(IcrMatchGlyph(query), match(query, -1, nullptr, false), what);
+        for (const int32_t angle : {0, 90, 45, 200}) {
+            bool (*accept)(const char*) = n % 2 ? withoutTwins : nullptr;
+            const IcrMatch model = match(query, angle, accept, true);
+            expectSameMatch(IcrMatchGlyphInFull(query, angle, accept), model,
+                            what + " in full at " + std::to_string(angle));
+            expectSameMatch(IcrMatchGlyphAt(query, angle, accept),
+                            match(query, angle, accept, false),
+                            what + " at " + std::to_string(angle));
+            fromLearned += model.label[0] == 't';
+            twins += model.label[0] == 't' && std::strchr(model.label, '\'');
+        }
+    }
+    // The learned patterns take part, not only the files opened before,
+    // and the newer of twins wins.
+    EXPECT_GT(fromLearned, 20);
+    EXPECT_GT(twins, 0);
 }
 
 TEST_F(IcrClassifier, TiesKeepTheNewestPatternOfTheNewestFile)
