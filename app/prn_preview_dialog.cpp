@@ -373,9 +373,11 @@ private:
 // Qt shows a preview page by scaling what was drawn on the printer; a 1-bit
 // scan drawn at the printer's resolution and scaled down by sampling loses
 // the thin strokes that fall between the samples. Drawn at the resolution
-// the page is shown at (or just above, so that the showing only enlarges),
+// the page is shown at (or just below, so that the showing only enlarges),
 // the scan goes through the view's own reduction instead, which ORs every
-// source pixel into the one it lands on.
+// source pixel into the one it lands on. Just above, the showing would
+// sample down after all and drop a page row in every hundred or so: a
+// stroke rising across loses the few columns it spends on that row.
 void DrawFittedPreview(QPrintPreviewDialog& dialog, CFsView& view,
                        const std::function<void()>& failed)
 {
@@ -387,8 +389,8 @@ void DrawFittedPreview(QPrintPreviewDialog& dialog, CFsView& view,
                          const double screenDpi = widget ? widget->logicalDpiY() : 96;
                          *drawnZoom = zoom;
                          const int32_t full = PrintResolution(view, *target);
-                         const int32_t dpi = std::clamp(int32_t(std::ceil(zoom * screenDpi - 1e-6)),
-                                                        int32_t(8), full);
+                         const int32_t dpi = std::clamp(
+                             int32_t(std::floor(zoom * screenDpi + 1e-6)), int32_t(8), full);
                          const DeviceCaps page = PrinterPageCaps(target->pageLayout(), dpi);
                          QPainter painter;
                          if (!painter.begin(target)) {
