@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <cmath>
 #include <ostream>
 #include <vector>
 
@@ -30,7 +31,8 @@ struct ShownStroke {
 
 std::ostream& operator<<(std::ostream& out, const ShownStroke& s)
 {
-    out << "zoom " << s.zoom * 100 << " %: " << s.inkedColumns << " columns inked, empty:";
+    out << "zoom " << std::round(s.zoom * 10000) / 100 << " %: " << s.inkedColumns
+        << " columns inked, empty:";
     for (int x : s.emptyColumns)
         out << ' ' << x;
     return out;
@@ -164,6 +166,20 @@ TEST_F(FittedPreviewFrameTest, ThinScanLineStaysWholeAtOtherZooms)
     const std::vector<ShownStroke> shown =
         previewThinLine({0.2, 0.33, 0.38, 0.43, 0.47, 0.56, 0.7, 0.8, 0.125, 0.5, 0.99, 1.37});
     ASSERT_EQ(shown.size(), 12u);
+    for (const ShownStroke& s : shown) {
+        EXPECT_GT(s.inkedColumns, 100) << s;
+        EXPECT_TRUE(s.emptyColumns.empty()) << s;
+    }
+}
+
+// A zoom less than 1 % below the one the pages were drawn for (a fit to a
+// window made a little smaller): the pages drawn at 48 and 72 dpi shown
+// at 47.5 and 71.3 were sampled down and the stroke broke; any zoom that
+// shows them below the resolution drawn draws them again.
+TEST_F(FittedPreviewFrameTest, ThinScanLineStaysWholeJustBelowTheDrawnZoom)
+{
+    const std::vector<ShownStroke> shown = previewThinLine({0.5, 0.4952, 0.75, 0.7431});
+    ASSERT_EQ(shown.size(), 4u);
     for (const ShownStroke& s : shown) {
         EXPECT_GT(s.inkedColumns, 100) << s;
         EXPECT_TRUE(s.emptyColumns.empty()) << s;
