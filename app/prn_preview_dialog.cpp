@@ -391,7 +391,8 @@ private:
 // the scan goes through the view's own reduction instead, which ORs every
 // source pixel into the one it lands on. Just above, the showing would
 // sample down after all and drop a page row in every hundred or so: a
-// stroke rising across loses the few columns it spends on that row.
+// stroke rising across loses the few columns it spends on that row. So
+// the pages are drawn at as little as 1 dpi for the smallest zooms.
 void DrawFittedPreview(QPrintPreviewDialog& dialog, CFsView& view,
                        const std::function<void()>& failed)
 {
@@ -403,7 +404,7 @@ void DrawFittedPreview(QPrintPreviewDialog& dialog, CFsView& view,
                          const double screenDpi = widget ? widget->logicalDpiY() : 96;
                          const int32_t full = PrintResolution(view, *target);
                          const int32_t dpi = std::clamp(
-                             int32_t(std::floor(zoom * screenDpi + 1e-6)), int32_t(8), full);
+                             int32_t(std::floor(zoom * screenDpi + 1e-6)), int32_t(1), full);
                          *drawnZoom = {zoom, (dpi - 1e-6) / screenDpi};
                          const DeviceCaps page = PrinterPageCaps(target->pageLayout(), dpi);
                          QPainter painter;

@@ -111,7 +111,7 @@ protected:
             return shown;
         doc->resolutionX = doc->resolutionY = kDpi;
         doc->pixelsPerMmX = doc->pixelsPerMmY = kDpi / 25.4;
-        doc->paperIndex = 3; // A4
+        doc->paperIndex = 3; // A2
         doc->orientation = 1;
         for (double& margin : doc->margins)
             margin = 0;
@@ -182,6 +182,18 @@ TEST_F(FittedPreviewFrameTest, ThinScanLineStaysWholeJustBelowTheDrawnZoom)
     ASSERT_EQ(shown.size(), 4u);
     for (const ShownStroke& s : shown) {
         EXPECT_GT(s.inkedColumns, 100) << s;
+        EXPECT_TRUE(s.emptyColumns.empty()) << s;
+    }
+}
+
+// Below 8.3 %: the pages were drawn at no less than 8 dpi, above the
+// resolution shown, and sampled down (at 7 % three seams, at 5 % nine).
+TEST_F(FittedPreviewFrameTest, ThinScanLineStaysWholeAtTheSmallestZooms)
+{
+    const std::vector<ShownStroke> shown = previewThinLine({0.07, 0.05, 0.03});
+    ASSERT_EQ(shown.size(), 3u);
+    for (const ShownStroke& s : shown) {
+        EXPECT_GT(s.inkedColumns, 40) << s;
         EXPECT_TRUE(s.emptyColumns.empty()) << s;
     }
 }
