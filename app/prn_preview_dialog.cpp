@@ -340,19 +340,27 @@ bool PrnPreviewDialog::eventFilter(QObject* watched, QEvent* event)
 
 namespace {
 
+// The zoom the preview's pages were drawn for, and the least zoom that
+// shows them at the resolution they were drawn at.
+struct DrawnZoom {
+    double zoom = 0;
+    double least = 0;
+};
+
 // Draws the preview's pages again once it shows them at a zoom other
-// than the one they were drawn for.
+// than the one they were drawn for: by more than 1 %, or by any less that
+// shows them below the resolution they were drawn at, which the showing
+// would sample down.
 class ZoomWatch : public QObject {
 public:
-    ZoomWatch(QPrintPreviewWidget& preview, std::shared_ptr<double> drawn)
+    ZoomWatch(QPrintPreviewWidget& preview, std::shared_ptr<DrawnZoom> drawn)
         : QObject(&preview), preview_(preview), drawn_(std::move(drawn))
     {}
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override
     {
-        if (e->type() == QEvent::Paint && !pending_ &&
-            std::abs(preview_.zoomFactor() - *drawn_) > 0.01 * *drawn_) {
+        if (e->type() == QEvent::Paint && !pending_ && stale(preview_.zoomFactor())) {
             pending_ = true;
             QTimer::singleShot(0, this, [this] {
                 pending_ = false;
@@ -363,8 +371,14 @@ protected:
     }
 
 private:
+    bool stale(double zoom) const
+    {
+        return std::abs(zoom - drawn_->zoom) > 0.01 * drawn_->zoom ||
+               (zoom < drawn_->zoom && zoom < drawn_->least);
+    }
+
     QPrintPreviewWidget& preview_;
-    std::shared_ptr<double> drawn_;
+    std::shared_ptr<DrawnZoom> drawn_;
     bool pending_ = false;
 };
 
@@ -373,22 +387,25 @@ private:
 // Qt shows a preview page by scaling what was drawn on the printer; a 1-bit
 // scan drawn at the printer's resolution and scaled down by sampling loses
 // the thin strokes that fall between the samples. Drawn at the resolution
-// the page is shown at (or just above, so that the showing only enlarges),
+// the page is shown at (or just below, so that the showing only enlarges),
 // the scan goes through the view's own reduction instead, which ORs every
-// source pixel into the one it lands on.
+// source pixel into the one it lands on. Just above, the showing would
+// sample down after all and drop a page row in every hundred or so: a
+// stroke rising across loses the few columns it spends on that row. So
+// the pages are drawn at as little as 1 dpi for the smallest zooms.
 void DrawFittedPreview(QPrintPreviewDialog& dialog, CFsView& view,
                        const std::function<void()>& failed)
 {
     QPrintPreviewWidget* widget = dialog.findChild<QPrintPreviewWidget*>();
-    auto drawnZoom = std::make_shared<double>(0);
+    auto drawnZoom = std::make_shared<DrawnZoom>();
     QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
                      [&view, widget, drawnZoom, failed](QPrinter* target) {
                          const double zoom = widget ? widget->zoomFactor() : 1;
                          const double screenDpi = widget ? widget->logicalDpiY() : 96;
-                         *drawnZoom = zoom;
                          const int32_t full = PrintResolution(view, *target);
-                         const int32_t dpi = std::clamp(int32_t(std::ceil(zoom * screenDpi - 1e-6)),
-                                                        int32_t(8), full);
+                         const int32_t dpi = std::clamp(
+                             int32_t(std::floor(zoom * screenDpi + 1e-6)), int32_t(1), full);
+                         *drawnZoom = {zoom, (dpi - 1e-6) / screenDpi};
                          const DeviceCaps page = PrinterPageCaps(target->pageLayout(), dpi);
                          QPainter painter;
                          if (!painter.begin(target)) {

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <random>
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -800,6 +801,101 @@ TEST_F(Scale, LineDisplayCallsSegmentPerRun)
     EXPECT_EQ(BitmapStringWords(1), 1u);
     EXPECT_EQ(BitmapStringWords(32), 1u);
     EXPECT_EQ(BitmapStringWords(33), 2u);
+}
+
+// One-pixel lines through the line display at scales that put the byte
+// and row boundaries at awkward places, on odd widths, against the plain
+// mapping: source column x belongs on target column floor(x C / W), row y
+// on the target rows whose source rows include it. The display ORs every
+// source pixel into a target pixel within one column of that, so a line
+// stays one unbroken stroke: a horizontal line one run from its first
+// column's target to its last's on each row it shows on, a vertical line
+// one column on every row from its first to its last, a rising line ink
+// in every column and every row between its ends.
+TEST_F(Scale, LineDisplayKeepsThinLinesWhole)
+{
+    enum Kind { Across, Down, Rising };
+    const double scales[] = {0.61, 0.5, 0.33, 0.125, 0.99, 0.2939};
+    const uint32_t widths[] = {2339, 1001, 777};
+    const uint32_t H = 301;
+    for (const uint32_t W : widths)
+        for (const double scale : scales)
+            for (const Kind kind : {Across, Down, Rising}) {
+                BitModel m(H, W);
+                // Ends away from the edges, where pixels are moved onto the
+                // first or last target column.
+                const uint32_t a = 13, b = W - 17, c = 9, d = H - 11;
+                if (kind == Across)
+                    for (uint32_t x = a; x <= b; ++x)
+                        m.at(x, 150) = 1;
+                else if (kind == Down)
+                    for (uint32_t y = c; y <= d; ++y)
+                        m.at(W / 2 + 3, y) = 1;
+                else
+                    for (uint32_t x = a; x <= b; ++x)
+                        m.at(x, c + (x - a) * (d - c) / (b - a)) = 1;
+                const auto C = int32_t(W * scale), R = int32_t(H * scale);
+                PictureHandle p(pictureFromModel(m));
+                gSegments.clear();
+                ASSERT_EQ(DisplayTPictureAsLines(p.get(), segment, 0, 0, R, C, 0, 0, H, W), 1);
+                std::vector<std::vector<uint8_t>> shown(
+                    static_cast<size_t>(R), std::vector<uint8_t>(static_cast<size_t>(C)));
+                for (const auto& [s, e, row] : gSegments) {
+                    ASSERT_TRUE(row >= 0 && row < R && s >= 0 && s <= e && e < C);
+                    for (int32_t t = s; t <= e; ++t)
+                        shown[size_t(row)][size_t(t)] = 1;
+                }
+                const double hy = double(H) / R;
+                const auto column = [&](uint32_t x) { return int32_t(uint64_t(x) * C / W); };
+                const auto holds = [&](int32_t i, uint32_t y) {
+                    return uint32_t(i * hy) <= y && y <= uint32_t(i * hy + hy);
+                };
+                const std::string where = "width " + std::to_string(W) + " at " +
+                                          std::to_string(scale) + ", line " +
+                                          std::to_string(int(kind));
+                std::vector<uint8_t> inkedColumns(static_cast<size_t>(C)),
+                    inkedRows(static_cast<size_t>(R));
+                for (int32_t i = 0; i < R; ++i)
+                    for (int32_t t = 0; t < C; ++t)
+                        if (shown[size_t(i)][size_t(t)])
+                            inkedColumns[size_t(t)] = inkedRows[size_t(i)] = 1;
+                const auto span = [](const std::vector<uint8_t>& v) {
+                    const auto first = std::find(v.begin(), v.end(), 1);
+                    const auto last = std::find(v.rbegin(), v.rend(), 1);
+                    return std::pair{int32_t(first - v.begin()), int32_t(v.rend() - last) - 1};
+                };
+                const auto whole = [](const std::vector<uint8_t>& v, int32_t from, int32_t to) {
+                    return std::all_of(v.begin() + from, v.begin() + to + 1,
+                                       [](uint8_t b) { return b != 0; });
+                };
+                const auto [firstColumn, lastColumn] = span(inkedColumns);
+                const auto [firstRow, lastRow] = span(inkedRows);
+                ASSERT_LE(firstColumn, lastColumn) << where;
+                if (kind == Across) {
+                    EXPECT_NEAR(firstColumn, column(a), 1) << where;
+                    EXPECT_NEAR(lastColumn, column(b), 1) << where;
+                    for (int32_t i = 0; i < R; ++i) {
+                        const std::vector<uint8_t>& row = shown[size_t(i)];
+                        if (!holds(i, 150)) {
+                            EXPECT_EQ(std::count(row.begin(), row.end(), 1), 0) << where;
+                            continue;
+                        }
+                        EXPECT_EQ(span(row), std::pair(firstColumn, lastColumn)) << where;
+                        EXPECT_TRUE(whole(row, firstColumn, lastColumn)) << where << ", row " << i;
+                    }
+                } else if (kind == Down) {
+                    EXPECT_EQ(firstColumn, lastColumn) << where;
+                    EXPECT_NEAR(firstColumn, column(W / 2 + 3), 1) << where;
+                    EXPECT_TRUE(holds(firstRow, c) && holds(lastRow, d)) << where;
+                    EXPECT_TRUE(whole(inkedRows, firstRow, lastRow)) << where;
+                } else {
+                    EXPECT_NEAR(firstColumn, column(a), 1) << where;
+                    EXPECT_NEAR(lastColumn, column(b), 1) << where;
+                    EXPECT_TRUE(holds(firstRow, c) && holds(lastRow, d)) << where;
+                    EXPECT_TRUE(whole(inkedColumns, firstColumn, lastColumn)) << where;
+                    EXPECT_TRUE(whole(inkedRows, firstRow, lastRow)) << where;
+                }
+            }
 }
 
 } // namespace
