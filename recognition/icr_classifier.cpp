@@ -17,6 +17,9 @@
 namespace {
 
 constexpr int kCoarseCount = 25;
+// The coarse cells are kept in 32 bytes, zero beyond the 25, so that their
+// product sums are taken 16 bytes at a time.
+constexpr int kCoarseStride = 32;
 
 // A pattern laid out for matching: its 25 coarse cells together, their
 // sum of squares, its orient as an angle in 0..359 (-1: orient 0, matched
@@ -28,7 +31,7 @@ struct IcrPackedPattern {
     IcrPattern* pattern;
     int64_t coarseSquares;
     int32_t angle;
-    uint8_t coarse[kCoarseCount];
+    uint8_t coarse[kCoarseStride];
     char label[ICR_LABEL_BYTES];
 };
 
@@ -45,9 +48,9 @@ constexpr int angleGroup(int32_t angle)
 // with their counterparts.
 struct IcrQueryView {
     uint8_t cells[ICR_CELLS][ICR_CELLS];
-    uint8_t coarse[kCoarseCount];
-    bool present[kCoarseCount];
-    int64_t coarseSquares; // over the coarse cells present
+    uint8_t coarse[kCoarseStride];
+    uint8_t present[kCoarseStride]; // 0xFF where the cell has a counterpart, else 0
+    int64_t coarseSquares;          // over the coarse cells present
 };
 
 struct IcrFile {
@@ -211,6 +214,7 @@ void pack(IcrPattern& p, IcrPackedPattern& pp)
     pp.angle = p.orient == 0 ? -1 : modulo360(p.orient);
     std::memcpy(pp.label, p.label, ICR_LABEL_BYTES);
     pp.coarseSquares = 0;
+    std::memset(pp.coarse, 0, sizeof pp.coarse);
     for (int k = 0; k < kCoarseCount; ++k) {
         pp.coarse[k] = p.cells[coarseColumn(k)][coarseRow(k)];
         pp.coarseSquares += int64_t{pp.coarse[k]} * pp.coarse[k];
@@ -282,14 +286,17 @@ void viewQuery(const IcrPattern& glyph, const IcrOrientation* o, IcrQueryView& v
         }
     }
     v.coarseSquares = 0;
+    std::memset(v.coarse, 0, sizeof v.coarse);
+    std::memset(v.present, 0, sizeof v.present);
     for (int k = 0; k < kCoarseCount; ++k) {
         const int x = coarseColumn(k), y = coarseRow(k);
-        v.present[k] = !o || o->map[x][y][0] >= 0;
+        v.present[k] = !o || o->map[x][y][0] >= 0 ? 0xFF : 0;
         v.coarse[k] = v.cells[x][y];
         v.coarseSquares += int64_t{v.coarse[k]} * v.coarse[k];
     }
 }
 
+#if !defined(__SSE2__)
 // At most 400 products of 255² stay below 2^25, so the sum is taken in 32
 // bits, which the compiler takes several cells at a time.
 int64_t productSum(const uint8_t* a, const uint8_t* b, int n)
@@ -299,6 +306,7 @@ int64_t productSum(const uint8_t* a, const uint8_t* b, int n)
         sum += uint32_t{a[i]} * b[i];
     return sum;
 }
+#endif
 
 // productSum over all the cells. With SSE2 the bytes are widened to 16
 // bits and multiplied and added in pairs into 32 bits (pmaddwd): about half
@@ -323,6 +331,50 @@ int64_t cellProductSum(const uint8_t* a, const uint8_t* b)
     return static_cast<uint32_t>(_mm_cvtsi128_si32(sum));
 #else
     return productSum(a, b, n);
+#endif
+}
+
+// productSum over the coarse cells, and the sum of squares of a pattern's
+// coarse cells where `mask` is 0xFF: the same sums, 16 bytes at a time.
+int64_t coarseProductSum(const uint8_t* a, const uint8_t* b)
+{
+#if defined(__SSE2__)
+    static_assert(kCoarseStride == 32);
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i a0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a));
+    const __m128i a1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + 16));
+    const __m128i b0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b));
+    const __m128i b1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 16));
+    __m128i sum = _mm_madd_epi16(_mm_unpacklo_epi8(a0, zero), _mm_unpacklo_epi8(b0, zero));
+    sum = _mm_add_epi32(sum,
+                        _mm_madd_epi16(_mm_unpackhi_epi8(a0, zero), _mm_unpackhi_epi8(b0, zero)));
+    sum = _mm_add_epi32(sum,
+                        _mm_madd_epi16(_mm_unpacklo_epi8(a1, zero), _mm_unpacklo_epi8(b1, zero)));
+    sum = _mm_add_epi32(sum,
+                        _mm_madd_epi16(_mm_unpackhi_epi8(a1, zero), _mm_unpackhi_epi8(b1, zero)));
+    sum = _mm_add_epi32(sum, _mm_shuffle_epi32(sum, 0x4E));
+    sum = _mm_add_epi32(sum, _mm_shuffle_epi32(sum, 0xB1));
+    return static_cast<uint32_t>(_mm_cvtsi128_si32(sum));
+#else
+    return productSum(a, b, kCoarseCount);
+#endif
+}
+
+int64_t maskedSquares(const uint8_t* c, const uint8_t* mask)
+{
+#if defined(__SSE2__)
+    alignas(16) uint8_t kept[kCoarseStride];
+    for (int k = 0; k < kCoarseStride; k += 16)
+        _mm_store_si128(reinterpret_cast<__m128i*>(kept + k),
+                        _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(c + k)),
+                                      _mm_loadu_si128(reinterpret_cast<const __m128i*>(mask + k))));
+    return coarseProductSum(kept, kept);
+#else
+    int64_t q = 0;
+    for (int k = 0; k < kCoarseCount; ++k)
+        if (mask[k])
+            q += int64_t{c[k]} * c[k];
+    return q;
 #endif
 }
 
@@ -356,14 +408,8 @@ int32_t packedScore(const IcrPattern& glyph, const IcrQueryView& v, const IcrPac
     if (inFull)
         return IcrFullScore(cellProductSum(&v.cells[0][0], &pp.pattern->cells[0][0]), glyph.energy,
                             pp.pattern->energy);
-    const int64_t s = productSum(v.coarse, pp.coarse, kCoarseCount);
-    int64_t q = pp.coarseSquares;
-    if (!allPresent) {
-        q = 0;
-        for (int k = 0; k < kCoarseCount; ++k)
-            if (v.present[k])
-                q += int64_t{pp.coarse[k]} * pp.coarse[k];
-    }
+    const int64_t s = coarseProductSum(v.coarse, pp.coarse);
+    const int64_t q = allPresent ? pp.coarseSquares : maskedSquares(pp.coarse, v.present);
     if (clearlyNotAbove(s, v.coarseSquares, q, best))
         return best;
     const int32_t coarse = IcrCoarseScore(s, v.coarseSquares, q);
