@@ -207,8 +207,9 @@ namespace {
 // needs are found once per face, pixel size, character and subpixel phase
 // of its pen, and kept; a text that is not turned adds the kept pixels of
 // its glyphs at their pens (the pens are the sums of the advances: texts
-// are not kerned). A turned text has its glyphs off the pixel grid, where
-// a glyph alone is not drawn as in its text: it is drawn as before. Above
+// are not kerned); a text turned by a right angle adds them turned with it.
+// A text turned otherwise has its glyphs off the pixel grid, where a glyph
+// alone is not drawn as in its text: it is drawn as before. Above
 // kMaxThinEm pixels to the em, a face's strokes are wider than a pixel and
 // nothing is looked for.
 constexpr int kMaxThinEm = 64;
@@ -424,6 +425,15 @@ void forEachCodePoint(const QString& text, F&& f)
     }
 }
 
+// Whether the transform only moves and turns by a right angle: the glyphs
+// stay on the pixel grid.
+bool rightAngle(const QTransform& t)
+{
+    const auto unit = [](qreal v) { return v == 0 || v == 1 || v == -1; };
+    return t.type() <= QTransform::TxRotate && unit(t.m11()) && unit(t.m12()) && unit(t.m21()) &&
+           unit(t.m22()) && std::abs(t.m11() * t.m22() - t.m12() * t.m21()) == 1;
+}
+
 void setInk(QImage& mask, int x, int y)
 {
     if (x >= 0 && y >= 0 && x < mask.width() && y < mask.height())
@@ -447,18 +457,30 @@ void QtTextPlacement::forEachPixel(const DcRect& clip,
     QImage mask = drawGlyphs(area.size(), font, false, toMask, origin, text);
     if (mask.isNull())
         return;
-    if (thin == ThinStrokes::Keep && font.pixelSize() <= kMaxThinEm &&
-        toMask.type() <= QTransform::TxTranslate)
+    if (thin == ThinStrokes::Keep && font.pixelSize() <= kMaxThinEm && rightAngle(toMask))
         ThinStrokeCache::instance().withFace(font, [&](ThinStrokeFace& face) {
-            // Each glyph's kept pixels at its pen.
-            const int baseline = int(std::lround(toMask.dy() + origin.y()));
-            qreal pen = toMask.dx() + origin.x();
+            // Each glyph's kept pixels at its pen, turned with the text:
+            // `along` is the baseline's way on the mask, `down` the way
+            // below it, each along one axis.
+            const QPointF along(toMask.m11(), toMask.m12()), down(toMask.m21(), toMask.m22());
+            const auto coordinate = [](QPointF p, QPointF way) {
+                return p.x() * way.x() + p.y() * way.y();
+            };
+            // The mask's pixel on one axis for a pixel's index k along a
+            // way: against the axis, [k, k + 1) along it is [-k - 1, -k).
+            const auto index = [](int k, qreal way) { return way > 0 ? k : way < 0 ? -k - 1 : 0; };
+            qreal pen = origin.x();
             forEachCodePoint(text, [&](char32_t c) {
                 ThinStrokeFace::Glyph& g = face.glyph(c);
-                const auto pen64 = static_cast<int64_t>(std::llround(pen * 64));
-                const int x = static_cast<int>(pen64 >> 6);
-                for (const QPoint& p : face.kept(c, g, static_cast<int>(pen64 & 63)))
-                    setInk(mask, x + p.x(), baseline + p.y());
+                const QPointF at = toMask.map(QPointF(pen, origin.y()));
+                const auto pen64 = static_cast<int64_t>(std::llround(coordinate(at, along) * 64));
+                const int first = static_cast<int>(pen64 >> 6);
+                const int baseline = static_cast<int>(std::lround(coordinate(at, down)));
+                for (const QPoint& p : face.kept(c, g, static_cast<int>(pen64 & 63))) {
+                    const int t = first + p.x(), w = baseline + p.y();
+                    setInk(mask, index(t, along.x()) + index(w, down.x()),
+                           index(t, along.y()) + index(w, down.y()));
+                }
                 pen += g.advance;
             });
         });

@@ -14,6 +14,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
+#include <string>
 #include <vector>
 
 #include "app/fs_view_widget.h"
@@ -133,10 +135,11 @@ TEST_F(DrawTextFrameTest, ThreeClicksAndTheDialogPlaceAText)
 
 // Small texts on the screen keep their underscore. Texts "MIDDLE_CENTER"
 // of the fixed-pitch face a DXF file's texts get, from a few pixels high
-// to some tens, at two zooms: under the "_" every column that its outline
-// spans whole has ink in the rows its outline touches (capitals put no ink
-// below their baseline). Aliased, the underscores of the smaller ones were
-// thinner than half a pixel and fell between the pixels' centres.
+// to some tens, upright and turned by right angles, at two zooms: under
+// the "_" every pixel along it that its outline spans whole has ink across
+// it where its outline touches (capitals put no ink below their baseline).
+// Aliased, the underscores of the smaller ones were thinner than half a
+// pixel and fell between the pixels' centres.
 TEST_F(DrawTextFrameTest, SmallTextsShowTheirUnderscore)
 {
     const FontTable savedFonts = GlobalFontTable;
@@ -152,69 +155,103 @@ TEST_F(DrawTextFrameTest, SmallTextsShowTheirUnderscore)
         const FontTable& fonts;
         ~Restore() { GlobalFontTable = fonts; }
     } restore{savedFonts};
-    auto doc = std::make_unique<CFsDoc>();
-    build(*doc, 787, 394); // 100 × 50 mm
-    // Heights in tenths of a millimetre, in two columns of texts.
+    // Heights in tenths of a millimetre.
     const int heights[] = {10, 12, 13, 14, 15, 16, 17, 18, 19, 20, 22, 24, 27, 30, 34, 40};
-    std::vector<tagDVT2D> places;
-    for (size_t i = 0; i < std::size(heights); ++i) {
-        auto text = std::make_unique<CKRVText>();
-        text->text = u"MIDDLE_CENTER";
-        text->height = heights[i] / 10.0;
-        text->insert = {6 + 48.0 * double(i / 8), 45 - 5.5 * double(i % 8)};
-        places.push_back(text->insert);
-        ASSERT_GT(doc->RootGroup()->AppendEntity(std::move(text), 1), 0);
-    }
-    doc->Operations().StartOperation(CMD_SELECT);
-    DocumentWindow* window = mainFrame->AddDocumentWindow(std::move(doc));
-    ASSERT_NE(window, nullptr);
-    QTest::qWait(20);
-    CFsView& view = window->ViewWidget().View();
-    std::vector<int> sizes; // the pixel sizes checked
-    for (int zoom = 0; zoom < 2; ++zoom) {
-        if (zoom > 0) {
-            ASSERT_TRUE(mainFrame->OnCommand(ID_ZOOM_OUT));
-            QTest::qWait(20);
+    for (const int degrees : {0, 90, 180, 270}) {
+        SCOPED_TRACE(std::to_string(degrees) + " degrees");
+        auto doc = std::make_unique<CFsDoc>();
+        build(*doc, 787, 394); // 100 × 50 mm
+        const double turn = degrees * std::numbers::pi / 180;
+        std::vector<tagDVT2D> places;
+        for (size_t i = 0; i < std::size(heights); ++i) {
+            auto text = std::make_unique<CKRVText>();
+            text->text = u"MIDDLE_CENTER";
+            text->height = heights[i] / 10.0;
+            text->dir = {std::round(std::cos(turn)), std::round(std::sin(turn))};
+            // Upright and upside down in two columns of eight; turned a
+            // quarter, side by side, running up from the foot or down
+            // from the head of the sheet.
+            const double k = double(i);
+            text->insert = degrees == 0 ? tagDVT2D{6 + 48.0 * double(i / 8), 45 - 5.5 * (i % 8)}
+                           : degrees == 180
+                               ? tagDVT2D{46 + 48.0 * double(i / 8), 48 - 5.5 * (i % 8)}
+                           : degrees == 90 ? tagDVT2D{2 + 6 * k, 4}
+                                           : tagDVT2D{7 + 6 * k, 46};
+            places.push_back(text->insert);
+            ASSERT_GT(doc->RootGroup()->AppendEntity(std::move(text), 1), 0);
         }
-        const QImage shown = window->ViewWidget().viewport()->grab().toImage();
-        const QColor paper = shown.pixelColor(shown.width() - 1, shown.height() - 1);
-        for (size_t i = 0; i < places.size(); ++i) {
-            // The face as the text is drawn: its em the text's height in pixels.
-            const int px = static_cast<int>(view.Context().scaleX * heights[i] / 10.0 + 0.5);
-            LogFont font;
-            ASSERT_EQ(MakeLogFont(0, px, 1, 0, font), 1);
-            const QFont q = qtFont(font);
-            QPainterPath outline;
-            outline.addText(0, 0, q, QStringLiteral("_"));
-            const QRectF bar = outline.boundingRect();
-            // Left-aligned on its insertion point, the cell's bottom there.
-            DcPoint at{};
-            view.DrawingToDevice(places[i], at);
-            const int baseline = at.y - QFontMetrics(q).descent();
-            const double pen = at.x + QFontMetricsF(q).horizontalAdvance(QStringLiteral("MIDDLE"));
-            const int top = baseline + static_cast<int>(std::floor(bar.top()));
-            const int bottom = baseline + static_cast<int>(std::ceil(bar.bottom())) - 1;
-            const int left = static_cast<int>(std::ceil(pen + bar.left()));
-            const int right = static_cast<int>(std::floor(pen + bar.right())) - 1;
-            if (px < 4 || left > right || !shown.rect().contains(left, top) ||
-                !shown.rect().contains(right, bottom))
-                continue;
-            sizes.push_back(px);
-            int bare = 0;
-            for (int x = left; x <= right; ++x) {
-                bool inked = false;
-                for (int y = top; y <= bottom && !inked; ++y)
-                    inked = shown.pixelColor(x, y) != paper;
-                bare += inked ? 0 : 1;
+        doc->Operations().StartOperation(CMD_SELECT);
+        DocumentWindow* window = mainFrame->AddDocumentWindow(std::move(doc));
+        ASSERT_NE(window, nullptr);
+        QTest::qWait(20);
+        CFsView& view = window->ViewWidget().View();
+        std::vector<int> sizes; // the pixel sizes checked
+        for (int zoom = 0; zoom < 2; ++zoom) {
+            if (zoom > 0) {
+                ASSERT_TRUE(mainFrame->OnCommand(ID_ZOOM_OUT));
+                QTest::qWait(20);
             }
-            EXPECT_EQ(bare, 0) << "text " << px << " px high: of columns " << left << ".." << right
-                               << ", rows " << top << ".." << bottom;
+            const QImage shown = window->ViewWidget().viewport()->grab().toImage();
+            const QColor paper = shown.pixelColor(shown.width() - 1, shown.height() - 1);
+            for (size_t i = 0; i < places.size(); ++i) {
+                // The face as the text is drawn: its em the text's height in pixels.
+                const int px = static_cast<int>(view.Context().scaleX * heights[i] / 10.0 + 0.5);
+                LogFont font;
+                ASSERT_EQ(MakeLogFont(0, px, 1, 0, font), 1);
+                const QFont q = qtFont(font);
+                QPainterPath outline;
+                outline.addText(0, 0, q, QStringLiteral("_"));
+                // Left-aligned on its insertion point, the cell's bottom
+                // there, turned about it.
+                const double pen = QFontMetricsF(q).horizontalAdvance(QStringLiteral("MIDDLE"));
+                const QRectF bar =
+                    outline.boundingRect().translated(pen, -QFontMetrics(q).descent());
+                // Turned as the view turns it: the way from the insertion
+                // point along the text's direction, on the screen.
+                DcPoint at{}, ahead{};
+                view.DrawingToDevice(places[i], at);
+                view.DrawingToDevice(
+                    {places[i].x + 10 * std::cos(turn), places[i].y + 10 * std::sin(turn)}, ahead);
+                const double way =
+                    std::atan2(ahead.y - at.y, ahead.x - at.x) * 180 / std::numbers::pi;
+                const QRectF box = QTransform().translate(at.x, at.y).rotate(way).mapRect(bar);
+                // Along the bar the pixels it spans whole; across it every
+                // pixel it touches (turned, a pixel more either side: a
+                // turned text's glyphs may round their baseline the other
+                // way than its outline).
+                const bool across = degrees % 180 != 0;
+                const int slack = degrees == 0 ? 0 : 1;
+                const double alongLo = across ? box.top() : box.left();
+                const double alongHi = across ? box.bottom() : box.right();
+                const double acrossLo = across ? box.left() : box.top();
+                const double acrossHi = across ? box.right() : box.bottom();
+                const int first = static_cast<int>(std::ceil(alongLo - 1e-9));
+                const int last = static_cast<int>(std::floor(alongHi + 1e-9)) - 1;
+                const int near = static_cast<int>(std::floor(acrossLo + 1e-9)) - slack;
+                const int far = static_cast<int>(std::ceil(acrossHi - 1e-9)) - 1 + slack;
+                const auto pixel = [&](int along, int side) {
+                    return across ? QPoint(side, along) : QPoint(along, side);
+                };
+                if (px < 4 || first > last || !shown.rect().contains(pixel(first, near)) ||
+                    !shown.rect().contains(pixel(last, far)))
+                    continue;
+                sizes.push_back(px);
+                int bare = 0;
+                for (int t = first; t <= last; ++t) {
+                    bool inked = false;
+                    for (int u = near; u <= far && !inked; ++u)
+                        inked = shown.pixelColor(pixel(t, u)) != paper;
+                    bare += inked ? 0 : 1;
+                }
+                EXPECT_EQ(bare, 0) << "text " << px << " px high: along " << first << ".." << last
+                                   << ", across " << near << ".." << far;
+            }
         }
+        // Both zooms met texts, small ones among them.
+        ASSERT_GE(sizes.size(), std::size(heights));
+        EXPECT_LE(*std::min_element(sizes.begin(), sizes.end()), 6);
+        EXPECT_GE(*std::max_element(sizes.begin(), sizes.end()), 20);
     }
-    // Both zooms met texts, small ones among them.
-    ASSERT_GE(sizes.size(), std::size(heights));
-    EXPECT_LE(*std::min_element(sizes.begin(), sizes.end()), 6);
-    EXPECT_GE(*std::max_element(sizes.begin(), sizes.end()), 20);
 }
 
 } // namespace
