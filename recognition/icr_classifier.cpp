@@ -308,14 +308,15 @@ int64_t productSum(const uint8_t* a, const uint8_t* b, int n)
 }
 #endif
 
-// productSum over all the cells. With SSE2 the bytes are widened to 16
-// bits and multiplied and added in pairs into 32 bits (pmaddwd): about half
-// the instructions the compiler makes of productSum, and the same sum.
-int64_t cellProductSum(const uint8_t* a, const uint8_t* b)
+// productSum over n bytes, n a multiple of 16. With SSE2 the bytes are
+// widened to 16 bits and multiplied and added in pairs into 32 bits
+// (pmaddwd): about half the instructions the compiler makes of productSum
+// over all the cells, a sixth over the coarse ones, and the same sum.
+template <int n>
+int64_t wideProductSum(const uint8_t* a, const uint8_t* b)
 {
-    constexpr int n = ICR_CELLS * ICR_CELLS;
-#if defined(__SSE2__)
     static_assert(n % 16 == 0);
+#if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
     __m128i sum = zero;
     for (int i = 0; i < n; i += 16) {
@@ -334,30 +335,16 @@ int64_t cellProductSum(const uint8_t* a, const uint8_t* b)
 #endif
 }
 
-// productSum over the coarse cells, and the sum of squares of a pattern's
-// coarse cells where `mask` is 0xFF: the same sums, 16 bytes at a time.
+int64_t cellProductSum(const uint8_t* a, const uint8_t* b)
+{
+    return wideProductSum<ICR_CELLS * ICR_CELLS>(a, b);
+}
+
+// The coarse cells' product sum (zero past the 25), and the sum of squares
+// of a pattern's coarse cells where `mask` is 0xFF.
 int64_t coarseProductSum(const uint8_t* a, const uint8_t* b)
 {
-#if defined(__SSE2__)
-    static_assert(kCoarseStride == 32);
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i a0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a));
-    const __m128i a1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + 16));
-    const __m128i b0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b));
-    const __m128i b1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 16));
-    __m128i sum = _mm_madd_epi16(_mm_unpacklo_epi8(a0, zero), _mm_unpacklo_epi8(b0, zero));
-    sum = _mm_add_epi32(sum,
-                        _mm_madd_epi16(_mm_unpackhi_epi8(a0, zero), _mm_unpackhi_epi8(b0, zero)));
-    sum = _mm_add_epi32(sum,
-                        _mm_madd_epi16(_mm_unpacklo_epi8(a1, zero), _mm_unpacklo_epi8(b1, zero)));
-    sum = _mm_add_epi32(sum,
-                        _mm_madd_epi16(_mm_unpackhi_epi8(a1, zero), _mm_unpackhi_epi8(b1, zero)));
-    sum = _mm_add_epi32(sum, _mm_shuffle_epi32(sum, 0x4E));
-    sum = _mm_add_epi32(sum, _mm_shuffle_epi32(sum, 0xB1));
-    return static_cast<uint32_t>(_mm_cvtsi128_si32(sum));
-#else
-    return productSum(a, b, kCoarseCount);
-#endif
+    return wideProductSum<kCoarseStride>(a, b);
 }
 
 int64_t maskedSquares(const uint8_t* c, const uint8_t* mask)
