@@ -752,29 +752,15 @@ std::vector<std::vector<int>> meetingGroups(const std::vector<Piece>& pieces)
 // wide, not yet linked; the current object stays.
 V_record* newRecord(VrDatabaseHandle* handle, int type, double width)
 {
-    V_record* saved = V_Get_current_object();
-    V_Set_current_object(handle->objects);
-    V_record* record = V_Create_record(type);
-    V_Set_current_object(saved);
-    if (!record) // the error hook returned instead of unwinding
-        throw VrFatalError(VR_LOG_FATAL, VR_CODE_NO_MEMORY);
-    record->typeWord |= V_EXTENDED;
+    V_record* record = newPageRecord(handle, type);
     record->width = uint16_t(std::lround(std::min(width, 13000.0) * 5));
     return record;
-}
-
-void linkRecord(VrDatabaseHandle* handle, V_record* record)
-{
-    V_record* saved = V_Get_current_object();
-    V_Set_current_object(handle->objects);
-    V_Link_record(record);
-    V_Set_current_object(saved);
 }
 
 V_record* newCircle(VrDatabaseHandle* handle, const RingFit& fit)
 {
     V_record* circle = newRecord(handle, V_CIRCLE, fit.thickness);
-    linkRecord(handle, circle);
+    linkPageRecord(handle, circle);
     return circle;
 }
 
@@ -923,7 +909,7 @@ int r2vReportDots(VrDatabaseHandle* handle, const R2vInk& picture)
         circle->ext.centreX = int32_t(std::lround(cx * kUnit));
         circle->ext.centreY = int32_t(std::lround(cy * kUnit));
         circle->ext.radius = int32_t(std::lround(rim * kUnit));
-        linkRecord(handle, circle);
+        linkPageRecord(handle, circle);
     }
     return int(found.size());
 }
@@ -1034,7 +1020,7 @@ int r2vReportDashes(VrDatabaseHandle* handle, const R2vInk& picture)
                     int32_t(std::lround(dash.a.y * kUnit)));
         V_Set_end(line, int32_t(std::lround(dash.b.x * kUnit)),
                   int32_t(std::lround(dash.b.y * kUnit)));
-        linkRecord(handle, line);
+        linkPageRecord(handle, line);
     }
     return int(found.size());
 }

@@ -223,18 +223,10 @@ double fullWidthOf(const V_record* r)
 
 V_record* newRecord(VrDatabaseHandle* handle, int type, const V_record* like)
 {
-    V_record* saved = V_Get_current_object();
-    V_Set_current_object(handle->objects);
-    V_record* record = V_Create_record(type);
-    if (!record) { // the error hook returned instead of unwinding
-        V_Set_current_object(saved);
-        throw VrFatalError(VR_LOG_FATAL, VR_CODE_NO_MEMORY);
-    }
-    record->typeWord |= V_EXTENDED;
+    V_record* record = newPageRecord(handle, type);
     record->width = like->width;
     record->alignCount = like->alignCount;
-    V_Link_record(record);
-    V_Set_current_object(saved);
+    linkPageRecord(handle, record);
     return record;
 }
 

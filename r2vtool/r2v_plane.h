@@ -4,9 +4,14 @@
 //   Vec, dot, cross, norm   a point or direction and its products
 //   toSegment, toLine       distance of a point from a segment, a line
 //   reported                whether a record is read out (not replaced)
+//   newPageRecord, linkPageRecord
+//                           a new extended record of a page's objects, and
+//                           its linking there
 #pragma once
 
+#include "cr2vlib/vr_db_handle.h"
 #include "cr2vlib/vr_db_record.h"
+#include "cr2vlib/vr_error.h"
 #include "r2vtool/r2v_promote.h"
 
 #include <algorithm>
@@ -66,6 +71,30 @@ inline double toLine(Vec p, Vec a, Vec b)
 inline bool reported(const V_record* r)
 {
     return V_Is_extended(r) && r->snapMark != R2V_SNAP_REPLACED;
+}
+
+// A new extended record of the page's objects, not yet linked; the current
+// object stays. Running out of memory unwinds, also where the error hook
+// returned.
+inline V_record* newPageRecord(VrDatabaseHandle* handle, int type)
+{
+    V_record* saved = V_Get_current_object();
+    V_Set_current_object(handle->objects);
+    V_record* record = V_Create_record(type);
+    V_Set_current_object(saved);
+    if (!record)
+        throw VrFatalError(VR_LOG_FATAL, VR_CODE_NO_MEMORY);
+    record->typeWord |= V_EXTENDED;
+    return record;
+}
+
+// Links a record into the page's objects; the current object stays.
+inline void linkPageRecord(VrDatabaseHandle* handle, V_record* record)
+{
+    V_record* saved = V_Get_current_object();
+    V_Set_current_object(handle->objects);
+    V_Link_record(record);
+    V_Set_current_object(saved);
 }
 
 } // namespace r2v

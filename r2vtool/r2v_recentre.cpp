@@ -377,16 +377,9 @@ bool replaceByPolygon(const Ink& ink, V_record* r, VrDatabaseHandle* handle)
             2 * half + 2)
             return false;
     }
-    V_record* saved = V_Get_current_object();
-    V_Set_current_object(handle->objects);
     for (int i = 0; i < n; ++i) {
-        V_record* line = V_Create_record(V_LINE);
-        if (!line) { // the error hook returned instead of unwinding
-            V_Set_current_object(saved);
-            throw VrFatalError(VR_LOG_FATAL, VR_CODE_NO_MEMORY);
-        }
+        V_record* line = newPageRecord(handle, V_LINE);
         const Vec a = vertices[size_t(i)], b = vertices[size_t((i + 1) % n)];
-        line->typeWord |= V_EXTENDED;
         line->width = r->width;
         line->ext.centreX = int32_t(std::lround((a.x + b.x) / 2 * kUnit));
         line->ext.centreY = int32_t(std::lround((a.y + b.y) / 2 * kUnit));
@@ -395,9 +388,8 @@ bool replaceByPolygon(const Ink& ink, V_record* r, VrDatabaseHandle* handle)
         line->ext.dirY = int16_t(std::lround((b.y - a.y) / l * 32767));
         V_Set_start(line, int32_t(std::lround(a.x * kUnit)), int32_t(std::lround(a.y * kUnit)));
         V_Set_end(line, int32_t(std::lround(b.x * kUnit)), int32_t(std::lround(b.y * kUnit)));
-        V_Link_record(line);
+        linkPageRecord(handle, line);
     }
-    V_Set_current_object(saved);
     r->snapMark = R2V_SNAP_REPLACED;
     return true;
 }

@@ -98,14 +98,7 @@ void Tidy::write()
 
 void Tidy::makeRecord(Line& l)
 {
-    V_record* saved = V_Get_current_object();
-    V_Set_current_object(handle_->objects);
-    V_record* r = V_Create_record(V_LINE);
-    if (!r) { // the error hook returned instead of unwinding
-        V_Set_current_object(saved);
-        throw VrFatalError(VR_LOG_FATAL, VR_CODE_NO_MEMORY);
-    }
-    r->typeWord |= V_EXTENDED;
+    V_record* r = newPageRecord(handle_, V_LINE);
     r->width = uint16_t(std::lround(std::min(6553.0, l.half * 10)));
     r->weight = uint16_t(std::min(65535.0, l.length()));
     r->ext.startX = int32_t(std::lround(l.end[0].x * kUnit));
@@ -117,8 +110,7 @@ void Tidy::makeRecord(Line& l)
     const double length = std::max(1e-9, l.length());
     r->ext.dirX = int16_t(std::lround((l.end[0].x - l.end[1].x) / length * 32767));
     r->ext.dirY = int16_t(std::lround((l.end[0].y - l.end[1].y) / length * 32767));
-    V_Link_record(r);
-    V_Set_current_object(saved);
+    linkPageRecord(handle_, r);
     l.r = r;
 }
 

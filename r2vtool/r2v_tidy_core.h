@@ -302,6 +302,19 @@ private:
     // A line that has no record yet, its ends in the grid.
     void addLine(Vec a, Vec b, double half);
 
+    // Calls f(i, e) for each end e of each line i that is alive and no
+    // dashing when its turn comes, over the lines there are when the walk
+    // starts (f may add lines, kills and moves them).
+    template <class F>
+    void forEachSolidEnd(F&& f)
+    {
+        const size_t count = lines_.size();
+        for (size_t i = 0; i < count; ++i)
+            for (int e = 0; e < 2; ++e)
+                if (lines_[i].alive && !lines_[i].dashed)
+                    f(i, e);
+    }
+
     // The arcs by the cells of their own box, the circles by those of their
     // discs, with a margin of the widest stroke and a few pixels. (By its
     // disc, each nearly straight arc of a ragged thick stroke, thousands

@@ -32,76 +32,72 @@ constexpr double kCutCornerAgree = 0.99; // cos 8 degrees
 // wider than the stroke leaves the meeting point white and stays.
 void Tidy::closeCorners()
 {
-    for (size_t i = 0; i < lines_.size(); ++i)
-        for (int e = 0; e < 2; ++e) {
-            if (!lines_[i].alive || lines_[i].dashed)
-                continue;
-            const Vec end = lines_[i].end[e];
-            if (endsNear(end, kJoint, int32_t(i), int32_t(i)) > 0)
-                continue;
-            const double reach =
-                2 * kCornerWidths * std::max(lines_[i].half, kCornerLeastHalf) + kCornerGap;
-            bool done = false;
-            std::pair<int32_t, int> moved{0, 0};
-            ends_.near(end, reach, [&](int32_t id) {
-                if (done || id < 0 || size_t(id / 2) == i)
-                    return;
-                const int32_t j = id / 2;
-                const int ej = id % 2;
-                Line& b = lines_[size_t(j)];
-                if (!b.alive || b.dashed || norm(b.end[ej] - end) > reach ||
-                    endsNear(b.end[ej], kJoint, j, j) > 0)
-                    return;
-                const double wide =
-                    2 * kCornerWidths * std::max(lines_[i].half, b.half) + kCornerGap;
-                // A short piece whose other end one line shares: the
-                // corner is that line's and i's.
-                int32_t k = -1;
-                int ek = 0;
-                if (b.length() <= wide) {
-                    const Vec other = b.end[1 - ej];
-                    ends_.near(other, kJoint, [&](int32_t kd) {
-                        if (kd < 0 || kd / 2 == j || kd / 2 == int32_t(i))
-                            return;
-                        const Line& l = lines_[size_t(kd / 2)];
-                        if (l.alive && !l.dashed && norm(l.end[kd % 2] - other) <= kJoint &&
-                            endsNear(other, kJoint, j, kd / 2) == 0) {
-                            k = kd / 2;
-                            ek = kd % 2;
-                        }
-                    });
-                }
-                const int32_t partner = k >= 0 ? k : j;
-                const int ep = k >= 0 ? ek : ej;
-                double ti = 0, tp = 0;
-                Vec at;
-                if (!crossing(int32_t(i), e, partner, ep, ti, tp, at))
-                    return;
-                if (ti < -kBehind || ti > wide || tp < -kBehind || tp > wide)
-                    return;
-                Line& p = lines_[size_t(partner)];
-                const double half = std::max(lines_[i].half, p.half);
-                if (k >= 0 && (!nearLegs(b.end[0], end, at, p.end[ep], half + kOnLegs) ||
-                               !nearLegs(b.end[1], end, at, p.end[ep], half + kOnLegs)))
-                    return;
-                if (!ink_ || !solidAt(at, half) || !inkAlong(end, at, kPinhole) ||
-                    !inkAlong(p.end[ep], at, kPinhole))
-                    return;
-                if (k >= 0)
-                    b.alive = false;
-                lines_[i].end[e] = at;
-                lines_[i].changed = true;
-                p.end[ep] = at;
-                p.changed = true;
-                moved = {partner, ep};
-                done = true;
-            });
-            // The grid takes the new ends once its walk is over.
-            if (done) {
-                ends_.add(lines_[i].end[e], endId(int32_t(i), e));
-                ends_.add(lines_[i].end[e], endId(moved.first, moved.second));
+    forEachSolidEnd([&](size_t i, int e) {
+        const Vec end = lines_[i].end[e];
+        if (endsNear(end, kJoint, int32_t(i), int32_t(i)) > 0)
+            return;
+        const double reach =
+            2 * kCornerWidths * std::max(lines_[i].half, kCornerLeastHalf) + kCornerGap;
+        bool done = false;
+        std::pair<int32_t, int> moved{0, 0};
+        ends_.near(end, reach, [&](int32_t id) {
+            if (done || id < 0 || size_t(id / 2) == i)
+                return;
+            const int32_t j = id / 2;
+            const int ej = id % 2;
+            Line& b = lines_[size_t(j)];
+            if (!b.alive || b.dashed || norm(b.end[ej] - end) > reach ||
+                endsNear(b.end[ej], kJoint, j, j) > 0)
+                return;
+            const double wide = 2 * kCornerWidths * std::max(lines_[i].half, b.half) + kCornerGap;
+            // A short piece whose other end one line shares: the
+            // corner is that line's and i's.
+            int32_t k = -1;
+            int ek = 0;
+            if (b.length() <= wide) {
+                const Vec other = b.end[1 - ej];
+                ends_.near(other, kJoint, [&](int32_t kd) {
+                    if (kd < 0 || kd / 2 == j || kd / 2 == int32_t(i))
+                        return;
+                    const Line& l = lines_[size_t(kd / 2)];
+                    if (l.alive && !l.dashed && norm(l.end[kd % 2] - other) <= kJoint &&
+                        endsNear(other, kJoint, j, kd / 2) == 0) {
+                        k = kd / 2;
+                        ek = kd % 2;
+                    }
+                });
             }
+            const int32_t partner = k >= 0 ? k : j;
+            const int ep = k >= 0 ? ek : ej;
+            double ti = 0, tp = 0;
+            Vec at;
+            if (!crossing(int32_t(i), e, partner, ep, ti, tp, at))
+                return;
+            if (ti < -kBehind || ti > wide || tp < -kBehind || tp > wide)
+                return;
+            Line& p = lines_[size_t(partner)];
+            const double half = std::max(lines_[i].half, p.half);
+            if (k >= 0 && (!nearLegs(b.end[0], end, at, p.end[ep], half + kOnLegs) ||
+                           !nearLegs(b.end[1], end, at, p.end[ep], half + kOnLegs)))
+                return;
+            if (!ink_ || !solidAt(at, half) || !inkAlong(end, at, kPinhole) ||
+                !inkAlong(p.end[ep], at, kPinhole))
+                return;
+            if (k >= 0)
+                b.alive = false;
+            lines_[i].end[e] = at;
+            lines_[i].changed = true;
+            p.end[ep] = at;
+            p.changed = true;
+            moved = {partner, ep};
+            done = true;
+        });
+        // The grid takes the new ends once its walk is over.
+        if (done) {
+            ends_.add(lines_[i].end[e], endId(int32_t(i), e));
+            ends_.add(lines_[i].end[e], endId(moved.first, moved.second));
         }
+    });
 }
 
 // Two lines that alone share an end at a corner of 35 to 145 degrees
@@ -114,51 +110,48 @@ void Tidy::closeCorners()
 // (a junction) leaves it.
 void Tidy::meetAtInkCorners()
 {
-    for (size_t i = 0; i < lines_.size(); ++i)
-        for (int e = 0; e < 2; ++e) {
-            Line& a = lines_[i];
-            if (!a.alive || a.dashed)
-                continue;
-            const Vec end = a.end[e];
-            const int32_t m = nearestEnd(end, a.half + kCutCorner, int32_t(i), int32_t(i));
-            if (m < 0 || size_t(m / 2) < i)
-                continue;
-            const int32_t j = m / 2;
-            const int ej = m % 2;
-            Line& b = lines_[size_t(j)];
-            if (!b.alive || b.dashed || endsNear(end, kCutCornerThird, int32_t(i), j) > 0 ||
-                endsNear(b.end[ej], kCutCornerThird, int32_t(i), j) > 0)
-                continue;
-            // 35 degrees each way, by the lines and by their ink.
-            const auto clearAngle = [](Vec p, Vec q) {
-                return std::fabs(cross(p, q)) >= kMeetSine && dot(p, q) <= kMeetCosine;
-            };
-            const double la = a.length(), lb = b.length();
-            const Vec ua = (1 / la) * (a.end[e] - a.end[1 - e]);
-            const Vec vb = (1 / lb) * (b.end[ej] - b.end[1 - ej]);
-            const double half = std::max(a.half, b.half);
-            const double clear = 2 * half + kCutCornerClear, span = 2 * kCutCornerSpanWidths * half;
-            Vec pa, u, pb, v;
-            if (la < 2 * clear + kCutCornerLeast || lb < 2 * clear + kCutCornerLeast ||
-                !clearAngle(ua, vb) ||
-                !inkLineBetween(a, e, std::max(clear, la - clear - span), la - clear, 1, pa, u) ||
-                !inkLineBetween(b, ej, std::max(clear, lb - clear - span), lb - clear, 1, pb, v))
-                continue;
-            const double d = cross(u, v);
-            if (!clearAngle(u, v) || dot(u, ua) < kCutCornerAgree || dot(v, vb) < kCutCornerAgree)
-                continue;
-            const Vec at = pa + (cross(pb - pa, v) / d) * u;
-            if (norm(at - end) < kCoincide || norm(at - end) > half + kCutCorner ||
-                norm(at - b.end[ej]) > half + kCutCorner || !solidAt(at, half) ||
-                !inkAlong(end, at, 0) || !inkAlong(b.end[ej], at, 0))
-                continue;
-            a.end[e] = at;
-            a.changed = true;
-            b.end[ej] = at;
-            b.changed = true;
-            ends_.add(at, endId(int32_t(i), e));
-            ends_.add(at, m);
-        }
+    forEachSolidEnd([&](size_t i, int e) {
+        Line& a = lines_[i];
+        const Vec end = a.end[e];
+        const int32_t m = nearestEnd(end, a.half + kCutCorner, int32_t(i), int32_t(i));
+        if (m < 0 || size_t(m / 2) < i)
+            return;
+        const int32_t j = m / 2;
+        const int ej = m % 2;
+        Line& b = lines_[size_t(j)];
+        if (!b.alive || b.dashed || endsNear(end, kCutCornerThird, int32_t(i), j) > 0 ||
+            endsNear(b.end[ej], kCutCornerThird, int32_t(i), j) > 0)
+            return;
+        // 35 degrees each way, by the lines and by their ink.
+        const auto clearAngle = [](Vec p, Vec q) {
+            return std::fabs(cross(p, q)) >= kMeetSine && dot(p, q) <= kMeetCosine;
+        };
+        const double la = a.length(), lb = b.length();
+        const Vec ua = (1 / la) * (a.end[e] - a.end[1 - e]);
+        const Vec vb = (1 / lb) * (b.end[ej] - b.end[1 - ej]);
+        const double half = std::max(a.half, b.half);
+        const double clear = 2 * half + kCutCornerClear, span = 2 * kCutCornerSpanWidths * half;
+        Vec pa, u, pb, v;
+        if (la < 2 * clear + kCutCornerLeast || lb < 2 * clear + kCutCornerLeast ||
+            !clearAngle(ua, vb) ||
+            !inkLineBetween(a, e, std::max(clear, la - clear - span), la - clear, 1, pa, u) ||
+            !inkLineBetween(b, ej, std::max(clear, lb - clear - span), lb - clear, 1, pb, v))
+            return;
+        const double d = cross(u, v);
+        if (!clearAngle(u, v) || dot(u, ua) < kCutCornerAgree || dot(v, vb) < kCutCornerAgree)
+            return;
+        const Vec at = pa + (cross(pb - pa, v) / d) * u;
+        if (norm(at - end) < kCoincide || norm(at - end) > half + kCutCorner ||
+            norm(at - b.end[ej]) > half + kCutCorner || !solidAt(at, half) ||
+            !inkAlong(end, at, 0) || !inkAlong(b.end[ej], at, 0))
+            return;
+        a.end[e] = at;
+        a.changed = true;
+        b.end[ej] = at;
+        b.changed = true;
+        ends_.add(at, endId(int32_t(i), e));
+        ends_.add(at, m);
+    });
 }
 
 } // namespace r2v::tidy

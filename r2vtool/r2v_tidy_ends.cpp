@@ -69,47 +69,44 @@ void Tidy::reachStrokeEnds()
 {
     if (!ink_)
         return;
-    for (size_t i = 0; i < lines_.size(); ++i)
-        for (int e = 0; e < 2; ++e) {
-            Line& l = lines_[i];
-            if (!l.alive || l.dashed)
-                continue;
-            const Vec end = l.end[e], far = l.end[1 - e];
-            const double length = norm(end - far);
-            const double shortest = 2 * l.half + kEndShortest;
-            if (length < shortest || endsNear(end, kJoint, int32_t(i), int32_t(i)) > 0 ||
-                onOtherStroke(end, int32_t(i)))
-                continue;
-            const Vec u{(end.x - far.x) / length, (end.y - far.y) / length};
-            const double back = std::min(l.half + kEndBack, length / 2);
-            const Vec from{end.x - back * u.x, end.y - back * u.y};
-            double last = 0;
-            if (!black(from.x, from.y) ||
-                !inkEnds(from, u, back + kEndAheadHalves * l.half + kEndAhead, last))
-                continue;
-            // The ink's edge lies kEdgeBeyond beyond the last black step,
-            // on average. A round end's last ink is narrower than the
-            // stroke, a square end's as wide; a narrower stroke than
-            // kSquareEndWidth cannot tell them apart, nor can a slanted
-            // square end: taken as round, a pen's.
-            const Vec tip{from.x + last * u.x, from.y + last * u.y};
-            const auto across = [&](Vec p) {
-                const Vec n{-u.y, u.x};
-                double left = 0, right = 0;
-                (void)inkEnds(p, n, kAcrossHalves * l.half + kAcrossMore, left);
-                (void)inkEnds(p, {-n.x, -n.y}, kAcrossHalves * l.half + kAcrossMore, right);
-                return left + right;
-            };
-            const bool square = across(from) + 1 >= kSquareEndWidth &&
-                                across(tip) + kSquareEndNarrower >= across(from);
-            const double ahead = last - back + kEdgeBeyond - (square ? 0 : l.half);
-            if (std::fabs(ahead) < kLeastMove || length + ahead < shortest)
-                continue;
-            l.end[e] = {end.x + ahead * u.x, end.y + ahead * u.y};
-            l.changed = true;
-            ends_.add(l.end[e], endId(int32_t(i), e));
-            spans_.addSpan(l.end[0], l.end[1], 0, int32_t(i));
-        }
+    forEachSolidEnd([&](size_t i, int e) {
+        Line& l = lines_[i];
+        const Vec end = l.end[e], far = l.end[1 - e];
+        const double length = norm(end - far);
+        const double shortest = 2 * l.half + kEndShortest;
+        if (length < shortest || endsNear(end, kJoint, int32_t(i), int32_t(i)) > 0 ||
+            onOtherStroke(end, int32_t(i)))
+            return;
+        const Vec u{(end.x - far.x) / length, (end.y - far.y) / length};
+        const double back = std::min(l.half + kEndBack, length / 2);
+        const Vec from{end.x - back * u.x, end.y - back * u.y};
+        double last = 0;
+        if (!black(from.x, from.y) ||
+            !inkEnds(from, u, back + kEndAheadHalves * l.half + kEndAhead, last))
+            return;
+        // The ink's edge lies kEdgeBeyond beyond the last black step,
+        // on average. A round end's last ink is narrower than the
+        // stroke, a square end's as wide; a narrower stroke than
+        // kSquareEndWidth cannot tell them apart, nor can a slanted
+        // square end: taken as round, a pen's.
+        const Vec tip{from.x + last * u.x, from.y + last * u.y};
+        const auto across = [&](Vec p) {
+            const Vec n{-u.y, u.x};
+            double left = 0, right = 0;
+            (void)inkEnds(p, n, kAcrossHalves * l.half + kAcrossMore, left);
+            (void)inkEnds(p, {-n.x, -n.y}, kAcrossHalves * l.half + kAcrossMore, right);
+            return left + right;
+        };
+        const bool square =
+            across(from) + 1 >= kSquareEndWidth && across(tip) + kSquareEndNarrower >= across(from);
+        const double ahead = last - back + kEdgeBeyond - (square ? 0 : l.half);
+        if (std::fabs(ahead) < kLeastMove || length + ahead < shortest)
+            return;
+        l.end[e] = {end.x + ahead * u.x, end.y + ahead * u.y};
+        l.changed = true;
+        ends_.add(l.end[e], endId(int32_t(i), e));
+        spans_.addSpan(l.end[0], l.end[1], 0, int32_t(i));
+    });
 }
 
 // The stroke at the base of lines that stop on it (a wall's end between
@@ -125,170 +122,164 @@ void Tidy::restoreStemBases()
 {
     if (!ink_)
         return;
-    const size_t count = lines_.size();
-    for (size_t i = 0; i < count; ++i)
-        for (int e = 0; e < 2; ++e) {
-            const Line& l = lines_[i];
-            if (!l.alive || l.dashed)
+    forEachSolidEnd([&](size_t i, int e) {
+        const Line& l = lines_[i];
+        const Vec end = l.end[e], far = l.end[1 - e];
+        const double length = norm(end - far);
+        if (length < 2 * l.half + kEndShortest || !black(end.x, end.y) ||
+            endsNear(end, kJoint, int32_t(i), int32_t(i)) > 0 ||
+            onOtherStroke(end, int32_t(i), false)) // a door's swing is centred at its jamb
+            return;
+        const Vec u{(end.x - far.x) / length, (end.y - far.y) / length};
+        const Vec n{-u.y, u.x};
+        double ahead = 0, behind = 0;
+        if (!inkEnds(end, n, kBaseLongest, ahead) ||
+            !inkEnds(end, {-n.x, -n.y}, kBaseLongest, behind))
+            return;
+        // The narrowest station across the run: the base's own width
+        // and middle.
+        const double widest = 2 * maxHalf_ + kBaseWider;
+        double narrowest = 1e300, middle = 0;
+        for (double t = -behind; t <= ahead; t += 1) {
+            const Vec p{end.x + t * n.x, end.y + t * n.y};
+            double fore = 0, back = 0;
+            if (!inkEnds(p, u, widest + 1, fore) || !inkEnds(p, {-u.x, -u.y}, widest + 1, back))
                 continue;
-            const Vec end = l.end[e], far = l.end[1 - e];
-            const double length = norm(end - far);
-            if (length < 2 * l.half + kEndShortest || !black(end.x, end.y) ||
-                endsNear(end, kJoint, int32_t(i), int32_t(i)) > 0 ||
-                onOtherStroke(end, int32_t(i), false)) // a door's swing is centred at its jamb
-                continue;
-            const Vec u{(end.x - far.x) / length, (end.y - far.y) / length};
-            const Vec n{-u.y, u.x};
-            double ahead = 0, behind = 0;
-            if (!inkEnds(end, n, kBaseLongest, ahead) ||
-                !inkEnds(end, {-n.x, -n.y}, kBaseLongest, behind))
-                continue;
-            // The narrowest station across the run: the base's own width
-            // and middle.
-            const double widest = 2 * maxHalf_ + kBaseWider;
-            double narrowest = 1e300, middle = 0;
-            for (double t = -behind; t <= ahead; t += 1) {
-                const Vec p{end.x + t * n.x, end.y + t * n.y};
-                double fore = 0, back = 0;
-                if (!inkEnds(p, u, widest + 1, fore) || !inkEnds(p, {-u.x, -u.y}, widest + 1, back))
-                    continue;
-                if (fore + back < narrowest) {
-                    narrowest = fore + back;
-                    middle = (fore - back) / 2;
-                }
-            }
-            if (narrowest > widest)
-                continue;
-            const double half = std::max(kLeastHalf, narrowest / 2 + kEdgeBeyond);
-            if (ahead + behind < std::max(kBaseLeastHalves * half, kBaseLeast))
-                continue;
-            const Vec mid{end.x + middle * u.x, end.y + middle * u.y};
-            // The stems' side is paper between the stems (a filled
-            // arrowhead's back is no base of its sides).
-            int paper = 0, stations = 0;
-            const double beside = half + kBaseBeside;
-            for (double t = -behind; t <= ahead; t += 1, ++stations)
-                paper +=
-                    black(mid.x - beside * u.x + t * n.x, mid.y - beside * u.y + t * n.y) ? 0 : 1;
-            if (double(paper) < kBasePaperShare * stations)
-                continue;
-            const double back = kEdgeBeyond - half;
-            const Vec a{mid.x - (behind + back) * n.x, mid.y - (behind + back) * n.y};
-            const Vec b{mid.x + (ahead + back) * n.x, mid.y + (ahead + back) * n.y};
-            // What was found along it: nothing, or one line on its middle
-            // that stops short of this end (at a junction: a free end went
-            // to its ink's end already) and goes on to the base's end.
-            int32_t along = -1, alongEnd = 0, lines = 0;
-            bool alongAhead = false;
-            spans_.near(mid, norm(b - a) / 2 + maxHalf_ + half + kOnInk, [&](int32_t j) {
-                const Line& o = lines_[size_t(j)];
-                const double lo = o.length();
-                if (j == along || !o.alive || lo <= 0)
-                    return;
-                const Vec v{(o.end[1].x - o.end[0].x) / lo, (o.end[1].y - o.end[0].y) / lo};
-                if (std::fabs(dot(v, n)) < kSameWay ||
-                    std::min({toSegment(a, o.end[0], o.end[1]), toSegment(b, o.end[0], o.end[1]),
-                              toSegment(o.end[0], a, b), toSegment(o.end[1], a, b)}) >
-                        std::max(half, o.half) + kOnInk)
-                    return;
-                ++lines;
-                along = j;
-            });
-            if (lines > 1)
-                continue;
-            // The stretch to restore, from `from` to `to` along n (from
-            // the trigger's end), and the line that takes it on, if any.
-            Vec from = a, to = b;
-            if (along >= 0) {
-                const Line& o = lines_[size_t(along)];
-                const double t0 = dot(o.end[0] - end, n), t1 = dot(o.end[1] - end, n);
-                if (std::fabs(toLine(end, o.end[0], o.end[1])) > o.half + half + kOnInk)
-                    continue;
-                alongAhead = std::min(t0, t1) > kBaseLeast;
-                if (alongAhead) { // o lies ahead: it goes on back to a
-                    alongEnd = t0 < t1 ? 0 : 1;
-                    from = a;
-                    to = o.end[alongEnd];
-                } else if (std::max(t0, t1) < -kBaseLeast) { // o lies behind: on to b
-                    alongEnd = t0 > t1 ? 0 : 1;
-                    from = o.end[alongEnd];
-                    to = b;
-                } else {
-                    continue;
-                }
-            }
-            // No arc or circle runs along the stretch (a door's swing
-            // may meet the line carried on, far from it).
-            bool round = false;
-            for (double t = 0; t <= 1 && !round; t += 0.25) {
-                const Vec p{from.x + t * (to.x - from.x), from.y + t * (to.y - from.y)};
-                round = rounds_.any(p, 0, [&](int32_t k) {
-                    const V_record* r = roundRecords_[size_t(k)];
-                    const Vec c{r->ext.centreX / kUnit, r->ext.centreY / kUnit};
-                    return std::fabs(norm(p - c) - r->ext.radius / kUnit) <=
-                           halfOf(r) + half + kOnInk;
-                });
-            }
-            if (round)
-                continue;
-            // The ends that stop on it, across its way: its stems.
-            std::vector<int32_t>& stems = stemEnds_;
-            stems.clear();
-            const Vec centre{(from.x + to.x) / 2, (from.y + to.y) / 2};
-            ends_.near(centre, norm(to - from) / 2 + half + kOnInk, [&](int32_t k) {
-                if (k < 0 || std::find(stems.begin(), stems.end(), k) != stems.end())
-                    return;
-                const Line& o = lines_[size_t(k / 2)];
-                const Vec p = o.end[k % 2], q = o.end[1 - k % 2];
-                const double lo = norm(p - q);
-                if (o.alive && lo > 0 && toSegment(p, from, to) <= half + kOnInk &&
-                    std::fabs(dot(p - q, u)) >= kMeetSine * lo)
-                    stems.push_back(k);
-            });
-            if (int(stems.size()) < kBaseLeastStems)
-                continue;
-            // The line the stems go to: the one carried on, or a new one.
-            int32_t id = along;
-            Vec lineA = a, lineB = b;
-            if (along >= 0) {
-                Line& o = lines_[size_t(along)];
-                // Along o's own line: it stays where it was found.
-                const Vec w = o.end[1 - alongEnd];
-                const double lo = o.length();
-                const Vec d{(o.end[alongEnd].x - w.x) / lo, (o.end[alongEnd].y - w.y) / lo};
-                const double reach = dot((alongAhead ? a : b) - w, d);
-                o.end[alongEnd] = {w.x + reach * d.x, w.y + reach * d.y};
-                o.changed = true;
-                ends_.add(o.end[alongEnd], endId(along, alongEnd));
-                spans_.addSpan(o.end[0], o.end[1], 0, along);
-                lineA = o.end[0];
-                lineB = o.end[1];
-            } else {
-                id = int32_t(lines_.size());
-                addLine(a, b, half);
-                spans_.addSpan(a, b, 0, id);
-                maxHalf_ = std::max(maxHalf_, half);
-            }
-            // The ends that stop on it go to its middle.
-            const Vec m = lineB - lineA;
-            const double lm = norm(m);
-            for (const int32_t k : stems) {
-                Line& o = lines_[size_t(k / 2)];
-                const Vec p = o.end[k % 2], q = o.end[1 - k % 2];
-                const double lo = norm(p - q);
-                const Vec v{(p.x - q.x) / lo, (p.y - q.y) / lo};
-                // Along v to the line through lineA and lineB.
-                const double cross = (v.x * m.y - v.y * m.x) / lm;
-                const double off = ((p.x - lineA.x) * m.y - (p.y - lineA.y) * m.x) / lm;
-                const double step = -off / cross;
-                if (std::fabs(step) < kLeastMove || endsNear(p, kJoint, k / 2, id) > 0)
-                    continue;
-                o.end[k % 2] = {p.x + step * v.x, p.y + step * v.y};
-                o.changed = true;
-                ends_.add(o.end[k % 2], k);
-                spans_.addSpan(o.end[0], o.end[1], 0, k / 2);
+            if (fore + back < narrowest) {
+                narrowest = fore + back;
+                middle = (fore - back) / 2;
             }
         }
+        if (narrowest > widest)
+            return;
+        const double half = std::max(kLeastHalf, narrowest / 2 + kEdgeBeyond);
+        if (ahead + behind < std::max(kBaseLeastHalves * half, kBaseLeast))
+            return;
+        const Vec mid{end.x + middle * u.x, end.y + middle * u.y};
+        // The stems' side is paper between the stems (a filled
+        // arrowhead's back is no base of its sides).
+        int paper = 0, stations = 0;
+        const double beside = half + kBaseBeside;
+        for (double t = -behind; t <= ahead; t += 1, ++stations)
+            paper += black(mid.x - beside * u.x + t * n.x, mid.y - beside * u.y + t * n.y) ? 0 : 1;
+        if (double(paper) < kBasePaperShare * stations)
+            return;
+        const double back = kEdgeBeyond - half;
+        const Vec a{mid.x - (behind + back) * n.x, mid.y - (behind + back) * n.y};
+        const Vec b{mid.x + (ahead + back) * n.x, mid.y + (ahead + back) * n.y};
+        // What was found along it: nothing, or one line on its middle
+        // that stops short of this end (at a junction: a free end went
+        // to its ink's end already) and goes on to the base's end.
+        int32_t along = -1, alongEnd = 0, lines = 0;
+        bool alongAhead = false;
+        spans_.near(mid, norm(b - a) / 2 + maxHalf_ + half + kOnInk, [&](int32_t j) {
+            const Line& o = lines_[size_t(j)];
+            const double lo = o.length();
+            if (j == along || !o.alive || lo <= 0)
+                return;
+            const Vec v{(o.end[1].x - o.end[0].x) / lo, (o.end[1].y - o.end[0].y) / lo};
+            if (std::fabs(dot(v, n)) < kSameWay ||
+                std::min({toSegment(a, o.end[0], o.end[1]), toSegment(b, o.end[0], o.end[1]),
+                          toSegment(o.end[0], a, b), toSegment(o.end[1], a, b)}) >
+                    std::max(half, o.half) + kOnInk)
+                return;
+            ++lines;
+            along = j;
+        });
+        if (lines > 1)
+            return;
+        // The stretch to restore, from `from` to `to` along n (from
+        // the trigger's end), and the line that takes it on, if any.
+        Vec from = a, to = b;
+        if (along >= 0) {
+            const Line& o = lines_[size_t(along)];
+            const double t0 = dot(o.end[0] - end, n), t1 = dot(o.end[1] - end, n);
+            if (std::fabs(toLine(end, o.end[0], o.end[1])) > o.half + half + kOnInk)
+                return;
+            alongAhead = std::min(t0, t1) > kBaseLeast;
+            if (alongAhead) { // o lies ahead: it goes on back to a
+                alongEnd = t0 < t1 ? 0 : 1;
+                from = a;
+                to = o.end[alongEnd];
+            } else if (std::max(t0, t1) < -kBaseLeast) { // o lies behind: on to b
+                alongEnd = t0 > t1 ? 0 : 1;
+                from = o.end[alongEnd];
+                to = b;
+            } else {
+                return;
+            }
+        }
+        // No arc or circle runs along the stretch (a door's swing
+        // may meet the line carried on, far from it).
+        bool round = false;
+        for (double t = 0; t <= 1 && !round; t += 0.25) {
+            const Vec p{from.x + t * (to.x - from.x), from.y + t * (to.y - from.y)};
+            round = rounds_.any(p, 0, [&](int32_t k) {
+                const V_record* r = roundRecords_[size_t(k)];
+                const Vec c{r->ext.centreX / kUnit, r->ext.centreY / kUnit};
+                return std::fabs(norm(p - c) - r->ext.radius / kUnit) <= halfOf(r) + half + kOnInk;
+            });
+        }
+        if (round)
+            return;
+        // The ends that stop on it, across its way: its stems.
+        std::vector<int32_t>& stems = stemEnds_;
+        stems.clear();
+        const Vec centre{(from.x + to.x) / 2, (from.y + to.y) / 2};
+        ends_.near(centre, norm(to - from) / 2 + half + kOnInk, [&](int32_t k) {
+            if (k < 0 || std::find(stems.begin(), stems.end(), k) != stems.end())
+                return;
+            const Line& o = lines_[size_t(k / 2)];
+            const Vec p = o.end[k % 2], q = o.end[1 - k % 2];
+            const double lo = norm(p - q);
+            if (o.alive && lo > 0 && toSegment(p, from, to) <= half + kOnInk &&
+                std::fabs(dot(p - q, u)) >= kMeetSine * lo)
+                stems.push_back(k);
+        });
+        if (int(stems.size()) < kBaseLeastStems)
+            return;
+        // The line the stems go to: the one carried on, or a new one.
+        int32_t id = along;
+        Vec lineA = a, lineB = b;
+        if (along >= 0) {
+            Line& o = lines_[size_t(along)];
+            // Along o's own line: it stays where it was found.
+            const Vec w = o.end[1 - alongEnd];
+            const double lo = o.length();
+            const Vec d{(o.end[alongEnd].x - w.x) / lo, (o.end[alongEnd].y - w.y) / lo};
+            const double reach = dot((alongAhead ? a : b) - w, d);
+            o.end[alongEnd] = {w.x + reach * d.x, w.y + reach * d.y};
+            o.changed = true;
+            ends_.add(o.end[alongEnd], endId(along, alongEnd));
+            spans_.addSpan(o.end[0], o.end[1], 0, along);
+            lineA = o.end[0];
+            lineB = o.end[1];
+        } else {
+            id = int32_t(lines_.size());
+            addLine(a, b, half);
+            spans_.addSpan(a, b, 0, id);
+            maxHalf_ = std::max(maxHalf_, half);
+        }
+        // The ends that stop on it go to its middle.
+        const Vec m = lineB - lineA;
+        const double lm = norm(m);
+        for (const int32_t k : stems) {
+            Line& o = lines_[size_t(k / 2)];
+            const Vec p = o.end[k % 2], q = o.end[1 - k % 2];
+            const double lo = norm(p - q);
+            const Vec v{(p.x - q.x) / lo, (p.y - q.y) / lo};
+            // Along v to the line through lineA and lineB.
+            const double cross = (v.x * m.y - v.y * m.x) / lm;
+            const double off = ((p.x - lineA.x) * m.y - (p.y - lineA.y) * m.x) / lm;
+            const double step = -off / cross;
+            if (std::fabs(step) < kLeastMove || endsNear(p, kJoint, k / 2, id) > 0)
+                continue;
+            o.end[k % 2] = {p.x + step * v.x, p.y + step * v.y};
+            o.changed = true;
+            ends_.add(o.end[k % 2], k);
+            spans_.addSpan(o.end[0], o.end[1], 0, k / 2);
+        }
+    });
 }
 
 } // namespace r2v::tidy

@@ -77,6 +77,17 @@ void setArc(V_record* r, const Fillet& f)
     r->weight = uint16_t(std::min(65535.0, f.radius));
 }
 
+// The turn about c from p to q the short way round, in -pi .. pi.
+double shortTurn(Vec c, Vec p, Vec q)
+{
+    double t = std::atan2(q.y - c.y, q.x - c.x) - std::atan2(p.y - c.y, p.x - c.x);
+    while (t > M_PI)
+        t -= 2 * M_PI;
+    while (t < -M_PI)
+        t += 2 * M_PI;
+    return t;
+}
+
 // Distance of p from the polyline through `points`.
 double toPolyline(Vec p, const std::vector<Vec>& points)
 {
@@ -129,11 +140,7 @@ bool Tidy::fitFillet(Vec at, Vec u, Vec v, double half, Fillet& f) const
         const Vec tu{at.x - u.x * r * sinHalf / cosHalf, at.y - u.y * r * sinHalf / cosHalf};
         const Vec tv{at.x - v.x * r * sinHalf / cosHalf, at.y - v.y * r * sinHalf / cosHalf};
         const double a0 = std::atan2(tu.y - c.y, tu.x - c.x);
-        double span = std::atan2(tv.y - c.y, tv.x - c.x) - a0;
-        while (span > M_PI)
-            span -= 2 * M_PI;
-        while (span < -M_PI)
-            span += 2 * M_PI;
+        const double span = shortTurn(c, tu, tv);
         const int count = std::max(5, int(std::fabs(span) * r / 2));
         const int first =
             failedAt < 0 ? 0 : std::clamp(int(std::lround(failedAt * (count - 1))), 0, count - 1);
@@ -202,172 +209,155 @@ bool Tidy::fitFillet(Vec at, Vec u, Vec v, double half, Fillet& f) const
 
 void Tidy::makeArcRecord(const Fillet& f, double half)
 {
-    V_record* saved = V_Get_current_object();
-    V_Set_current_object(handle_->objects);
-    V_record* r = V_Create_record(V_ARC);
-    if (!r) {
-        V_Set_current_object(saved);
-        throw VrFatalError(VR_LOG_FATAL, VR_CODE_NO_MEMORY);
-    }
-    r->typeWord |= V_EXTENDED;
+    V_record* r = newPageRecord(handle_, V_ARC);
     r->width = uint16_t(std::lround(std::min(6553.0, half * 10)));
     setArc(r, f);
-    V_Link_record(r);
-    V_Set_current_object(saved);
+    linkPageRecord(handle_, r);
 }
 
 // A fillet that came out as a corner, a chord or an arc off its
 // tangents; see r2vRoundFillets.
 void Tidy::roundFillets()
 {
-    for (size_t i = 0; i < lines_.size(); ++i)
-        for (int e = 0; e < 2; ++e) {
-            Line& a = lines_[i];
-            if (!a.alive || a.dashed)
-                continue;
-            const Vec end = a.end[e];
-            const double reach = 2 * a.half + kFilletReach;
-            const int32_t met = nearestEnd(end, reach, int32_t(i), int32_t(i));
-            if (met == kNoEnd || met == kSharedEnd)
-                continue;
-            int32_t j = -1, chord = -1, arc = -1;
-            int ej = 0;
-            if (met >= 0) {
-                const Line& b = lines_[size_t(met / 2)];
-                const int32_t beyond =
-                    b.length() < std::min(a.length(), kLongestChord)
-                        ? nearestEnd(b.end[1 - met % 2], reach, met / 2, int32_t(i))
-                        : kNoEnd;
-                if (beyond >= 0) {
-                    chord = met / 2;
-                    j = beyond / 2;
-                    ej = beyond % 2;
-                } else {
-                    j = met / 2;
-                    ej = met % 2;
-                }
-            } else {
-                const size_t k = size_t(-1 - met);
-                arc = int32_t(k / 2);
-                const int32_t beyond =
-                    nearestEnd(arcEnds_[k ^ 1], reach, int32_t(i), int32_t(i), arc);
-                if (beyond < 0)
-                    continue;
+    forEachSolidEnd([&](size_t i, int e) {
+        Line& a = lines_[i];
+        const Vec end = a.end[e];
+        const double reach = 2 * a.half + kFilletReach;
+        const int32_t met = nearestEnd(end, reach, int32_t(i), int32_t(i));
+        if (met == kNoEnd || met == kSharedEnd)
+            return;
+        int32_t j = -1, chord = -1, arc = -1;
+        int ej = 0;
+        if (met >= 0) {
+            const Line& b = lines_[size_t(met / 2)];
+            const int32_t beyond = b.length() < std::min(a.length(), kLongestChord)
+                                       ? nearestEnd(b.end[1 - met % 2], reach, met / 2, int32_t(i))
+                                       : kNoEnd;
+            if (beyond >= 0) {
+                chord = met / 2;
                 j = beyond / 2;
                 ej = beyond % 2;
-            }
-            Line& b = lines_[size_t(j)];
-            if (b.dashed || !b.alive || (chord >= 0 && lines_[size_t(chord)].dashed))
-                continue;
-            // A fillet leaves the corner white a pixel round, and the
-            // crossing of the lines as found too, which lies near: a
-            // ragged stroke's fit must not make a square corner white.
-            // The crossing as found is tested first: most corners are
-            // square, and measuring the lines' ink costs far more.
-            const auto whiteRound = [&](Vec p) {
-                for (const Vec q : {p, Vec{p.x - kWhiteRound, p.y}, Vec{p.x + kWhiteRound, p.y},
-                                    Vec{p.x, p.y - kWhiteRound}, Vec{p.x, p.y + kWhiteRound}})
-                    if (black(q.x, q.y))
-                        return false;
-                return true;
-            };
-            double ti = 0, tj = 0;
-            Vec found;
-            if (!crossing(int32_t(i), e, j, ej, ti, tj, found) || !whiteRound(found))
-                continue;
-            Vec pa, u, pb, v;
-            if (!inkLine(a, e, pa, u) || !inkLine(b, ej, pb, v))
-                continue;
-            const double cross = u.x * v.y - u.y * v.x;
-            if (std::fabs(cross) < kMeetSine)
-                continue;
-            const Vec w = pb - pa;
-            const double sa = (w.x * v.y - w.y * v.x) / cross;
-            const Vec corner{pa.x + sa * u.x, pa.y + sa * u.y};
-            const double ta = dot(corner - a.end[e], u), tb = dot(corner - b.end[ej], v);
-            if (ta < -reach || tb < -reach || ta > kFilletFar || tb > kFilletFar)
-                continue;
-            if (norm(found - corner) > kCornersAgree || !whiteRound(corner))
-                continue;
-            const double half = std::max(a.half, b.half);
-            Fillet f;
-            if (!fitFillet(corner, u, v, half, f) ||
-                f.radius < std::max(kFilletLeastHalves * half, kFilletLeast))
-                continue;
-            // Both lines go on beyond their tangent points by the
-            // radius at least (the sides of a small ring drawn as a
-            // polygon do not), and stay where they were within a
-            // pixel.
-            const double keep = std::max(f.radius, kFilletGoesOn);
-            if (norm(f.tangentU - corner) + keep > norm(a.end[1 - e] - corner) ||
-                norm(f.tangentV - corner) + keep > norm(b.end[1 - ej] - corner) ||
-                toLine(f.tangentU, a.end[0], a.end[1]) > kFilletStay ||
-                toLine(f.tangentV, b.end[0], b.end[1]) > kFilletStay ||
-                toLine(a.end[1 - e], pa, {pa.x + u.x, pa.y + u.y}) > kFilletStay ||
-                toLine(b.end[1 - ej], pb, {pb.x + v.x, pb.y + v.y}) > kFilletStay)
-                continue;
-            // A line that stopped short goes on to its tangent point
-            // only along ink.
-            if ((dot(f.tangentU - a.end[e], u) > kFilletShort &&
-                 !inkAlong(a.end[e], f.tangentU, kPinhole)) ||
-                (dot(f.tangentV - b.end[ej], v) > kFilletShort &&
-                 !inkAlong(b.end[ej], f.tangentV, kPinhole)))
-                continue;
-            // What was found, from far end to far end.
-            std::vector<Vec> was{a.end[1 - e], a.end[e]};
-            if (chord >= 0)
-                for (const Vec p : lines_[size_t(chord)].end)
-                    if (norm(p - a.end[e]) > kCoincide && norm(p - b.end[ej]) > kCoincide)
-                        was.push_back(p);
-            if (arc >= 0) {
-                const V_record* r = arcs_[size_t(arc)];
-                const Vec c{r->ext.centreX / kUnit, r->ext.centreY / kUnit};
-                const Vec s0{r->ext.startX / kUnit, r->ext.startY / kUnit};
-                const Vec s1{r->ext.endX / kUnit, r->ext.endY / kUnit};
-                const Vec p0 = norm(s0 - a.end[e]) < norm(s1 - a.end[e]) ? s0 : s1;
-                const Vec p1 = norm(s0 - a.end[e]) < norm(s1 - a.end[e]) ? s1 : s0;
-                const double a0 = std::atan2(p0.y - c.y, p0.x - c.x);
-                double span = std::atan2(p1.y - c.y, p1.x - c.x) - a0;
-                while (span > M_PI)
-                    span -= 2 * M_PI;
-                while (span < -M_PI)
-                    span += 2 * M_PI;
-                const double rad = r->ext.radius / kUnit;
-                for (int k = 0; k <= 16; ++k)
-                    was.push_back({c.x + rad * std::cos(a0 + span * k / 16),
-                                   c.y + rad * std::sin(a0 + span * k / 16)});
-            }
-            was.push_back(b.end[ej]);
-            was.push_back(b.end[1 - ej]);
-            double sq = 0;
-            for (const Vec p : f.points) {
-                const double d = toPolyline(p, was);
-                sq += d * d;
-            }
-            const double foundRms = std::sqrt(sq / double(f.points.size()));
-            if (f.rms > kFilletRms || f.rms + (arc >= 0 ? 0 : kFilletBetter) > foundRms)
-                continue;
-            if (chord >= 0)
-                lines_[size_t(chord)].alive = false;
-            if (arc >= 0) {
-                V_record* r = arcs_[size_t(arc)];
-                setArc(r, f);
-                for (int k = 0; k < 2; ++k) {
-                    Vec& p = arcEnds_[size_t(2 * arc + k)];
-                    p = k == 0 ? Vec{r->ext.startX / kUnit, r->ext.startY / kUnit}
-                               : Vec{r->ext.endX / kUnit, r->ext.endY / kUnit};
-                    ends_.add(p, -1 - (2 * arc + k));
-                }
             } else {
-                makeArcRecord(f, half);
+                j = met / 2;
+                ej = met % 2;
             }
-            a.end[e] = f.tangentU;
-            a.changed = true;
-            b.end[ej] = f.tangentV;
-            b.changed = true;
-            ends_.add(a.end[e], endId(int32_t(i), e));
-            ends_.add(b.end[ej], endId(j, ej));
+        } else {
+            const size_t k = size_t(-1 - met);
+            arc = int32_t(k / 2);
+            const int32_t beyond = nearestEnd(arcEnds_[k ^ 1], reach, int32_t(i), int32_t(i), arc);
+            if (beyond < 0)
+                return;
+            j = beyond / 2;
+            ej = beyond % 2;
         }
+        Line& b = lines_[size_t(j)];
+        if (b.dashed || !b.alive || (chord >= 0 && lines_[size_t(chord)].dashed))
+            return;
+        // A fillet leaves the corner white a pixel round, and the
+        // crossing of the lines as found too, which lies near: a
+        // ragged stroke's fit must not make a square corner white.
+        // The crossing as found is tested first: most corners are
+        // square, and measuring the lines' ink costs far more.
+        const auto whiteRound = [&](Vec p) {
+            for (const Vec q : {p, Vec{p.x - kWhiteRound, p.y}, Vec{p.x + kWhiteRound, p.y},
+                                Vec{p.x, p.y - kWhiteRound}, Vec{p.x, p.y + kWhiteRound}})
+                if (black(q.x, q.y))
+                    return false;
+            return true;
+        };
+        double ti = 0, tj = 0;
+        Vec found;
+        if (!crossing(int32_t(i), e, j, ej, ti, tj, found) || !whiteRound(found))
+            return;
+        Vec pa, u, pb, v;
+        if (!inkLine(a, e, pa, u) || !inkLine(b, ej, pb, v))
+            return;
+        const double cross = u.x * v.y - u.y * v.x;
+        if (std::fabs(cross) < kMeetSine)
+            return;
+        const Vec w = pb - pa;
+        const double sa = (w.x * v.y - w.y * v.x) / cross;
+        const Vec corner{pa.x + sa * u.x, pa.y + sa * u.y};
+        const double ta = dot(corner - a.end[e], u), tb = dot(corner - b.end[ej], v);
+        if (ta < -reach || tb < -reach || ta > kFilletFar || tb > kFilletFar)
+            return;
+        if (norm(found - corner) > kCornersAgree || !whiteRound(corner))
+            return;
+        const double half = std::max(a.half, b.half);
+        Fillet f;
+        if (!fitFillet(corner, u, v, half, f) ||
+            f.radius < std::max(kFilletLeastHalves * half, kFilletLeast))
+            return;
+        // Both lines go on beyond their tangent points by the
+        // radius at least (the sides of a small ring drawn as a
+        // polygon do not), and stay where they were within a
+        // pixel.
+        const double keep = std::max(f.radius, kFilletGoesOn);
+        if (norm(f.tangentU - corner) + keep > norm(a.end[1 - e] - corner) ||
+            norm(f.tangentV - corner) + keep > norm(b.end[1 - ej] - corner) ||
+            toLine(f.tangentU, a.end[0], a.end[1]) > kFilletStay ||
+            toLine(f.tangentV, b.end[0], b.end[1]) > kFilletStay ||
+            toLine(a.end[1 - e], pa, {pa.x + u.x, pa.y + u.y}) > kFilletStay ||
+            toLine(b.end[1 - ej], pb, {pb.x + v.x, pb.y + v.y}) > kFilletStay)
+            return;
+        // A line that stopped short goes on to its tangent point
+        // only along ink.
+        if ((dot(f.tangentU - a.end[e], u) > kFilletShort &&
+             !inkAlong(a.end[e], f.tangentU, kPinhole)) ||
+            (dot(f.tangentV - b.end[ej], v) > kFilletShort &&
+             !inkAlong(b.end[ej], f.tangentV, kPinhole)))
+            return;
+        // What was found, from far end to far end.
+        std::vector<Vec> was{a.end[1 - e], a.end[e]};
+        if (chord >= 0)
+            for (const Vec p : lines_[size_t(chord)].end)
+                if (norm(p - a.end[e]) > kCoincide && norm(p - b.end[ej]) > kCoincide)
+                    was.push_back(p);
+        if (arc >= 0) {
+            const V_record* r = arcs_[size_t(arc)];
+            const Vec c{r->ext.centreX / kUnit, r->ext.centreY / kUnit};
+            const Vec s0{r->ext.startX / kUnit, r->ext.startY / kUnit};
+            const Vec s1{r->ext.endX / kUnit, r->ext.endY / kUnit};
+            const Vec p0 = norm(s0 - a.end[e]) < norm(s1 - a.end[e]) ? s0 : s1;
+            const Vec p1 = norm(s0 - a.end[e]) < norm(s1 - a.end[e]) ? s1 : s0;
+            const double a0 = std::atan2(p0.y - c.y, p0.x - c.x);
+            const double span = shortTurn(c, p0, p1);
+            const double rad = r->ext.radius / kUnit;
+            for (int k = 0; k <= 16; ++k)
+                was.push_back({c.x + rad * std::cos(a0 + span * k / 16),
+                               c.y + rad * std::sin(a0 + span * k / 16)});
+        }
+        was.push_back(b.end[ej]);
+        was.push_back(b.end[1 - ej]);
+        double sq = 0;
+        for (const Vec p : f.points) {
+            const double d = toPolyline(p, was);
+            sq += d * d;
+        }
+        const double foundRms = std::sqrt(sq / double(f.points.size()));
+        if (f.rms > kFilletRms || f.rms + (arc >= 0 ? 0 : kFilletBetter) > foundRms)
+            return;
+        if (chord >= 0)
+            lines_[size_t(chord)].alive = false;
+        if (arc >= 0) {
+            V_record* r = arcs_[size_t(arc)];
+            setArc(r, f);
+            for (int k = 0; k < 2; ++k) {
+                Vec& p = arcEnds_[size_t(2 * arc + k)];
+                p = k == 0 ? Vec{r->ext.startX / kUnit, r->ext.startY / kUnit}
+                           : Vec{r->ext.endX / kUnit, r->ext.endY / kUnit};
+                ends_.add(p, -1 - (2 * arc + k));
+            }
+        } else {
+            makeArcRecord(f, half);
+        }
+        a.end[e] = f.tangentU;
+        a.changed = true;
+        b.end[ej] = f.tangentV;
+        b.changed = true;
+        ends_.add(a.end[e], endId(int32_t(i), e));
+        ends_.add(b.end[ej], endId(j, ej));
+    });
 }
 
 } // namespace r2v::tidy

@@ -447,6 +447,41 @@ void Tidy::arcTurn(size_t k, Vec c, double& from, double& sweep) const
         sweep += 2 * M_PI;
 }
 
+namespace {
+
+// A round record small enough to be a polygon's sides: reported, of its
+// type, its radius above its half width and kLeastRadius and no more than
+// most(half width).
+struct SmallRound {
+    double half, radius;
+    Vec centre;
+};
+
+template <class Most>
+bool smallRound(const V_record* r, int type, Most most, SmallRound& s)
+{
+    if (!reported(r) || V_Get_type(r) != type)
+        return false;
+    s.half = halfOf(r);
+    s.radius = r->ext.radius / kUnit;
+    if (s.radius > most(s.half) || s.radius < s.half + kLeastRadius)
+        return false;
+    s.centre = {r->ext.centreX / kUnit, r->ext.centreY / kUnit};
+    return true;
+}
+
+double squareMost(double half)
+{
+    return kSquareArcWidths * 2 * half;
+}
+
+double polygonMost(double)
+{
+    return kPolygonRadius;
+}
+
+} // namespace
+
 // An arc of no more than kSquareArcWidths stroke widths' radius whose ink
 // turns at corners (corneredSides, kSquareCorners) is two or three sides of a small square that
 // the vectorizer fitted with one circle (the skeleton of so small a
@@ -456,14 +491,11 @@ void Tidy::arcTurn(size_t k, Vec c, double& from, double& sweep) const
 void Tidy::splitCorneredArcs()
 {
     for (size_t k = 0; k < arcs_.size(); ++k) {
-        V_record* r = arcs_[k];
-        if (!reported(r) || V_Get_type(r) != V_ARC)
+        SmallRound a;
+        if (!smallRound(arcs_[k], V_ARC, squareMost, a))
             continue;
-        const double half = halfOf(r);
-        const double radius = r->ext.radius / kUnit;
-        if (radius > kSquareArcWidths * 2 * half || radius < half + kLeastRadius)
-            continue;
-        const Vec c{r->ext.centreX / kUnit, r->ext.centreY / kUnit};
+        const double half = a.half, radius = a.radius;
+        const Vec c = a.centre;
         double from, sweep;
         arcTurn(k, c, from, sweep);
         std::vector<Vec> corners;
@@ -472,15 +504,12 @@ void Tidy::splitCorneredArcs()
         arcToSides(k, corners, half);
     }
     for (V_record* r : circles_) {
-        if (!reported(r) || V_Get_type(r) != V_CIRCLE)
+        SmallRound a;
+        if (!smallRound(r, V_CIRCLE, squareMost, a))
             continue;
-        const double half = halfOf(r);
-        const double radius = r->ext.radius / kUnit;
-        if (radius > kSquareArcWidths * 2 * half || radius < half + kLeastRadius)
-            continue;
+        const double half = a.half;
         std::vector<Vec> vertices;
-        if (!corneredSides({r->ext.centreX / kUnit, r->ext.centreY / kUnit}, radius, half, 0,
-                           2 * M_PI, true, vertices, kSquareCorners))
+        if (!corneredSides(a.centre, a.radius, half, 0, 2 * M_PI, true, vertices, kSquareCorners))
             continue;
         hide(r);
         for (size_t i = 0; i < vertices.size(); ++i)
@@ -534,14 +563,11 @@ void Tidy::arcToSides(size_t k, const std::vector<Vec>& corners, double half)
 void Tidy::splitPolygonArcs()
 {
     for (size_t k = 0; k < arcs_.size(); ++k) {
-        V_record* r = arcs_[k];
-        if (!reported(r) || V_Get_type(r) != V_ARC)
+        SmallRound a;
+        if (!smallRound(arcs_[k], V_ARC, polygonMost, a))
             continue;
-        const double half = halfOf(r);
-        const double radius = r->ext.radius / kUnit;
-        if (radius > kPolygonRadius || radius < half + kLeastRadius)
-            continue;
-        const Vec c{r->ext.centreX / kUnit, r->ext.centreY / kUnit};
+        const double half = a.half, radius = a.radius;
+        const Vec c = a.centre;
         double from, sweep;
         arcTurn(k, c, from, sweep);
         std::vector<Vec> corners;
