@@ -136,22 +136,29 @@ std::unique_ptr<QGuiApplication> MakeGuiApplication()
     return std::make_unique<QGuiApplication>(argc, argv);
 }
 
-void BM_DrawMixedEntitiesRaster(benchmark::State& state)
+// Draws the group into a raster context, white each time, the thin strokes
+// of texts kept or dropped.
+void DrawRasterRows(benchmark::State& state, CKRsVtGrp& g, bool keepThinStrokes, int64_t entities)
 {
-    const auto app = MakeGuiApplication();
-    auto g = MakeDrawing();
     QtRasterDC dc(kWidth, kHeight);
-    dc.setKeepThinStrokes(true); // as the view draws
+    dc.setKeepThinStrokes(keepThinStrokes);
     DrawView view;
     CKDrawContext ctx;
     PrepareContext(ctx, view, dc);
     for (auto _ : state) {
         ResetPenState(ctx, 0);
         dc.fill(rgb(255, 255, 255));
-        g->Draw(ctx);
+        g.Draw(ctx);
         benchmark::DoNotOptimize(dc.image().constBits());
     }
-    state.SetItemsProcessed(state.iterations() * kEntities);
+    state.SetItemsProcessed(state.iterations() * entities);
+}
+
+void BM_DrawMixedEntitiesRaster(benchmark::State& state)
+{
+    const auto app = MakeGuiApplication();
+    auto g = MakeDrawing();
+    DrawRasterRows(state, *g, true, kEntities); // as the view draws
 }
 BENCHMARK(BM_DrawMixedEntitiesRaster)->Unit(benchmark::kMillisecond);
 
@@ -176,18 +183,7 @@ void BM_DrawUprightTextsRaster(benchmark::State& state)
         t->text = u"MIDDLE_CENTER";
         (void)g->AppendEntity(std::move(t), 1); // set-up
     }
-    QtRasterDC dc(kWidth, kHeight);
-    dc.setKeepThinStrokes(state.range(0) != 0);
-    DrawView view;
-    CKDrawContext ctx;
-    PrepareContext(ctx, view, dc);
-    for (auto _ : state) {
-        ResetPenState(ctx, 0);
-        dc.fill(rgb(255, 255, 255));
-        g->Draw(ctx);
-        benchmark::DoNotOptimize(dc.image().constBits());
-    }
-    state.SetItemsProcessed(state.iterations() * 10000);
+    DrawRasterRows(state, *g, state.range(0) != 0, 10000);
     GlobalFontTable = saved;
 }
 BENCHMARK(BM_DrawUprightTextsRaster)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);

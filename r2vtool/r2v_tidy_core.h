@@ -408,6 +408,8 @@ private:
                        std::vector<Vec>& vertices, const Cornering& rule,
                        Follow* follow = nullptr) const;
     void arcTurn(size_t k, Vec c, double& from, double& sweep) const;
+    bool corneredArc(size_t k, double (*most)(double half), const Cornering& rule,
+                     std::vector<Vec>& corners, double& half, Follow* follow = nullptr) const;
     void splitCorneredArcs();
     void arcToSides(size_t k, const std::vector<Vec>& corners, double half);
     void splitPolygonArcs();

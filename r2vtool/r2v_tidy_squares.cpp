@@ -482,6 +482,21 @@ double polygonMost(double)
 
 } // namespace
 
+// The corners where arc k's ink turns when it is a small round (radius up
+// to most(half width)) and its ink turns at corners by `rule`; its half
+// width in `half`.
+bool Tidy::corneredArc(size_t k, double (*most)(double half), const Cornering& rule,
+                       std::vector<Vec>& corners, double& half, Follow* follow) const
+{
+    SmallRound a;
+    if (!smallRound(arcs_[k], V_ARC, most, a))
+        return false;
+    half = a.half;
+    double from, sweep;
+    arcTurn(k, a.centre, from, sweep);
+    return corneredSides(a.centre, a.radius, half, from, sweep, false, corners, rule, follow);
+}
+
 // An arc of no more than kSquareArcWidths stroke widths' radius whose ink
 // turns at corners (corneredSides, kSquareCorners) is two or three sides of a small square that
 // the vectorizer fitted with one circle (the skeleton of so small a
@@ -491,17 +506,10 @@ double polygonMost(double)
 void Tidy::splitCorneredArcs()
 {
     for (size_t k = 0; k < arcs_.size(); ++k) {
-        SmallRound a;
-        if (!smallRound(arcs_[k], V_ARC, squareMost, a))
-            continue;
-        const double half = a.half, radius = a.radius;
-        const Vec c = a.centre;
-        double from, sweep;
-        arcTurn(k, c, from, sweep);
         std::vector<Vec> corners;
-        if (!corneredSides(c, radius, half, from, sweep, false, corners, kSquareCorners))
-            continue;
-        arcToSides(k, corners, half);
+        double half = 0;
+        if (corneredArc(k, squareMost, kSquareCorners, corners, half))
+            arcToSides(k, corners, half);
     }
     for (V_record* r : circles_) {
         SmallRound a;
@@ -563,20 +571,12 @@ void Tidy::arcToSides(size_t k, const std::vector<Vec>& corners, double half)
 void Tidy::splitPolygonArcs()
 {
     for (size_t k = 0; k < arcs_.size(); ++k) {
-        SmallRound a;
-        if (!smallRound(arcs_[k], V_ARC, polygonMost, a))
-            continue;
-        const double half = a.half, radius = a.radius;
-        const Vec c = a.centre;
-        double from, sweep;
-        arcTurn(k, c, from, sweep);
         std::vector<Vec> corners;
+        double half = 0;
         Follow follow;
-        if (!corneredSides(c, radius, half, from, sweep, false, corners, kPolygonCorners, &follow))
-            continue;
-        if (follow.sides > kPolygonFollow * follow.circle)
-            continue;
-        arcToSides(k, corners, half);
+        if (corneredArc(k, polygonMost, kPolygonCorners, corners, half, &follow) &&
+            follow.sides <= kPolygonFollow * follow.circle)
+            arcToSides(k, corners, half);
     }
 }
 
