@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <numbers>
 
 namespace vrvec {
 
@@ -357,11 +358,72 @@ void absorb(FitItem& r, FitItem& s, const V_regres& sums)
     s.kind = 0;
 }
 
+struct Vec2 {
+    double x, y;
+};
+
+Vec2 chordOf(const Work& w, const FitItem& item)
+{
+    const Segment& a = w.segments[item.firstSegment];
+    const Segment& b = w.segments[item.lastSegment];
+    return {double(b.x1 - a.x0), double(b.y1 - a.y0)};
+}
+
+// Whether item s, after item r and before item t, is the chord of a
+// rounded corner (a lettered C's or U's, a few pixels' radius at 300 dpi):
+// the skeleton cuts such a corner with one diagonal piece between two
+// straight runs. Taken into a side, it tilts the side off its stroke and
+// the corner turns sharp; kept, the fillets' pass rounds it.
+bool cornerChord(const Work& w, int32_t r, int32_t s, int32_t t)
+{
+    constexpr double kLeastChord = 4;                           // pixels
+    constexpr double kHalfTurnLow = 0.55, kHalfTurnHigh = 0.85; // cosines: 32 to 57 degrees
+    constexpr double kSquare = 0.35;          // cosine: the sides within 20 degrees of square
+    constexpr double kLongerSides = 1.2;      // the sides at least so much longer than the chord
+    constexpr double kWiderThanStroke = 1.2;  // a square corner's cut is about a stroke wide
+    constexpr int32_t kStraightRun = 64;      // 1/4 pixel
+    constexpr int32_t kBendingRun = 100;      // the most a side may spread however long
+    constexpr double kQuarterOfSpread = 0.07; // of 0.3 times the sagitta
+    if (r < 0 || t < 0 || w.items[r].kind == 3 || w.items[t].kind == 3)
+        return false;
+    const Vec2 u = chordOf(w, w.items[r]), v = chordOf(w, w.items[s]), q = chordOf(w, w.items[t]);
+    const double lu = std::hypot(u.x, u.y), lv = std::hypot(v.x, v.y), lq = std::hypot(q.x, q.y);
+    if (lv < std::max(kLeastChord, kWiderThanStroke * w.meanWidth / 5) || lu < kLongerSides * lv ||
+        lq < kLongerSides * lv)
+        return false;
+    // The sides are straight: a free arc's partition makes the same three
+    // turns, its sides bending. Straight is within a quarter pixel of
+    // their line, or within a quarter of what they would spread on the
+    // circle of the quarter turn the chord cuts (radius lv / 2 sin 22.5°).
+    const double radius = lv / (2 * std::sin(std::numbers::pi / 8));
+    for (const int32_t side : {r, t}) {
+        const double length = side == r ? lu : lq;
+        const double spread = kQuarterOfSpread * length * length / (8 * radius) * 256;
+        V_regres sums = w.items[side].sums;
+        V_fit_result line{};
+        if (V_Line_fit_regres(&sums, VR_FIT_RESIDUAL, &line) >
+            std::max<double>(kStraightRun, std::min<double>(spread, kBendingRun)))
+            return false;
+    }
+    const auto cosine = [](Vec2 a, double la, Vec2 b, double lb) {
+        return (a.x * b.x + a.y * b.y) / (la * lb);
+    };
+    const double into = cosine(u, lu, v, lv), outOf = cosine(v, lv, q, lq);
+    const double turnSense = (u.x * v.y - u.y * v.x) * (v.x * q.y - v.y * q.x);
+    return turnSense > 0 && std::fabs(cosine(u, lu, q, lq)) < kSquare && into > kHalfTurnLow &&
+           into < kHalfTurnHigh && outOf > kHalfTurnLow && outOf < kHalfTurnHigh;
+}
+
 void linePass(Work& w)
 {
+    int32_t before = -1;
     for (int32_t i = 0; i < w.segmentCount; ++i) {
         FitItem& r = w.items[i];
-        if (!r.kind || r.kind == 3)
+        if (!r.kind)
+            continue;
+        const int32_t previous = before;
+        before = i;
+        if (r.kind == 3)
             continue;
         for (int32_t j = nextItem(w, i); j >= 0 && w.items[j].kind != 3; j = nextItem(w, i)) {
             V_regres sums;
@@ -369,6 +431,10 @@ void linePass(Work& w)
             V_fit_result fit{};
             const int32_t residual = V_Line_fit_regres(&sums, VR_FIT_RESIDUAL, &fit);
             if (residual > 255)
+                break;
+            const bool lone = r.firstSegment == r.lastSegment;
+            if (!w.small &&
+                (cornerChord(w, i, j, nextItem(w, j)) || (lone && cornerChord(w, previous, i, j))))
                 break;
             r.kind = 1;
             r.fit = fit;
@@ -393,7 +459,7 @@ bool straightAgainstCircle(const Work& w, int32_t segment, const V_regres& own, 
 void mergeLines(Work& w)
 {
     if (!w.small) {
-        for (int32_t i = 0; i < w.segmentCount; i = nextItem(w, i)) {
+        for (int32_t i = 0, before = -1; i < w.segmentCount; before = i, i = nextItem(w, i)) {
             FitItem& r = w.items[i];
             const V_regres first = r.sums; // r's own segment until it merges
             for (int32_t j = nextItem(w, i); j >= 0; j = nextItem(w, i)) {
@@ -402,6 +468,9 @@ void mergeLines(Work& w)
                 V_fit_result fit{};
                 const int32_t residual = V_Circle_fit_regres(&sums, VR_FIT_RESIDUAL, &fit);
                 if (residual < 1 || residual > 127)
+                    break;
+                if (r.kind == 1 &&
+                    (cornerChord(w, i, j, nextItem(w, j)) || cornerChord(w, before, i, j)))
                     break;
                 // Two sides of a small square fit a circle as closely as a
                 // ragged arc does; their pixels do not bend.

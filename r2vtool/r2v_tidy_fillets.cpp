@@ -28,7 +28,8 @@ constexpr double kRadiusSteps = 100;
 // point by the radius and kFilletGoesOn at least, its ends within
 // kFilletStay of where they were, and one short of its tangent point by
 // over kFilletShort goes on along ink; the ink follows the fillet
-// kFilletBetter closer than the corner or chord found.
+// kFilletBetter closer than the corner or chord found (than a chord, at
+// most as far again as it strays from the fillet).
 constexpr double kFilletReach = 3;
 constexpr double kLongestChord = 48;
 constexpr double kWhiteRound = 1;
@@ -335,7 +336,13 @@ void Tidy::roundFillets()
             sq += d * d;
         }
         const double foundRms = std::sqrt(sq / double(f.points.size()));
-        if (f.rms > kFilletRms || f.rms + (arc >= 0 ? 0 : kFilletBetter) > foundRms)
+        // A chord cut across a fillet of a few pixels' radius follows its
+        // ink within a few tenths of a pixel: the fillet need only halve
+        // that.
+        const double better = arc >= 0     ? 0
+                              : chord >= 0 ? std::min(kFilletBetter, f.rms)
+                                           : kFilletBetter;
+        if (f.rms > kFilletRms || f.rms + better > foundRms)
             return;
         if (chord >= 0)
             lines_[size_t(chord)].alive = false;

@@ -512,4 +512,54 @@ TEST_F(R2vSmallFigureTest, CoilTurnsLeaveTheirCusps)
     }
 }
 
+// Lettering's rounded corners: C and U shapes of 2.5 to 3.5 mm lettering
+// in 0.25 mm pens, their straight sides joined by quarter arcs of 0.5 to
+// 0.7 mm radius (the corners of a stroke font's C, D, G, U). At 300 dpi
+// the skeleton cuts such a corner with one diagonal piece of a few
+// pixels between two straight runs; taken into a side, it tilted the side
+// off its stroke and the corner became a sharp one (26 of the 48 found at
+// 300 dpi, 34 at 400). Floors at today's figures: the corners found
+// (covered within the kit's tolerance and turn), and those found by arcs
+// of their own.
+TEST_F(R2vSmallFigureTest, LetteredCornersAreRound)
+{
+    KitPage page;
+    page.widthMm = 36;
+    page.heightMm = 16;
+    const double radii[] = {0.5, 0.56, 0.62, 0.7};
+    for (int i = 0; i < 4; ++i)
+        for (int k = 0; k < 6; ++k) {
+            // A C opening right (k even) or a U opening up (k odd): two
+            // quarter arcs at the closed side's corners.
+            const double r = radii[i], x = 3 + 5.5 * k + 0.11 * i, y = 3 + 3.3 * i + 0.05 * k;
+            const double w = 1.6 + 0.1 * k, h = 2.2 + 0.1 * i;
+            constexpr double pen = 0.25;
+            if (k % 2 == 0) {
+                page.shapes.push_back(lineShape({x + r, y}, {x + w, y}, pen));
+                page.shapes.push_back(lineShape({x, y + r}, {x, y + h - r}, pen));
+                page.shapes.push_back(lineShape({x + r, y + h}, {x + w, y + h}, pen));
+                page.shapes.push_back(arcShape({x + r, y + r}, r, 180, 90, pen));
+                page.shapes.push_back(arcShape({x + r, y + h - r}, r, 90, 90, pen));
+            } else {
+                page.shapes.push_back(lineShape({x, y + r}, {x, y + h}, pen));
+                page.shapes.push_back(lineShape({x + r, y}, {x + w - r, y}, pen));
+                page.shapes.push_back(lineShape({x + w, y + r}, {x + w, y + h}, pen));
+                page.shapes.push_back(arcShape({x + r, y + r}, r, 180, 90, pen));
+                page.shapes.push_back(arcShape({x + w - r, y + r}, r, 270, 90, pen));
+            }
+        }
+    struct Case {
+        double dpi;
+        int atLeastFound, atLeastByKind; // of the 48 corners
+    };
+    const Case cases[] = {{300, 39, 15}, {400, 40, 23}};
+    for (const Case& c : cases) {
+        const KitScore s = convert(page, c.dpi, 0);
+        SCOPED_TRACE(std::to_string(int(c.dpi)) + " dpi: " + figures(s, "arc"));
+        EXPECT_GE(s.byTag.at("arc")[1], c.atLeastFound);
+        EXPECT_GE(s.byTag.at("arc")[2], c.atLeastByKind);
+        EXPECT_EQ(s.precise, s.results);
+    }
+}
+
 } // namespace
