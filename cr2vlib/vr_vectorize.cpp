@@ -456,6 +456,38 @@ bool straightAgainstCircle(const Work& w, int32_t segment, const V_regres& own, 
                                    radius);
 }
 
+// Whether arc item r, which a line fits within a pixel, bends clearly: a
+// small arc of a few pixels' radius (a lettered bowl, the round end of an
+// o) stands off its chord by two and a half pixels and more, its pixels
+// fit its circle three times better than a line, and no two of its
+// pieces meet at a corner (a small square's sides fit a circle as well).
+// Called flat, it became a line and the bowl a polygon.
+bool bendsClearly(const Work& w, const FitItem& r, int32_t onLine)
+{
+    constexpr double kLeastSagitta = 2.5;  // pixels
+    constexpr int32_t kBetterThanLine = 3; // the circle's residual at most a third
+    constexpr double kCornerCosine = 0.42; // pieces turning by 65 degrees and more
+    const Segment& a = w.segments[r.firstSegment];
+    const Segment& b = w.segments[r.lastSegment];
+    const double chord = std::hypot(double(b.x1 - a.x0), double(b.y1 - a.y0));
+    const double radius = r.fit.radius;
+    if (radius * 5 < 1.4 * w.meanWidth || chord >= 2 * radius ||
+        radius - std::sqrt(radius * radius - chord * chord / 4) < kLeastSagitta)
+        return false;
+    V_regres sums = r.sums;
+    V_fit_result circle{};
+    if (onLine < kBetterThanLine * V_Circle_fit_regres(&sums, VR_FIT_RESIDUAL, &circle))
+        return false;
+    for (int32_t k = r.firstSegment; k < r.lastSegment; ++k) {
+        const Segment& p = w.segments[k];
+        const Segment& q = w.segments[k + 1];
+        const double px = p.x1 - p.x0, py = p.y1 - p.y0, qx = q.x1 - q.x0, qy = q.y1 - q.y0;
+        if (px * qx + py * qy < kCornerCosine * std::hypot(px, py) * std::hypot(qx, qy))
+            return false;
+    }
+    return true;
+}
+
 void mergeLines(Work& w)
 {
     if (!w.small) {
@@ -484,7 +516,8 @@ void mergeLines(Work& w)
             }
             if (r.kind == 3) {
                 V_fit_result line{};
-                if (V_Line_fit_regres(&r.sums, VR_FIT_RESIDUAL, &line) <= 255)
+                const int32_t onLine = V_Line_fit_regres(&r.sums, VR_FIT_RESIDUAL, &line);
+                if (onLine <= 255 && !bendsClearly(w, r, onLine))
                     r.kind = 2;
             }
             if (nextItem(w, i) < 0)

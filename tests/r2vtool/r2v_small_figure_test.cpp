@@ -562,4 +562,70 @@ TEST_F(R2vSmallFigureTest, LetteredCornersAreRound)
     }
 }
 
+// Lettering's bowls: the glyphs 0, o, P and U of a stroke font (its
+// half circles and the 106-degree ends of the 0, of 0.35 to 1.4 mm
+// radius) at 2.5, 3.5 and 5 mm in 0.25 mm pens. A bowl of a few pixels'
+// radius stands two and three pixels off the chords of its pieces, yet
+// within a pixel of one line over a quarter turn: called flat, such
+// pieces became lines and the bowl a polygon. Floors at today's figures
+// (before: 112 found at 300 dpi, 101 by arcs; 120 and 89 at 400).
+TEST_F(R2vSmallFigureTest, LetteredBowlsAreArcs)
+{
+    KitPage page;
+    page.widthMm = 90;
+    page.heightMm = 24;
+    constexpr double pen = 0.25;
+    const double heights[] = {2.5, 3.5, 5};
+    for (int i = 0; i < 3; ++i)
+        for (int k = 0; k < 24; ++k) {
+            // Glyph units: a ninth of the height, from the glyph's lower
+            // left; each glyph at another fraction of a pixel.
+            const double u = heights[i] / 9, x0 = 3 + 3.5 * k + 0.031 * k,
+                         y0 = 3 + 7 * i + 0.043 * k;
+            const auto at = [&](double x, double y) { return KitPoint{x0 + x * u, y0 + y * u}; };
+            const auto line = [&](double x1, double y1, double x2, double y2) {
+                page.shapes.push_back(lineShape(at(x1, y1), at(x2, y2), pen));
+            };
+            const auto arc = [&](double x, double y, double r, double from, double sweep) {
+                page.shapes.push_back(arcShape(at(x, y), r * u, from, sweep, pen));
+            };
+            switch (k % 4) {
+            case 0: // 0: ends of 1.25 units' radius, sides bulging 1 of 8
+                arc(2, 7.75, 1.25, 36.87, 106.26);
+                arc(2, 1.25, 1.25, 216.87, 106.26);
+                arc(8.5, 4.5, 8.5, 151.93, 56.14);
+                arc(-4.5, 4.5, 8.5, -28.07, 56.14);
+                break;
+            case 1: // o
+                arc(2, 2, 2, 180, 180);
+                arc(2, 4, 2, 0, 180);
+                line(0, 2, 0, 4);
+                line(4, 2, 4, 4);
+                break;
+            case 2: // P
+                line(0, 0, 0, 9);
+                line(0, 9, 2.5, 9);
+                arc(2.5, 6.5, 2.5, 270, 180);
+                line(2.5, 4, 0, 4);
+                break;
+            default: // U
+                line(0, 9, 0, 2.5);
+                arc(2.5, 2.5, 2.5, 180, 180);
+                line(5, 2.5, 5, 9);
+            }
+        }
+    struct Case {
+        double dpi;
+        int atLeastFound, atLeastByKind; // of the 144 bowls and ends
+    };
+    const Case cases[] = {{300, 117, 104}, {400, 124, 93}};
+    for (const Case& c : cases) {
+        const KitScore s = convert(page, c.dpi, 0);
+        SCOPED_TRACE(std::to_string(int(c.dpi)) + " dpi: " + figures(s, "arc"));
+        EXPECT_GE(s.byTag.at("arc")[1], c.atLeastFound);
+        EXPECT_GE(s.byTag.at("arc")[2], c.atLeastByKind);
+        EXPECT_EQ(s.precise, s.results);
+    }
+}
+
 } // namespace
