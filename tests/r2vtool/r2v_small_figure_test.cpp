@@ -107,6 +107,10 @@ struct R2vSmallFigureTest : R2vPictureTest {
         dxf.pieces = gResults.pieces;
         return ScoreKit(page, dxf, dpi);
     }
+
+    // The clean page at `dpi`: at least so many of its arcs found, and by
+    // arcs of their own, and every result on the drawing.
+    void expectArcsFound(const KitPage& page, double dpi, int atLeastFound, int atLeastByKind);
 };
 
 std::string figures(const KitScore& s, const std::string& tag)
@@ -116,6 +120,16 @@ std::string figures(const KitScore& s, const std::string& tag)
     return tag + ": " + std::to_string(counts[0]) + " drawn, " + std::to_string(counts[1]) +
            " found, " + std::to_string(counts[2]) + " by their own kind; " +
            std::to_string(s.results) + " results, " + std::to_string(s.precise) + " precise";
+}
+
+void R2vSmallFigureTest::expectArcsFound(const KitPage& page, double dpi, int atLeastFound,
+                                         int atLeastByKind)
+{
+    const KitScore s = convert(page, dpi, 0);
+    SCOPED_TRACE(std::to_string(int(dpi)) + " dpi: " + figures(s, "arc"));
+    EXPECT_GE(s.byTag.at("arc")[1], atLeastFound);
+    EXPECT_GE(s.byTag.at("arc")[2], atLeastByKind);
+    EXPECT_EQ(s.precise, s.results);
 }
 
 // Free arcs of 0.6 to 1.2 mm radius, a quarter to five eighths of a turn,
@@ -553,13 +567,8 @@ TEST_F(R2vSmallFigureTest, LetteredCornersAreRound)
         int atLeastFound, atLeastByKind; // of the 48 corners
     };
     const Case cases[] = {{300, 39, 15}, {400, 40, 23}};
-    for (const Case& c : cases) {
-        const KitScore s = convert(page, c.dpi, 0);
-        SCOPED_TRACE(std::to_string(int(c.dpi)) + " dpi: " + figures(s, "arc"));
-        EXPECT_GE(s.byTag.at("arc")[1], c.atLeastFound);
-        EXPECT_GE(s.byTag.at("arc")[2], c.atLeastByKind);
-        EXPECT_EQ(s.precise, s.results);
-    }
+    for (const Case& c : cases)
+        expectArcsFound(page, c.dpi, c.atLeastFound, c.atLeastByKind);
 }
 
 // Lettering's bowls: the glyphs 0, o, P and U of a stroke font (its
@@ -619,13 +628,8 @@ TEST_F(R2vSmallFigureTest, LetteredBowlsAreArcs)
         int atLeastFound, atLeastByKind; // of the 144 bowls and ends
     };
     const Case cases[] = {{300, 117, 104}, {400, 124, 93}};
-    for (const Case& c : cases) {
-        const KitScore s = convert(page, c.dpi, 0);
-        SCOPED_TRACE(std::to_string(int(c.dpi)) + " dpi: " + figures(s, "arc"));
-        EXPECT_GE(s.byTag.at("arc")[1], c.atLeastFound);
-        EXPECT_GE(s.byTag.at("arc")[2], c.atLeastByKind);
-        EXPECT_EQ(s.precise, s.results);
-    }
+    for (const Case& c : cases)
+        expectArcsFound(page, c.dpi, c.atLeastFound, c.atLeastByKind);
 }
 
 } // namespace
