@@ -382,7 +382,7 @@ bool cornerChord(const Work& w, int32_t r, int32_t s, int32_t t)
     constexpr double kLongerSides = 1.2;      // the sides at least so much longer than the chord
     constexpr double kWiderThanStroke = 1.2;  // a square corner's cut is about a stroke wide
     constexpr int32_t kStraightRun = 64;      // 1/4 pixel
-    constexpr int32_t kBendingRun = 100;      // the most a side may spread however long
+    constexpr int32_t kBendingRun = 100;      // 0.39 pixel: the most a side may spread
     constexpr double kQuarterOfSpread = 0.07; // of 0.3 times the sagitta
     if (r < 0 || t < 0 || w.items[r].kind == 3 || w.items[t].kind == 3)
         return false;
