@@ -1,12 +1,15 @@
 #!/bin/bash
 # Installs what the build and the tests need on Debian 12, then configures
-# and builds one tree. Usage: tools/setup.sh <release|test>
+# and builds one tree. Usage: tools/setup.sh <release|test|bench>
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+kind="${1:-release}"
+case "$kind" in release | test | bench) ;; *) echo "usage: $0 <release|test|bench>" >&2; exit 2 ;; esac
+
+# What the program needs to build and run.
 packages=(
   cmake ninja-build g++ ccache pkg-config lld
-  libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev libgl-dev
   qt6-svg-dev qt6-translations-l10n
   fonts-ipafont-gothic fonts-ipafont-mincho
@@ -14,29 +17,22 @@ packages=(
   fonts-dejavu-core fonts-liberation
   tesseract-ocr tesseract-ocr-jpn
   poppler-utils qpdf
-  # test oracles and benchmark rivals only; never linked into the program
-  libtiff-dev libtiff-tools libleptonica-dev
-  ghostscript hp2xx imagemagick
-  python3-ezdxf libdxflib-dev potrace fontconfig
-  librecad
-  # drawings of another source for the conversion's quality kit
-  openscad-testing-data
-  unpaper
-  # fuzzing
-  clang libclang-rt-14-dev
 )
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if ((${#missing[@]})); then
-  sudo=""
-  [[ $(id -u) -ne 0 ]] && sudo=sudo
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+# The tests and benchmarks add their frameworks, the oracles and rivals
+# they compare with (never linked into the program) and the fuzzers.
+if [[ $kind != release ]]; then
+  packages+=(
+    libgtest-dev libgmock-dev libbenchmark-dev
+    libtiff-dev libtiff-tools libleptonica-dev
+    ghostscript hp2xx imagemagick
+    python3-ezdxf libdxflib-dev potrace fontconfig
+    librecad
+    # drawings of another source for the conversion's quality kit
+    openscad-testing-data
+    unpaper
+    clang libclang-rt-14-dev
+  )
 fi
-
-kind="${1:-release}"
 # The test tree keeps what a sanitizer's report and a backtrace need (line
 # tables, functions and their inlined frames) but no variables or types:
 # the full debug information took a fifth of every compile. The test
@@ -46,9 +42,12 @@ kind="${1:-release}"
 # g++'s time, and its undefined-behaviour check also covers float-to-int
 # conversions that overflow. The release tree stays with g++.
 case "$kind" in
-  release) flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DTM_BUILD_TESTS=OFF) ;;
+  release) flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DTM_BUILD_TESTS=OFF -DTM_BUILD_BENCH=OFF) ;;
+  # The benchmarks build in the release tree, beside the program.
+  bench)   flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DTM_BUILD_TESTS=OFF -DTM_BUILD_BENCH=ON) ;;
   test)    flags=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1" -DTM_SANITIZE=ON -DTM_WERROR=ON -DTM_TEST_COMPILE_OPTIONS=-O0) ;;
-  *) echo "usage: $0 <release|test>" >&2; exit 2 ;;
 esac
-cmake -S . -B "build/$kind" -G Ninja "${flags[@]}" >/dev/null
-cmake --build "build/$kind"
+tree=$kind
+[[ $kind == bench ]] && tree=release
+cmake -S . -B "build/$tree" -G Ninja "${flags[@]}" >/dev/null
+cmake --build "build/$tree"
