@@ -799,6 +799,32 @@ double wireHalfWidth(const R2vInk& p, const Line& l, Vec c, double radius)
     return cuts[kWireSamples / 2];
 }
 
+// The pen most of the page's ink is drawn with, pixels: the width at half
+// the length of its strokes taken by width, or kLeastRadius when there are
+// none. A stroke is longer than twice its width: the skeleton's knots in a
+// blob, a speck or a ragged edge are not.
+double pagePen(const Lines& lines)
+{
+    std::vector<std::pair<uint16_t, double>> widths; // width word, length
+    widths.reserve(lines.all().size());
+    double total = 0;
+    for (const Line& l : lines.all()) {
+        const double length = norm(l.b - l.a);
+        if (length <= 2 * l.r->width / 5.0) // the width word is five times the width
+            continue;
+        widths.push_back({l.r->width, length});
+        total += length;
+    }
+    if (!(total > 0))
+        return kLeastRadius;
+    std::sort(widths.begin(), widths.end());
+    double reached = 0;
+    for (const auto& [width, length] : widths)
+        if ((reached += length) >= total / 2)
+            return width / 5.0;
+    return widths.back().first / 5.0;
+}
+
 // The blobs' places, then every line's ends.
 std::vector<Candidate> candidatesWithEnds(VrDatabaseHandle* handle, const Lines& lines)
 {
@@ -848,6 +874,7 @@ int r2vReportDots(VrDatabaseHandle* handle, const R2vInk& picture)
         if (norm(l.b - l.a) <= kFirstReach && !meets(int32_t(i), l.a) && !meets(int32_t(i), l.b))
             candidates.push_back({0.5 * (l.a + l.b), 0});
     }
+    const double lonePen = pagePen(lines);
     std::vector<Vec> found;
     DashScratch scratch;
     std::unordered_map<int64_t, bool> tried;
@@ -874,6 +901,7 @@ int r2vReportDots(VrDatabaseHandle* handle, const R2vInk& picture)
         // it are wires, which must be thinner than it, and only wires may
         // take rays out of it.
         std::vector<int32_t> inside, wires;
+        std::vector<double> pens; // the wires' ink widths, pixels
         double widest = 0;
         bool passing = false;
         for (int32_t i : lines.near({cx, cy}, radius + 1)) {
@@ -885,8 +913,14 @@ int r2vReportDots(VrDatabaseHandle* handle, const R2vInk& picture)
             if (a && b) {
                 inside.push_back(i);
             } else {
-                widest = std::max(
-                    {widest, l.r->width / 10.0, wireHalfWidth(picture, l, {cx, cy}, radius)});
+                // A wire's record may take in the dot's ink where it ends
+                // in it; its ink beyond the rim tells its pen, where it
+                // runs on far enough to be cut (a ragged edge's spur does
+                // not).
+                const double half = wireHalfWidth(picture, l, {cx, cy}, radius);
+                widest = std::max({widest, l.r->width / 10.0, half});
+                if (half > 0)
+                    pens.push_back(2 * half);
                 if (a || b)
                     wires.push_back(i); // ends in the dot; a line through it stays
                 else
@@ -895,8 +929,12 @@ int r2vReportDots(VrDatabaseHandle* handle, const R2vInk& picture)
         }
         if (radius < 1.5 * widest + 1 || (wires.empty() && !passing && runOut > 2))
             continue;
-        // The wires' pen, or a quarter of the dot's width alone.
-        const double width = widest > 0 ? 2 * widest : radius / 2;
+        // The wires' pen; a dot alone was drawn with the page's pen.
+        double width = lonePen;
+        if (!pens.empty()) {
+            std::nth_element(pens.begin(), pens.begin() + pens.size() / 2, pens.end());
+            width = pens[pens.size() / 2];
+        }
         const double rim = settleRim(picture, cx, cy, radius, width);
         if (rim < 0)
             continue;
@@ -908,7 +946,11 @@ int r2vReportDots(VrDatabaseHandle* handle, const R2vInk& picture)
         V_record* circle = newRecord(handle, V_CIRCLE, width);
         circle->ext.centreX = int32_t(std::lround(cx * kUnit));
         circle->ext.centreY = int32_t(std::lround(cy * kUnit));
-        circle->ext.radius = int32_t(std::lround(rim * kUnit));
+        // A filled dot is a circle drawn in its pen and filled: its ink
+        // reaches half the pen beyond the circle, which lies on the
+        // outline's centre line like every other stroke's.
+        const double centreLine = std::max(rim - width / 2, rim / 2);
+        circle->ext.radius = int32_t(std::lround(centreLine * kUnit));
         linkPageRecord(handle, circle);
     }
     return int(found.size());

@@ -45,11 +45,14 @@
 // every line reaching it, plus a pixel (a junction of plain strokes is no
 // dot), and rays run out of it only where lines reach it; a short thick
 // dash (above) is no dot. Lines wholly inside it are its own skeleton and
-// are not reported. The dot is reported as its outline, a circle of radius
-// R drawn with the pen of its wires (or half its radius wide when it has
-// none), drawn in by up to a pixel and a half where the notches of a blob
-// (a tree symbol, a knot of merged strokes) would leave it over paper (a
-// blob notched deeper is no dot); the circle's record is made in the
+// are not reported. A filled dot is drawn as a circle in a pen, filled:
+// its ink reaches half the pen beyond the circle. The pen is its wires'
+// (or, alone, the median pen of the page's strokes); the outer radius R is
+// drawn in by up to a pixel and a half where the notches of a blob (a tree
+// symbol, a knot of merged strokes) would leave a rim of that pen over
+// paper (a blob notched deeper is no dot), and the dot is reported as the
+// circle on its rim's centre line, half the pen inside (and at least half
+// the rim's radius), drawn with that pen; the circle's record is made in the
 // handle's first object, in 1/1024 pixel. A line that ends inside the dot and runs towards its
 // centre (within a pixel and a half or its half width) ends at the centre:
 // the wires meet there.

@@ -199,9 +199,11 @@ std::string scanName(double dpi, unsigned seed)
 } // namespace
 
 // Filled junction dots of 0.4 to 0.8 mm radius where wires of 0.18 to
-// 0.5 mm pens meet (a T, a crossing, a wire's end) or standing alone:
-// each is one circle of its own radius on its centre, the wires stay
-// lines, and nothing round of no size comes of the dot's ink.
+// 0.5 mm pens meet (a T, a crossing, a wire's end) or standing alone, each
+// drawn as CAD draws one: a circle in the page's pen, filled, its ink half
+// the pen beyond it. Each is one circle of its own radius on its centre,
+// the wires stay lines, and nothing round of no size comes of the dot's
+// ink.
 TEST_F(R2vDotsTest, FilledDotsAreCirclesOfTheirRadius)
 {
     const double radii[] = {0.4, 0.5, 0.6, 0.8};
@@ -210,77 +212,85 @@ TEST_F(R2vDotsTest, FilledDotsAreCirclesOfTheirRadius)
     const std::vector<std::vector<int>> joins = {{0, 1, 2}, {0, 1, 2, 3}, {0}, {}};
     constexpr double kPitch = 7.5; // mm between dots
     constexpr double kWire = 2.5;
-    KitPage page;
     struct Drawn {
         KitPoint c;
         double r;
         std::vector<std::pair<KitPoint, KitPoint>> wires;
     };
-    std::vector<Drawn> dots;
-    int column = 0, row = 0;
-    for (double r : radii)
-        for (double pen : pens) {
+    // A page a pen, as a drawing is drawn in one.
+    struct Sheet {
+        KitPage page;
+        std::vector<Drawn> dots;
+    };
+    std::vector<Sheet> sheets;
+    for (double pen : pens) {
+        Sheet& sheet = sheets.emplace_back();
+        int column = 0, row = 0;
+        for (double r : radii) {
             column = 0;
             for (const std::vector<int>& ways : joins) {
                 // Staggered, so that no wire runs on into another's.
                 const KitPoint c{4 + kPitch * column + 1.1 * (row % 3) + 0.037 * row,
                                  4 + kPitch * row + 1.3 * (column % 3) + 0.029 * column};
                 Drawn d{c, r, {}};
-                page.shapes.push_back(dotShape(c, r));
+                sheet.page.shapes.push_back(dotShape(c, r + pen / 2));
                 for (int q : ways) {
                     const double a = q * std::numbers::pi / 2;
                     const KitPoint end{c.x + kWire * std::cos(a), c.y + kWire * std::sin(a)};
-                    page.shapes.push_back(lineShape(c, end, pen));
+                    sheet.page.shapes.push_back(lineShape(c, end, pen));
                     d.wires.push_back({c, end});
                 }
-                dots.push_back(d);
+                sheet.dots.push_back(d);
                 ++column;
             }
             ++row;
         }
-    page.widthMm = 6 + kPitch * column;
-    page.heightMm = 6 + kPitch * row;
-    // Floors at today's figures. What stays: dots where three or four
-    // wires as thick as half the dot's radius or more meet (0.4 and 0.5 mm
-    // dots on 0.35 and 0.5 mm wires), whose wires take the rays the dot's
-    // circle is fitted on; letting fewer rays fit it found them but also
-    // made false dots on drawings of other kinds (centre marks, LibreCAD's
-    // symbols).
+        sheet.page.widthMm = 6 + kPitch * column;
+        sheet.page.heightMm = 6 + kPitch * row;
+    }
+    // Floors at today's figures, over the four pens' pages. What stays:
+    // 0.4 mm dots where four 0.5 mm wires meet (a junction of plain strokes
+    // as thick as the dot), and on ragged scans a few dots whose ink the
+    // ragged edge leaves too uneven to fit.
     struct Case {
         double dpi;
         unsigned seed;
         int atLeast;      // dots found, of 64
         int wiresAtLeast; // of 128
     };
-    const Case cases[] = {{300, 0, 58, 128},
-                          {400, 0, 56, 128},
-                          {300, 11, 51, 118},
-                          {400, 11, 56, 123},
-                          {400, 23, 55, 123}};
+    const Case cases[] = {{300, 0, 64, 123},
+                          {400, 0, 63, 128},
+                          {300, 11, 61, 111},
+                          {400, 11, 56, 122},
+                          {400, 23, 56, 125}};
     for (const Case& k : cases) {
-        ASSERT_EQ(convert(page, k.dpi, k.seed), VR_STATUS_DONE);
-        // Within a pixel and a half of where it lies, a pixel of its size.
-        const double px = 1 / gCollected.pxPerMm;
         int found = 0, wiresFound = 0, wires = 0;
         std::string missed;
-        for (const Drawn& d : dots) {
-            const bool one = circlesAt(d.c, d.r, 1.5 * px, (k.seed ? 1.25 : 1.0) * px) == 1;
-            found += one;
-            if (!one)
-                missed += " (" + std::to_string(d.c.x) + ", " + std::to_string(d.c.y) + ")";
-            for (const auto& [a, b] : d.wires) {
-                ++wires;
-                // From the dot's rim on to the wire's end.
-                const double share = coverage(a, b, d.r, distance(a, b), 0.15);
-                wiresFound += share >= 0.9;
+        for (const Sheet& sheet : sheets) {
+            ASSERT_EQ(convert(sheet.page, k.dpi, k.seed), VR_STATUS_DONE);
+            // Within a pixel and a half of where it lies, a pixel of its
+            // size.
+            const double px = 1 / gCollected.pxPerMm;
+            for (const Drawn& d : sheet.dots) {
+                const bool one = circlesAt(d.c, d.r, 1.5 * px, (k.seed ? 1.25 : 1.0) * px) == 1;
+                found += one;
+                if (!one)
+                    missed += " (" + std::to_string(d.c.x) + ", " + std::to_string(d.c.y) + " r " +
+                              std::to_string(d.r) + ")";
+                for (const auto& [a, b] : d.wires) {
+                    ++wires;
+                    // From the dot's rim on to the wire's end.
+                    const double share = coverage(a, b, d.r, distance(a, b), 0.15);
+                    wiresFound += share >= 0.9;
+                }
             }
+            EXPECT_EQ(roundOfNoSize(), 0) << listed();
         }
         SCOPED_TRACE(scanName(k.dpi, k.seed) + ": " + std::to_string(found) + " dots, " +
                      std::to_string(wiresFound) + " of " + std::to_string(wires) +
                      " wires; missed" + missed);
         EXPECT_GE(found, k.atLeast);
         EXPECT_GE(wiresFound, k.wiresAtLeast);
-        EXPECT_EQ(roundOfNoSize(), 0) << listed();
     }
 }
 
@@ -326,10 +336,10 @@ TEST_F(R2vDotsTest, SmallCirclesKeepTheirRadius)
         unsigned seed;
         int atLeast; // of 24
     };
-    // Floors at today's figures: 0.3 mm circles in 0.25 and 0.35 mm pens
-    // and 0.4 mm ones in 0.35 mm pens with a line through them are not
-    // found, nor a third to a half of the ragged ones at 300 dpi.
-    const Case cases[] = {{300, 0, 21}, {400, 0, 21}, {300, 11, 13}, {400, 11, 19}, {400, 23, 19}};
+    // Floors at today's figures: with a line through it, a 0.3 mm circle in
+    // a 0.25 mm pen at 300 dpi and a 0.4 mm one in a 0.35 mm pen at 400 dpi
+    // are not found, nor two fifths of the ragged ones at 300 dpi.
+    const Case cases[] = {{300, 0, 23}, {400, 0, 23}, {300, 11, 14}, {400, 11, 21}, {400, 23, 21}};
     for (const Case& k : cases) {
         ASSERT_EQ(convert(page, k.dpi, k.seed), VR_STATUS_DONE);
         const double px = 1 / gCollected.pxPerMm;

@@ -486,8 +486,9 @@ TEST_F(R2vStrokeTest, StraightBetweenFilletsStaysALine)
 }
 
 // A filled dot with no wire, one ending in it, two passing through and
-// three or four meeting there: one circle, the dot's outline, and the
-// wires ending at its centre.
+// three or four meeting there: one circle, on the centre line of an
+// outline in the wires' pen (half the pen inside the ink; alone, the
+// least pen), and the wires ending at its centre.
 TEST_F(R2vStrokeTest, FilledDotIsACircleWithTheWiresMeetingAtItsCentre)
 {
     const double cx = 100.3, cy = 100.6, w = 3;
@@ -509,7 +510,7 @@ TEST_F(R2vStrokeTest, FilledDotIsACircleWithTheWiresMeetingAtItsCentre)
             const auto circles = ofKind(R2V_KIND_CIRCLE);
             ASSERT_EQ(circles.size(), 1u);
             EXPECT_LT(std::hypot(circles[0].v[0] - cx, circles[0].v[1] - cy), 0.5);
-            EXPECT_NEAR(circles[0].v[2], r, 0.5);
+            EXPECT_NEAR(circles[0].v[2], r - w / 2, 0.5);
             const auto lines = ofKind(R2V_KIND_LINE);
             EXPECT_EQ(lines.size(), size_t(wires == 2 ? 1 : wires));
             EXPECT_EQ(ofKind(R2V_KIND_ARC).size(), 0u);
@@ -524,7 +525,7 @@ TEST_F(R2vStrokeTest, FilledDotIsACircleWithTheWiresMeetingAtItsCentre)
 }
 
 // The same dots with a fifth of their edge pixels flipped: still one
-// circle each, on the dot.
+// circle each, on the dot's outline in the wires' pen.
 TEST_F(R2vStrokeTest, RaggedFilledDotIsStillACircle)
 {
     std::mt19937 rng(5);
@@ -553,8 +554,8 @@ TEST_F(R2vStrokeTest, RaggedFilledDotIsStillACircle)
                              " wires\n" + describe());
                 int dots = 0;
                 for (const Found& c : ofKind(R2V_KIND_CIRCLE))
-                    dots +=
-                        std::hypot(c.v[0] - cx, c.v[1] - cy) < 0.75 && std::fabs(c.v[2] - r) < 1;
+                    dots += std::hypot(c.v[0] - cx, c.v[1] - cy) < 0.75 &&
+                            std::fabs(c.v[2] - (r - w / 2)) < 1;
                 EXPECT_EQ(dots, 1);
             }
 }
@@ -997,7 +998,7 @@ TEST_F(R2vStrokeTest, FilletCornerIsItsTangentArc)
 // longer), with round ends, at several angles and widths, beside a round
 // filled dot: each dash is one line along its centre line, ends within a
 // pixel of where it was drawn, its width the pen's, and no circle; the dot
-// stays one circle.
+// stays one circle inside its ink (its pen is no stroke's here).
 TEST_F(R2vStrokeTest, ShortThickDashIsALineNotADot)
 {
     const P dot{150.4, 50.3};
@@ -1026,7 +1027,7 @@ TEST_F(R2vStrokeTest, ShortThickDashIsALineNotADot)
                     int dots = 0;
                     for (const Found& c : ofKind(R2V_KIND_CIRCLE))
                         dots += std::hypot(c.v[0] - dot.x, c.v[1] - dot.y) < 0.75 &&
-                                std::fabs(c.v[2] - dotRadius) < 1;
+                                c.v[2] > dotRadius / 2 && c.v[2] < dotRadius;
                     EXPECT_EQ(dots, 1);
                     EXPECT_EQ(ofKind(R2V_KIND_CIRCLE).size(), 1u);
                     EXPECT_EQ(ofKind(R2V_KIND_ARC).size(), 0u);
