@@ -168,7 +168,9 @@ bool measureDot(const R2vInk& p, Vec c, double& cx, double& cy, double& radius, 
     int round = 0;
     for (const Vec u : kAround)
         round += black(p, c.x + (kLeastRadius - 1) * u.x, c.y + (kLeastRadius - 1) * u.y);
-    if (round < 7 || !black(p, c.x, c.y))
+    // A pin-hole in the middle is no hole (the rays step over it): a ring
+    // whose hole is under a pixel and a half wide is a filled dot's ink.
+    if (round < 7 || (round < 8 && !black(p, c.x, c.y)))
         return false;
     // Rays that run out along a stroke are left out, whatever their length:
     // each is walked to kFirstReach first, and on to kMostRadius only when
@@ -800,21 +802,27 @@ double wireHalfWidth(const R2vInk& p, const Line& l, Vec c, double radius)
 }
 
 // The pen most of the page's ink is drawn with, pixels: the width at half
-// the length of its strokes taken by width, or kLeastRadius when there are
-// none. A stroke is longer than twice its width: the skeleton's knots in a
-// blob, a speck or a ragged edge are not.
-double pagePen(const Lines& lines)
+// the length of its strokes (lines, arcs and circles) taken by width, or
+// kLeastRadius when there are none. A stroke is longer than twice its
+// width: the skeleton's knots in a blob, a speck or a ragged edge are not.
+double pagePen(VrDatabaseHandle* handle, const Lines& lines)
 {
     std::vector<std::pair<uint16_t, double>> widths; // width word, length
     widths.reserve(lines.all().size());
     double total = 0;
-    for (const Line& l : lines.all()) {
-        const double length = norm(l.b - l.a);
-        if (length <= 2 * l.r->width / 5.0) // the width word is five times the width
-            continue;
-        widths.push_back({l.r->width, length});
+    const auto add = [&](const V_record* r, double length) {
+        if (length <= 2 * r->width / 5.0) // the width word is five times the width
+            return;
+        widths.push_back({r->width, length});
         total += length;
-    }
+    };
+    for (const Line& l : lines.all())
+        add(l.r, norm(l.b - l.a));
+    vrIterateBegin(handle, V_MASK_CIRCLES);
+    while (V_record* r = vrIterateNext())
+        if (reported(r))
+            add(r, 2 * std::numbers::pi * r->ext.radius / kUnit);
+    V_Iterate_end();
     if (!(total > 0))
         return kLeastRadius;
     std::sort(widths.begin(), widths.end());
@@ -874,7 +882,7 @@ int r2vReportDots(VrDatabaseHandle* handle, const R2vInk& picture)
         if (norm(l.b - l.a) <= kFirstReach && !meets(int32_t(i), l.a) && !meets(int32_t(i), l.b))
             candidates.push_back({0.5 * (l.a + l.b), 0});
     }
-    const double lonePen = pagePen(lines);
+    const double lonePen = pagePen(handle, lines);
     std::vector<Vec> found;
     DashScratch scratch;
     std::unordered_map<int64_t, bool> tried;
@@ -989,6 +997,11 @@ int r2vReportSmallRings(VrDatabaseHandle* handle, const R2vInk& picture)
         V_record* circle = nullptr;
         if (members.size() == 1 && pieces[size_t(members[0])].closed) {
             circle = pieces[size_t(members[0])].r;
+            // A lone circle is set right on its own ring, never moved onto
+            // another one inside it (the inner of two close concentric
+            // circles).
+            if (std::fabs(circle->ext.radius / kUnit - fit.radius) > fit.thickness / 2 + 1)
+                continue;
         } else {
             for (int i : members)
                 pieces[size_t(i)].r->snapMark = R2V_SNAP_REPLACED;

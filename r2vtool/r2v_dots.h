@@ -34,7 +34,9 @@
 // place to look (a ragged dot may be traced as lines); there the ink is
 // measured, from the place and again from the centre found, along 32 rays
 // from the place to where it turns white (stepping over a pinhole or a
-// nick of a pixel and a half). The rays that run out along a wire (longer
+// nick of a pixel and a half; a place in a pinhole is looked from too,
+// when all round it is ink: a ring whose hole is that small is a dot's
+// ink). The rays that run out along a wire (longer
 // than the median by more than a pixel) are left out; the others' ends are
 // fitted with a circle (least squares), and again without the ends a bump
 // or a nick puts more than a pixel and a quarter off it. It is a dot when
@@ -47,7 +49,9 @@
 // dash (above) is no dot. Lines wholly inside it are its own skeleton and
 // are not reported. A filled dot is drawn as a circle in a pen, filled:
 // its ink reaches half the pen beyond the circle. The pen is its wires'
-// (or, alone, the median pen of the page's strokes); the outer radius R is
+// where they run on far enough to be measured beyond the rim (or, alone,
+// the pen of half the length of the page's strokes: lines, arcs and
+// circles longer than twice their width); the outer radius R is
 // drawn in by up to a pixel and a half where the notches of a blob (a tree
 // symbol, a knot of merged strokes) would leave a rim of that pen over
 // paper (a blob notched deeper is no dot), and the dot is reported as the
@@ -71,7 +75,8 @@
 // about the angle reaches 0.45 pixel (an oval, a triangle, a square), and
 // the radius lies between half and 1.4 times the median thickness. The
 // group becomes one circle of that centre and radius, drawn with that
-// thickness; a lone circle is moved there.
+// thickness; a lone circle is moved there when it is that ring (its radius
+// within half the thickness and a pixel), never onto a ring inside it.
 //
 // An arc or a circle whose radius is under half a pixel has no size: the
 // knot of a filled dot or of a thick corner can leave the vectorizer an

@@ -294,13 +294,13 @@ TEST_F(R2vDotsTest, FilledDotsAreCirclesOfTheirRadius)
     }
 }
 
-// Small circles of 0.3 to 0.6 mm radius (a drain, a post, a terminal) in
+// Small circles of 0.2 to 0.6 mm radius (a drain, a post, a terminal) in
 // 0.18 to 0.35 mm pens, alone and with a line drawn through the centre:
 // each is one circle of its own radius on its centre, and the line
 // through it is a line on both sides.
 TEST_F(R2vDotsTest, SmallCirclesKeepTheirRadius)
 {
-    const double radii[] = {0.3, 0.4, 0.5, 0.6};
+    const double radii[] = {0.2, 0.3, 0.4, 0.5, 0.6};
     const double pens[] = {0.18, 0.25, 0.35};
     constexpr double kPitch = 5;
     KitPage page;
@@ -334,12 +334,19 @@ TEST_F(R2vDotsTest, SmallCirclesKeepTheirRadius)
     struct Case {
         double dpi;
         unsigned seed;
-        int atLeast; // of 24
+        int atLeast;      // of 30
+        int linesAtLeast; // line sides, of 30
     };
-    // Floors at today's figures: with a line through it, a 0.3 mm circle in
-    // a 0.25 mm pen at 300 dpi and a 0.4 mm one in a 0.35 mm pen at 400 dpi
-    // are not found, nor two fifths of the ragged ones at 300 dpi.
-    const Case cases[] = {{300, 0, 23}, {400, 0, 23}, {300, 11, 14}, {400, 11, 21}, {400, 23, 21}};
+    // Floors at today's figures. Not found: with a line through it, a
+    // 0.3 mm circle in a 0.25 mm pen at 300 dpi and a 0.4 mm one in a
+    // 0.35 mm pen at 400 dpi, half the 0.2 mm ones (in 0.25 and 0.35 mm pens
+    // they are dots with a pin-hole or none), and two fifths of the ragged
+    // ones at 300 dpi, where a line through a 0.2 mm circle is also lost.
+    const Case cases[] = {{300, 0, 24, 29},
+                          {400, 0, 27, 30},
+                          {300, 11, 16, 22},
+                          {400, 11, 27, 30},
+                          {400, 23, 21, 29}};
     for (const Case& k : cases) {
         ASSERT_EQ(convert(page, k.dpi, k.seed), VR_STATUS_DONE);
         const double px = 1 / gCollected.pxPerMm;
@@ -363,7 +370,64 @@ TEST_F(R2vDotsTest, SmallCirclesKeepTheirRadius)
                      std::to_string(linesFound) + " of " + std::to_string(lines) +
                      " line sides; missed" + missed);
         EXPECT_GE(found, k.atLeast);
-        EXPECT_GE(linesFound, lines - (k.seed ? 2 : 0));
+        EXPECT_GE(linesFound, k.linesAtLeast);
+        EXPECT_EQ(roundOfNoSize(), 0) << listed();
+    }
+}
+
+// Drains: two concentric circles, the inner of 0.2 to 0.4 mm radius and
+// the outer a pen and 0.2 or 0.35 mm of paper wider, in 0.18 to 0.35 mm
+// pens: each circle is one circle of its own radius on the common centre,
+// the outer never moved onto the inner's ring.
+TEST_F(R2vDotsTest, DrainsAreTwoCircles)
+{
+    const double inners[] = {0.2, 0.3, 0.4};
+    const double gaps[] = {0.2, 0.35};
+    const double pens[] = {0.18, 0.25, 0.35};
+    constexpr double kPitch = 4;
+    KitPage page;
+    std::vector<std::pair<KitPoint, double>> drawn;
+    int row = 0, column = 0;
+    for (double inner : inners) {
+        column = 0;
+        for (double gap : gaps)
+            for (double pen : pens) {
+                const KitPoint c{3 + kPitch * column + 0.037 * row,
+                                 3 + kPitch * row + 0.021 * column};
+                for (double r : {inner, inner + pen + gap}) {
+                    page.shapes.push_back(circleShape(c, r, pen));
+                    drawn.push_back({c, r});
+                }
+                ++column;
+            }
+        ++row;
+    }
+    page.widthMm = 2 + kPitch * column;
+    page.heightMm = 2 + kPitch * row;
+    struct Case {
+        double dpi;
+        unsigned seed;
+        int atLeast; // of 36
+    };
+    // Floors at today's figures: on ragged scans a 0.18 mm pen is two or
+    // three pixels with a fifth of its edge flipped, and half the drains at
+    // 300 dpi and a fifth at 400 lose a circle.
+    const Case cases[] = {{300, 0, 35}, {400, 0, 36}, {300, 11, 19}, {400, 11, 29}};
+    for (const Case& k : cases) {
+        ASSERT_EQ(convert(page, k.dpi, k.seed), VR_STATUS_DONE);
+        const double px = 1 / gCollected.pxPerMm;
+        int found = 0;
+        std::string missed;
+        for (const auto& [c, r] : drawn) {
+            const bool one = circlesAt(c, r, 1.5 * px, (k.seed ? 1.25 : 1.0) * px) == 1;
+            found += one;
+            if (!one)
+                missed += " (" + std::to_string(c.x) + ", " + std::to_string(c.y) + " r " +
+                          std::to_string(r) + ")";
+        }
+        SCOPED_TRACE(scanName(k.dpi, k.seed) + ": " + std::to_string(found) + " circles; missed" +
+                     missed);
+        EXPECT_GE(found, k.atLeast);
         EXPECT_EQ(roundOfNoSize(), 0) << listed();
     }
 }
