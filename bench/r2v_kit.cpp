@@ -87,6 +87,7 @@
 #include "tests/support/r2v_kit.h"
 #include "cr2vlib/vr_db_record.h"
 #include "r2vtool/r2v_entry.h"
+#include "tests/support/r2v_kit_entities.h"
 #include "tests/support/r2v_kit_program.h"
 
 #include <sys/resource.h>
@@ -262,6 +263,7 @@ struct Row {
     std::string set, degrade, converter;
     double dpi;
     KitScore score;
+    KitEntityScore entities;
     int failures = 0;
     double seconds = 0;
 };
@@ -494,6 +496,63 @@ std::string format(const char* fmt, ...)
     return buffer;
 }
 
+// The measure by entity, the headline: recall and precision over all
+// entities, recall by kind, the dots and small circles at their radius,
+// and the coverage figures beside them (found within the tolerance along
+// 95 %, of all and of the shown).
+void printEntities(const std::string& title, const std::vector<Row>& rows)
+{
+    std::printf("\n### %s: entities matched (strict or chained), recall / precision %%\n\n"
+                "| %s | scan | dpi | converter | entities | lines | arcs | circles | dots at "
+                "their radius | small circles < 0.6 mm | strict alone | truth | results | "
+                "coverage: all / shown recall, precision |\n"
+                "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n",
+                title.c_str(),
+                title.rfind("source", 0) == 0    ? "source"
+                : title.rfind("drawing", 0) == 0 ? "drawing"
+                                                 : "set");
+    for (const Row& r : rows) {
+        const KitEntityScore& e = r.entities;
+        const auto kind = [&](int k) {
+            return (e.truth[size_t(k)] ? fixed(e.RecallOf(k), 1) : std::string("-")) + " / " +
+                   (e.results[size_t(k)] ? fixed(e.PrecisionOf(k), 1) : std::string("-"));
+        };
+        std::printf("| %s | %s | %s | %s | **%.1f / %.1f** | %s | %s | %s | %s | %s | %s | %d | "
+                    "%d | %.1f / %.1f, %.1f |\n",
+                    r.set.c_str(), r.degrade.c_str(), dpiText(r.dpi).c_str(), r.converter.c_str(),
+                    e.Recall(), e.Precision(), kind(0).c_str(), kind(1).c_str(), kind(2).c_str(),
+                    percent(e.dotsMatched, e.dots).c_str(),
+                    percent(e.smallCirclesMatched, e.smallCircles).c_str(),
+                    percent(e.Strict(), e.Truth()).c_str(), e.Truth(), e.Results(),
+                    r.score.Recall(), r.score.ShownRecall(), r.score.Precision());
+    }
+    std::fflush(stdout);
+}
+
+// The true entities the measure by entity left unmatched and the results
+// it matched to none ("entity-miss", "entity-stray" lines).
+std::string entityMisses(const std::string& where, const std::vector<KitShape>& truth,
+                         const KitDxf& dxf, const KitEntityMatch& match)
+{
+    constexpr double degree = 180 / std::numbers::pi;
+    const auto describe = [&](const KitShape& t) {
+        if (t.kind == KitShape::Line)
+            return format("line (%.2f %.2f)-(%.2f %.2f)", t.a.x, t.a.y, t.b.x, t.b.y);
+        return format("%s centre (%.2f %.2f) r %.3f %.0f-%.0f",
+                      t.kind == KitShape::Arc ? "arc" : "circle", t.c.x, t.c.y, t.r, t.a0 * degree,
+                      t.a1 * degree);
+    };
+    std::string text;
+    for (size_t i = 0; i < truth.size(); ++i)
+        if (match.strictResult[i] < 0 && match.chainedBy[i].empty())
+            text += format("entity-miss %s %s %s pen %.2f\n", where.c_str(), truth[i].tag.c_str(),
+                           describe(truth[i]).c_str(), truth[i].pen);
+    for (size_t j = 0; j < dxf.pieces.size(); ++j)
+        if (!match.resultMatched[j])
+            text += format("entity-stray %s %s\n", where.c_str(), describe(dxf.pieces[j]).c_str());
+    return text;
+}
+
 ScanResult runScan(const Args& args, const char* self, const fs::path& tmp, const KitPage& page,
                    const std::string& degrade, double dpi,
                    const std::vector<std::string>& converters)
@@ -509,6 +568,10 @@ ScanResult runScan(const Args& args, const char* self, const fs::path& tmp, cons
         return out;
     }
     constexpr double degree = 180 / std::numbers::pi;
+    const std::vector<KitShape> entityTruth = KitEntityTruth(s.truth);
+    if (!args.keep.empty())
+        (void)WriteKitTruthJson(base + ".truth.json", s.truth, entityTruth, dpi, s.bitmap.width,
+                                s.bitmap.height);
     for (const std::string& converter : converters) {
         Row r{page.set, degrade, converter, dpi, {}, 0, 0};
         const Clock::time_point start = Clock::now();
@@ -538,6 +601,11 @@ ScanResult runScan(const Args& args, const char* self, const fs::path& tmp, cons
         r.score =
             ScoreKit(s.truth, dxf, dpi, listed ? &misses : nullptr, listed ? &strays : nullptr);
         r.score.leftOut = leftOut;
+        KitEntityMatch match;
+        r.entities = ScoreKitEntities(s.truth, entityTruth, dxf, dpi, &match);
+        if (args.misses && converter == "ours")
+            out.text += entityMisses(page.name + " " + degrade + " " + fixed(dpi, 0), entityTruth,
+                                     dxf, match);
         ScoreKitOnInk(r.score, s.truth, s.bitmap, dxf,
                       (args.misses || args.offInk) && converter == "ours" ? &offInk : nullptr);
         if (!args.crops.empty()) {
@@ -606,15 +674,16 @@ ScanResult runScan(const Args& args, const char* self, const fs::path& tmp, cons
             pr.set = page.name;
             out.rows.emplace_back("page " + page.name + "|" + tail, pr);
         }
-        out.progress += format("%s %s %.0f %s: recall %.1f precision %.1f off ink %d "
-                               "(%.1f s)\n",
+        out.progress += format("%s %s %.0f %s: entities %.1f / %.1f, coverage %.1f / %.1f, off "
+                               "ink %d (%.1f s)\n",
                                page.name.c_str(), degrade.c_str(), dpi, converter.c_str(),
-                               r.score.Recall(), r.score.Precision(), r.score.offInk, r.seconds);
+                               r.entities.Recall(), r.entities.Precision(), r.score.Recall(),
+                               r.score.Precision(), r.score.offInk, r.seconds);
     }
     if (args.keep.empty()) {
         std::error_code ec;
-        for (const char* suffix : {".tif", ".pbm", "-potrace.dxf", "-contour.dxf", "-ours.dxf",
-                                   "-ours.dxf.status", "-contour.dxf.status"})
+        for (const char* suffix : {".truth.json", ".tif", ".pbm", "-potrace.dxf", "-contour.dxf",
+                                   "-ours.dxf", "-ours.dxf.status", "-contour.dxf.status"})
             fs::remove(base + suffix, ec);
     }
     return out;
@@ -718,6 +787,7 @@ int runQuality(const Args& args, const char* self)
                 continue;
             }
             it->second.score += row.score;
+            it->second.entities += row.entities;
             it->second.failures += row.failures;
             it->second.seconds += row.seconds;
         }
@@ -753,6 +823,7 @@ int runQuality(const Args& args, const char* self)
                 total[k].degrade = "all";
             } else {
                 total[k].score += r.score;
+                total[k].entities += r.entities;
                 total[k].failures += r.failures;
                 total[k].seconds += r.seconds;
             }
@@ -765,6 +836,7 @@ int runQuality(const Args& args, const char* self)
         if (group.rfind("source ", 0) == 0 || group.rfind("drawing ", 0) == 0)
             continue;
         const std::vector<Row> list = withTotals(group);
+        printEntities(group.rfind("page ", 0) == 0 ? group : "set " + group, list);
         printTables(group.rfind("page ", 0) == 0 ? group : "set " + group, list);
         printKinds(group.rfind("page ", 0) == 0 ? group : "set " + group, list);
     }
@@ -774,8 +846,10 @@ int runQuality(const Args& args, const char* self)
             if (group.rfind(prefix, 0) == 0)
                 for (const Row& r : withTotals(group))
                     list.push_back(r);
-        if (!list.empty())
+        if (!list.empty()) {
+            printEntities(std::string(prefix) == "source " ? "sources" : "drawings", list);
             printKinds(std::string(prefix) == "source " ? "sources" : "drawings", list);
+        }
     }
     return 0;
 }

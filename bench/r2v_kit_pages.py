@@ -78,8 +78,9 @@ class Page:
         if r >= 0.05:
             self.rows.append("C %.5f %.5f %.5f %.3f %s" % (c[0], c[1], r, pen, tag))
 
-    def dot(self, c, r, tag="dot"):
-        self.rows.append("D %.5f %.5f %.5f %s" % (c[0], c[1], r, tag))
+    def dot(self, c, r, pen, tag="dot"):
+        """A filled dot: the circle of radius r drawn in `pen`, filled."""
+        self.rows.append("D %.5f %.5f %.5f %s %.3f" % (c[0], c[1], r, tag, pen))
 
     def write(self, folder):
         os.makedirs(folder, exist_ok=True)
@@ -523,7 +524,7 @@ def own_page(name, kit_set, maker, seed, folder, pens=None, kind="mixed"):
     for s in shapes_of(path):
         layer = s[-1]
         if layer == "DOTS" and s[0] == "C":
-            page.dot(s[1], s[2])
+            page.dot(s[1], s[2], pens.get("WIRE", pens["OUTLINE"]))
             continue
         pen = pens.get(layer, pens["OUTLINE"])
         tag = TAG_OF_LAYER.get(layer, "part")
@@ -554,7 +555,7 @@ def kind_page(name, kit_set, kind, hand, seed, folder, pen_shift=0):
     for s in shapes_of(path):
         layer = s[-1]
         if layer == "DOTS" and s[0] == "C":
-            page.dot(s[1], s[2])
+            page.dot(s[1], s[2], pens.get("WIRE", 0.25))
             continue
         pen = pens.get(layer, 0.35)
         tag = kinds.TAGS.get(layer, "part")
@@ -718,7 +719,7 @@ def fixture_kinds(path):
     for s in shapes_of(dxf):
         layer = s[-1]
         if layer == "DOTS" and s[0] == "C":
-            page.dot(s[1], s[2])
+            page.dot(s[1], s[2], kinds.CI_KINDS_PENS["WIRE"])
             continue
         pen, tag = kinds.CI_KINDS_PENS.get(layer, 0.35), kinds.TAGS.get(layer, "part")
         if s[0] == "L":
