@@ -373,12 +373,20 @@ double secondsSince(Clock::time_point t)
     return std::chrono::duration<double>(Clock::now() - t).count();
 }
 
+// Whether the program's open refuses the page's sheet (beyond 364 x 515
+// mm): such pages take the open's steps without its sheet check.
+bool beyondSheet(const KitPage& page)
+{
+    return std::min(page.widthMm, page.heightMm) > 364 ||
+           std::max(page.widthMm, page.heightMm) > 515;
+}
+
 // One conversion of ours in a child process (this program with
 // --convert), so that a conversion that corrupts memory or crashes costs
 // its row, not the run. The child leaves the count of entities the output
 // left out and the program's messages in <dxf>.status.
 std::string convertInChild(const char* self, const std::string& tif, const std::string& dxf,
-                           bool contour, int smoothing, int& leftOut)
+                           bool contour, int smoothing, bool beyondSheet, int& leftOut)
 {
     std::vector<std::string> command{self, "--convert", tif, dxf};
     if (contour)
@@ -387,6 +395,8 @@ std::string convertInChild(const char* self, const std::string& tif, const std::
         command.push_back("--smoothing");
         command.push_back(std::to_string(smoothing));
     }
+    if (beyondSheet)
+        command.push_back("--beyond-sheet");
     const int status = runChild(command);
     leftOut = 0;
     std::string problem;
@@ -584,8 +594,8 @@ ScanResult runScan(const Args& args, const char* self, const fs::path& tmp, cons
         } else {
             const bool contour = converter != "ours";
             const std::string file = base + (contour ? "-contour.dxf" : "-ours.dxf");
-            const std::string problem =
-                convertInChild(self, base + ".tif", file, contour, args.smoothing, leftOut);
+            const std::string problem = convertInChild(
+                self, base + ".tif", file, contour, args.smoothing, beyondSheet(s.truth), leftOut);
             if (!problem.empty())
                 out.progress += page.name + " " + degrade + " " + fixed(dpi, 0) + " " + converter +
                                 ": " + problem + "\n";
@@ -674,11 +684,14 @@ ScanResult runScan(const Args& args, const char* self, const fs::path& tmp, cons
             pr.set = page.name;
             out.rows.emplace_back("page " + page.name + "|" + tail, pr);
         }
-        out.progress += format("%s %s %.0f %s: entities %.1f / %.1f, coverage %.1f / %.1f, off "
-                               "ink %d (%.1f s)\n",
-                               page.name.c_str(), degrade.c_str(), dpi, converter.c_str(),
-                               r.entities.Recall(), r.entities.Precision(), r.score.Recall(),
-                               r.score.Precision(), r.score.offInk, r.seconds);
+        out.progress +=
+            format("%s %s %.0f %s: entities %.1f / %.1f (%d of %d matched, %d "
+                   "strict; %d of %d results), coverage %.1f / %.1f, off ink %d "
+                   "(%.1f s)\n",
+                   page.name.c_str(), degrade.c_str(), dpi, converter.c_str(), r.entities.Recall(),
+                   r.entities.Precision(), r.entities.Matched(), r.entities.Truth(),
+                   r.entities.Strict(), r.entities.ResultsMatched(), r.entities.Results(),
+                   r.score.Recall(), r.score.Precision(), r.score.offInk, r.seconds);
     }
     if (args.keep.empty()) {
         std::error_code ec;
@@ -1194,6 +1207,10 @@ int main(int argc, char** argv)
             return argv[++i];
         };
         if (a == "--convert" && i + 2 < argc) {
+            // "--beyond-sheet" last: a page beyond the program's sheet limit.
+            const bool beyondSheet = std::strcmp(argv[argc - 1], "--beyond-sheet") == 0;
+            if (beyondSheet)
+                --argc;
             const bool contour = i + 3 < argc && std::strcmp(argv[i + 3], "--contour") == 0;
             const int smoothing =
                 contour && i + 5 < argc && std::strcmp(argv[i + 4], "--smoothing") == 0
@@ -1201,7 +1218,7 @@ int main(int argc, char** argv)
                     : 0;
             KitProgram program;
             const std::string problem =
-                program.Convert(argv[i + 1], argv[i + 2], contour, smoothing);
+                program.Convert(argv[i + 1], argv[i + 2], contour, smoothing, beyondSheet);
             std::ofstream(std::string(argv[i + 2]) + ".status") << program.LeftOut() << "\n"
                                                                 << problem;
             return problem.empty() ? 0 : 1;

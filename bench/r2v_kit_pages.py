@@ -568,6 +568,27 @@ def kind_page(name, kit_set, kind, hand, seed, folder, pen_shift=0):
     return page
 
 
+def shifted(row, dx, dy):
+    """A truth row moved by (dx, dy)."""
+    f = row.split()
+    k = {"L": (1, 2, 3, 4), "A": (1, 2), "C": (1, 2), "D": (1, 2)}[f[0]]
+    for i in k:
+        f[i] = "%.5f" % (float(f[i]) + (dx if (i - 1) % 2 == 0 else dy))
+    return " ".join(f)
+
+
+def a1_sheet(name, kit_set, hand, kinds_seeds, folder, pen_shift=0):
+    """An A1 sheet (841 x 594 mm) of four A3 drawings of one hand, one to
+    a quarter: pages beyond the program's sheet limit, which the kit opens
+    without the sheet check."""
+    page = Page(name, kit_set, 841.0, 594.0, "own-" + hand, "sheet")
+    for k, (kind, seed) in enumerate(kinds_seeds):
+        part = kind_page("%s-%d" % (name, k), kit_set, kind, hand, seed, folder, pen_shift)
+        dx, dy = (k % 2) * 421.0, (k // 2) * 297.0
+        page.rows += [shifted(row, dx, dy) for row in part.rows]
+    return page
+
+
 OPENSCAD = "/usr/share/openscad/testdata/dxf"
 
 
@@ -632,11 +653,17 @@ def all_pages(out):
         sheet_with_parts("lc-power", "check", "A3_2_draw.dxf", ["power_station", "algoritm"], 15,
                          36),
     ]
-    for k, kind in enumerate(("plan", "mech", "schem", "panel", "site")):
+    for k, kind in enumerate(("plan", "mech", "schem", "panel", "site", "details")):
         pages.append(kind_page(kind + "-a", "tune", kind, "a", 31 + k, dxf))
         pages.append(kind_page(kind + "-a2", "tune", kind, "a", 41 + k, dxf, pen_shift=-1))
         pages.append(kind_page(kind + "-b", "check", kind, "b", 51 + k, dxf,
-                               pen_shift=(-1, 1, 0, -1, 1)[k]))
+                               pen_shift=(-1, 1, 0, -1, 1, -1)[k]))
+    # A1 sheets, one of each hand, of other draws of its drawings.
+    pages.append(a1_sheet("sheet-a1-a", "tune", "a",
+                          (("details", 71), ("plan", 72), ("mech", 73), ("schem", 74)), dxf))
+    pages.append(a1_sheet("sheet-a1-b", "check", "b",
+                          (("details", 81), ("plan", 82), ("mech", 83), ("panel", 84)), dxf,
+                          pen_shift=-1))
     scad = openscad_sheet("openscad", "check", 61)
     if scad:
         pages.append(scad)

@@ -8,6 +8,7 @@
 // conversion reaches today, so that a change that makes it worse fails;
 // a failure prints the figures. Raise them when the conversion improves.
 
+#include "tests/support/fuzz_seeds.h"
 #include "tests/support/r2v_kit.h"
 #include "tests/support/r2v_kit_entities.h"
 #include "tests/support/r2v_kit_program.h"
@@ -72,6 +73,32 @@ KitDxf resultOf(std::vector<KitShape> pieces)
     dxf.read = true;
     dxf.pieces = std::move(pieces);
     return dxf;
+}
+
+// Windows of a scan as inputs of the conversion's fuzz target: the options
+// byte (the resolution in bits 2-3), the width less one in two bytes, the
+// rows' bits running on. Windows without ink are left out.
+void writeConversionSeeds(const KitBitmap& bm, const std::string& name)
+{
+    constexpr int w = 512, h = 256;
+    const uint8_t resolution = bm.dpi == 300 ? 1 : bm.dpi == 400 ? 2 : 3;
+    int written = 0;
+    for (int y0 = 0; y0 + h <= bm.height && written < 24; y0 += h)
+        for (int x0 = 0; x0 + w <= bm.width && written < 24; x0 += w) {
+            std::string bytes{char(resolution << 2), char((w - 1) & 255), char((w - 1) >> 8)};
+            std::string bits(size_t(w) * h / 8, '\0');
+            int ink = 0;
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x)
+                    if (bm.At(x0 + x, y0 + y)) {
+                        const size_t i = size_t(y) * w + size_t(x);
+                        bits[i / 8] = char(bits[i / 8] | (0x80 >> (i % 8)));
+                        ++ink;
+                    }
+            if (ink == 0)
+                continue;
+            writeFuzzSeed("conversion", name + "-" + std::to_string(written++), bytes + bits);
+        }
 }
 
 TEST(R2vKitScore, FindsAnEntityWhenPiecesLieAlongMostOfIt)
@@ -787,6 +814,7 @@ TEST(R2vKitPage, ConvertsThePageOfEveryKindNoWorseThanBefore)
             Ragged(bm, 0.2, 17);
             Speckle(bm, 3, 3, 18);
         }
+        writeConversionSeeds(bm, "kinds-" + scanName);
         const std::string tif = (out / (scanName + ".tif")).string();
         const std::string dxf = (out / (scanName + ".dxf")).string();
         ASSERT_TRUE(WriteKitTiff(bm, tif));
