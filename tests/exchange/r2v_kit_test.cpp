@@ -650,6 +650,27 @@ TEST(R2vKitDxf, ReadsLinesArcsAndPolylines)
     EXPECT_EQ(dxf.polylines, 1);
 }
 
+// The measure by entity's floor: recall and precision over all entities
+// (percent, at least). A failure prints the figures by kind.
+struct EntityFloor {
+    double recall, precision;
+};
+
+void expectEntityFloor(const KitPage& truth, const KitDxf& result, double dpi,
+                       const EntityFloor& floor, const std::string& figures)
+{
+    const KitEntityScore e = ScoreKitEntities(truth, KitEntityTruth(truth), result, dpi);
+    char text[256];
+    std::snprintf(text, sizeof text,
+                  " entities %.1f / %.1f (lines %.1f / %.1f, arcs %.1f / %.1f, circles %.1f / "
+                  "%.1f, strict %d of %d)",
+                  e.Recall(), e.Precision(), e.RecallOf(0), e.PrecisionOf(0), e.RecallOf(1),
+                  e.PrecisionOf(1), e.RecallOf(2), e.PrecisionOf(2), e.Strict(), e.Truth());
+    EXPECT_GE(e.Recall(), floor.recall) << figures << text;
+    EXPECT_GE(e.Precision(), floor.precision) << figures << text;
+    std::printf("%s\n", text);
+}
+
 struct Floor {
     const char* scan;
     double dpi;
@@ -731,6 +752,12 @@ TEST(R2vKitPage, ConvertsTheFixedPageNoWorseThanBefore)
         {{98.5, 99.5, 99.5, 99.5}, {99.5, 99.5, 99.5, 99.5}, 0, 0.05, 0},
     };
     static_assert(std::size(kindFloors) == std::size(floors));
+    // By entity (strict or chained), recall and precision, in the same
+    // order; measured on 2026-12-17: 85.7 / 87.6, 75.6 / 72.5, 78.2 / 79.5,
+    // 79.8 / 83.2 and 85.7 / 87.6 (the dots, drawn without a pen, are
+    // circles of half their radius: 1 of 6 circles matched).
+    const EntityFloor entityFloors[] = {{85, 87}, {75, 72}, {78, 79}, {79.5, 83}, {85, 87}};
+    static_assert(std::size(entityFloors) == std::size(floors));
     for (size_t k = 0; k < std::size(floors); ++k) {
         const Floor& f = floors[k];
         const std::string scanName = f.scan;
@@ -762,6 +789,7 @@ TEST(R2vKitPage, ConvertsTheFixedPageNoWorseThanBefore)
             " results " + std::to_string(s.results) + " of " + std::to_string(s.Truth()) +
             kindFigures(s);
         expectKindFloor(s, kindFloors[k], figures);
+        expectEntityFloor(truth, result, f.dpi, entityFloors[k], figures);
         EXPECT_GE(s.Recall(), f.recall) << figures;
         EXPECT_GE(s.Precision(), f.precision) << figures;
         EXPECT_LE(s.fragments, f.fragments) << figures;
@@ -806,6 +834,11 @@ TEST(R2vKitPage, ConvertsThePageOfEveryKindNoWorseThanBefore)
         {"ragged", 300, 49, 76.5, {{44.5, 92.5, 83, 87}, {76.5, 88.5, 44, 99.5}, 0, 0.15, 0}},
         {"turned", 300, 46.5, 88, {{40.5, 99.5, 99.5, 99.5}, {98, 91.5, 24.5, 99.5}, 0, 0.05, 0}},
     };
+    // By entity (strict or chained), recall and precision, in the same
+    // order; measured on 2026-12-17: 45.8 / 75.3, 27.9 / 29.6 and
+    // 37.9 / 64.0.
+    const EntityFloor entityFloors[] = {{45.5, 75}, {27.5, 29.5}, {37.5, 63.5}};
+    static_assert(std::size(entityFloors) == std::size(cases));
     for (const Case& c : cases) {
         const std::string scanName = c.scan;
         const KitPage truth = scanName == "turned" ? TurnKitPage(page, 0.3) : page;
@@ -829,6 +862,7 @@ TEST(R2vKitPage, ConvertsThePageOfEveryKindNoWorseThanBefore)
         EXPECT_GE(s.Recall(), c.recall) << figures;
         EXPECT_GE(s.Precision(), c.precision) << figures;
         expectKindFloor(s, c.kinds, figures);
+        expectEntityFloor(truth, result, c.dpi, entityFloors[&c - cases], figures);
         std::printf("%s\n", figures.c_str());
     }
 }
