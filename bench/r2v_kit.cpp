@@ -583,7 +583,7 @@ ScanResult runScan(const Args& args, const char* self, const fs::path& tmp, cons
         (void)WriteKitTruthJson(base + ".truth.json", s.truth, entityTruth, dpi, s.bitmap.width,
                                 s.bitmap.height);
     for (const std::string& converter : converters) {
-        Row r{page.set, degrade, converter, dpi, {}, 0, 0};
+        Row r{page.set, degrade, converter, dpi, {}, {}, 0, 0};
         const Clock::time_point start = Clock::now();
         KitDxf dxf;
         int leftOut = 0;

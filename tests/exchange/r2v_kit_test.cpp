@@ -80,7 +80,7 @@ KitDxf resultOf(std::vector<KitShape> pieces)
 // rows' bits running on. Windows without ink are left out.
 void writeConversionSeeds(const KitBitmap& bm, const std::string& name)
 {
-    constexpr int w = 512, h = 256;
+    constexpr int w = 512, h = 120; // within the target's 8 KB
     const uint8_t resolution = bm.dpi == 300 ? 1 : bm.dpi == 400 ? 2 : 3;
     int written = 0;
     for (int y0 = 0; y0 + h <= bm.height && written < 24; y0 += h)
