@@ -47,6 +47,7 @@
 #include "platform/ui.h"
 #include "raster/edit/img_layer.h"
 #include "raster/edit/redit.h"
+#include "tests/support/open_beyond_sheet.h"
 
 #include <algorithm>
 #include <chrono>
@@ -170,47 +171,6 @@ int makeRvk(const char* path, long count)
     return doc.WriteDocumentFile(path) ? 0 : fail("document not written");
 }
 
-// The open's steps without its sheet check, for sheets beyond the 364 x
-// 515 mm the program accepts (A1, A0): a document file is read, a raster
-// file loaded into layer 0; then the missing layers and the sheet fields.
-bool openBeyondSheet(CFsDoc& doc, const std::filesystem::path& path)
-{
-    if (!doc.AllocLayerTable())
-        return false;
-    doc.layerCount = 1;
-    doc.activeLayer = 0;
-    if (path.extension() == ".rvk") {
-        if (!doc.ReadDocumentFile(path))
-            return false;
-    } else {
-        if (!doc.Layer(0).LoadImageFile(path.u16string(), -1))
-            return false;
-        engineCurrentLayerNumber = INT32_MIN;
-        doc.MakeEngineLayerCurrent(0);
-        reditLayerStatus s{};
-        s.layernum = currentRasterLayerNumber;
-        (void)RasterEdit(REDIT_LAYER_STATUS, &s);
-        doc.resolutionX = s.imageColumnDpi;
-        doc.resolutionY = s.imageRowDpi;
-        for (int32_t i = 0; i < IMG_LAYER_COUNT; ++i)
-            doc.Layer(i).colorIndex = (i % 7) * 2;
-    }
-    doc.MakeEngineLayerCurrent(doc.activeLayer);
-    if (!doc.CreateMissingLayers())
-        return false;
-    reditLayerStatus s{};
-    s.layernum = currentRasterLayerNumber;
-    (void)RasterEdit(REDIT_LAYER_STATUS, &s);
-    doc.pixelsPerMmX = doc.resolutionX / 25.4;
-    doc.pixelsPerMmY = doc.resolutionY / 25.4;
-    doc.sheetWidth = static_cast<int32_t>(s.imageWidth / doc.pixelsPerMmX);
-    doc.sheetHeight = static_cast<int32_t>(s.imageHeight / doc.pixelsPerMmY);
-    doc.paperIndex = kPaperUser;
-    doc.userWidth = std::max(doc.sheetWidth, doc.sheetHeight);
-    doc.userHeight = std::min(doc.sheetWidth, doc.sheetHeight);
-    return true;
-}
-
 // The view's first frame, as the window shows the opened document.
 void drawFirstFrame(CFsDoc& doc)
 {
@@ -267,7 +227,7 @@ int main(int argc, char** argv)
         const Clock::time_point start = Clock::now();
         const Usage before = usageNow();
         const bool opened =
-            beyondSheet ? openBeyondSheet(*doc, argv[2]) : doc->OnOpenDocument(argv[2]) != 0;
+            beyondSheet ? OpenBeyondSheet(*doc, argv[2]) : doc->OnOpenDocument(argv[2]) != 0;
         if (!opened) {
             status = fail("not opened");
         } else {

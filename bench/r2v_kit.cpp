@@ -87,6 +87,7 @@
 #include "tests/support/r2v_kit.h"
 #include "cr2vlib/vr_db_record.h"
 #include "r2vtool/r2v_entry.h"
+#include "tests/support/r2v_kit_entities.h"
 #include "tests/support/r2v_kit_program.h"
 
 #include <sys/resource.h>
@@ -262,6 +263,7 @@ struct Row {
     std::string set, degrade, converter;
     double dpi;
     KitScore score;
+    KitEntityScore entities;
     int failures = 0;
     double seconds = 0;
 };
@@ -371,12 +373,20 @@ double secondsSince(Clock::time_point t)
     return std::chrono::duration<double>(Clock::now() - t).count();
 }
 
+// Whether the program's open refuses the page's sheet (beyond 364 x 515
+// mm): such pages take the open's steps without its sheet check.
+bool beyondSheet(const KitPage& page)
+{
+    return std::min(page.widthMm, page.heightMm) > 364 ||
+           std::max(page.widthMm, page.heightMm) > 515;
+}
+
 // One conversion of ours in a child process (this program with
 // --convert), so that a conversion that corrupts memory or crashes costs
 // its row, not the run. The child leaves the count of entities the output
 // left out and the program's messages in <dxf>.status.
 std::string convertInChild(const char* self, const std::string& tif, const std::string& dxf,
-                           bool contour, int smoothing, int& leftOut)
+                           bool contour, int smoothing, bool beyondSheet, int& leftOut)
 {
     std::vector<std::string> command{self, "--convert", tif, dxf};
     if (contour)
@@ -385,6 +395,8 @@ std::string convertInChild(const char* self, const std::string& tif, const std::
         command.push_back("--smoothing");
         command.push_back(std::to_string(smoothing));
     }
+    if (beyondSheet)
+        command.push_back("--beyond-sheet");
     const int status = runChild(command);
     leftOut = 0;
     std::string problem;
@@ -494,6 +506,63 @@ std::string format(const char* fmt, ...)
     return buffer;
 }
 
+// The measure by entity, the headline: recall and precision over all
+// entities, recall by kind, the dots and small circles at their radius,
+// and the coverage figures beside them (found within the tolerance along
+// 95 %, of all and of the shown).
+void printEntities(const std::string& title, const std::vector<Row>& rows)
+{
+    std::printf("\n### %s: entities matched (strict or chained), recall / precision %%\n\n"
+                "| %s | scan | dpi | converter | entities | lines | arcs | circles | dots at "
+                "their radius | small circles < 0.6 mm | strict alone | truth | results | "
+                "coverage: all / shown recall, precision |\n"
+                "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n",
+                title.c_str(),
+                title.rfind("source", 0) == 0    ? "source"
+                : title.rfind("drawing", 0) == 0 ? "drawing"
+                                                 : "set");
+    for (const Row& r : rows) {
+        const KitEntityScore& e = r.entities;
+        const auto kind = [&](int k) {
+            return (e.truth[size_t(k)] ? fixed(e.RecallOf(k), 1) : std::string("-")) + " / " +
+                   (e.results[size_t(k)] ? fixed(e.PrecisionOf(k), 1) : std::string("-"));
+        };
+        std::printf("| %s | %s | %s | %s | **%.1f / %.1f** | %s | %s | %s | %s | %s | %s | %d | "
+                    "%d | %.1f / %.1f, %.1f |\n",
+                    r.set.c_str(), r.degrade.c_str(), dpiText(r.dpi).c_str(), r.converter.c_str(),
+                    e.Recall(), e.Precision(), kind(0).c_str(), kind(1).c_str(), kind(2).c_str(),
+                    percent(e.dotsMatched, e.dots).c_str(),
+                    percent(e.smallCirclesMatched, e.smallCircles).c_str(),
+                    percent(e.Strict(), e.Truth()).c_str(), e.Truth(), e.Results(),
+                    r.score.Recall(), r.score.ShownRecall(), r.score.Precision());
+    }
+    std::fflush(stdout);
+}
+
+// The true entities the measure by entity left unmatched and the results
+// it matched to none ("entity-miss", "entity-stray" lines).
+std::string entityMisses(const std::string& where, const std::vector<KitShape>& truth,
+                         const KitDxf& dxf, const KitEntityMatch& match)
+{
+    constexpr double degree = 180 / std::numbers::pi;
+    const auto describe = [&](const KitShape& t) {
+        if (t.kind == KitShape::Line)
+            return format("line (%.2f %.2f)-(%.2f %.2f)", t.a.x, t.a.y, t.b.x, t.b.y);
+        return format("%s centre (%.2f %.2f) r %.3f %.0f-%.0f",
+                      t.kind == KitShape::Arc ? "arc" : "circle", t.c.x, t.c.y, t.r, t.a0 * degree,
+                      t.a1 * degree);
+    };
+    std::string text;
+    for (size_t i = 0; i < truth.size(); ++i)
+        if (match.strictResult[i] < 0 && match.chainedBy[i].empty())
+            text += format("entity-miss %s %s %s pen %.2f\n", where.c_str(), truth[i].tag.c_str(),
+                           describe(truth[i]).c_str(), truth[i].pen);
+    for (size_t j = 0; j < dxf.pieces.size(); ++j)
+        if (!match.resultMatched[j])
+            text += format("entity-stray %s %s\n", where.c_str(), describe(dxf.pieces[j]).c_str());
+    return text;
+}
+
 ScanResult runScan(const Args& args, const char* self, const fs::path& tmp, const KitPage& page,
                    const std::string& degrade, double dpi,
                    const std::vector<std::string>& converters)
@@ -509,8 +578,12 @@ ScanResult runScan(const Args& args, const char* self, const fs::path& tmp, cons
         return out;
     }
     constexpr double degree = 180 / std::numbers::pi;
+    const std::vector<KitShape> entityTruth = KitEntityTruth(s.truth);
+    if (!args.keep.empty())
+        (void)WriteKitTruthJson(base + ".truth.json", s.truth, entityTruth, dpi, s.bitmap.width,
+                                s.bitmap.height);
     for (const std::string& converter : converters) {
-        Row r{page.set, degrade, converter, dpi, {}, 0, 0};
+        Row r{page.set, degrade, converter, dpi, {}, {}, 0, 0};
         const Clock::time_point start = Clock::now();
         KitDxf dxf;
         int leftOut = 0;
@@ -521,8 +594,8 @@ ScanResult runScan(const Args& args, const char* self, const fs::path& tmp, cons
         } else {
             const bool contour = converter != "ours";
             const std::string file = base + (contour ? "-contour.dxf" : "-ours.dxf");
-            const std::string problem =
-                convertInChild(self, base + ".tif", file, contour, args.smoothing, leftOut);
+            const std::string problem = convertInChild(
+                self, base + ".tif", file, contour, args.smoothing, beyondSheet(s.truth), leftOut);
             if (!problem.empty())
                 out.progress += page.name + " " + degrade + " " + fixed(dpi, 0) + " " + converter +
                                 ": " + problem + "\n";
@@ -538,6 +611,11 @@ ScanResult runScan(const Args& args, const char* self, const fs::path& tmp, cons
         r.score =
             ScoreKit(s.truth, dxf, dpi, listed ? &misses : nullptr, listed ? &strays : nullptr);
         r.score.leftOut = leftOut;
+        KitEntityMatch match;
+        r.entities = ScoreKitEntities(s.truth, entityTruth, dxf, dpi, &match);
+        if (args.misses && converter == "ours")
+            out.text += entityMisses(page.name + " " + degrade + " " + fixed(dpi, 0), entityTruth,
+                                     dxf, match);
         ScoreKitOnInk(r.score, s.truth, s.bitmap, dxf,
                       (args.misses || args.offInk) && converter == "ours" ? &offInk : nullptr);
         if (!args.crops.empty()) {
@@ -606,15 +684,19 @@ ScanResult runScan(const Args& args, const char* self, const fs::path& tmp, cons
             pr.set = page.name;
             out.rows.emplace_back("page " + page.name + "|" + tail, pr);
         }
-        out.progress += format("%s %s %.0f %s: recall %.1f precision %.1f off ink %d "
-                               "(%.1f s)\n",
-                               page.name.c_str(), degrade.c_str(), dpi, converter.c_str(),
-                               r.score.Recall(), r.score.Precision(), r.score.offInk, r.seconds);
+        out.progress +=
+            format("%s %s %.0f %s: entities %.1f / %.1f (%d of %d matched, %d "
+                   "strict; %d of %d results), coverage %.1f / %.1f, off ink %d "
+                   "(%.1f s)\n",
+                   page.name.c_str(), degrade.c_str(), dpi, converter.c_str(), r.entities.Recall(),
+                   r.entities.Precision(), r.entities.Matched(), r.entities.Truth(),
+                   r.entities.Strict(), r.entities.ResultsMatched(), r.entities.Results(),
+                   r.score.Recall(), r.score.Precision(), r.score.offInk, r.seconds);
     }
     if (args.keep.empty()) {
         std::error_code ec;
-        for (const char* suffix : {".tif", ".pbm", "-potrace.dxf", "-contour.dxf", "-ours.dxf",
-                                   "-ours.dxf.status", "-contour.dxf.status"})
+        for (const char* suffix : {".truth.json", ".tif", ".pbm", "-potrace.dxf", "-contour.dxf",
+                                   "-ours.dxf", "-ours.dxf.status", "-contour.dxf.status"})
             fs::remove(base + suffix, ec);
     }
     return out;
@@ -718,6 +800,7 @@ int runQuality(const Args& args, const char* self)
                 continue;
             }
             it->second.score += row.score;
+            it->second.entities += row.entities;
             it->second.failures += row.failures;
             it->second.seconds += row.seconds;
         }
@@ -753,6 +836,7 @@ int runQuality(const Args& args, const char* self)
                 total[k].degrade = "all";
             } else {
                 total[k].score += r.score;
+                total[k].entities += r.entities;
                 total[k].failures += r.failures;
                 total[k].seconds += r.seconds;
             }
@@ -765,6 +849,7 @@ int runQuality(const Args& args, const char* self)
         if (group.rfind("source ", 0) == 0 || group.rfind("drawing ", 0) == 0)
             continue;
         const std::vector<Row> list = withTotals(group);
+        printEntities(group.rfind("page ", 0) == 0 ? group : "set " + group, list);
         printTables(group.rfind("page ", 0) == 0 ? group : "set " + group, list);
         printKinds(group.rfind("page ", 0) == 0 ? group : "set " + group, list);
     }
@@ -774,8 +859,10 @@ int runQuality(const Args& args, const char* self)
             if (group.rfind(prefix, 0) == 0)
                 for (const Row& r : withTotals(group))
                     list.push_back(r);
-        if (!list.empty())
+        if (!list.empty()) {
+            printEntities(std::string(prefix) == "source " ? "sources" : "drawings", list);
             printKinds(std::string(prefix) == "source " ? "sources" : "drawings", list);
+        }
     }
     return 0;
 }
@@ -1120,6 +1207,10 @@ int main(int argc, char** argv)
             return argv[++i];
         };
         if (a == "--convert" && i + 2 < argc) {
+            // "--beyond-sheet" last: a page beyond the program's sheet limit.
+            const bool beyondSheet = std::strcmp(argv[argc - 1], "--beyond-sheet") == 0;
+            if (beyondSheet)
+                --argc;
             const bool contour = i + 3 < argc && std::strcmp(argv[i + 3], "--contour") == 0;
             const int smoothing =
                 contour && i + 5 < argc && std::strcmp(argv[i + 4], "--smoothing") == 0
@@ -1127,7 +1218,7 @@ int main(int argc, char** argv)
                     : 0;
             KitProgram program;
             const std::string problem =
-                program.Convert(argv[i + 1], argv[i + 2], contour, smoothing);
+                program.Convert(argv[i + 1], argv[i + 2], contour, smoothing, beyondSheet);
             std::ofstream(std::string(argv[i + 2]) + ".status") << program.LeftOut() << "\n"
                                                                 << problem;
             return problem.empty() ? 0 : 1;

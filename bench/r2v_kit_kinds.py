@@ -15,6 +15,9 @@ hold hands the conversion was not tuned on.
   site    site plans: tree symbols of zigzags about 0.7 mm across in a
           0.6 mm pen, contour lines, roof lines of short segments with
           small bends, long lines crossing many strokes
+  details a sheet of the hard places in rows: junction dots, small
+          circles (drains, posts), fillets of 1 to 20 mm, chamfers of
+          about 1 mm, window crosses, close walls, lettering
 
 Hand "a" writes plain LINE, ARC and CIRCLE entities with its own shapes of
 symbols and a letter face of its own; hand "b" writes LWPOLYLINE outlines
@@ -893,6 +896,91 @@ def ci_kinds_drawing(path, seed, hand, pens):
     doc.saveas(path)
 
 
+def details_drawing(path, seed, hand, pens):
+    """A sheet of the places conversions get wrong, in rows, each drawn the
+    hand's way: junction dots on T joins of wires; small circles of 0.2 to
+    0.6 mm radius (drains of two concentric circles, posts with a line
+    through); plates with fillets of 1 to 20 mm tangent to their sides;
+    double walls with chamfers of about 1 mm; window crosses (two
+    diagonals of about 2.8 mm in a frame); close walls (two bars 0.5 to
+    0.8 mm apart, centre to centre, at several angles); lettering of 2.5
+    and 3.5 mm; a field of thin-pen details."""
+    rng = random.Random(seed)
+    doc = new_doc(["FRAME", "WIRE", "DOTS", "SANI", "POST", "PART", "WALL", "CROSS", "CLOSE",
+                   "TEXT", "THIN"])
+    msp = doc.modelspace()
+    pen = Pen(msp, hand)
+    frame(pen, 420, 297)
+    # Row 1 (y 255-280): wires with T joins and their dots.
+    for k in range(12):
+        x = 25 + k * 31
+        pen.line((x, 265), (x + 24, 265), "WIRE")
+        for j in range(3):
+            xj = x + 4 + j * 8 + rng.uniform(-1, 1)
+            pen.line((xj, 265), (xj, 265 + rng.choice((-1, 1)) * rng.uniform(6, 12)), "WIRE")
+            pen.circle((xj, 265), rng.choice((0.4, 0.5, 0.6)), "DOTS")
+    # Row 2 (y 225-245): drains (two concentric circles) and posts.
+    for k in range(24):
+        x, y = 25 + k * 15.5, 235 + rng.uniform(-4, 4)
+        r = rng.choice((0.2, 0.3, 0.4, 0.5, 0.6))
+        if k % 2 == 0:
+            pen.circle((x, y), r, "SANI")
+            pen.circle((x, y), r + rng.choice((0.4, 0.6, 0.8)), "SANI")
+        else:
+            pen.circle((x, y), r, "POST")
+            g = math.radians(rng.uniform(0, 180))
+            reach = r + rng.uniform(2, 5)
+            pen.line((x - math.cos(g) * reach, y - math.sin(g) * reach),
+                     (x + math.cos(g) * reach, y + math.sin(g) * reach), "POST")
+    # Row 3 (y 160-215): plates with fillets of 1 to 20 mm, and chamfers.
+    x = 25
+    for radius in (1, 1.5, 2, 3, 5, 8, 12, 20):
+        w = max(2.6 * radius, 14)
+        if x + w > 400:
+            break
+        corners = [("r", radius), ("r", radius * rng.choice((0.5, 1))),
+                   ("c", rng.choice((0.8, 1.0, 1.5))), ("r", radius)]
+        plate(pen, x, 160, w, min(52, max(2.4 * radius, 14)), corners, "PART")
+        x += w + 6
+    # Row 4 (y 110-150): double walls 0.5 to 1 mm apart with chamfered
+    # corners of about 1 mm, and windows crossed by two diagonals.
+    for k in range(6):
+        x0 = 25 + k * 62
+        d = rng.choice((0.5, 0.6, 0.8, 1.0))
+        wall_ring(pen, x0, 112, x0 + 50, 148, d, "chamfer", rng.choice((0.8, 1.0, 1.2)), "WALL")
+        for j in range(3):
+            side = rng.choice((1.8, 2.0, 2.2))
+            cx, cy = x0 + 10 + j * 14, 130
+            pen.path([(cx, cy), (cx + side, cy), (cx + side, cy + side), (cx, cy + side)],
+                     "CROSS", closed=True)
+            pen.line((cx, cy), (cx + side, cy + side), "CROSS")
+            pen.line((cx + side, cy), (cx, cy + side), "CROSS")
+    # Row 5 (y 65-100): close walls, two bars 0.5 to 0.8 mm apart.
+    for k in range(14):
+        x0, y0 = 25 + k * 27, 70
+        g = math.radians(rng.choice((0, 90, 30, 45, 60, 15)))
+        gap = rng.choice((0.5, 0.6, 0.8))
+        length = rng.uniform(12, 22)
+        ux, uy = math.cos(g), math.sin(g)
+        for off in (0.0, gap):
+            a = (x0 - uy * off, y0 + ux * off)
+            pen.line(a, (a[0] + ux * length * 0.9, a[1] + uy * length * 0.9), "CLOSE")
+    # Row 6 (y 20-55): lettering of 2.5 and 3.5 mm.
+    words = ["DRAIN D25", "BOLT M6", "ROOM 12", "SHAFT D", "DOOR 900", "VALVE B", "PUMP 3",
+             "GRID C4", "LEVEL 0", "BAY 6"]
+    if hand == "a":
+        def text(t, x, y, h):
+            text_a(pen, t, x, y, h, "TEXT")
+    else:
+        font = rng.choice(("iso.lff", "standard.lff", "romans.lff"))
+
+        def text(t, x, y, h):
+            text_b(pen, t, x, y, h, "TEXT", font)
+    for k, word in enumerate(words):
+        text(word, 25 + (k % 5) * 78, 45 - (k // 5) * 18, 2.5 if k % 2 else 3.5)
+    doc.saveas(path)
+
+
 CI_KINDS_PENS = {"FRAME": 0.5, "WALL": 0.35, "OPEN": 0.25, "SANI": 0.18, "WIRE": 0.25,
                  "PART": 0.5, "THIN": 0.18, "TEXT": 0.35, "TREE": 0.6, "ROOF": 0.35,
                  "LONG": 0.5, "HATCH": 0.18}
@@ -908,6 +996,9 @@ KINDS = {
     "panel": (panel_drawing, {"FRAME": 0.7, "PANEL": 0.5, "TEXT": 0.35, "THIN": 0.25}),
     "site": (site_drawing, {"FRAME": 0.7, "TREE": 0.6, "ROOF": 0.35, "ROAD": 0.25,
                             "HATCH": 0.18, "LOT": 0.25, "TEXT": 0.25, "LONG": 0.5}),
+    "details": (details_drawing, {"FRAME": 0.7, "WIRE": 0.35, "SANI": 0.18, "POST": 0.25,
+                                  "PART": 0.5, "WALL": 0.35, "CROSS": 0.25, "CLOSE": 0.25,
+                                  "TEXT": 0.25, "THIN": 0.18}),
 }
 
 # Other pens a page may draw its layers with (each page picks by seed):
@@ -917,4 +1008,5 @@ PEN_CHOICES = (0.18, 0.25, 0.35, 0.5, 0.7)
 TAGS = {"FRAME": "frame", "WALL": "wall", "OPEN": "opening", "SANI": "sanitary",
         "STAIR": "stair", "TEXT": "text", "THIN": "thin", "PART": "part", "WIRE": "wire",
         "PANEL": "panel", "TREE": "tree", "ROOF": "roof", "ROAD": "road", "HATCH": "hatch",
-        "LOT": "lot", "LONG": "long", "DOTS": "dot"}
+        "LOT": "lot", "LONG": "long", "DOTS": "dot", "POST": "post", "CROSS": "cross",
+        "CLOSE": "close"}

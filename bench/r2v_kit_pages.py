@@ -78,8 +78,9 @@ class Page:
         if r >= 0.05:
             self.rows.append("C %.5f %.5f %.5f %.3f %s" % (c[0], c[1], r, pen, tag))
 
-    def dot(self, c, r, tag="dot"):
-        self.rows.append("D %.5f %.5f %.5f %s" % (c[0], c[1], r, tag))
+    def dot(self, c, r, pen, tag="dot"):
+        """A filled dot: the circle of radius r drawn in `pen`, filled."""
+        self.rows.append("D %.5f %.5f %.5f %s %.3f" % (c[0], c[1], r, tag, pen))
 
     def write(self, folder):
         os.makedirs(folder, exist_ok=True)
@@ -523,7 +524,7 @@ def own_page(name, kit_set, maker, seed, folder, pens=None, kind="mixed"):
     for s in shapes_of(path):
         layer = s[-1]
         if layer == "DOTS" and s[0] == "C":
-            page.dot(s[1], s[2])
+            page.dot(s[1], s[2], pens.get("WIRE", pens["OUTLINE"]))
             continue
         pen = pens.get(layer, pens["OUTLINE"])
         tag = TAG_OF_LAYER.get(layer, "part")
@@ -554,7 +555,7 @@ def kind_page(name, kit_set, kind, hand, seed, folder, pen_shift=0):
     for s in shapes_of(path):
         layer = s[-1]
         if layer == "DOTS" and s[0] == "C":
-            page.dot(s[1], s[2])
+            page.dot(s[1], s[2], pens.get("WIRE", 0.25))
             continue
         pen = pens.get(layer, 0.35)
         tag = kinds.TAGS.get(layer, "part")
@@ -564,6 +565,27 @@ def kind_page(name, kit_set, kind, hand, seed, folder, pen_shift=0):
             page.arc(s[1], s[2], s[3], s[4], pen, tag)
         else:
             page.circle(s[1], s[2], pen, tag)
+    return page
+
+
+def shifted(row, dx, dy):
+    """A truth row moved by (dx, dy)."""
+    f = row.split()
+    k = {"L": (1, 2, 3, 4), "A": (1, 2), "C": (1, 2), "D": (1, 2)}[f[0]]
+    for i in k:
+        f[i] = "%.5f" % (float(f[i]) + (dx if (i - 1) % 2 == 0 else dy))
+    return " ".join(f)
+
+
+def a1_sheet(name, kit_set, hand, kinds_seeds, folder, pen_shift=0):
+    """An A1 sheet (841 x 594 mm) of four A3 drawings of one hand, one to
+    a quarter: pages beyond the program's sheet limit, which the kit opens
+    without the sheet check."""
+    page = Page(name, kit_set, 841.0, 594.0, "own-" + hand, "sheet")
+    for k, (kind, seed) in enumerate(kinds_seeds):
+        part = kind_page("%s-%d" % (name, k), kit_set, kind, hand, seed, folder, pen_shift)
+        dx, dy = (k % 2) * 421.0, (k // 2) * 297.0
+        page.rows += [shifted(row, dx, dy) for row in part.rows]
     return page
 
 
@@ -631,11 +653,17 @@ def all_pages(out):
         sheet_with_parts("lc-power", "check", "A3_2_draw.dxf", ["power_station", "algoritm"], 15,
                          36),
     ]
-    for k, kind in enumerate(("plan", "mech", "schem", "panel", "site")):
+    for k, kind in enumerate(("plan", "mech", "schem", "panel", "site", "details")):
         pages.append(kind_page(kind + "-a", "tune", kind, "a", 31 + k, dxf))
         pages.append(kind_page(kind + "-a2", "tune", kind, "a", 41 + k, dxf, pen_shift=-1))
         pages.append(kind_page(kind + "-b", "check", kind, "b", 51 + k, dxf,
-                               pen_shift=(-1, 1, 0, -1, 1)[k]))
+                               pen_shift=(-1, 1, 0, -1, 1, -1)[k]))
+    # A1 sheets, one of each hand, of other draws of its drawings.
+    pages.append(a1_sheet("sheet-a1-a", "tune", "a",
+                          (("details", 71), ("plan", 72), ("mech", 73), ("schem", 74)), dxf))
+    pages.append(a1_sheet("sheet-a1-b", "check", "b",
+                          (("details", 81), ("plan", 82), ("mech", 83), ("panel", 84)), dxf,
+                          pen_shift=-1))
     scad = openscad_sheet("openscad", "check", 61)
     if scad:
         pages.append(scad)
@@ -718,7 +746,7 @@ def fixture_kinds(path):
     for s in shapes_of(dxf):
         layer = s[-1]
         if layer == "DOTS" and s[0] == "C":
-            page.dot(s[1], s[2])
+            page.dot(s[1], s[2], kinds.CI_KINDS_PENS["WIRE"])
             continue
         pen, tag = kinds.CI_KINDS_PENS.get(layer, 0.35), kinds.TAGS.get(layer, "part")
         if s[0] == "L":

@@ -8,7 +8,9 @@
 // conversion reaches today, so that a change that makes it worse fails;
 // a failure prints the figures. Raise them when the conversion improves.
 
+#include "tests/support/fuzz_seeds.h"
 #include "tests/support/r2v_kit.h"
+#include "tests/support/r2v_kit_entities.h"
 #include "tests/support/r2v_kit_program.h"
 #include "tests/support/scratch_folder.h"
 
@@ -71,6 +73,32 @@ KitDxf resultOf(std::vector<KitShape> pieces)
     dxf.read = true;
     dxf.pieces = std::move(pieces);
     return dxf;
+}
+
+// Windows of a scan as inputs of the conversion's fuzz target: the options
+// byte (the resolution in bits 2-3), the width less one in two bytes, the
+// rows' bits running on. Windows without ink are left out.
+void writeConversionSeeds(const KitBitmap& bm, const std::string& name)
+{
+    constexpr int w = 512, h = 120; // within the target's 8 KB
+    const uint8_t resolution = bm.dpi == 300 ? 1 : bm.dpi == 400 ? 2 : 3;
+    int written = 0;
+    for (int y0 = 0; y0 + h <= bm.height && written < 24; y0 += h)
+        for (int x0 = 0; x0 + w <= bm.width && written < 24; x0 += w) {
+            std::string bytes{char(resolution << 2), char((w - 1) & 255), char((w - 1) >> 8)};
+            std::string bits(size_t(w) * h / 8, '\0');
+            int ink = 0;
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x)
+                    if (bm.At(x0 + x, y0 + y)) {
+                        const size_t i = size_t(y) * w + size_t(x);
+                        bits[i / 8] = char(bits[i / 8] | (0x80 >> (i % 8)));
+                        ++ink;
+                    }
+            if (ink == 0)
+                continue;
+            writeFuzzSeed("conversion", name + "-" + std::to_string(written++), bytes + bits);
+        }
 }
 
 TEST(R2vKitScore, FindsAnEntityWhenPiecesLieAlongMostOfIt)
@@ -297,6 +325,182 @@ TEST(R2vKitScore, PrecisionByKindAndRadiusZero)
     EXPECT_DOUBLE_EQ(s.RecallOf(KitShape::Dot), 100);
 }
 
+// The measure by entity on hand-made cases, each worked by hand: how many
+// true entities are matched (strictly, and in all), and how many results.
+TEST(R2vKitEntities, MatchesEachResultToAtMostOneEntity)
+{
+    // A line 20 mm along x; an arc of radius 10 from 0 to 90 degrees; a
+    // circle of radius 3. At 400 dpi a pixel is 0.0635 mm, so the radius
+    // limit is 1 % (0.1 mm) for the arc, a pixel for the circle.
+    const KitShape truthLine = line(10, 10, 30, 10);
+    const KitShape truthArc = arc(50, 20, 10, 0, 90);
+    const KitShape truthCircle = round(KitShape::Circle, 20, 50, 3);
+    struct Case {
+        const char* what;
+        std::vector<KitShape> truth, results;
+        int strict, matched, resultsMatched;
+    };
+    const Case cases[] = {
+        {"the line exact", {truthLine}, {line(10, 10, 30, 10)}, 1, 1, 1},
+        {"the line reversed", {truthLine}, {line(30, 10, 10, 10)}, 1, 1, 1},
+        {"ends 0.2 mm off", {truthLine}, {line(10, 10.2, 30, 10.2)}, 1, 1, 1},
+        {"ends 0.3 mm off across", {truthLine}, {line(10, 10.3, 30, 10.3)}, 0, 0, 0},
+        {"one end 0.3 mm short", {truthLine}, {line(10.3, 10, 30, 10)}, 0, 0, 0},
+        {"one end 0.2 mm short", {truthLine}, {line(10.2, 10, 30, 10)}, 1, 1, 1},
+        {"overshoot 0.2 mm", {truthLine}, {line(9.8, 10, 30, 10)}, 1, 1, 1},
+        {"overshoot 0.4 mm", {truthLine}, {line(9.6, 10, 30, 10)}, 0, 0, 0},
+        {"two lines, gap 0.2 mm",
+         {truthLine},
+         {line(10, 10, 19.9, 10), line(20.1, 10, 30, 10)},
+         0,
+         1,
+         2},
+        {"two lines, gap 0.3 mm",
+         {truthLine},
+         {line(10, 10, 19.85, 10), line(20.15, 10, 30, 10)},
+         0,
+         0,
+         0},
+        {"two lines, one running 0.4 mm past the end",
+         {truthLine},
+         {line(10, 10, 20, 10), line(20, 10, 30.4, 10)},
+         0,
+         0,
+         0},
+        {"three lines, one short one in the gap",
+         {truthLine},
+         {line(10, 10, 19.9, 10), line(19.95, 10, 20.05, 10), line(20.1, 10, 30, 10)},
+         0,
+         1,
+         3},
+        {"a repeated piece is not claimed",
+         {truthLine},
+         {line(10, 10, 20, 10), line(20, 10, 30, 10), line(12, 10.05, 18, 10.05)},
+         0,
+         1,
+         2},
+        {"a line as an arc", {truthLine}, {arc(20, -990, 1000, 89.4, 90.6)}, 0, 0, 0},
+        {"one result, two truths",
+         {truthLine, line(10, 10.1, 30, 10.1)},
+         {line(10, 10.05, 30, 10.05)},
+         1,
+         1,
+         1},
+        {"the arc exact", {truthArc}, {arc(50, 20, 10, 0, 90)}, 1, 1, 1},
+        {"the arc's radius 0.5 % off", {truthArc}, {arc(50, 20, 10.05, 0, 90)}, 1, 1, 1},
+        {"the arc's radius 2 % off", {truthArc}, {arc(50, 20, 10.2, 0, 90)}, 0, 0, 0},
+        {"the arc's centre 0.3 mm off", {truthArc}, {arc(50.3, 20, 10, 0, 90)}, 0, 0, 0},
+        {"the arc an end 2 degrees short (0.35 mm)", {truthArc}, {arc(50, 20, 10, 2, 90)}, 0, 0, 0},
+        {"the arc in two, gap 0.2 mm",
+         {truthArc},
+         {arc(50, 20, 10, 0, 44.43), arc(50, 20, 10, 45.57, 90)},
+         0,
+         1,
+         2},
+        {"the arc as lines",
+         {truthArc},
+         {line(60, 20, 57.07, 27.07), line(57.07, 27.07, 50, 30)},
+         0,
+         0,
+         0},
+        {"the circle exact", {truthCircle}, {round(KitShape::Circle, 20, 50, 3)}, 1, 1, 1},
+        {"the circle a pixel and more large",
+         {truthCircle},
+         {round(KitShape::Circle, 20, 50, 3.07)},
+         0,
+         0,
+         0},
+        {"the circle as one whole arc", {truthCircle}, {arc(20, 50, 3, 0, 360)}, 0, 1, 1},
+        {"the circle in two half arcs",
+         {truthCircle},
+         {arc(20, 50, 3, 0, 180), arc(20, 50, 3, 180, 360)},
+         0,
+         1,
+         2},
+        {"the circle in half arcs, a gap of 0.3 mm",
+         {truthCircle},
+         {arc(20, 50, 3, 6, 180), arc(20, 50, 3, 186, 360)},
+         0,
+         0,
+         0},
+    };
+    const KitPage page = pageOf({});
+    for (const Case& c : cases) {
+        const KitEntityScore s = ScoreKitEntities(page, c.truth, resultOf(c.results), 400);
+        EXPECT_EQ(s.Strict(), c.strict) << c.what;
+        EXPECT_EQ(s.Matched(), c.matched) << c.what;
+        EXPECT_EQ(s.ResultsMatched(), c.resultsMatched) << c.what;
+        EXPECT_EQ(s.Truth(), int(c.truth.size())) << c.what;
+        EXPECT_EQ(s.Results(), int(c.results.size())) << c.what;
+    }
+}
+
+// The truth as the page shows it: touching collinear lines of one pen are
+// one entity, of two pens two; an entity drawn twice counts once; a filled
+// dot is the circle on its centre line.
+TEST(R2vKitEntities, TruthIsWhatThePageCanShow)
+{
+    KitShape thin = line(30, 10, 40, 10);
+    thin.pen = 0.18;
+    KitShape dot = round(KitShape::Dot, 60, 60, 0.675); // radius 0.5 in a 0.35 mm pen
+    KitShape bare = round(KitShape::Dot, 70, 60, 0.6);  // no pen: the disc as one stroke
+    bare.pen = 0;
+    const KitPage page =
+        pageOf({line(10, 10, 20, 10), line(20, 10, 30, 10), thin, line(10, 30, 20, 40),
+                line(10, 30, 20, 40), line(50, 50, 55, 50), line(55.5, 50, 60, 50), dot, bare});
+    const std::vector<KitShape> truth = KitEntityTruth(page);
+    int lines = 0, circles = 0;
+    for (const KitShape& t : truth) {
+        lines += t.kind == KitShape::Line ? 1 : 0;
+        circles += t.kind == KitShape::Circle ? 1 : 0;
+    }
+    // 10-20 and 20-30 joined; the thin 30-40 apart; the line drawn twice
+    // once; 50-55 and 55.5-60 apart (a gap the page shows).
+    EXPECT_EQ(lines, 5);
+    EXPECT_EQ(circles, 2);
+    const auto has = [&](KitPoint a, KitPoint b) {
+        return std::any_of(truth.begin(), truth.end(), [&](const KitShape& t) {
+            return t.kind == KitShape::Line && ((std::hypot(t.a.x - a.x, t.a.y - a.y) < 1e-9 &&
+                                                 std::hypot(t.b.x - b.x, t.b.y - b.y) < 1e-9) ||
+                                                (std::hypot(t.a.x - b.x, t.a.y - b.y) < 1e-9 &&
+                                                 std::hypot(t.b.x - a.x, t.b.y - a.y) < 1e-9));
+        });
+    };
+    EXPECT_TRUE(has({10, 10}, {30, 10}));
+    EXPECT_TRUE(has({30, 10}, {40, 10}));
+    for (const KitShape& t : truth)
+        if (t.kind == KitShape::Circle && t.c.x == 60) {
+            EXPECT_NEAR(t.r, 0.5, 1e-9);
+            EXPECT_NEAR(t.pen, 0.35, 1e-9);
+        } else if (t.kind == KitShape::Circle) {
+            EXPECT_NEAR(t.r, 0.3, 1e-9);
+            EXPECT_NEAR(t.pen, 0.6, 1e-9);
+        }
+    // A result at the dot's outer edge is 35 % large: no match.
+    KitEntityScore s =
+        ScoreKitEntities(page, truth, resultOf({round(KitShape::Circle, 60, 60, 0.675)}), 400);
+    EXPECT_EQ(s.dotsMatched, 0);
+    s = ScoreKitEntities(page, truth, resultOf({round(KitShape::Circle, 60.05, 60, 0.52)}), 400);
+    EXPECT_EQ(s.dotsMatched, 1);
+    EXPECT_EQ(s.dots, 2);
+}
+
+// A truth file's dot with a pen is a circle drawn in it and filled: its
+// ink reaches half the pen past the circle; without a pen, as given.
+TEST(R2vKitEntities, ReadsADotsPen)
+{
+    ScratchFolder folder;
+    const std::string path = (folder.path() / "dots.truth").string();
+    std::ofstream(path) << "page p ci 50 40\nD 10 10 0.5 dot 0.35\nD 20 10 0.6 dot\n";
+    KitPage page;
+    ASSERT_TRUE(ReadKitPage(path, page));
+    ASSERT_EQ(page.shapes.size(), 2u);
+    EXPECT_NEAR(page.shapes[0].r, 0.675, 1e-9);
+    EXPECT_NEAR(page.shapes[0].pen, 0.35, 1e-9);
+    EXPECT_NEAR(page.shapes[1].r, 0.6, 1e-9);
+    EXPECT_EQ(page.shapes[1].pen, 0);
+}
+
 TEST(R2vKitRender, InkFollowsTheGeometry)
 {
     // A dot of 2 mm radius and a line of 0.5 mm pen with round ends at 400
@@ -446,6 +650,27 @@ TEST(R2vKitDxf, ReadsLinesArcsAndPolylines)
     EXPECT_EQ(dxf.polylines, 1);
 }
 
+// The measure by entity's floor: recall and precision over all entities
+// (percent, at least). A failure prints the figures by kind.
+struct EntityFloor {
+    double recall, precision;
+};
+
+void expectEntityFloor(const KitPage& truth, const KitDxf& result, double dpi,
+                       const EntityFloor& floor, const std::string& figures)
+{
+    const KitEntityScore e = ScoreKitEntities(truth, KitEntityTruth(truth), result, dpi);
+    char text[256];
+    std::snprintf(text, sizeof text,
+                  " entities %.1f / %.1f (lines %.1f / %.1f, arcs %.1f / %.1f, circles %.1f / "
+                  "%.1f, strict %d of %d)",
+                  e.Recall(), e.Precision(), e.RecallOf(0), e.PrecisionOf(0), e.RecallOf(1),
+                  e.PrecisionOf(1), e.RecallOf(2), e.PrecisionOf(2), e.Strict(), e.Truth());
+    EXPECT_GE(e.Recall(), floor.recall) << figures << text;
+    EXPECT_GE(e.Precision(), floor.precision) << figures << text;
+    std::printf("%s\n", text);
+}
+
 struct Floor {
     const char* scan;
     double dpi;
@@ -527,6 +752,12 @@ TEST(R2vKitPage, ConvertsTheFixedPageNoWorseThanBefore)
         {{98.5, 99.5, 99.5, 99.5}, {99.5, 99.5, 99.5, 99.5}, 0, 0.05, 0},
     };
     static_assert(std::size(kindFloors) == std::size(floors));
+    // By entity (strict or chained), recall and precision, in the same
+    // order; measured on 2026-12-17: 85.7 / 87.6, 75.6 / 72.5, 78.2 / 79.5,
+    // 79.8 / 83.2 and 85.7 / 87.6 (the dots, drawn without a pen, are
+    // circles of half their radius: 1 of 6 circles matched).
+    const EntityFloor entityFloors[] = {{85, 87}, {75, 72}, {78, 79}, {79.5, 83}, {85, 87}};
+    static_assert(std::size(entityFloors) == std::size(floors));
     for (size_t k = 0; k < std::size(floors); ++k) {
         const Floor& f = floors[k];
         const std::string scanName = f.scan;
@@ -558,6 +789,7 @@ TEST(R2vKitPage, ConvertsTheFixedPageNoWorseThanBefore)
             " results " + std::to_string(s.results) + " of " + std::to_string(s.Truth()) +
             kindFigures(s);
         expectKindFloor(s, kindFloors[k], figures);
+        expectEntityFloor(truth, result, f.dpi, entityFloors[k], figures);
         EXPECT_GE(s.Recall(), f.recall) << figures;
         EXPECT_GE(s.Precision(), f.precision) << figures;
         EXPECT_LE(s.fragments, f.fragments) << figures;
@@ -602,6 +834,11 @@ TEST(R2vKitPage, ConvertsThePageOfEveryKindNoWorseThanBefore)
         {"ragged", 300, 49, 76.5, {{44.5, 92.5, 83, 87}, {76.5, 88.5, 44, 99.5}, 0, 0.15, 0}},
         {"turned", 300, 46.5, 88, {{40.5, 99.5, 99.5, 99.5}, {98, 91.5, 24.5, 99.5}, 0, 0.05, 0}},
     };
+    // By entity (strict or chained), recall and precision, in the same
+    // order; measured on 2026-12-17: 45.8 / 75.3, 27.9 / 29.6 and
+    // 37.9 / 64.0.
+    const EntityFloor entityFloors[] = {{45.5, 75}, {27.5, 29.5}, {37.5, 63.5}};
+    static_assert(std::size(entityFloors) == std::size(cases));
     for (const Case& c : cases) {
         const std::string scanName = c.scan;
         const KitPage truth = scanName == "turned" ? TurnKitPage(page, 0.3) : page;
@@ -610,6 +847,7 @@ TEST(R2vKitPage, ConvertsThePageOfEveryKindNoWorseThanBefore)
             Ragged(bm, 0.2, 17);
             Speckle(bm, 3, 3, 18);
         }
+        writeConversionSeeds(bm, "kinds-" + scanName);
         const std::string tif = (out / (scanName + ".tif")).string();
         const std::string dxf = (out / (scanName + ".dxf")).string();
         ASSERT_TRUE(WriteKitTiff(bm, tif));
@@ -624,6 +862,7 @@ TEST(R2vKitPage, ConvertsThePageOfEveryKindNoWorseThanBefore)
         EXPECT_GE(s.Recall(), c.recall) << figures;
         EXPECT_GE(s.Precision(), c.precision) << figures;
         expectKindFloor(s, c.kinds, figures);
+        expectEntityFloor(truth, result, c.dpi, entityFloors[&c - cases], figures);
         std::printf("%s\n", figures.c_str());
     }
 }

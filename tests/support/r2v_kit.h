@@ -4,7 +4,8 @@
 //
 //   KitPage          a page's truth: lines, arcs, circles and filled dots
 //                    in page millimetres (y up, origin at the lower left)
-//                    with pen widths, and boxes not scored
+//                    with pen widths, and boxes not scored (a dot's r is
+//                    its ink's radius, its pen the circle's it is drawn as)
 //   ReadKitPage      a truth file of bench/r2v_kit_pages.py
 //   TurnKitPage      the page's truth turned about its centre
 //   KitBitmap        a 1-bit page, one byte a pixel, row 0 at the top
@@ -323,8 +324,17 @@ inline bool ReadKitPage(const std::string& path, KitPage& page)
             s.kind = KitShape::Circle;
             f >> s.c.x >> s.c.y >> s.r >> s.pen >> s.tag;
         } else if (kind == "D") {
+            // A dot drawn as a circle in a pen and filled: its ink reaches
+            // half the pen past the circle (no pen: the disc as given).
             s.kind = KitShape::Dot;
             f >> s.c.x >> s.c.y >> s.r >> s.tag;
+            double pen = 0;
+            if (f && f >> pen) {
+                s.pen = pen;
+                s.r += pen / 2;
+            } else if (!s.tag.empty()) {
+                f.clear();
+            }
         } else if (kind == "X") {
             KitBox b;
             f >> b.minX >> b.minY >> b.maxX >> b.maxY;

@@ -7,7 +7,9 @@
 //
 //   WriteKitTiff   the bitmap as a Group 4 TIFF with its resolution
 //   WriteKitPbm    the bitmap as a binary PBM
-//   KitProgram     the headless program: Convert(tiff, dxf, contour)
+//   KitProgram     the headless program: Convert(tiff, dxf, contour), for
+//                  pages beyond the program's sheet limit through the
+//                  open's steps without its sheet check
 //
 // The DXF output is in millimetres with y up from the sheet's lower left,
 // the kit's own frame.
@@ -26,6 +28,7 @@
 #include "raster/io/rast_file.h"
 #include "raster/picture/rast_image.h"
 #include "raster/picture/toolbox_memory.h"
+#include "tests/support/open_beyond_sheet.h"
 #include "tests/support/r2v_kit.h"
 
 #include <tiffio.h>
@@ -138,9 +141,10 @@ public:
     // the program showed. LeftOut() is then the count of entities the
     // output named as not written (its warning lists 20 and counts the
     // rest). `smoothing` (pixels, 1 to 10) replaces the options' contour
-    // smoothing for this conversion; 0 keeps it.
+    // smoothing for this conversion; 0 keeps it. `beyondSheet` opens the
+    // file without the open's sheet check (pages beyond 364 x 515 mm).
     std::string Convert(const std::string& tiff, const std::string& dxf, bool contour,
-                        int smoothing = 0)
+                        int smoothing = 0, bool beyondSheet = false)
     {
         headlessUi().reset();
         leftOut_ = 0;
@@ -152,7 +156,7 @@ public:
         std::filesystem::remove(dxf, ec);
         auto doc = std::make_unique<CFsDoc>();
         std::string problem;
-        if (doc->OnOpenDocument(tiff) == 0) {
+        if (beyondSheet ? !OpenBeyondSheet(*doc, tiff) : doc->OnOpenDocument(tiff) == 0) {
             problem = "not opened";
         } else {
             SetActiveDocument(doc.get());

@@ -1,7 +1,7 @@
 #!/bin/bash
 # Builds the fuzz targets with clang and runs each for a bounded time on the
-# seed corpus the tests wrote. A crash, a hang (-timeout) or an allocation
-# over the limits fails the run.
+# seed corpus the tests wrote and the seeds kept in tools/fuzz/seeds. A
+# crash, a hang (-timeout) or an allocation over the limits fails the run.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 seeds="${TM_FUZZ_SEEDS:-$PWD/build/fuzz-seeds}"
@@ -28,9 +28,11 @@ for entry in "${fuzzers[@]}"; do
   corpus="$PWD/build/fuzz/corpus/$name"
   log="$PWD/build/fuzz/$name.log"
   mkdir -p "$corpus"
-  if [[ -d "$seeds/$name" ]]; then
-    cp -n "$seeds/$name"/* "$corpus"/ 2>/dev/null || true
-  fi
+  for dir in "$seeds/$name" "tools/fuzz/seeds/$name"; do
+    if [[ -d "$dir" ]]; then
+      cp -n "$dir"/* "$corpus"/ 2>/dev/null || true
+    fi
+  done
   echo "fuzz: $name for ${seconds}s on $(find "$corpus" -type f | wc -l) seeds"
   if ! "build/fuzz/tools/fuzz/fuzz_$name" -max_total_time="$seconds" -timeout=10 \
       ${maxlen:+-max_len="$maxlen"} -rss_limit_mb=2048 -malloc_limit_mb=1024 -print_final_stats=1 \
