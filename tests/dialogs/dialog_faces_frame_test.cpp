@@ -1,5 +1,9 @@
 // The program's own dialogs opened through the real main frame, offscreen:
 // where they open, what their labels lead to, and Enter.
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
@@ -119,6 +123,31 @@ TEST_F(DialogFacesFrameTest, DialogsOpenCentredThenWhereLeftAndWhole)
         cancel(dialog);
     }));
     EXPECT_TRUE(screen.contains(third)) << third.x() << "," << third.y();
+}
+
+// A stored place anywhere in the integers, as a hand-edited settings file
+// may give: the dialog opens whole on the screen.
+TEST_F(DialogFacesFrameTest, AStoredPlaceFarOffOpensOnTheScreen)
+{
+    ASSERT_NO_FATAL_FAILURE(openDrawing());
+    const QRect screen = mainFrame->screen()->availableGeometry();
+    const CkProfileTmOption store(settingsFolder() / kOptionIniName);
+    const struct {
+        int32_t x, y;
+    } places[] = {{INT_MAX, INT_MAX},     {INT_MAX - 1, 40}, {40, INT_MAX - 200},
+                  {INT_MIN + 1, 40},      {40, INT_MIN + 1}, {INT_MIN + 1, INT_MAX},
+                  {INT_MAX, INT_MIN + 1}, {-100000, 100000}};
+    for (const auto& place : places) {
+        ASSERT_TRUE(store.WriteDialogPos(place.x, place.y));
+        QRect shown;
+        ASSERT_NO_FATAL_FAILURE(run(ID_INPUT_PALINE, [&](QDialog& dialog) {
+            shown = shownFrame(dialog);
+            cancel(dialog);
+        }));
+        EXPECT_TRUE(screen.contains(shown))
+            << place.x << "," << place.y << ": " << shown.x() << "," << shown.y() << " "
+            << shown.width() << "x" << shown.height();
+    }
 }
 
 // The file dialog of the DXF append, with its preview and reading options
