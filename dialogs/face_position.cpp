@@ -106,11 +106,17 @@ void SaveFacePosition(const QDialog& dialog)
     (void)SaveDialogPosition(positionStore(), {dialog.x(), dialog.y()});
 }
 
+int RunPlacedFaceModalCode(QDialog& dialog, QWidget* parent, QDialogButtonBox& buttons,
+                           CjxDialog& model)
+{
+    RestoreFacePosition(dialog, parent);
+    const int code = RunFaceModalCode(dialog, buttons, model);
+    SaveFacePosition(dialog);
+    return code;
+}
+
 bool RunPlacedFaceModal(QDialog& dialog, QWidget* parent, QDialogButtonBox& buttons,
                         CjxDialog& model)
 {
-    RestoreFacePosition(dialog, parent);
-    const bool ok = RunFaceModal(dialog, buttons, model);
-    SaveFacePosition(dialog);
-    return ok;
+    return RunPlacedFaceModalCode(dialog, parent, buttons, model) == kIdOk;
 }
