@@ -169,6 +169,46 @@ TEST_F(DialogFacesFrameTest, FileDialogOpensOnTheScreen)
             << shown.x() << "," << shown.y() << " " << shown.width() << "x" << shown.height();
 }
 
+// The file dialogs open centred on the main window, and stay so once the
+// folder is read and they widen to show every column of the list.
+TEST_F(DialogFacesFrameTest, FileDialogsOpenCentredOnTheMainWindow)
+{
+    ASSERT_NO_FATAL_FAILURE(openDrawing());
+    const QRect screen = mainFrame->screen()->availableGeometry();
+    const struct {
+        uint32_t command;
+        const char* name;
+    } dialogs[] = {
+        {ID_FILE_OPEN, "open"}, {ID_FILE_SAVE_AS, "save as"}, {ID_INPUT_DXF, "DXF append"}};
+    for (const auto& d : dialogs) {
+        QRect opened, read;
+        ASSERT_NO_FATAL_FAILURE(run(d.command, [&](QDialog& dialog) {
+            opened = shownFrame(dialog);
+            // Until the list has read its folder and the widening has run.
+            QTest::qWait(300);
+            read = shownFrame(dialog);
+            dialog.reject();
+        })) << d.name;
+        // Centred on the main window, moved only as far as keeps it whole
+        // on the screen, its top left first.
+        const QPoint centre = mainFrame->frameGeometry().center();
+        const auto centred = [&](int middle, int size, int low, int high) {
+            return std::max(low, std::min(middle - size / 2, high + 1 - size));
+        };
+        for (const QRect& shown : {opened, read}) {
+            EXPECT_LE(std::abs(shown.left() -
+                               centred(centre.x(), shown.width(), screen.left(), screen.right())),
+                      2)
+                << d.name << ": " << shown.x() << "," << shown.y() << " " << shown.width() << "x"
+                << shown.height();
+            EXPECT_LE(std::abs(shown.top() -
+                               centred(centre.y(), shown.height(), screen.top(), screen.bottom())),
+                      2)
+                << d.name;
+        }
+    }
+}
+
 // The cloud's dialog: each label with an access key shows it, and Alt with
 // the key puts the focus in the label's field.
 TEST_F(DialogFacesFrameTest, CloudLabelsLeadToTheirFields)
