@@ -69,3 +69,19 @@ void ArcWithLineType(const CKDrawContext& ctx, int32_t lineType, const DcRect& s
     else if (!(p1 == p2))
         SegmentWithLineType(ctx, lineType, p2, p1);
 }
+
+void EllipticArcWithLineType(const CKDrawContext& ctx, int32_t lineType, tagDVT2D centre,
+                             tagDVT2D from, tagDVT2D to, double a, double b, double phi)
+{
+    const DcPoint p1 = ctx.ToDevice(from), p2 = ctx.ToDevice(to), c = ctx.ToDevice(centre);
+    const tagDVT2D q1{double(p1.x), double(p1.y)}, q2{double(p2.x), double(p2.y)},
+        qc{double(c.x), double(c.y)};
+    const double sweep = EllipticArcSweep(ctx.ToDeviceDouble(centre), ctx.ToDeviceDouble(from),
+                                          ctx.ToDeviceDouble(to), a, b, phi);
+    if (std::fabs(EllipticArcSweep(qc, q1, q2, a, b, phi) - sweep) <= kPi)
+        DrawEllipticArcWithLineType(ctx, lineType, qc, q1, q2, a, b, phi);
+    else if (sweep > kPi)
+        DrawEllipticArcWithLineType(ctx, lineType, qc, q1, q1, a, b, phi);
+    else if (!(p1 == p2))
+        SegmentWithLineType(ctx, lineType, p2, p1);
+}

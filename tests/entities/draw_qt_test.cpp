@@ -13,6 +13,7 @@
 #include "entities/arc.h"
 #include "entities/draw/draw_context.h"
 #include "entities/draw/draw_text.h"
+#include "entities/earc.h"
 #include "entities/fill.h"
 #include "entities/line.h"
 #include "entities/pen_sketch.h"
@@ -318,5 +319,96 @@ TEST(RasterArcTest, ArcsNearAWholeTurnOrNoneShowWhatTheySweepAtEveryZoom)
             EXPECT_EQ(arcDrawFault(a, flag), "")
                 << "arc from " << a.start << "° over " << a.sweep << "° at " << a.scale
                 << " px/mm, centre " << a.centre.x << ", " << a.centre.y << ", flag " << flag;
+    ResetOptionValues();
+}
+
+// Elliptic arcs likewise, of almost a whole turn and of almost none: every
+// point of a long one has ink near it; a short one inks nothing away from
+// its ends, however its ends round.
+TEST(RasterArcTest, EllipticArcsNearAWholeTurnOrNoneShowWhatTheySweepAtEveryZoom)
+{
+    constexpr double kDeg = kPi / 180, kNear = 3.0;
+    constexpr double kA = 6.0, kB = 3.5, kTurn = 0.4; // mm, mm, radians
+    ResetOptionValues();
+    Options().CurrentLineWidths.widths[0] = 0;
+    struct Arc {
+        double start, sweep; // degrees of the parameter, counter-clockwise on the screen
+    };
+    std::vector<Arc> arcs = {{172.1, 357.6}, {30.0, 359.6}, {301.3, 358.2}, {80.0, 180.0}};
+    for (double start = 0; start < 360; start += 23.9)
+        for (double sweep : {0.1, 0.6})
+            arcs.push_back({start, sweep});
+    for (int step = 0; step <= 24; ++step) {
+        const double scale = 0.5 * std::pow(1.2, step);
+        const double middle = static_cast<int32_t>(kA * scale) + 12;
+        const tagDVT2D centre{(middle + 0.37) / scale, (middle + 0.61) / scale};
+        const int32_t size = static_cast<int32_t>(2 * middle) + 2;
+        // Counter-clockwise on the screen (y down) as the parameter grows.
+        const auto onArc = [&](double t) {
+            const double x = kA * std::cos(t), y = kB * std::sin(t);
+            return tagDVT2D{centre.x + x * std::cos(kTurn) - y * std::sin(kTurn),
+                            centre.y - x * std::sin(kTurn) - y * std::cos(kTurn)};
+        };
+        for (const Arc& a : arcs)
+            for (int32_t flag : {0, 1}) {
+                const double from = a.start * kDeg, sweep = a.sweep * kDeg;
+                QtRasterDC dc(size, size, rgb(255, 255, 255));
+                DrawView view;
+                view.clientRect = {0, 0, size, size};
+                view.visibleSheet = {0, 0, size / scale, size / scale};
+                CKDrawContext ctx;
+                ctx.view = &view;
+                ctx.dc = &dc;
+                ctx.page = {0, 0, size, size};
+                ctx.scaleX = ctx.scaleY = scale;
+                ctx.vectorMode = 1;
+                ResetPenState(ctx, rgb(0, 0, 0));
+                CKRVEarc arc;
+                arc.centre = centre;
+                arc.a = kA;
+                arc.b = kB;
+                arc.rot = -kTurn;
+                arc.start = onArc(flag == 0 ? from : from + sweep);
+                arc.end = onArc(flag == 0 ? from + sweep : from);
+                arc.direction = flag;
+                arc.Draw(ctx);
+                const auto inked = [&](int32_t x, int32_t y) {
+                    return x >= 0 && y >= 0 && x < size && y < size && dc.pixel(x, y) != 0xFFFFFF;
+                };
+                const std::string where = "arc from " + std::to_string(a.start) + " over " +
+                                          std::to_string(a.sweep) + " at " + std::to_string(scale) +
+                                          " px/mm, flag " + std::to_string(flag);
+                const int samples = 4 * static_cast<int>(sweep * kA * scale) + 2;
+                double length = 0;
+                for (int k = 1; k <= samples; ++k) {
+                    const tagDVT2D p = onArc(from + sweep * k / samples),
+                                   q = onArc(from + sweep * (k - 1) / samples);
+                    length += scale * std::hypot(p.x - q.x, p.y - q.y);
+                }
+                if (length >= 2) {
+                    int bare = 0;
+                    for (int k = 0; k <= samples; ++k) {
+                        const tagDVT2D p = scale * onArc(from + sweep * k / samples);
+                        bool near = false;
+                        for (int32_t y = int32_t(std::ceil(p.y - kNear));
+                             y <= int32_t(std::floor(p.y + kNear)); ++y)
+                            for (int32_t x = int32_t(std::ceil(p.x - kNear));
+                                 x <= int32_t(std::floor(p.x + kNear)); ++x)
+                                near = near || inked(x, y);
+                        bare += !near;
+                    }
+                    EXPECT_EQ(bare, 0)
+                        << where << ": " << bare << " of " << samples + 1 << " points without ink";
+                } else {
+                    const tagDVT2D e0 = scale * onArc(from), e1 = scale * onArc(from + sweep);
+                    int strays = 0;
+                    for (int32_t y = 0; y < size; ++y)
+                        for (int32_t x = 0; x < size; ++x)
+                            strays += inked(x, y) && std::hypot(x - e0.x, y - e0.y) > kNear &&
+                                      std::hypot(x - e1.x, y - e1.y) > kNear;
+                    EXPECT_EQ(strays, 0) << where << ": pixels inked away from the arc";
+                }
+            }
+    }
     ResetOptionValues();
 }
