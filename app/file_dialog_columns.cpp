@@ -26,9 +26,24 @@ void FitDetailColumns(QFileDialog& dialog)
             if (missing <= 0)
                 return;
             int width = dialog.width() + missing;
-            if (const QScreen* screen = dialog.screen())
+            const QScreen* screen = dialog.screen();
+            if (screen)
                 width = std::min(width, screen->availableGeometry().width());
-            dialog.resize(std::max(width, dialog.width()), dialog.height());
+            const int grown = std::max(width, dialog.width()) - dialog.width();
+            if (grown <= 0)
+                return;
+            // About its middle, so that a dialog centred on its window stays
+            // centred; one not placed yet is centred when shown.
+            if (dialog.isVisible() || dialog.testAttribute(Qt::WA_Moved)) {
+                int x = dialog.x() - grown / 2;
+                if (screen) {
+                    const QRect area = screen->availableGeometry();
+                    const int outer = dialog.frameGeometry().width() + grown;
+                    x = std::max(area.left(), std::min(x, area.right() + 1 - outer));
+                }
+                dialog.move(x, dialog.y());
+            }
+            dialog.resize(dialog.width() + grown, dialog.height());
         });
     };
     QObject::connect(files, &QFileSystemModel::directoryLoaded, list, widen);

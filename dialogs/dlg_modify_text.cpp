@@ -10,6 +10,7 @@
 
 #include "app/controls/qt_jx_edit.h"
 #include "dialogs/face_parts.h"
+#include "dialogs/face_position.h"
 #include "dialogs/model/dlg_modify_text.h"
 #include "dialogs/qt_field_exchange.h"
 #include "dialogs/text_face_support.h"
@@ -44,5 +45,7 @@ bool RunModifyTextFace(QWidget* parent, CDlgModifyText& model)
         if (model.textEnabled && text->toPlainText().isEmpty())
             text->setFocus();
     });
-    return RunFaceModal(dialog, *buttons, model);
+    // Opens where the last input dialog was closed, and leaves its own
+    // place there.
+    return RunPlacedFaceModal(dialog, parent, *buttons, model);
 }

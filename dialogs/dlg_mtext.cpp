@@ -11,6 +11,7 @@
 
 #include "app/controls/qt_jx_edit.h"
 #include "dialogs/face_parts.h"
+#include "dialogs/face_position.h"
 #include "dialogs/model/dlg_mtext.h"
 #include "dialogs/qt_field_exchange.h"
 #include "dialogs/text_face_support.h"
@@ -58,5 +59,7 @@ int RunMTextFace(QWidget* parent, CDlgMText& model)
             return;
         NotifyFaceField(dialog, model, "size");
     });
-    return RunFaceModalCode(dialog, *buttons, model);
+    // Opens where the last input dialog was closed, and leaves its own
+    // place there.
+    return RunPlacedFaceModalCode(dialog, parent, *buttons, model);
 }

@@ -93,7 +93,11 @@ void RestoreFacePosition(QDialog& dialog, QWidget* parent)
         return;
     }
     fitSize(dialog);
-    placeWhole(dialog, {x, y}, parent);
+    // The settings file is the user's to edit: a corner out by more than
+    // any desktop spans would overflow the frame's rectangle.
+    constexpr int kFarthest = 1 << 24;
+    placeWhole(dialog, {std::clamp(x, -kFarthest, kFarthest), std::clamp(y, -kFarthest, kFarthest)},
+               parent);
 }
 
 void SaveFacePosition(const QDialog& dialog)
@@ -102,11 +106,17 @@ void SaveFacePosition(const QDialog& dialog)
     (void)SaveDialogPosition(positionStore(), {dialog.x(), dialog.y()});
 }
 
+int RunPlacedFaceModalCode(QDialog& dialog, QWidget* parent, QDialogButtonBox& buttons,
+                           CjxDialog& model)
+{
+    RestoreFacePosition(dialog, parent);
+    const int code = RunFaceModalCode(dialog, buttons, model);
+    SaveFacePosition(dialog);
+    return code;
+}
+
 bool RunPlacedFaceModal(QDialog& dialog, QWidget* parent, QDialogButtonBox& buttons,
                         CjxDialog& model)
 {
-    RestoreFacePosition(dialog, parent);
-    const bool ok = RunFaceModal(dialog, buttons, model);
-    SaveFacePosition(dialog);
-    return ok;
+    return RunPlacedFaceModalCode(dialog, parent, buttons, model) == kIdOk;
 }

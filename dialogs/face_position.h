@@ -15,6 +15,8 @@ void RestoreFacePosition(QDialog& dialog, QWidget* parent);
 void CentreFace(QDialog& dialog, QWidget* parent);
 // Stores the dialog's top-left corner.
 void SaveFacePosition(const QDialog& dialog);
-// RunFaceModal (qt_field_exchange.h) between the two.
+// RunFaceModal and RunFaceModalCode (qt_field_exchange.h) between the two.
 bool RunPlacedFaceModal(QDialog& dialog, QWidget* parent, QDialogButtonBox& buttons,
                         CjxDialog& model);
+int RunPlacedFaceModalCode(QDialog& dialog, QWidget* parent, QDialogButtonBox& buttons,
+                           CjxDialog& model);

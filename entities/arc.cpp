@@ -168,12 +168,11 @@ int CKRVArc::Draw(CKDrawContext& ctx)
 {
     if (!BeginEntityDraw(*this, ctx, PenWidthOfClass(widthClass, ctx.scaleX)))
         return 1;
-    const DcRect square = ctx.CircleSquare(GhostOrSelf(ctx, centre), radius);
-    DcPoint p1 = MapEntityPoint(ctx, start), p2 = MapEntityPoint(ctx, end);
+    const tagDVT2D c = GhostOrSelf(ctx, centre);
+    tagDVT2D from = GhostOrSelf(ctx, start), to = GhostOrSelf(ctx, end);
     if (direction != 0)
-        std::swap(p1, p2);
-    if (!(p1 == p2))
-        DrawCurveWithLineType(ctx, lineType, square, p1, p2);
+        std::swap(from, to);
+    ArcWithLineType(ctx, lineType, ctx.CircleSquare(c, radius), c, from, to);
     EndEntityDraw(*this, ctx);
     return 1;
 }

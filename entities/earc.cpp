@@ -156,15 +156,13 @@ int CKRVEarc::Draw(CKDrawContext& ctx)
 {
     if (!BeginEntityDraw(*this, ctx, PenWidthOfClass(widthClass, ctx.scaleX)))
         return 1;
-    const DcPoint c = MapEntityPoint(ctx, centre);
-    DcPoint p1 = MapEntityPoint(ctx, start), p2 = MapEntityPoint(ctx, end);
+    tagDVT2D from = GhostOrSelf(ctx, start), to = GhostOrSelf(ctx, end);
     if (direction != 0)
-        std::swap(p1, p2);
+        std::swap(from, to);
     const double s = ctx.GhostDrawState.active ? GhostScale(ctx) : 1.0;
     const double phi = ctx.GhostDrawState.active ? rot + ctx.GhostDrawState.angle : rot;
-    DrawEllipticArcWithLineType(ctx, lineType, {double(c.x), double(c.y)},
-                                {double(p1.x), double(p1.y)}, {double(p2.x), double(p2.y)},
-                                a * s * ctx.scaleX + 0.5, b * s * ctx.scaleX + 0.5, phi);
+    EllipticArcWithLineType(ctx, lineType, GhostOrSelf(ctx, centre), from, to,
+                            a * s * ctx.scaleX + 0.5, b * s * ctx.scaleX + 0.5, phi);
     EndEntityDraw(*this, ctx);
     return 1;
 }

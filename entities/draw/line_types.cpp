@@ -337,8 +337,10 @@ std::vector<tagDVT2D> TessellateArcForDraw(const CKDrawContext& ctx, tagDVT2D ce
 
 namespace {
 
-std::vector<tagDVT2D> EllipticPoints(tagDVT2D centre, tagDVT2D p1, tagDVT2D p2, double a, double b,
-                                     double phi, double step)
+// The eccentric angles of the walk from p1 down to p2: t1 above t2 by a
+// full turn at most, p1 = p2 a full turn.
+std::pair<double, double> EllipticWalkAngles(tagDVT2D centre, tagDVT2D p1, tagDVT2D p2, double a,
+                                             double b, double phi)
 {
     auto eccentric = [&](tagDVT2D p) {
         return WrapToTurn(EccentricAngle(RotateVector(p - centre, -phi), a, b));
@@ -347,6 +349,13 @@ std::vector<tagDVT2D> EllipticPoints(tagDVT2D centre, tagDVT2D p1, tagDVT2D p2, 
     const double t2 = eccentric(p2);
     if (t1 <= t2)
         t1 += 2 * kPi;
+    return {t1, t2};
+}
+
+std::vector<tagDVT2D> EllipticPoints(tagDVT2D centre, tagDVT2D p1, tagDVT2D p2, double a, double b,
+                                     double phi, double step)
+{
+    const auto [t1, t2] = EllipticWalkAngles(centre, p1, p2, a, b, phi);
     const int n = std::clamp(TruncToInt(std::fabs(t2 - t1) / step), 0, 1 << 16);
     auto at = [&](double t) {
         return centre + RotateVector({a * std::cos(t), b * std::sin(t)}, phi);
@@ -366,6 +375,12 @@ std::vector<tagDVT2D> EllipticPoints(tagDVT2D centre, tagDVT2D p1, tagDVT2D p2, 
 }
 
 } // namespace
+
+double EllipticArcSweep(tagDVT2D centre, tagDVT2D p1, tagDVT2D p2, double a, double b, double phi)
+{
+    const auto [t1, t2] = EllipticWalkAngles(centre, p1, p2, a, b, phi);
+    return t1 - t2;
+}
 
 std::vector<tagDVT2D> TessellateEllipticArcForDraw(const CKDrawContext& ctx, tagDVT2D centre,
                                                    tagDVT2D p1, tagDVT2D p2, double a, double b,

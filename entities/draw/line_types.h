@@ -6,7 +6,7 @@
 //   BuildDashPattern        the normalised pattern of a line type
 //   ChooseDashStepAngle     tessellation step for a device radius
 //   TessellateArcForDraw, TessellateArcByStep
-//   TessellateEllipticArcForDraw, TessellateEllipticArcByStep
+//   EllipticArcSweep, TessellateEllipticArcForDraw, TessellateEllipticArcByStep
 //   DrawCurveWithLineType   circle or arc given as a square and two points
 //   DrawEllipticArcWithLineType
 //
@@ -40,6 +40,8 @@ std::vector<tagDVT2D> TessellateArcByStep(const CKDrawContext& ctx, tagDVT2D cen
                                           tagDVT2D end, double radius, double step);
 // Points through decreasing eccentric angle from p1 to p2 (counter-
 // clockwise on the screen); p1 = p2 gives a full turn.
+// What the walk from p1 to p2 sweeps of the eccentric angle, in (0, 2π].
+double EllipticArcSweep(tagDVT2D centre, tagDVT2D p1, tagDVT2D p2, double a, double b, double phi);
 std::vector<tagDVT2D> TessellateEllipticArcForDraw(const CKDrawContext& ctx, tagDVT2D centre,
                                                    tagDVT2D p1, tagDVT2D p2, double a, double b,
                                                    double phi, double stepRadius);

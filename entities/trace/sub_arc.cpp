@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "entities/draw/draw_context.h"
+#include "entities/draw/draw_lines.h"
 #include "entities/draw/line_types.h"
 #include "geometry/angles.h"
 #include "geometry/vectors.h"
@@ -121,12 +122,7 @@ int CMxSubArc::Draw(CKDrawContext& ctx)
 {
     if (ctx.SkipsEntities() || !ctx.dc)
         return 1;
-    const DcRect sq = ctx.CircleSquare(centre, radius);
-    DcPoint p1 = ctx.ToDevice(start), p2 = ctx.ToDevice(end);
-    if (direction)
-        std::swap(p1, p2);
-    // A full-circle arc has both ends on one point and draws nothing.
-    if (!(p1 == p2))
-        DrawCurveWithLineType(ctx, 0, sq, p1, p2);
+    ArcWithLineType(ctx, 0, ctx.CircleSquare(centre, radius), centre, direction ? end : start,
+                    direction ? start : end);
     return 1;
 }

@@ -1,5 +1,9 @@
 // The program's own dialogs opened through the real main frame, offscreen:
 // where they open, what their labels lead to, and Enter.
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
@@ -121,6 +125,31 @@ TEST_F(DialogFacesFrameTest, DialogsOpenCentredThenWhereLeftAndWhole)
     EXPECT_TRUE(screen.contains(third)) << third.x() << "," << third.y();
 }
 
+// A stored place anywhere in the integers, as a hand-edited settings file
+// may give: the dialog opens whole on the screen.
+TEST_F(DialogFacesFrameTest, AStoredPlaceFarOffOpensOnTheScreen)
+{
+    ASSERT_NO_FATAL_FAILURE(openDrawing());
+    const QRect screen = mainFrame->screen()->availableGeometry();
+    const CkProfileTmOption store(settingsFolder() / kOptionIniName);
+    const struct {
+        int32_t x, y;
+    } places[] = {{INT_MAX, INT_MAX},     {INT_MAX - 1, 40}, {40, INT_MAX - 200},
+                  {INT_MIN + 1, 40},      {40, INT_MIN + 1}, {INT_MIN + 1, INT_MAX},
+                  {INT_MAX, INT_MIN + 1}, {-100000, 100000}};
+    for (const auto& place : places) {
+        ASSERT_TRUE(store.WriteDialogPos(place.x, place.y));
+        QRect shown;
+        ASSERT_NO_FATAL_FAILURE(run(ID_INPUT_PALINE, [&](QDialog& dialog) {
+            shown = shownFrame(dialog);
+            cancel(dialog);
+        }));
+        EXPECT_TRUE(screen.contains(shown))
+            << place.x << "," << place.y << ": " << shown.x() << "," << shown.y() << " "
+            << shown.width() << "x" << shown.height();
+    }
+}
+
 // The file dialog of the DXF append, with its preview and reading options
 // beside the files, opens with its top left (the title bar) on the screen,
 // and whole on it where it fits.
@@ -138,6 +167,46 @@ TEST_F(DialogFacesFrameTest, FileDialogOpensOnTheScreen)
     if (shown.width() <= screen.width() && shown.height() <= screen.height())
         EXPECT_TRUE(screen.contains(shown))
             << shown.x() << "," << shown.y() << " " << shown.width() << "x" << shown.height();
+}
+
+// The file dialogs open centred on the main window, and stay so once the
+// folder is read and they widen to show every column of the list.
+TEST_F(DialogFacesFrameTest, FileDialogsOpenCentredOnTheMainWindow)
+{
+    ASSERT_NO_FATAL_FAILURE(openDrawing());
+    const QRect screen = mainFrame->screen()->availableGeometry();
+    const struct {
+        uint32_t command;
+        const char* name;
+    } dialogs[] = {
+        {ID_FILE_OPEN, "open"}, {ID_FILE_SAVE_AS, "save as"}, {ID_INPUT_DXF, "DXF append"}};
+    for (const auto& d : dialogs) {
+        QRect opened, read;
+        ASSERT_NO_FATAL_FAILURE(run(d.command, [&](QDialog& dialog) {
+            opened = shownFrame(dialog);
+            // Until the list has read its folder and the widening has run.
+            QTest::qWait(300);
+            read = shownFrame(dialog);
+            dialog.reject();
+        })) << d.name;
+        // Centred on the main window, moved only as far as keeps it whole
+        // on the screen, its top left first.
+        const QPoint centre = mainFrame->frameGeometry().center();
+        const auto centred = [&](int middle, int size, int low, int high) {
+            return std::max(low, std::min(middle - size / 2, high + 1 - size));
+        };
+        for (const QRect& shown : {opened, read}) {
+            EXPECT_LE(std::abs(shown.left() -
+                               centred(centre.x(), shown.width(), screen.left(), screen.right())),
+                      2)
+                << d.name << ": " << shown.x() << "," << shown.y() << " " << shown.width() << "x"
+                << shown.height();
+            EXPECT_LE(std::abs(shown.top() -
+                               centred(centre.y(), shown.height(), screen.top(), screen.bottom())),
+                      2)
+                << d.name;
+        }
+    }
 }
 
 // The cloud's dialog: each label with an access key shows it, and Alt with

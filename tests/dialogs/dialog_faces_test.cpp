@@ -2,6 +2,7 @@
 // into a face reaches its model, the program's host shows each model
 // through its face, and the save face answers with the name it writes.
 #include <array>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -29,6 +30,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/file_dialog_columns.h"
 #include "dialogs/dlg_img_layer_select.h"
 #include "dialogs/dlg_resize_new.h"
 #include "dialogs/file_dialog_new.h"
@@ -163,6 +165,32 @@ TEST_F(DialogFacesTest, FileListColumnsShowTheirTextsInFull)
     });
     EXPECT_FALSE(RunFileDialogNewFace(&parent, model));
     EXPECT_TRUE(checked);
+}
+
+// A file dialog that widens for the list's columns once the folder is read
+// grows both ways: one placed centred on its window stays centred.
+TEST_F(DialogFacesTest, AFileDialogWideningForItsColumnsKeepsItsMiddle)
+{
+    std::ofstream(dir / "scan.tif") << std::string(34300, 'x');
+    QFileDialog chooser(nullptr, QStringLiteral("開く"), QString::fromStdString(dir.string()));
+    chooser.setOption(QFileDialog::DontUseNativeDialog);
+    chooser.setViewMode(QFileDialog::Detail);
+    FitDetailColumns(chooser);
+    chooser.move(100, 120);
+    QRect opened, widened;
+    QTimer::singleShot(0, [&] {
+        opened = chooser.frameGeometry();
+        (void)QTest::qWaitFor([&] { return chooser.width() > opened.width(); }, 5000);
+        QTest::qWait(50);
+        widened = chooser.frameGeometry();
+        chooser.reject();
+    });
+    (void)chooser.exec();
+    ASSERT_GT(widened.width(), opened.width() + 20) << "the dialog did not widen";
+    ASSERT_LE(widened.right(), chooser.screen()->availableGeometry().right());
+    EXPECT_LE(std::abs(widened.center().x() - opened.center().x()), 1)
+        << opened.x() << " " << opened.width() << " → " << widened.x() << " " << widened.width();
+    EXPECT_EQ(widened.top(), opened.top());
 }
 
 // The resolution faces of New and of the PDF open refuse what a drawing

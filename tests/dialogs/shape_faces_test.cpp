@@ -10,11 +10,16 @@
 #include <QTimer>
 
 #include <filesystem>
+#include <functional>
+#include <memory>
 
 #include <gtest/gtest.h>
 
 #include "app/controls/qt_jx_edit.h"
+#include "dialogs/model/dlg_input_rect.h"
 #include "dialogs/model/dlg_input_shape.h"
+#include "dialogs/model/dlg_modify_text.h"
+#include "dialogs/model/dlg_mtext.h"
 #include "dialogs/qt_dialog_host.h"
 #include "environment/ck_profile_tm_option.h"
 #include "environment/option_values.h"
@@ -62,7 +67,49 @@ protected:
         std::filesystem::path(testing::TempDir()) / "shape_faces_settings";
 };
 
+// Every input dialog that keeps the shared place, the text dialogs too:
+// each opens where the one before it was left, and leaves its own place.
+const struct {
+    const char* name;
+    std::function<std::unique_ptr<CjxDialog>()> make;
+} kPlacedDialogs[] = {
+    {"polygon", [] { return std::make_unique<CDlgInputPolygon>(); }},
+    {"parallel lines", [] { return std::make_unique<CDlgInputPaLine>(); }},
+    {"rectangle", [] { return std::make_unique<CDlgInputRectWH>(); }},
+    {"text input",
+     [] {
+         static LogFont font;
+         return std::make_unique<CDlgMText>(u"", font, [] {});
+     }},
+    {"text editing", [] { return std::make_unique<CDlgModifyText>(u"AB", LogFont{}); }},
+};
+
 } // namespace
+
+TEST_F(ShapeFacesTest, EveryInputDialogOpensWhereTheLastWasLeft)
+{
+    const CkProfileTmOption settings(folder / kOptionIniName);
+    ASSERT_TRUE(settings.WriteDialogPos(120, 90));
+    QPoint expected(120, 90);
+    int n = 0;
+    for (const auto& kind : kPlacedDialogs) {
+        std::unique_ptr<CjxDialog> model = kind.make();
+        const QPoint moved(130 + 7 * n, 95 + 5 * n);
+        QPoint openedAt;
+        WhenShown([&](QWidget* dialog) {
+            openedAt = dialog->pos();
+            dialog->move(moved);
+            dialog->close(); // by the title bar's button
+        });
+        (void)host.Show(*model);
+        EXPECT_EQ(openedAt, expected) << kind.name;
+        int32_t x = 0, y = 0;
+        settings.ReadDialogPos(x, y);
+        EXPECT_EQ(QPoint(x, y), moved) << kind.name;
+        expected = moved;
+        ++n;
+    }
+}
 
 // Opened in the edges' mode with 25 mm, 6 corners and 15°: the values
 // shown, then 40, 8 corners and the corners' radio taken on OK.

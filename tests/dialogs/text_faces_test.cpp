@@ -24,6 +24,7 @@
 #include "dialogs/model/text_settings.h"
 #include "dialogs/qt_dialog_host.h"
 #include "environment/ck_profile_tm_option.h"
+#include "platform/profile.h"
 #include "platform/ui.h"
 #include "tests/dialogs/face_test_support.h"
 #include "tests/support/qt_application.h"
@@ -38,9 +39,12 @@ protected:
         ResetTextSettings();
         headlessUi().reset();
         previousHost_ = installDialogHost(&host);
+        // The text dialogs keep their place in the settings.
+        setSettingsFolder(dir.path());
     }
     void TearDown() override
     {
+        setSettingsFolder({});
         installDialogHost(previousHost_);
         headlessUi().reset();
         ResetTextSettings();

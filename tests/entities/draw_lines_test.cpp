@@ -2,6 +2,7 @@
 // the group, checked against hand-walked device points.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "entities/arc.h"
@@ -165,12 +166,31 @@ TEST_F(DrawTest, ArcsRunCounterClockwiseOnTheScreenForFlagZero)
     for (const auto& l : s)
         below += l[1] > 500;
     EXPECT_GT(below, 0);
-    // Ends on one device point: nothing, however long the sweep.
+    // Ends on one device point: the sweep of a hair draws nothing, its
+    // complement of almost a whole turn the whole circle.
     dc.clear();
     a.start = {600, 500};
     a.end = {600.2, 499.9};
+    a.direction = 0;
     a.Draw(ctx);
     EXPECT_TRUE(Lines().empty());
+    dc.clear();
+    a.direction = 1;
+    a.Draw(ctx);
+    s = Lines();
+    ASSERT_FALSE(s.empty());
+    EXPECT_TRUE(Chained(s));
+    EXPECT_EQ((std::array<int32_t, 2>{s.front()[0], s.front()[1]}),
+              (std::array<int32_t, 2>{s.back()[2], s.back()[3]}));
+    int32_t left = 600, top = 500, bottom = 500;
+    for (const auto& l : s) {
+        left = std::min(left, l[0]);
+        top = std::min(top, l[1]);
+        bottom = std::max(bottom, l[1]);
+    }
+    EXPECT_EQ(left, 400);
+    EXPECT_EQ(top, 400);
+    EXPECT_EQ(bottom, 600);
 }
 
 TEST_F(DrawTest, CirclesAreClosedAndCurvesWithPatternsRunOn)

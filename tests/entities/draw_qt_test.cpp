@@ -5,15 +5,21 @@
 
 #include <QGuiApplication>
 
+#include <cmath>
 #include <memory>
+#include <string>
+#include <vector>
 
+#include "entities/arc.h"
 #include "entities/draw/draw_context.h"
 #include "entities/draw/draw_text.h"
+#include "entities/earc.h"
 #include "entities/fill.h"
 #include "entities/line.h"
 #include "entities/pen_sketch.h"
 #include "entities/text.h"
 #include "environment/option_values.h"
+#include "platform/math_constants.h"
 #include "platform/qt_raster_dc.h"
 #include "support/hostile_entities.h"
 
@@ -197,4 +203,212 @@ TEST_F(RasterDrawTest, HostileEntitiesDrawAndFinish)
     }
     // The check above is not vacuous: some entities drew on the surface.
     EXPECT_GT(inked, 0);
+}
+
+// A circular arc drawn through the raster backend against the arc itself:
+// every point of an arc two pixels long or more has ink near it, and no
+// ink lies away from it. Either direction flag gives the same arc. The
+// curve is cut from the integer square about the rounded centre and the
+// pixels are its chords': "near" is within three pixels.
+struct ArcAtZoom {
+    double scale;        // pixels per mm
+    tagDVT2D centre;     // mm
+    double radius;       // mm
+    double start, sweep; // degrees, counter-clockwise on the screen
+};
+
+static std::string arcDrawFault(const ArcAtZoom& a, int32_t flag)
+{
+    constexpr double kDeg = kPi / 180, kNear = 3.0;
+    const double scale = a.scale, r = a.radius * scale;
+    const double from = a.start * kDeg, sweep = a.sweep * kDeg;
+    const tagDVT2D device = scale * a.centre;
+    const auto onArc = [&](double t) {
+        return tagDVT2D{a.centre.x + a.radius * std::cos(t), a.centre.y - a.radius * std::sin(t)};
+    };
+    const int32_t size = static_cast<int32_t>(std::max(device.x, device.y) + r) + 24;
+    QtRasterDC dc(size, size, rgb(255, 255, 255));
+    DrawView view;
+    view.clientRect = {0, 0, size, size};
+    view.visibleSheet = {0, 0, size / scale, size / scale};
+    CKDrawContext ctx;
+    ctx.view = &view;
+    ctx.dc = &dc;
+    ctx.page = {0, 0, size, size};
+    ctx.scaleX = ctx.scaleY = scale;
+    ctx.vectorMode = 1;
+    ResetPenState(ctx, rgb(0, 0, 0));
+    CKRVArc arc;
+    arc.centre = a.centre;
+    arc.radius = a.radius;
+    arc.start = onArc(flag == 0 ? from : from + sweep);
+    arc.end = onArc(flag == 0 ? from + sweep : from);
+    arc.direction = flag;
+    arc.Draw(ctx);
+    const auto inked = [&](int32_t x, int32_t y) {
+        return x >= 0 && y >= 0 && x < size && y < size && dc.pixel(x, y) != 0xFFFFFF;
+    };
+    std::string fault;
+    if (sweep * r >= 2) {
+        const int samples = static_cast<int>(sweep * r * 2) + 2;
+        int bare = 0;
+        for (int k = 0; k <= samples; ++k) {
+            const tagDVT2D p = scale * onArc(from + sweep * k / samples);
+            bool near = false;
+            for (int32_t y = int32_t(std::ceil(p.y - kNear)); y <= int32_t(std::floor(p.y + kNear));
+                 ++y)
+                for (int32_t x = int32_t(std::ceil(p.x - kNear));
+                     x <= int32_t(std::floor(p.x + kNear)); ++x)
+                    near = near || inked(x, y);
+            bare += !near;
+        }
+        if (bare > 0)
+            fault += std::to_string(bare) + " of " + std::to_string(samples + 1) +
+                     " points without ink; ";
+    }
+    const tagDVT2D e0 = scale * onArc(from), e1 = scale * onArc(from + sweep);
+    int strays = 0;
+    for (int32_t y = 0; y < size; ++y)
+        for (int32_t x = 0; x < size; ++x) {
+            if (!inked(x, y))
+                continue;
+            const double dx = x - device.x, dy = y - device.y;
+            double t = std::atan2(-dy, dx) - from;
+            t -= 2 * kPi * std::floor(t / (2 * kPi));
+            const double off = t <= sweep ? std::fabs(std::hypot(dx, dy) - r)
+                                          : std::min(std::hypot(x - e0.x, y - e0.y),
+                                                     std::hypot(x - e1.x, y - e1.y));
+            strays += off > kNear;
+        }
+    if (strays > 0)
+        fault += std::to_string(strays) + " pixels inked away from the arc";
+    return fault;
+}
+
+// A bolt hole's arc of almost a whole turn and arcs of almost none, at a
+// run of zoom steps.
+TEST(RasterArcTest, ArcsNearAWholeTurnOrNoneShowWhatTheySweepAtEveryZoom)
+{
+    ResetOptionValues();
+    Options().CurrentLineWidths.widths[0] = 0; // the one-pixel pen at every zoom
+    struct Arc {
+        double start, sweep;
+    };
+    std::vector<Arc> arcs = {{172.1, 357.6}, {172.1, 359.4}, {30.0, 359.9}, {301.3, 358.2},
+                             {0.0, 357.0},   {172.1, 2.4},   {45.0, 180.0}};
+    // Arcs of a pixel or less all round the circle: their rounded ends
+    // fall on one point or side by side.
+    for (double start = 0; start < 360; start += 23.9)
+        for (double sweep : {0.1, 0.6, 1.3})
+            arcs.push_back({start, sweep});
+    std::vector<ArcAtZoom> cases;
+    for (int step = 0; step <= 24; ++step) {
+        const double scale = 0.5 * std::pow(1.2, step);
+        // The centre off the pixel grid, as on a scan.
+        const double middle = static_cast<int32_t>(4.5 * scale) + 12;
+        for (const Arc& a : arcs)
+            cases.push_back(
+                {scale, {(middle + 0.37) / scale, (middle + 0.61) / scale}, 4.5, a.start, a.sweep});
+    }
+    // Arcs under a pixel whose rounded ends lie on one ray from the
+    // rounded centre, which reads as a whole turn.
+    cases.push_back({0.5 * std::pow(1.2, 11), {10.6028, 10.8213}, 4.5, 92.141, 0.65});
+    cases.push_back({0.5, {11.0412, 11.0696}, 4.5, 153.65, 0.35});
+    for (const ArcAtZoom& a : cases)
+        for (int32_t flag : {0, 1})
+            EXPECT_EQ(arcDrawFault(a, flag), "")
+                << "arc from " << a.start << "° over " << a.sweep << "° at " << a.scale
+                << " px/mm, centre " << a.centre.x << ", " << a.centre.y << ", flag " << flag;
+    ResetOptionValues();
+}
+
+// Elliptic arcs likewise, of almost a whole turn and of almost none: every
+// point of a long one has ink near it; a short one inks nothing away from
+// its ends, however its ends round.
+TEST(RasterArcTest, EllipticArcsNearAWholeTurnOrNoneShowWhatTheySweepAtEveryZoom)
+{
+    constexpr double kDeg = kPi / 180, kNear = 3.0;
+    constexpr double kA = 6.0, kB = 3.5, kTurn = 0.4; // mm, mm, radians
+    ResetOptionValues();
+    Options().CurrentLineWidths.widths[0] = 0;
+    struct Arc {
+        double start, sweep; // degrees of the parameter, counter-clockwise on the screen
+    };
+    std::vector<Arc> arcs = {{172.1, 357.6}, {30.0, 359.6}, {301.3, 358.2}, {80.0, 180.0}};
+    for (double start = 0; start < 360; start += 23.9)
+        for (double sweep : {0.1, 0.6})
+            arcs.push_back({start, sweep});
+    for (int step = 0; step <= 24; ++step) {
+        const double scale = 0.5 * std::pow(1.2, step);
+        const double middle = static_cast<int32_t>(kA * scale) + 12;
+        const tagDVT2D centre{(middle + 0.37) / scale, (middle + 0.61) / scale};
+        const int32_t size = static_cast<int32_t>(2 * middle) + 2;
+        // Counter-clockwise on the screen (y down) as the parameter grows.
+        const auto onArc = [&](double t) {
+            const double x = kA * std::cos(t), y = kB * std::sin(t);
+            return tagDVT2D{centre.x + x * std::cos(kTurn) - y * std::sin(kTurn),
+                            centre.y - x * std::sin(kTurn) - y * std::cos(kTurn)};
+        };
+        for (const Arc& a : arcs)
+            for (int32_t flag : {0, 1}) {
+                const double from = a.start * kDeg, sweep = a.sweep * kDeg;
+                QtRasterDC dc(size, size, rgb(255, 255, 255));
+                DrawView view;
+                view.clientRect = {0, 0, size, size};
+                view.visibleSheet = {0, 0, size / scale, size / scale};
+                CKDrawContext ctx;
+                ctx.view = &view;
+                ctx.dc = &dc;
+                ctx.page = {0, 0, size, size};
+                ctx.scaleX = ctx.scaleY = scale;
+                ctx.vectorMode = 1;
+                ResetPenState(ctx, rgb(0, 0, 0));
+                CKRVEarc arc;
+                arc.centre = centre;
+                arc.a = kA;
+                arc.b = kB;
+                arc.rot = -kTurn;
+                arc.start = onArc(flag == 0 ? from : from + sweep);
+                arc.end = onArc(flag == 0 ? from + sweep : from);
+                arc.direction = flag;
+                arc.Draw(ctx);
+                const auto inked = [&](int32_t x, int32_t y) {
+                    return x >= 0 && y >= 0 && x < size && y < size && dc.pixel(x, y) != 0xFFFFFF;
+                };
+                const std::string where = "arc from " + std::to_string(a.start) + " over " +
+                                          std::to_string(a.sweep) + " at " + std::to_string(scale) +
+                                          " px/mm, flag " + std::to_string(flag);
+                const int samples = 4 * static_cast<int>(sweep * kA * scale) + 2;
+                double length = 0;
+                for (int k = 1; k <= samples; ++k) {
+                    const tagDVT2D p = onArc(from + sweep * k / samples),
+                                   q = onArc(from + sweep * (k - 1) / samples);
+                    length += scale * std::hypot(p.x - q.x, p.y - q.y);
+                }
+                if (length >= 2) {
+                    int bare = 0;
+                    for (int k = 0; k <= samples; ++k) {
+                        const tagDVT2D p = scale * onArc(from + sweep * k / samples);
+                        bool near = false;
+                        for (int32_t y = int32_t(std::ceil(p.y - kNear));
+                             y <= int32_t(std::floor(p.y + kNear)); ++y)
+                            for (int32_t x = int32_t(std::ceil(p.x - kNear));
+                                 x <= int32_t(std::floor(p.x + kNear)); ++x)
+                                near = near || inked(x, y);
+                        bare += !near;
+                    }
+                    EXPECT_EQ(bare, 0)
+                        << where << ": " << bare << " of " << samples + 1 << " points without ink";
+                } else {
+                    const tagDVT2D e0 = scale * onArc(from), e1 = scale * onArc(from + sweep);
+                    int strays = 0;
+                    for (int32_t y = 0; y < size; ++y)
+                        for (int32_t x = 0; x < size; ++x)
+                            strays += inked(x, y) && std::hypot(x - e0.x, y - e0.y) > kNear &&
+                                      std::hypot(x - e1.x, y - e1.y) > kNear;
+                    EXPECT_EQ(strays, 0) << where << ": pixels inked away from the arc";
+                }
+            }
+    }
+    ResetOptionValues();
 }
