@@ -3,6 +3,7 @@
 #include "exchange/dxfin/dxf_reader_pairs.h"
 #include "platform/file.h"
 #include "platform/math_constants.h"
+#include "platform/regular_file.h"
 #include "platform/text.h"
 
 #include <algorithm>
@@ -436,12 +437,17 @@ bool DxfInputDatabase::Read(const std::filesystem::path& path)
         error_ = "a DWG file; only DXF files can be read";
         return false;
     }
-    FileHandle file = openFile(path, "rb");
+    // Only a regular file is opened: a FIFO under the name would hold a
+    // plain open until some writer came.
+    FileHandle file = openRegularFile(path);
     if (!file) {
-        error_ = "the file cannot be opened";
+        std::error_code ec;
+        const bool other =
+            std::filesystem::exists(path, ec) && !std::filesystem::is_regular_file(path, ec);
+        error_ = other ? "not a regular file" : "the file cannot be opened";
         return false;
     }
-    std::optional<uint64_t> size = regularFileSize(file.get());
+    const std::optional<uint64_t> size = regularFileSize(file.get());
     if (!size) {
         error_ = "not a regular file";
         return false;

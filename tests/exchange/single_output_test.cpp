@@ -21,11 +21,15 @@
 #include "platform/profile.h"
 #include "platform/ui.h"
 #include "r2vtool/r2v_entry.h"
+#include "tests/support/rename_watch.h"
 #include "tests/support/scratch_folder.h"
 
 #include <cmath>
+#include <fcntl.h>
 #include <map>
 #include <set>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -864,3 +868,57 @@ TEST_F(SingleOutput, VertexLimitOfOneIsRefused)
     EXPECT_EQ(folderNames(out.path()), std::vector<std::string>{"two.dxf"});
     EXPECT_EQ(CurrentCnvSettings().POLYCUTNUM, 2);
 }
+
+// A FIFO where the output should go is refused at once with message 50016,
+// by the export and by the command, and stays a FIFO: an open of it for
+// writing would wait for a reader, and a rename would put a file in its
+// place. (A reader is held open here, so that an open would not wait and
+// the test ends either way.)
+TEST_F(SingleOutput, AFifoTargetIsRefusedAtOnce)
+{
+    drawVectors();
+    settings({{u"VECTONLY", 1}});
+    const std::filesystem::path fifo = out / "pipe.dxf";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    headlessUi().reset();
+    EXPECT_EQ(ExportVectorFile(*doc, fifo), 0);
+    EXPECT_EQ(lastMessage(), kCannotSaveFile);
+    headlessUi().reset();
+    run("pipe.dxf", 1);
+    EXPECT_EQ(lastMessage(), kCannotSaveFile);
+    EXPECT_TRUE(std::filesystem::is_fifo(fifo));
+    char byte;
+    EXPECT_LE(::read(reader, &byte, 1), 0) << "nothing reached the FIFO";
+    ::close(reader);
+    EXPECT_EQ(folderNames(out.path()), std::vector<std::string>{"pipe.dxf"});
+}
+
+// The output's name appears only with the whole drawing: when the
+// finished file is renamed onto a new target, nothing stands under the
+// target's name yet (a kill before that leaves no empty file), and an
+// existing target still holds its old bytes.
+TEST_F(SingleOutput, TheTargetAppearsOnlyWhole)
+{
+    drawVectors();
+    settings({{u"CNVTYPE", 1}, {u"ENABLELAYER", 1}, {u"VECTONLY", 1}});
+    putFileBytes(out / "old.dxf", "old");
+    for (const char* name : {"new.dxf", "old.dxf"}) {
+        SCOPED_TRACE(name);
+        const std::filesystem::path target = out / name;
+        const bool existed = std::filesystem::exists(target);
+        std::vector<std::string> seen;
+        {
+            const RenameWatch watch([&](const auto&, const std::filesystem::path& to) {
+                if (to == target)
+                    seen.push_back(std::filesystem::exists(target) ? fileBytes(target) : "none");
+            });
+            run(name, 1);
+        }
+        EXPECT_EQ(seen, std::vector<std::string>{existed ? "old" : "none"});
+        EXPECT_EQ(fileBytes(target).substr(0, 4), "  0\n");
+    }
+    EXPECT_EQ(folderNames(out.path()), (std::vector<std::string>{"new.dxf", "old.dxf"}));
+}
+
