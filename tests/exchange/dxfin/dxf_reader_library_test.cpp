@@ -211,4 +211,26 @@ TEST(DxfReaderLibrary, AFifoIsRefusedWithoutWaiting)
     EXPECT_FALSE(std::filesystem::exists(dir / "pipe.bmp"));
 }
 
+// The preview's bitmap takes its name while its writer still holds it:
+// another save of the same bitmap that clears the replacements nobody
+// holds, run at the moment of the rename, leaves it alone.
+TEST(DxfReaderThumbnail, TheBitmapIsHeldUntilItHasItsName)
+{
+    ScratchFolder dir;
+    std::ofstream(dir / "line.dxf")
+        << "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\n0\n20\n0\n11\n9\n21\n5\n"
+           "0\nENDSEC\n0\nEOF\n";
+    const auto bmp = dir / "line.bmp";
+    int cleared = -1;
+    {
+        const RenameWatch watch([&](const auto&, const std::filesystem::path& to) {
+            if (to == bmp)
+                cleared = removeStaleReplacements(to);
+        });
+        EXPECT_EQ(MakeDxfThumbnail(U16(dir / "line.dxf"), U16(bmp), 196, 155), 1);
+    }
+    EXPECT_EQ(cleared, 0);
+    EXPECT_FALSE(BlackPixels(bmp, 196, 155).empty());
+}
+
 } // namespace
