@@ -273,6 +273,8 @@ bool DxfInputParser::Header(bool resumed)
             h.version = Ascii(DxfTrim(pair_.value));
         else if (variable == "$DWGCODEPAGE" && code == 3)
             h.codePage = Ascii(DxfTrim(pair_.value));
+        else if (variable == "$INSUNITS" && code == 70)
+            h.units = DxfInt32(pair_.value);
     }
     return Unclosed("HEADER");
 }
@@ -920,4 +922,34 @@ bool DxfInputDatabase::Get(size_t index, tagDXFSPLINE& r) const
         {22, &tagDXFSPLINE::startTangentY}, {13, &tagDXFSPLINE::endTangentX},
         {23, &tagDXFSPLINE::endTangentY}};
     return Fill(index, kDxfSpline, r, kCodes, DxfNoOwnCodes);
+}
+
+std::u16string DxfUnitName(int32_t units)
+{
+    static constexpr const char16_t* kNames[] = {u"",
+                                                 u"インチ",
+                                                 u"フィート",
+                                                 u"マイル",
+                                                 u"ミリメートル",
+                                                 u"センチメートル",
+                                                 u"メートル",
+                                                 u"キロメートル",
+                                                 u"マイクロインチ",
+                                                 u"ミル",
+                                                 u"ヤード",
+                                                 u"オングストローム",
+                                                 u"ナノメートル",
+                                                 u"マイクロメートル",
+                                                 u"デシメートル",
+                                                 u"デカメートル",
+                                                 u"ヘクトメートル",
+                                                 u"ギガメートル",
+                                                 u"天文単位",
+                                                 u"光年",
+                                                 u"パーセク",
+                                                 u"米国測量フィート"};
+    if (units >= 0 && size_t(units) < std::size(kNames))
+        return kNames[units];
+    const std::string digits = std::to_string(units);
+    return std::u16string(digits.begin(), digits.end());
 }

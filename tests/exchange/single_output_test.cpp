@@ -18,6 +18,7 @@
 #include "exchange/continuous_output.h"
 #include "exchange/single_output.h"
 #include "platform/heap.h"
+#include "platform/process.h"
 #include "platform/profile.h"
 #include "platform/ui.h"
 #include "r2vtool/r2v_entry.h"
@@ -922,3 +923,35 @@ TEST_F(SingleOutput, TheTargetAppearsOnlyWhole)
     EXPECT_EQ(folderNames(out.path()), (std::vector<std::string>{"new.dxf", "old.dxf"}));
 }
 
+// The unit of the output is in the header where other readers look for it:
+// ezdxf reads $INSUNITS 4 (millimetres) and $MEASUREMENT 1 (metric) from a
+// millimetre output, 1 (inches) and 0 (imperial) from an inch output; an
+// R12 file has neither variable.
+TEST_F(SingleOutput, TheUnitIsInTheHeader)
+{
+    drawVectors();
+    struct Case {
+        const char* name;
+        int unit;         // CNVUNIT
+        int filter;       // 1 A2K, 2 R12
+        std::string read; // "$INSUNITS $MEASUREMENT" as ezdxf reads them, "-" for none
+    } cases[] = {
+        {"mm.dxf", 0, 1, "4 1"},
+        {"inch.dxf", 1, 1, "1 0"},
+        {"inch12.dxf", 1, 2, "- -"},
+    };
+    const char* script = "import sys, ezdxf\n"
+                         "h = ezdxf.readfile(sys.argv[1]).header\n"
+                         "print(*(h.get(n, '-') for n in ('$INSUNITS', '$MEASUREMENT')))\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        settings({{u"VECTONLY", 1}, {u"CNVUNIT", c.unit}});
+        run(c.name, c.filter);
+        const std::filesystem::path report = out / "units.txt";
+        const ProcessResult read =
+            runProcess({"/usr/bin/python3", "-c", script, (out / c.name).string()}, {},
+                       {.standardOutput = report});
+        ASSERT_TRUE(read.exitedWith(0)) << describe(read);
+        EXPECT_EQ(fileBytes(report), c.read + "\n");
+    }
+}
