@@ -26,10 +26,12 @@
 #include "tests/support/scratch_folder.h"
 
 #include <cmath>
+#include <csignal>
 #include <fcntl.h>
 #include <map>
 #include <set>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -921,6 +923,35 @@ TEST_F(SingleOutput, TheTargetAppearsOnlyWhole)
         EXPECT_EQ(fileBytes(target).substr(0, 4), "  0\n");
     }
     EXPECT_EQ(folderNames(out.path()), (std::vector<std::string>{"new.dxf", "old.dxf"}));
+}
+
+// An output killed just before its file takes its name (here, by a kill
+// at the rename) leaves nothing under that name, and its hidden
+// replacement goes with the next output into the folder, to another name.
+TEST_F(SingleOutput, AKilledOutputLeavesNoTargetAndItsRemainsGoWithTheNext)
+{
+    drawVectors();
+    settings({{u"CNVTYPE", 1}, {u"ENABLELAYER", 1}, {u"VECTONLY", 1}});
+    const std::filesystem::path target = out / "killed.dxf";
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const RenameWatch watch([&](const auto&, const std::filesystem::path& to) {
+            if (to == target)
+                std::raise(SIGKILL);
+        });
+        (void)ExportVectorFile(*doc, target);
+        std::_Exit(0); // not killed: the test below fails
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    const std::vector<std::string> left = folderNames(out.path());
+    ASSERT_EQ(left.size(), 1u) << "the killed output's replacement alone";
+    EXPECT_EQ(left[0].rfind(".killed.dxf.", 0), 0u) << left[0];
+
+    EXPECT_EQ(ExportVectorFile(*doc, out / "next.dxf"), 1);
+    EXPECT_EQ(folderNames(out.path()), std::vector<std::string>{"next.dxf"});
 }
 
 // The unit of the output is in the header where other readers look for it:
