@@ -28,6 +28,7 @@
 #include "geometry/text_helpers.h"
 #include "platform/file.h"
 #include "platform/profile.h"
+#include "platform/regular_file.h"
 #include "platform/text.h"
 #include "platform/ui.h"
 
@@ -362,18 +363,23 @@ int ExportVectorFile(CFsDoc& doc, const std::filesystem::path& path, const CnvSe
         layers.push_back({layer.visible, layer.colorIndex / 2, doc.LayerName(l)});
     }
 
-    // The target must take a file: an existing one is opened for appending
-    // (its content stays until the finished output replaces it), a new one
-    // is created and taken away again when the output fails.
-    std::error_code ec;
-    const bool existed = std::filesystem::exists(path, ec);
-    FILE* file = std::fopen(path.c_str(), "ab");
-    if (!file) {
+    // The target is asked, never opened: the writer puts the drawing there
+    // only once it is whole (a replacement renamed onto it), so a stopped
+    // or killed output leaves no empty file under its name, and a FIFO
+    // there, which an open would wait on, is refused at once.
+    if (!canReplaceTarget(path)) {
+        showError(kCannotSaveFile);
+        return 0;
+    }
+    // The writer's context wants an open file of the caller's; the target
+    // is not it.
+    FileHandle context = openTemporaryFile();
+    if (!context) {
         showError(kCannotSaveFile);
         return 0;
     }
     DxfExporter out;
-    out.outputFile = file;
+    out.outputFile = context.release(); // the exporter closes it
     out.settings = dxfSettings(settings);
     out.applyScale = doc.vectorOutputMode == 1 ? 1 : 0;
     out.documentLayerCount = inUse;
@@ -401,8 +407,6 @@ int ExportVectorFile(CFsDoc& doc, const std::filesystem::path& path, const CnvSe
     const int written = out.WriteDrawing(layers, doc.Root(), width, height);
     doc.MakeEngineLayerCurrent(doc.activeLayer);
     if (!written) {
-        if (!existed)
-            std::filesystem::remove(path, ec);
         showError(out.failure.empty() ? std::u16string(kCannotSaveFile) : out.failure);
         return 0;
     }

@@ -17,9 +17,10 @@
 // layers travel through is put back as it was. Only DXF is written here:
 // a ".dwg" or ".cvg" target is refused with a message and nothing is made.
 // Every file appears only when complete (a temporary file in the target's
-// folder renamed over it); a target that cannot be written is reported
-// with message 50016 and the result 0; a conversion that found nothing
-// writes no file and says so. A file written without some of
+// folder renamed over it); a target that cannot be written (a FIFO, a
+// device or a folder stands there, or this user may not write it) is
+// reported at once with message 50016 and the result 0; a conversion that
+// found nothing writes no file and says so. A file written without some of
 // the drawing's entities (the writer refused them) is kept and those
 // entities are named in a warning.
 #pragma once

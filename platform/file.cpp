@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
 #include <new>
@@ -289,15 +290,33 @@ std::string replacementPrefix(const std::filesystem::path& target)
     return "." + target.filename().string() + ".";
 }
 
-// The prefix and the six characters mkstemp puts in place of "XXXXXX".
-bool isReplacementName(std::string_view name, std::string_view prefix)
+// Six letters or digits, what mkstemp puts in place of "XXXXXX".
+bool isUniquePart(std::string_view part)
 {
-    if (!name.starts_with(prefix) || name.size() != prefix.size() + 6)
+    if (part.size() != 6)
         return false;
-    for (const char c : name.substr(prefix.size()))
+    for (const char c : part)
         if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')))
             return false;
     return true;
+}
+
+// A replacement of any target: "." and a name, the mark and six characters.
+// The mark keeps a sweep of the folder off a user's own hidden files
+// (".profile.backup" would fit the unmarked form).
+bool isMarkedReplacementName(std::string_view name)
+{
+    constexpr std::string_view mark = ".TSQ";
+    return name.size() >= 2 + mark.size() + 6 && name[0] == '.' &&
+           name.substr(name.size() - 6 - mark.size(), mark.size()) == mark &&
+           isUniquePart(name.substr(name.size() - 6));
+}
+
+// A replacement of the target named as before the mark: the prefix and
+// six characters.
+bool isUnmarkedReplacementName(std::string_view name, std::string_view prefix)
+{
+    return name.starts_with(prefix) && isUniquePart(name.substr(prefix.size()));
 }
 
 } // namespace
@@ -305,16 +324,17 @@ bool isReplacementName(std::string_view name, std::string_view prefix)
 int removeStaleReplacements(const std::filesystem::path& target)
 {
     const std::string prefix = replacementPrefix(target);
-    return removeUnheldIn(folderOf(target),
-                          [&](const char* name) { return isReplacementName(name, prefix); });
+    return removeUnheldIn(folderOf(target), [&](const char* name) {
+        return isMarkedReplacementName(name) || isUnmarkedReplacementName(name, prefix);
+    });
 }
 
 FileHandle createReplacementFile(const std::filesystem::path& target,
                                  std::filesystem::path* created)
 {
-    (void)removeStaleReplacements(target); // what killed saves of it left
+    (void)removeStaleReplacements(target); // what killed saves into the folder left
     const std::string pattern =
-        (folderOf(target) / (replacementPrefix(target) + "XXXXXX")).string();
+        (folderOf(target) / (replacementPrefix(target) + kTemporaryPrefix + "XXXXXX")).string();
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::string name = pattern;
         const int fd = ::mkostemp(name.data(), O_CLOEXEC);
@@ -386,6 +406,93 @@ bool commitReplacementFile(FileHandle file, const std::filesystem::path& tempora
     (void)closeFile(std::move(file));
     syncFolder(folder);
     return true;
+}
+
+namespace {
+
+// The file inside a held folder whose lock is its holder's.
+constexpr char kHeldName[] = ".held";
+
+} // namespace
+
+std::filesystem::path createHeldFolder(const std::filesystem::path& parent,
+                                       const std::string& prefix)
+{
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string folder = (parent / (prefix + "XXXXXX")).string();
+        if (!::mkdtemp(folder.data()))
+            return {};
+        const std::string held = folder + "/" + kHeldName;
+        const int fd =
+            ::open(held.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            ::rmdir(folder.c_str());
+            return {};
+        }
+        if (!lockWhole(fd, F_WRLCK)) {
+            if (errno == EAGAIN || errno == EACCES) {
+                ::close(fd); // a cleaner holds it and removes the folder
+                continue;
+            }
+            // No locks on this file system, and so no cleaner.
+        } else if (!stillNamed(AT_FDCWD, held.c_str(), fd)) {
+            ::close(fd); // a cleaner removed it between its creation and the lock
+            continue;
+        }
+        // The descriptor stays open, and the lock held, until the process
+        // ends; exec closes it.
+        return folder;
+    }
+    return {};
+}
+
+int removeStaleHeldFolders(const std::filesystem::path& parent, const std::string& prefix)
+{
+    const int parentFd = ::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (parentFd < 0)
+        return 0;
+    const int listFd = ::dup(parentFd);
+    DIR* list = listFd >= 0 ? ::fdopendir(listFd) : nullptr;
+    if (!list) {
+        if (listFd >= 0)
+            ::close(listFd);
+        ::close(parentFd);
+        return 0;
+    }
+    const time_t dayAgo = ::time(nullptr) - 24 * 60 * 60;
+    int removed = 0;
+    while (const dirent* entry = ::readdir(list)) {
+        const std::string_view name = entry->d_name;
+        if (!name.starts_with(prefix) || !isUniquePart(name.substr(prefix.size())))
+            continue;
+        struct stat st {};
+        if (::fstatat(parentFd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
+            continue;
+        const int folderFd =
+            ::openat(parentFd, entry->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (folderFd < 0)
+            continue;
+        const int heldFd =
+            ::openat(folderFd, kHeldName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        const bool noHeldFile = heldFd < 0 && errno == ENOENT;
+        ::close(folderFd);
+        std::error_code ec;
+        if (heldFd >= 0) {
+            // Its holder is gone when the lock can be had; held meanwhile,
+            // no new holder can take the folder over.
+            if (lockWhole(heldFd, F_RDLCK) &&
+                std::filesystem::remove_all(parent / entry->d_name, ec) > 0 && !ec)
+                ++removed;
+            ::close(heldFd);
+        } else if (noHeldFile && st.st_mtime < dayAgo &&
+                   ::unlinkat(parentFd, entry->d_name, AT_REMOVEDIR) == 0) {
+            ++removed; // made before folders were held: only empty and untouched for a day
+        }
+    }
+    ::closedir(list);
+    ::close(parentFd);
+    return removed;
 }
 
 bool isTerminal(FILE* file)

@@ -25,6 +25,8 @@
 //                         until it closes the descriptor
 //   removeStaleTemporaries  removes the "TSQ" files of a folder no writer holds
 //   removeUnheldFile     removes one file unless a writer holds it
+//   createHeldFolder     a new folder of this process's own, held until it ends
+//   removeStaleHeldFolders  removes the held folders of processes gone
 //   isTerminal         whether a stream is connected to a terminal
 //
 // A handle closing on its own reports nothing; code that must know whether
@@ -60,7 +62,7 @@ std::filesystem::path createUniqueEmptyFile(const std::filesystem::path& folder,
 // to its owner only (mkdtemp); its path, or empty on failure.
 std::filesystem::path createUniqueFolder(const std::filesystem::path& folder,
                                          const std::string& prefix);
-// A new file in `target`'s folder named "." and the target's name, a dot
+// A new file in `target`'s folder named "." and the target's name, ".TSQ"
 // and six characters, open for reading and writing (close-on-exec), with
 // the permissions takeModeOf gives it: written whole and renamed onto the
 // target, it replaces the target as if written in place. `*created`
@@ -69,8 +71,9 @@ std::filesystem::path createUniqueFolder(const std::filesystem::path& folder,
 // Like a save temporary (createSaveTemporary below) the file is held by an
 // open-file-description write lock while its handle is open, which the
 // kernel drops when the writer dies, so that what a killed save left is
-// told from a save in progress: each creation first removes the target's
-// replacements that nobody holds (removeStaleReplacements). A writer
+// told from a save in progress: each creation first removes the
+// replacements in the folder that nobody holds (removeStaleReplacements),
+// whatever target they were for. A writer
 // renames the file while it still holds it (commitReplacementFile); one
 // that closes it first leaves it unheld until its rename.
 [[nodiscard]] FileHandle createReplacementFile(const std::filesystem::path& target,
@@ -81,10 +84,10 @@ std::filesystem::path createUniqueFolder(const std::filesystem::path& folder,
 // the rename fails.
 [[nodiscard]] bool commitReplacementFile(FileHandle file, const std::filesystem::path& temporary,
                                          const std::filesystem::path& target);
-// Removes the files of `target`'s folder named as its replacements are,
-// regular, owned by this user and held by no writer: the remains of killed
-// saves. Where the file system has no locks nothing is removed. Returns how
-// many went.
+// Removes the files of `target`'s folder named as replacements are, of
+// this target or any other, regular, owned by this user and held by no
+// writer: the remains of killed saves into the folder. Where the file
+// system has no locks nothing is removed. Returns how many went.
 int removeStaleReplacements(const std::filesystem::path& target);
 // Sets the permissions of `fd`, a temporary file that will be renamed onto
 // `target`: the target's own when it exists, else those of a file newly
@@ -132,4 +135,17 @@ int removeStaleTemporaries(const std::filesystem::path& folder);
 // Removes the regular file at `path` (a link is not followed) unless a
 // writer holds it as above; true when it went.
 bool removeUnheldFile(const std::filesystem::path& path);
+
+// A new folder in `parent` named `prefix` and six characters (mkdtemp, open
+// to its owner only) that this process holds until it ends, however it
+// ends: a lock on the file ".held" inside it, which the kernel drops when
+// the process dies. Empty on failure.
+std::filesystem::path createHeldFolder(const std::filesystem::path& parent,
+                                       const std::string& prefix);
+// Removes, with what they hold, the folders of `parent` named `prefix` and
+// six characters, owned by this user, whose holder is gone (their ".held"
+// held by nobody): what killed runs left. One without ".held", made before
+// folders were held, goes only when it is empty and unchanged for a day. A
+// live process's folder stays. Returns how many went.
+int removeStaleHeldFolders(const std::filesystem::path& parent, const std::string& prefix);
 bool isTerminal(FILE* file);

@@ -649,19 +649,16 @@ int32_t TextWordSave(int32_t* numOfWords)
         FileHandle file = createReplacementFile(target, &temporary);
         if (!file)
             return WORD_SAVE_FAILED;
-        std::error_code ignored;
-        const bool complete = std::fwrite(text.data(), 1, text.size(), file.get()) == text.size() &&
-                              syncFile(file.get());
-        if (!closeFile(std::move(file)) || !complete) {
+        if (std::fwrite(text.data(), 1, text.size(), file.get()) != text.size()) {
+            file.reset();
+            std::error_code ignored;
             std::filesystem::remove(temporary, ignored);
             return WORD_SAVE_FAILED;
         }
-        std::error_code renamed;
-        std::filesystem::rename(temporary, target, renamed);
-        if (renamed) {
-            std::filesystem::remove(temporary, ignored);
+        // Renamed while still held: another save of the same file clears
+        // only replacements nobody holds.
+        if (!commitReplacementFile(std::move(file), temporary, target))
             return WORD_SAVE_FAILED;
-        }
     } catch (const std::bad_alloc&) {
         return WORD_SAVE_FAILED;
     }

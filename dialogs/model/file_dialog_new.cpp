@@ -257,7 +257,9 @@ FileInfoTexts ReadFileInfoTexts(const fs::path& path)
 
 bool FileHeldByAnother(const fs::path& path)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Not waited on: a FIFO under the name would hold a plain open until a
+    // writer came.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return false;
     struct flock probe {};

@@ -3,6 +3,7 @@
 #include "exchange/dxfin/dxf_reader_pairs.h"
 #include "platform/file.h"
 #include "platform/math_constants.h"
+#include "platform/regular_file.h"
 #include "platform/text.h"
 
 #include <algorithm>
@@ -272,6 +273,8 @@ bool DxfInputParser::Header(bool resumed)
             h.version = Ascii(DxfTrim(pair_.value));
         else if (variable == "$DWGCODEPAGE" && code == 3)
             h.codePage = Ascii(DxfTrim(pair_.value));
+        else if (variable == "$INSUNITS" && code == 70)
+            h.units = DxfInt32(pair_.value);
     }
     return Unclosed("HEADER");
 }
@@ -436,12 +439,17 @@ bool DxfInputDatabase::Read(const std::filesystem::path& path)
         error_ = "a DWG file; only DXF files can be read";
         return false;
     }
-    FileHandle file = openFile(path, "rb");
+    // Only a regular file is opened: a FIFO under the name would hold a
+    // plain open until some writer came.
+    FileHandle file = openRegularFile(path);
     if (!file) {
-        error_ = "the file cannot be opened";
+        std::error_code ec;
+        const bool other =
+            std::filesystem::exists(path, ec) && !std::filesystem::is_regular_file(path, ec);
+        error_ = other ? "not a regular file" : "the file cannot be opened";
         return false;
     }
-    std::optional<uint64_t> size = regularFileSize(file.get());
+    const std::optional<uint64_t> size = regularFileSize(file.get());
     if (!size) {
         error_ = "not a regular file";
         return false;
@@ -914,4 +922,34 @@ bool DxfInputDatabase::Get(size_t index, tagDXFSPLINE& r) const
         {22, &tagDXFSPLINE::startTangentY}, {13, &tagDXFSPLINE::endTangentX},
         {23, &tagDXFSPLINE::endTangentY}};
     return Fill(index, kDxfSpline, r, kCodes, DxfNoOwnCodes);
+}
+
+std::u16string DxfUnitName(int32_t units)
+{
+    static constexpr const char16_t* kNames[] = {u"",
+                                                 u"インチ",
+                                                 u"フィート",
+                                                 u"マイル",
+                                                 u"ミリメートル",
+                                                 u"センチメートル",
+                                                 u"メートル",
+                                                 u"キロメートル",
+                                                 u"マイクロインチ",
+                                                 u"ミル",
+                                                 u"ヤード",
+                                                 u"オングストローム",
+                                                 u"ナノメートル",
+                                                 u"マイクロメートル",
+                                                 u"デシメートル",
+                                                 u"デカメートル",
+                                                 u"ヘクトメートル",
+                                                 u"ギガメートル",
+                                                 u"天文単位",
+                                                 u"光年",
+                                                 u"パーセク",
+                                                 u"米国測量フィート"};
+    if (units >= 0 && size_t(units) < std::size(kNames))
+        return kNames[units];
+    const std::string digits = std::to_string(units);
+    return std::u16string(digits.begin(), digits.end());
 }

@@ -8,6 +8,7 @@
 //   EntityCount, EntityKind  the model-space entities in file order
 //   Get(i, record)           one entity as its record; false for another kind
 //   DxfEllipseAngle, DxfEllipseParameter  an ellipse's parameter and angle
+//   DxfUnitName              the name of a $INSUNITS unit
 //
 // Method. A first pass walks the (group code, value) pairs once: it checks
 // every code and every numeric value, reads the header variables and the
@@ -82,6 +83,7 @@ struct tagDXFHEADER {
     tagDXFPOINT2 basePoint;  // $INSBASE
     std::u16string version;  // $ACADVER, e.g. "AC1015"
     std::u16string codePage; // $DWGCODEPAGE as written, e.g. "ANSI_932"
+    int32_t units = 0;       // $INSUNITS: 0 none given, 1 inches, 4 millimetres …
 };
 
 // Entity kinds as the input numbers them; every other entity is kDxfOther.
@@ -185,3 +187,8 @@ static_assert(sizeof(DxfInputDatabase::Entity) == 12);
 // radians, in the same turn as what they are given.
 double DxfEllipseAngle(double parameter, double ratio);
 double DxfEllipseParameter(double angle, double ratio);
+
+// The name of a $INSUNITS code (1 "インチ" … 20 "パーセク", 21 US survey
+// feet); the code itself as digits for one DXF does not name, and empty
+// for 0, which names no unit.
+std::u16string DxfUnitName(int32_t units);

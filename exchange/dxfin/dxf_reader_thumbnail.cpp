@@ -245,18 +245,19 @@ bool WriteBmp(const std::filesystem::path& target, int32_t width, int32_t height
     FileHandle file = createReplacementFile(target, &temporary);
     if (!file)
         return false;
-    bool ok = std::fwrite(fileHeader, 1, sizeof fileHeader, file.get()) == sizeof fileHeader &&
-              std::fwrite(&info, 1, sizeof info, file.get()) == sizeof info &&
-              std::fwrite(rows.data(), 1, rows.size(), file.get()) == rows.size();
-    ok = closeFile(std::move(file)) && ok;
-    std::error_code ec;
-    if (ok)
-        std::filesystem::rename(temporary, target, ec);
-    if (!ok || ec) {
+    const bool ok =
+        std::fwrite(fileHeader, 1, sizeof fileHeader, file.get()) == sizeof fileHeader &&
+        std::fwrite(&info, 1, sizeof info, file.get()) == sizeof info &&
+        std::fwrite(rows.data(), 1, rows.size(), file.get()) == rows.size();
+    if (!ok) {
+        file.reset();
+        std::error_code ec;
         std::filesystem::remove(temporary, ec);
         return false;
     }
-    return true;
+    // Renamed while still held: another save of the same target clears
+    // only replacements nobody holds.
+    return commitReplacementFile(std::move(file), temporary, target);
 }
 
 } // namespace

@@ -4,10 +4,10 @@
 //
 // The order is the writer's: header, line types, layers, text styles,
 // dimension blocks and style, group blocks, images, model-space entities,
-// then the file. The caller creates the output file empty; the writer puts
-// the drawing there only when the whole file is written (a temporary file
-// renamed over it), so a stopped output leaves the empty file, never half a
-// drawing.
+// then the file. The caller hands over an open file of its own; the writer
+// puts the drawing at the output path only when the whole file is written
+// (a temporary file renamed over it), so a stopped output leaves what stood
+// there, never half a drawing.
 #include "exchange/dxfout/dxf_exporter.h"
 
 #include "entities/group/group.h"

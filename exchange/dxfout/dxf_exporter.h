@@ -95,8 +95,8 @@ struct DxfOutputSettings {
 
 // An entity of the root group that went out incomplete or not at all
 // (the writer refused a record of it, a text has no height, or an R12 fill
-// was cut short at the writer's limit on pieces); the output goes on
-// without it and the caller names it to the user.
+// would pass the writer's limit on pieces and is left out); the output goes
+// on without it and the caller names it to the user.
 struct DxfUnwrittenEntity {
     int32_t index = -1; // in the root group; -1 outside the passes
     int32_t type = 0;
@@ -226,7 +226,7 @@ public:
     int32_t lineTypeIndex = 0;
     int32_t widthClass = 0;
     int32_t typeCode = 0;
-    FILE* outputFile = nullptr; // opened by the caller with "wt"
+    FILE* outputFile = nullptr; // the caller's; the drawing goes to DxfOutputPath
     std::u16string lineTypeNames[16];
     double scale = 1.0;
     int32_t applyScale = 0;

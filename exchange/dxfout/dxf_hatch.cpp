@@ -403,8 +403,8 @@ bool DxfExporter::WriteHatch(const CKRsVt& fill, const std::u16string& block)
         SetLinePattern(r, first, box);
     if (WriteDxfEntity(block, r, odWriteDxfHatchData, odWriteDxfBlockHatchData) == 0)
         return false;
-    // An R12 file draws the fill as pieces: one cut short by their limit is
-    // kept as far as it goes and named with the entities not written whole.
+    // An R12 file draws the fill as pieces: one their limit would cut short
+    // is left out of the file and named with the entities not written.
     if (odWriteDxfLastHatchCut())
         NoteUnwritten();
     return true;

@@ -203,6 +203,11 @@ int DxfExporter::WriteHeader()
         {u"$USERR3", 0.0},
         {u"$USERR4", 0.0},
         {u"$USERR5", 0.0},
+        // The unit of the drawing, for readers that scale by it: without it
+        // an inch drawing reads as unitless (millimetres 4 and metric 1,
+        // inches 1 and imperial 0). R12 has neither; its file leaves them out.
+        {u"$INSUNITS", settings.CNVUNIT == 0 ? 4 : 1},
+        {u"$MEASUREMENT", settings.CNVUNIT == 0 ? 1 : 0},
     };
     for (const Variable& v : variables) {
         const int32_t accepted = Write(v.name, v.value);

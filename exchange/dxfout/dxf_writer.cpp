@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <type_traits>
 
 namespace {
 
@@ -275,7 +276,7 @@ bool Prepare(DxfDatabase& db, tagDXFHATCH& r, const std::u16string*)
                     return false;
         }
     // R12 draws the hatch as pieces, which a limit may cut: said now, while
-    // the caller still knows which entity it is.
+    // the caller still knows which entity it is, and the hatch is left out.
     LastHatchCut() = IsR12Database(db) && R12HatchCut(r);
     return true;
 }
@@ -351,6 +352,12 @@ int32_t AddEntity(const std::u16string* block, Record record)
     EscapeHeader(Header(record));
     if (!Prepare(db, record, block))
         return 0;
+    // A hatch whose R12 pieces would pass their limit is taken and left out
+    // whole (odWriteDxfLastHatchCut says so): a part of it would be as large
+    // as the limit allows and still not the hatch.
+    if constexpr (std::is_same_v<Record, tagDXFHATCH>)
+        if (LastHatchCut())
+            return 1;
     target->Add(std::move(record));
     return 1;
 }

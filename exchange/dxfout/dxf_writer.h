@@ -115,8 +115,9 @@
 TM_DXF_ENTITY_WRITES(TM_DXF_DECLARE_ENTITY_WRITES)
 #undef TM_DXF_DECLARE_ENTITY_WRITES
 
-// 1 when the hatch the last hatch call took goes into an R12 file cut
-// short (its pieces beyond the limit, or lines too fine to draw); 0 for
+// 1 when the hatch the last hatch call took is left out of an R12 file:
+// its pieces would pass their limit, or its lines are too fine to draw.
+// The call answered 1 (the output goes on) and wrote nothing of it. 0 for
 // one written whole, for an R2000 file and after a refusal.
 [[nodiscard]] int32_t odWriteDxfLastHatchCut();
 

@@ -40,20 +40,20 @@ const std::map<std::u16string, VarForm>& KnownVariables()
     static const std::map<std::u16string, VarForm> table = [] {
         std::map<std::u16string, VarForm> t;
         for (const char16_t* n :
-             {u"$ORTHOMODE", u"$REGENMODE", u"$FILLMODE", u"$QTEXTMODE",  u"$DRAGMODE",
-              u"$OSMODE",    u"$ATTMODE",   u"$DIMTOL",   u"$DIMLIM",     u"$DIMTIH",
-              u"$DIMTOH",    u"$DIMSD1",    u"$DIMSD2",   u"$DIMSE1",     u"$DIMSE2",
-              u"$DIMTAD",    u"$DIMZIN",    u"$DIMTZIN",  u"$DIMASO",     u"$DIMSHO",
-              u"$DIMUPT",    u"$DIMALT",    u"$DIMALTD",  u"$DIMCLRD",    u"$DIMCLRE",
-              u"$DIMCLRT",   u"$DIMALTTZ",  u"$DIMALTU",  u"$DIMALTZ",    u"$DIMTOFL",
-              u"$DIMTIX",    u"$DIMSOXD",   u"$DIMSAH",   u"$LUNITS",     u"$LUPREC",
-              u"$AXISMODE",  u"$AUNITS",    u"$AUPREC",   u"$LIMCHECK",   u"$BLIPMODE",
-              u"$SKPOLY",    u"$USRTIMER",  u"$ANGDIR",   u"$PDMODE",     u"$COORDS",
-              u"$USERI1",    u"$USERI2",    u"$USERI3",   u"$USERI4",     u"$USERI5",
-              u"$DIMJUST",   u"$DIMTOLJ",   u"$DIMTDEC",  u"$DIMDEC",     u"$DIMADEC",
-              u"$DIMALTTD",  u"$DIMAUNIT",  u"$DIMFIT",   u"$DIMUNIT",    u"$MIRRTEXT",
-              u"$DIMAZIN",   u"$DIMATFIT",  u"$DIMDSEP",  u"$DIMFRAC",    u"$DIMLUNIT",
-              u"$DIMTMOVE",  u"$DIMLWD",    u"$DIMLWE",   u"$MEASUREMENT"})
+             {u"$ORTHOMODE", u"$REGENMODE", u"$FILLMODE", u"$QTEXTMODE",   u"$DRAGMODE",
+              u"$OSMODE",    u"$ATTMODE",   u"$DIMTOL",   u"$DIMLIM",      u"$DIMTIH",
+              u"$DIMTOH",    u"$DIMSD1",    u"$DIMSD2",   u"$DIMSE1",      u"$DIMSE2",
+              u"$DIMTAD",    u"$DIMZIN",    u"$DIMTZIN",  u"$DIMASO",      u"$DIMSHO",
+              u"$DIMUPT",    u"$DIMALT",    u"$DIMALTD",  u"$DIMCLRD",     u"$DIMCLRE",
+              u"$DIMCLRT",   u"$DIMALTTZ",  u"$DIMALTU",  u"$DIMALTZ",     u"$DIMTOFL",
+              u"$DIMTIX",    u"$DIMSOXD",   u"$DIMSAH",   u"$LUNITS",      u"$LUPREC",
+              u"$AXISMODE",  u"$AUNITS",    u"$AUPREC",   u"$LIMCHECK",    u"$BLIPMODE",
+              u"$SKPOLY",    u"$USRTIMER",  u"$ANGDIR",   u"$PDMODE",      u"$COORDS",
+              u"$USERI1",    u"$USERI2",    u"$USERI3",   u"$USERI4",      u"$USERI5",
+              u"$DIMJUST",   u"$DIMTOLJ",   u"$DIMTDEC",  u"$DIMDEC",      u"$DIMADEC",
+              u"$DIMALTTD",  u"$DIMAUNIT",  u"$DIMFIT",   u"$DIMUNIT",     u"$MIRRTEXT",
+              u"$DIMAZIN",   u"$DIMATFIT",  u"$DIMDSEP",  u"$DIMFRAC",     u"$DIMLUNIT",
+              u"$DIMTMOVE",  u"$DIMLWD",    u"$DIMLWE",   u"$MEASUREMENT", u"$INSUNITS"})
             t[n] = {VarKind::Int, 70};
         t[u"$CECOLOR"] = {VarKind::Int, 62};
         for (const char16_t* n :
@@ -98,7 +98,7 @@ const std::set<std::u16string>& LaterVariables()
         u"$DIMLWD",   u"$DIMLWE",    u"$MEASUREMENT", u"$DIMSD1",        u"$DIMSD2",
         u"$DIMTZIN",  u"$DIMALTTZ",  u"$DIMALTU",     u"$DIMALTZ",       u"$DIMUPT",
         u"$DIMTXSTY", u"$DIMALTRND", u"$DIMLDRBLK",   u"$HYPERLINKBASE", u"$STYLESHEET",
-        u"$CMLSTYLE", u"$UCSNAME"};
+        u"$CMLSTYLE", u"$UCSNAME",   u"$INSUNITS"};
     return later;
 }
 

@@ -37,9 +37,10 @@ namespace {
 constexpr double kTwoPi = 2 * kPi;
 constexpr int kChordsPerTurn = 128;
 constexpr int kPointsPerSpan = 16;
-// A hatch that would take more pieces than this is cut short: a pattern
-// far too fine for its boundary would otherwise fill the disk. The writer
-// asks R12HatchCut when it takes the record, so that the cut is told.
+// A hatch that would take more pieces than this is left out: a pattern far
+// too fine for its boundary would otherwise fill the disk. The writer asks
+// R12HatchCut when it takes the record, keeps such a hatch out of the file
+// and says so.
 constexpr size_t kMaxHatchPieces = 200000;
 
 struct Point2 {

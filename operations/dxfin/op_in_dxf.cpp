@@ -31,6 +31,10 @@ constexpr int32_t kHintAppended = 49;
 constexpr char16_t kUnreadable[] = u"ファイルを読み込むことができません";
 constexpr char16_t kLeftOut[] = u"次の要素は変換されませんでした（種類: 個数）";
 constexpr char16_t kNothingConverted[] = u"ファイル内に変換できる要素が存在しません。";
+// The file names a unit other than the millimetre: its values are still
+// taken as millimetres, one unit to 1 mm.
+constexpr char16_t kUnitsBefore[] = u"このファイルの図面単位は";
+constexpr char16_t kUnitsAfter[] = u"です。1 単位を 1 mm として読み込みます。";
 constexpr char16_t kNotDxf[] =
     u"\nDWG および Calvix Draft のファイルはこの環境では読み込めません。\n"
     u"DXF ファイルを指定してください。";
@@ -259,6 +263,7 @@ int VCKOpInDXF::ReadHeader()
     const tagDVT2D base{header.basePoint.x, header.basePoint.y};
     const double xmin = header.extentMin.x, ymin = header.extentMin.y;
     const double xmax = header.extentMax.x, ymax = header.extentMax.y;
+    fileUnits_ = header.units;
     odClearSecHeader(header);
     if (!read)
         return 0;
@@ -304,12 +309,17 @@ int32_t VCKOpInDXF::ConvertEntities()
     const DxfReaderSource source;
     const int32_t converted = ConvertDxfEntities(source, conversion, measure, ghost_);
     chosenLayer = conversion.target.chosenLayer;
-    if (tellLeftOut_ && (converted == 0 || !conversion.leftOut.empty())) {
+    // A unit of its own in the file ($INSUNITS) is named, since its values
+    // are read as millimetres all the same.
+    const bool otherUnits = fileUnits_ != 0 && fileUnits_ != 4;
+    if (tellLeftOut_ && (converted == 0 || !conversion.leftOut.empty() || otherUnits)) {
         // Once per file read: what the drawing will not hold; a file that
         // gives nothing at all says so rather than place an empty ghost.
         std::u16string text;
+        if (otherUnits)
+            text = kUnitsBefore + DxfUnitName(fileUnits_) + kUnitsAfter;
         if (converted == 0)
-            text = kNothingConverted;
+            text += text.empty() ? kNothingConverted : std::u16string(u"\n") + kNothingConverted;
         if (!conversion.leftOut.empty()) {
             text += text.empty() ? kLeftOut : std::u16string(u"\n") + kLeftOut;
             for (const auto& [name, count] : conversion.leftOut)

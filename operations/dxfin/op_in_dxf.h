@@ -108,6 +108,7 @@ private:
     tagDVT2D baseOffset_{};
     bool extentGiven_ = true;  // the header's extent frames the file
     bool tellLeftOut_ = false; // a file was just read: say what it loses
+    int32_t fileUnits_ = 0;    // its $INSUNITS
     std::vector<std::unique_ptr<CKRsVt>> ghost_;
     std::filesystem::path folder_;
 };

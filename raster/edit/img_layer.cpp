@@ -12,6 +12,7 @@
 #include "raster/edit/img_display.h"
 
 #include "environment/option_values.h"
+#include "platform/file.h"
 #include "platform/text.h"
 #include "raster/edit/redit_state.h"
 
@@ -34,14 +35,16 @@ void drawNothing(int32_t, int32_t, int32_t) {}
 
 // A work folder of the process's own, removed with its files when the
 // process ends normally. Only the process that made it removes it: a child
-// forked after it was made and ending through exit() leaves it alone.
+// forked after it was made and ending through exit() leaves it alone. It
+// is held while the process lives, so that the next run clears what a
+// killed one left and never a live one's.
 class PrivateWorkFolder {
 public:
     PrivateWorkFolder()
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "tmwork.XXXXXX").string();
-        if (mkdtemp(pattern.data()))
-            path_ = pattern;
+        const std::filesystem::path temporary = std::filesystem::temp_directory_path();
+        (void)removeStaleHeldFolders(temporary, kPrefix);
+        path_ = createHeldFolder(temporary, kPrefix);
     }
     ~PrivateWorkFolder()
     {
@@ -55,6 +58,7 @@ public:
     const std::filesystem::path& path() const { return path_; }
 
 private:
+    static constexpr char kPrefix[] = "tmwork.";
     std::filesystem::path path_;
     pid_t owner_ = ::getpid();
 };

@@ -15,11 +15,15 @@
 #include "exchange/single_output.h"
 #include "platform/profile.h"
 #include "platform/ui.h"
+#include "tests/support/rename_watch.h"
 #include "tests/support/scratch_folder.h"
 #include "tests/support/utf16_bytes.h"
 
 #include <cmath>
+#include <fcntl.h>
 #include <set>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -151,6 +155,41 @@ TEST_F(ContinuousOutput, AFailedWriteIsListedAsFailed)
     EXPECT_EQ(entries[0].message, kCannotSaveFile);
     EXPECT_TRUE(std::filesystem::is_directory(out / "a.dxf"));
     EXPECT_TRUE(entries[1].written);
+}
+
+// A FIFO standing where an output should go fails that input at once with
+// message 50016 and stays a FIFO; the next input is written, and its file
+// takes its name only whole (nothing stands there when the finished file
+// is renamed onto it). A reader is held open on the FIFO, so that an open
+// for writing would not wait and the test ends either way.
+TEST_F(ContinuousOutput, AFifoTargetFailsAtOnceAndFilesAppearWhole)
+{
+    const auto a = scan({"a.tif", true, false});
+    const auto b = scan({"b.tif", true, false});
+    const std::filesystem::path fifo = out / "a.dxf";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    std::vector<std::string> seen;
+    std::vector<ContinuousOutputEntry> entries;
+    {
+        const RenameWatch watch([&](const auto&, const std::filesystem::path& to) {
+            if (to.extension() == ".dxf")
+                seen.push_back(to.filename().string() +
+                               (std::filesystem::exists(to) ? " there" : " none"));
+        });
+        entries = RunContinuousOutput({a, b}, out.path(), settings);
+    }
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_FALSE(entries[0].written);
+    EXPECT_EQ(entries[0].message, kCannotSaveFile);
+    EXPECT_TRUE(std::filesystem::is_fifo(fifo));
+    char byte;
+    EXPECT_LE(::read(reader, &byte, 1), 0) << "nothing reached the FIFO";
+    ::close(reader);
+    EXPECT_TRUE(entries[1].written);
+    EXPECT_EQ(seen, std::vector<std::string>{"b.dxf none"});
+    EXPECT_EQ(typesIn(out / "b.dxf").count("LINE") > 0, true);
 }
 
 // A font list that cannot be used stops the output with its own message;

@@ -18,14 +18,21 @@
 #include "exchange/continuous_output.h"
 #include "exchange/single_output.h"
 #include "platform/heap.h"
+#include "platform/process.h"
 #include "platform/profile.h"
 #include "platform/ui.h"
 #include "r2vtool/r2v_entry.h"
+#include "tests/support/rename_watch.h"
 #include "tests/support/scratch_folder.h"
 
 #include <cmath>
+#include <csignal>
+#include <fcntl.h>
 #include <map>
 #include <set>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -863,4 +870,119 @@ TEST_F(SingleOutput, VertexLimitOfOneIsRefused)
     run("two.dxf", 1);
     EXPECT_EQ(folderNames(out.path()), std::vector<std::string>{"two.dxf"});
     EXPECT_EQ(CurrentCnvSettings().POLYCUTNUM, 2);
+}
+
+// A FIFO where the output should go is refused at once with message 50016,
+// by the export and by the command, and stays a FIFO: an open of it for
+// writing would wait for a reader, and a rename would put a file in its
+// place. (A reader is held open here, so that an open would not wait and
+// the test ends either way.)
+TEST_F(SingleOutput, AFifoTargetIsRefusedAtOnce)
+{
+    drawVectors();
+    settings({{u"VECTONLY", 1}});
+    const std::filesystem::path fifo = out / "pipe.dxf";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    headlessUi().reset();
+    EXPECT_EQ(ExportVectorFile(*doc, fifo), 0);
+    EXPECT_EQ(lastMessage(), kCannotSaveFile);
+    headlessUi().reset();
+    run("pipe.dxf", 1);
+    EXPECT_EQ(lastMessage(), kCannotSaveFile);
+    EXPECT_TRUE(std::filesystem::is_fifo(fifo));
+    char byte;
+    EXPECT_LE(::read(reader, &byte, 1), 0) << "nothing reached the FIFO";
+    ::close(reader);
+    EXPECT_EQ(folderNames(out.path()), std::vector<std::string>{"pipe.dxf"});
+}
+
+// The output's name appears only with the whole drawing: when the
+// finished file is renamed onto a new target, nothing stands under the
+// target's name yet (a kill before that leaves no empty file), and an
+// existing target still holds its old bytes.
+TEST_F(SingleOutput, TheTargetAppearsOnlyWhole)
+{
+    drawVectors();
+    settings({{u"CNVTYPE", 1}, {u"ENABLELAYER", 1}, {u"VECTONLY", 1}});
+    putFileBytes(out / "old.dxf", "old");
+    for (const char* name : {"new.dxf", "old.dxf"}) {
+        SCOPED_TRACE(name);
+        const std::filesystem::path target = out / name;
+        const bool existed = std::filesystem::exists(target);
+        std::vector<std::string> seen;
+        {
+            const RenameWatch watch([&](const auto&, const std::filesystem::path& to) {
+                if (to == target)
+                    seen.push_back(std::filesystem::exists(target) ? fileBytes(target) : "none");
+            });
+            run(name, 1);
+        }
+        EXPECT_EQ(seen, std::vector<std::string>{existed ? "old" : "none"});
+        EXPECT_EQ(fileBytes(target).substr(0, 4), "  0\n");
+    }
+    EXPECT_EQ(folderNames(out.path()), (std::vector<std::string>{"new.dxf", "old.dxf"}));
+}
+
+// An output killed just before its file takes its name (here, by a kill
+// at the rename) leaves nothing under that name, and its hidden
+// replacement goes with the next output into the folder, to another name.
+TEST_F(SingleOutput, AKilledOutputLeavesNoTargetAndItsRemainsGoWithTheNext)
+{
+    drawVectors();
+    settings({{u"CNVTYPE", 1}, {u"ENABLELAYER", 1}, {u"VECTONLY", 1}});
+    const std::filesystem::path target = out / "killed.dxf";
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const RenameWatch watch([&](const auto&, const std::filesystem::path& to) {
+            if (to == target)
+                std::raise(SIGKILL);
+        });
+        (void)ExportVectorFile(*doc, target);
+        std::_Exit(0); // not killed: the test below fails
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    const std::vector<std::string> left = folderNames(out.path());
+    ASSERT_EQ(left.size(), 1u) << "the killed output's replacement alone";
+    EXPECT_EQ(left[0].rfind(".killed.dxf.", 0), 0u) << left[0];
+
+    EXPECT_EQ(ExportVectorFile(*doc, out / "next.dxf"), 1);
+    EXPECT_EQ(folderNames(out.path()), std::vector<std::string>{"next.dxf"});
+}
+
+// The unit of the output is in the header where other readers look for it:
+// ezdxf reads $INSUNITS 4 (millimetres) and $MEASUREMENT 1 (metric) from a
+// millimetre output, 1 (inches) and 0 (imperial) from an inch output; an
+// R12 file has neither variable.
+TEST_F(SingleOutput, TheUnitIsInTheHeader)
+{
+    drawVectors();
+    struct Case {
+        const char* name;
+        int unit;         // CNVUNIT
+        int filter;       // 1 A2K, 2 R12
+        std::string read; // "$INSUNITS $MEASUREMENT" as ezdxf reads them, "-" for none
+    } cases[] = {
+        {"mm.dxf", 0, 1, "4 1"},
+        {"inch.dxf", 1, 1, "1 0"},
+        {"inch12.dxf", 1, 2, "- -"},
+    };
+    const char* script = "import sys, ezdxf\n"
+                         "h = ezdxf.readfile(sys.argv[1]).header\n"
+                         "print(*(h.get(n, '-') for n in ('$INSUNITS', '$MEASUREMENT')))\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        settings({{u"VECTONLY", 1}, {u"CNVUNIT", c.unit}});
+        run(c.name, c.filter);
+        const std::filesystem::path report = out / "units.txt";
+        const ProcessResult read =
+            runProcess({"/usr/bin/python3", "-c", script, (out / c.name).string()}, {},
+                       {.standardOutput = report});
+        ASSERT_TRUE(read.exitedWith(0)) << describe(read);
+        EXPECT_EQ(fileBytes(report), c.read + "\n");
+    }
 }

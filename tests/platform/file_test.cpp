@@ -15,6 +15,8 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utime.h>
+#include <vector>
 
 namespace {
 
@@ -278,20 +280,28 @@ std::string killedWritersTemporary(const std::filesystem::path& folder)
     });
 }
 
-// A replacement of `target` that a killed save left, written in part.
-std::string killedReplacement(const std::filesystem::path& target)
+// The replacements of `targets` that one killed process left, each
+// written in part, their names in the targets' order.
+std::vector<std::string> killedReplacements(const std::vector<std::filesystem::path>& targets)
 {
-    return leftByKilledChild([&] {
-        std::filesystem::path made;
-        FileHandle f = createReplacementFile(target, &made);
-        if (!f)
-            return std::string();
-        (void)!std::fwrite("half a drawing", 1, 14, f.get());
-        (void)!std::fflush(f.get());
-        const std::string name = made.filename().string();
-        (void)f.release(); // held until the kill, as a writer would hold it
-        return name;
+    const std::string names = leftByKilledChild([&] {
+        std::string made;
+        for (const std::filesystem::path& target : targets) {
+            std::filesystem::path one;
+            FileHandle f = createReplacementFile(target, &one);
+            if (!f)
+                return std::string();
+            (void)!std::fwrite("half a drawing", 1, 14, f.get());
+            (void)!std::fflush(f.get());
+            made += one.filename().string() + "/";
+            (void)f.release(); // held until the kill, as a writer would hold it
+        }
+        return made;
     });
+    std::vector<std::string> list;
+    for (size_t at = 0, end; (end = names.find('/', at)) != std::string::npos; at = end + 1)
+        list.push_back(names.substr(at, end - at));
+    return list;
 }
 
 std::set<std::string> namesIn(const std::filesystem::path& folder)
@@ -358,11 +368,14 @@ TEST(File, OnlyTemporariesNobodyHoldsAreRemoved)
 
 } // namespace
 
-// Replacements of killed saves go with the next replacement of the same
-// target; nothing else does: not one a live writer holds (here, in this
-// process, as another process's would be), nor another target's, nor a
-// file named otherwise, a folder or a link. A committed replacement is the
-// target's, and through nothing but its rename.
+// Replacements of killed saves go with the next replacement made in their
+// folder, whatever target they were for (five killed outputs to five names
+// left five hidden files until each name was saved again); nothing else
+// does: not one a live writer holds (here, in this process, as another
+// process's would be), nor a file named otherwise (a user's own hidden
+// file of the old form for another target), a folder or a link. A
+// committed replacement is the target's, and through nothing but its
+// rename.
 TEST(File, ReplacementsOfKilledSavesGoWithTheNextOne)
 {
     ScratchFolder dir;
@@ -372,18 +385,19 @@ TEST(File, ReplacementsOfKilledSavesGoWithTheNextOne)
     FileHandle live = createReplacementFile(target, &held);
     ASSERT_TRUE(live);
     const std::string heldName = held.filename().string();
-    EXPECT_EQ(heldName.rfind(".a.dxf.", 0), 0u);
-    EXPECT_EQ(heldName.size(), 13u);
+    EXPECT_EQ(heldName.rfind(".a.dxf.TSQ", 0), 0u);
+    EXPECT_EQ(heldName.size(), 16u);
     // Each creation removes the stale ones before it, so one is left by a
     // killed save and one as a save that took no lock would have left it.
-    const std::string killed = killedReplacement(target);
-    const std::string otherTarget = killedReplacement(dir / "b.dxf");
-    ASSERT_FALSE(killed.empty());
-    ASSERT_FALSE(otherTarget.empty());
+    const std::vector<std::string> killedOnes = killedReplacements({target, dir / "b.dxf"});
+    ASSERT_EQ(killedOnes.size(), 2u);
+    const std::string& killed = killedOnes[0];
+    const std::string& otherTarget = killedOnes[1];
     const std::string unlocked = ".a.dxf.Zq81xY";
     putFileBytes(dir / unlocked, "half a drawing");
-    for (const char* other : {".a.dxf.abc12", ".a.dxf.abc1234", ".a.dxf.ab-123", "a.dxf.abc123",
-                              ".a.dxf.abc123.tif", ".a.dxfabc123"})
+    for (const char* other :
+         {".a.dxf.abc12", ".a.dxf.abc1234", ".a.dxf.ab-123", "a.dxf.abc123", ".a.dxf.abc123.tif",
+          ".a.dxfabc123", ".profile.backup", "b.dxf.TSQabc123", ".TSQabc123", ".b.dxf.TSQab-123"})
         putFileBytes(dir / other, "user's");
     std::filesystem::create_directory(dir / ".a.dxf.dir123");
     std::filesystem::create_symlink(dir / ".a.dxf.abc12", dir / ".a.dxf.lnk123");
@@ -391,6 +405,7 @@ TEST(File, ReplacementsOfKilledSavesGoWithTheNextOne)
     std::set<std::string> expected = namesIn(dir.path());
     ASSERT_TRUE(expected.count(killed) && expected.count(otherTarget) && expected.count(heldName));
     expected.erase(killed);
+    expected.erase(otherTarget);
     expected.erase(unlocked);
     std::filesystem::path next;
     FileHandle f = createReplacementFile(target, &next);
@@ -411,4 +426,52 @@ TEST(File, ReplacementsOfKilledSavesGoWithTheNextOne)
     expected.erase(heldName);
     EXPECT_EQ(namesIn(dir.path()), expected);
     EXPECT_EQ(removeStaleReplacements(dir / "missing" / "a.dxf"), 0);
+}
+
+// Held folders (the private work folders of headless runs): at start-up a
+// run removes those of killed runs, with what they hold, and nothing else:
+// not a live process's (here, this one's, as another process's would be),
+// nor a folder of an older run that is in use or recent (one without
+// ".held"), nor anything named otherwise, a file or a link.
+TEST(File, OnlyFoldersOfProcessesGoneAreRemoved)
+{
+    ScratchFolder dir;
+    const std::filesystem::path live = createHeldFolder(dir.path(), "tmwork.");
+    ASSERT_FALSE(live.empty());
+    EXPECT_EQ(live.parent_path(), dir.path());
+    EXPECT_EQ(live.filename().string().size(), 13u);
+    struct stat st {};
+    ASSERT_EQ(::stat(live.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0700u);
+    const std::string dead = leftByKilledChild([&] {
+        const std::filesystem::path made = createHeldFolder(dir.path(), "tmwork.");
+        putFileBytes(made / "_C_U_T.$$$", "a killed run's work file");
+        return made.filename().string();
+    });
+    ASSERT_FALSE(dead.empty());
+    ASSERT_TRUE(std::filesystem::exists(dir / dead / "_C_U_T.$$$"));
+
+    // Folders of an older run: an empty one untouched for two days, and
+    // ones that are recent or not empty.
+    const time_t twoDaysAgo = ::time(nullptr) - 2 * 24 * 60 * 60;
+    const utimbuf old{twoDaysAgo, twoDaysAgo};
+    for (const char* name : {"tmwork.old123", "tmwork.new123", "tmwork.ful123"})
+        std::filesystem::create_directory(dir / name);
+    putFileBytes(dir / "tmwork.ful123" / "work", "in use");
+    for (const char* name : {"tmwork.old123", "tmwork.ful123"})
+        ASSERT_EQ(::utime((dir / name).c_str(), &old), 0);
+    for (const char* name : {"tmwork.ab12", "tmworkXab123", "other.ab1234"}) {
+        std::filesystem::create_directory(dir / name);
+        ASSERT_EQ(::utime((dir / name).c_str(), &old), 0);
+    }
+    putFileBytes(dir / "tmwork.file12", "user's");
+    std::filesystem::create_directory_symlink(dir / dead, dir / "tmwork.link12");
+
+    std::set<std::string> expected = namesIn(dir.path());
+    EXPECT_EQ(removeStaleHeldFolders(dir.path(), "tmwork."), 2);
+    expected.erase(dead);
+    expected.erase("tmwork.old123");
+    EXPECT_EQ(namesIn(dir.path()), expected);
+    EXPECT_TRUE(std::filesystem::is_directory(live));
+    EXPECT_EQ(removeStaleHeldFolders(dir / "missing", "tmwork."), 0);
 }

@@ -1,7 +1,9 @@
 // Word dictionaries: costs, distance against a naive model, lookup, the
 // similarity file, reading and saving dictionaries.
+#include "platform/file.h"
 #include "recognition/word_dictionary.h"
 #include "tests/support/fuzz_seeds.h"
+#include "tests/support/rename_watch.h"
 #include "tests/support/scratch_folder.h"
 
 #include <gtest/gtest.h>
@@ -260,6 +262,27 @@ TEST_F(Words, TrainingDictionaryLearnsAndSaves)
     EXPECT_EQ(WordLookup("SCALE").similarity, 100);
     EXPECT_EQ(TextWordInit(0, nullptr, nullptr, -1, nullptr), WORD_INIT_OK);
     EXPECT_EQ(WordLookup("SCALE").similarity, 0);
+}
+
+// The saved dictionary takes its name while its writer still holds it:
+// another save of the same file that clears the replacements nobody holds,
+// run at the moment of the rename, leaves it alone and the words are kept.
+TEST_F(Words, TheSavedFileIsHeldUntilItHasItsName)
+{
+    const std::string training = write("train.dic", "A\n");
+    ASSERT_EQ(init({}, training), WORD_INIT_OK);
+    WordLearn("LEARNED");
+    int cleared = -1;
+    int32_t count = 3;
+    {
+        const RenameWatch watch([&](const auto&, const std::filesystem::path& to) {
+            if (to == training)
+                cleared = removeStaleReplacements(to);
+        });
+        EXPECT_EQ(TextWordSave(&count), 0);
+    }
+    EXPECT_EQ(cleared, 0);
+    EXPECT_EQ(fileBytes(training), "A\nLEARNED\n");
 }
 
 TEST_F(Words, SavingWithoutTheFileWritesNothing)

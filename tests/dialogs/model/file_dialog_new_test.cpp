@@ -8,9 +8,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -218,6 +220,29 @@ TEST_F(FileDialogModel, SaveProtectsOpenFiles)
     EXPECT_EQ(d.OnFileNameOK(), 0);
     EXPECT_EQ(headlessUi().messages().back().buttons, MessageButtons::YesNo);
     EXPECT_EQ(d.chosen, held);
+}
+
+// A FIFO chosen as the name to save under is asked about like any file
+// there, without waiting on it: whether another program holds it is asked
+// of an open that does not wait for a writer. Should it wait all the same,
+// the test gives it a writer that closes at once, so that it ends.
+TEST_F(FileDialogModel, SavingOverAFifoDoesNotWait)
+{
+    const fs::path fifo = dir / "pipe.rvk";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    CKFileDialogNew d(false, kOpen, dir / "*.rvk", 3, ini);
+    d.name = fifo.u16string();
+    std::future<int> result = std::async(std::launch::async, [&] { return d.OnFileNameOK(); });
+    const bool waited = result.wait_for(std::chrono::seconds(20)) != std::future_status::ready;
+    if (waited) {
+        const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (writer >= 0)
+            ::close(writer);
+    }
+    EXPECT_FALSE(waited) << "the dialog waited on the FIFO";
+    (void)result.get();
+    ASSERT_FALSE(headlessUi().messages().empty());
+    EXPECT_EQ(headlessUi().messages().back().buttons, MessageButtons::YesNo);
 }
 
 // The dates are the file's own, its access time too; the size in bytes.

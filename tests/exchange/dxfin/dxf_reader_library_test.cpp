@@ -3,14 +3,22 @@
 #include "exchange/dxfin/dxf_reader_library.h"
 
 #include "platform/dib.h"
+#include "platform/file.h"
 #include "platform/text.h"
 #include "tests/support/fuzz_seeds.h"
+#include "tests/support/rename_watch.h"
 #include "tests/support/scratch_folder.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
+#include <fcntl.h>
 #include <fstream>
+#include <functional>
+#include <future>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -169,6 +177,60 @@ TEST(DxfReaderThumbnail, FitsTheDrawingIntoTheBitmap)
     for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
         files += entry.path().extension() == ".bmp" ? 1 : 0;
     EXPECT_EQ(files, 1);
+}
+
+// A FIFO named as the file to read, with no writer: the append's read and
+// the file dialog's preview refuse it at once, as not a regular file,
+// rather than wait for a writer. Should a read wait all the same, the test
+// gives it a writer that closes at once, so that it ends either way.
+TEST(DxfReaderLibrary, AFifoIsRefusedWithoutWaiting)
+{
+    ScratchFolder dir;
+    const auto fifo = dir / "pipe.dxf";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const struct {
+        const char* name;
+        std::function<int32_t()> read;
+    } cases[] = {
+        {"append", [&] { return Read(fifo); }},
+        {"preview", [&] { return MakeDxfThumbnail(U16(fifo), U16(dir / "pipe.bmp"), 196, 155); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::future<int32_t> result = std::async(std::launch::async, c.read);
+        const bool waited = result.wait_for(std::chrono::seconds(20)) != std::future_status::ready;
+        if (waited) {
+            const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (writer >= 0)
+                ::close(writer);
+        }
+        EXPECT_FALSE(waited) << "the read waited for a writer";
+        EXPECT_EQ(result.get(), 0);
+    }
+    EXPECT_NE(odReadDxfError().find("not a regular file"), std::string::npos) << odReadDxfError();
+    EXPECT_FALSE(std::filesystem::exists(dir / "pipe.bmp"));
+}
+
+// The preview's bitmap takes its name while its writer still holds it:
+// another save of the same bitmap that clears the replacements nobody
+// holds, run at the moment of the rename, leaves it alone.
+TEST(DxfReaderThumbnail, TheBitmapIsHeldUntilItHasItsName)
+{
+    ScratchFolder dir;
+    std::ofstream(dir / "line.dxf")
+        << "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\n0\n20\n0\n11\n9\n21\n5\n"
+           "0\nENDSEC\n0\nEOF\n";
+    const auto bmp = dir / "line.bmp";
+    int cleared = -1;
+    {
+        const RenameWatch watch([&](const auto&, const std::filesystem::path& to) {
+            if (to == bmp)
+                cleared = removeStaleReplacements(to);
+        });
+        EXPECT_EQ(MakeDxfThumbnail(U16(dir / "line.dxf"), U16(bmp), 196, 155), 1);
+    }
+    EXPECT_EQ(cleared, 0);
+    EXPECT_FALSE(BlackPixels(bmp, 196, 155).empty());
 }
 
 } // namespace

@@ -589,6 +589,37 @@ TEST(DxfReaderHeader, VariablesAfterAnEarlyEndOfTheHeader)
     EXPECT_FALSE(other.Parse("0\nSECTION\n2\nENTITIES\n0\nENDSEC\n9\n$EXTMIN\n0\nEOF\n"));
 }
 
+// The drawing's unit, $INSUNITS, as the header gives it (0 when it gives
+// none); a value out of range is held at the 32-bit limit and named by its
+// digits, one that is no number refuses the file.
+TEST(DxfReaderHeader, TheUnitOfTheDrawing)
+{
+    const struct {
+        const char* value; // nullptr: no $INSUNITS
+        int32_t units;
+        const char16_t* name;
+    } cases[] = {{"1", 1, u"インチ"},
+                 {"  4", 4, u"ミリメートル"},
+                 {"21", 21, u"米国測量フィート"},
+                 {nullptr, 0, u""},
+                 {"-3", -3, u"-3"},
+                 {"99999999999", INT32_MAX, u"2147483647"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value ? c.value : "none");
+        std::string file = "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1015\n";
+        if (c.value)
+            file += std::string("9\n$INSUNITS\n70\n") + c.value + "\n";
+        file += "0\nENDSEC\n0\nSECTION\n2\nENTITIES\n0\nENDSEC\n0\nEOF\n";
+        writeFuzzSeed("dxf_reader", std::string("insunits-") + (c.value ? c.value : "none"), file);
+        DxfInputDatabase db;
+        ASSERT_TRUE(db.Parse(file)) << db.error();
+        EXPECT_EQ(db.header().units, c.units);
+        EXPECT_EQ(DxfUnitName(db.header().units), c.name);
+    }
+    DxfInputDatabase bad;
+    EXPECT_FALSE(bad.Parse("0\nSECTION\n2\nHEADER\n9\n$INSUNITS\n70\ninch\n0\nENDSEC\n0\nEOF\n"));
+}
+
 // Entities mirrored about the y axis carry the extrusion (0, 0, -1): their
 // points are in a frame whose x is the world's -x. The records hold world
 // coordinates; ezdxf says where the entities are (dxf_reader_oracle.py

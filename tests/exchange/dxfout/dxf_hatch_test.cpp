@@ -361,33 +361,57 @@ TEST(DxfHatch, R12DrawsTilesAndBricksAsTheScreenDoes)
     }
 }
 
-// R12 draws a fill as pieces up to a limit: a 400 mm square of AR-SAND
-// passes it, is kept as far as it goes and named among the entities not
-// written whole; a small one is written whole and named nowhere, and the
-// R2000 HATCH of the large one is whole.
-TEST(DxfHatch, R12FillCutShortIsNamed)
+// R12 draws a fill as pieces up to a limit: a fill past it (a 400 mm
+// square of AR-SAND, or tiles 1e-300 mm wide in 20 × 10 mm, which came out
+// as 200,000 lines and 18 MB) is left out of the file whole and named among
+// the entities not written, as the warning says; a small one beside it is
+// written whole and named nowhere, and the R2000 HATCH of the large one is
+// whole.
+TEST(DxfHatch, R12FillPastTheLimitIsLeftOutAndNamed)
 {
-    for (const bool r12 : {true, false}) {
-        SCOPED_TRACE(r12 ? "R12" : "R2000");
-        EntityOutput out;
-        if (r12)
-            ASSERT_EQ(odWriteDxfHeaderStrData(u"$ACADVER", u"AC1009"), 1);
-        CKRVFill small, large;
-        small.boundaries.push_back(Boundary(4, {{0, 0}, {20, 0}, {20, 20}, {0, 20}}));
-        large.boundaries.push_back(Boundary(4, {{0, 0}, {400, 0}, {400, 400}, {0, 400}}));
-        out.exporter.passIndex = 7;
-        ASSERT_EQ(out.Write(small), 1);
-        EXPECT_TRUE(out.exporter.unwritten.empty());
-        out.exporter.passIndex = 8;
-        ASSERT_EQ(out.Write(large), 1);
-        if (!r12) {
+    const struct {
+        const char* name;
+        int code;
+        std::vector<tagDVT2D> corners;
+        std::vector<double> params; // empty: the pattern's own
+    } cases[] = {
+        {"sand", 4, {{0, 0}, {400, 0}, {400, 400}, {0, 400}}, {}},
+        {"fine tiles", 12, {{30, 0}, {50, 0}, {50, 10}, {30, 10}}, {0, 1e-300, 1e-300, 0, 0}},
+    };
+    for (const auto& c : cases)
+        for (const bool r12 : {true, false}) {
+            SCOPED_TRACE(testing::Message() << c.name << (r12 ? " R12" : " R2000"));
+            EntityOutput out;
+            if (r12)
+                ASSERT_EQ(odWriteDxfHeaderStrData(u"$ACADVER", u"AC1009"), 1);
+            CKRVFill small, large;
+            small.boundaries.push_back(Boundary(4, {{0, 0}, {20, 0}, {20, 20}, {0, 20}}));
+            large.boundaries.push_back(Boundary(c.code, c.corners));
+            if (!c.params.empty())
+                large.boundaries[0]->params = c.params;
+            out.exporter.passIndex = 7;
+            ASSERT_EQ(out.Write(small), 1);
             EXPECT_TRUE(out.exporter.unwritten.empty());
-            continue;
+            out.exporter.passIndex = 8;
+            ASSERT_EQ(out.Write(large), 1);
+            if (!r12) {
+                EXPECT_TRUE(out.exporter.unwritten.empty());
+                continue;
+            }
+            ASSERT_EQ(out.exporter.unwritten.size(), 1u);
+            EXPECT_EQ(out.exporter.unwritten[0].index, 8);
+            EXPECT_EQ(out.exporter.unwritten[0].type, kTypeFill);
+            const OracleReport ezdxf = out.Read();
+            ExpectCleanAudit(ezdxf);
+            const std::vector<Fields> pieces = SpaceOf(ezdxf, "MODEL");
+            EXPECT_FALSE(pieces.empty()) << "the small fill";
+            size_t astray = 0;
+            for (const Fields& f : pieces)
+                for (size_t i = 1; i < f.size(); i += 2)
+                    astray += std::stod(f[i]) <= 20 + 1e-9 ? 0 : 1; // x within the small one
+            EXPECT_EQ(astray, 0u) << "pieces of the fill told unwritten";
+            EXPECT_LT(std::filesystem::file_size(out.dxf), 1u << 20);
         }
-        ASSERT_EQ(out.exporter.unwritten.size(), 1u);
-        EXPECT_EQ(out.exporter.unwritten[0].index, 8);
-        EXPECT_EQ(out.exporter.unwritten[0].type, kTypeFill);
-    }
 }
 
 // A fill without boundaries cannot be written and stops the output.

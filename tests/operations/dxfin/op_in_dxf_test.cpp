@@ -243,6 +243,47 @@ TEST_F(InDxfTest, KindsLeftOutAreToldOncePerFile)
     EXPECT_EQ(Root().Count(), 2) << "two copies of the line";
 }
 
+// A file that names a unit of its own ($INSUNITS) is read one unit to 1 mm
+// all the same, and the user is told the file's unit once as it is read;
+// millimetres, or no unit named, say nothing.
+TEST_F(InDxfTest, AFilesOwnUnitIsToldAndReadOneToOne)
+{
+    const struct {
+        int units;
+        const char16_t* said; // empty: no message
+    } cases[] = {{1, u"インチ"}, {6, u"メートル"}, {4, u""}, {0, u""}};
+    const char* script = "import sys, ezdxf\n"
+                         "doc = ezdxf.new('R2000')\n"
+                         "doc.units = int(sys.argv[2])\n"
+                         "doc.modelspace().add_line((0, 0), (10, 0))\n"
+                         "doc.saveas(sys.argv[1])\n";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.units);
+        bench.Ui().reset();
+        const fs::path file = scratch.path() / ("units" + std::to_string(c.units) + ".dxf");
+        ASSERT_TRUE(
+            runProcess({"/usr/bin/python3", "-c", script, file.string(), std::to_string(c.units)})
+                .exitedWith(0));
+        const int32_t before = Root().Count();
+        ASSERT_NE(Start(file, {}), nullptr);
+        Place(20, 20);
+        Place(40, 40);
+        ASSERT_EQ(Root().Count(), before + 2);
+        const CKRVLine& line = LineAt(before);
+        EXPECT_NEAR(std::hypot(line.end.x - line.start.x, line.end.y - line.start.y), 10, 1e-9);
+        if (*c.said == 0) {
+            EXPECT_TRUE(bench.Ui().messages().empty());
+        } else {
+            ASSERT_EQ(bench.Ui().messages().size(), 1u) << "told once per file";
+            const std::u16string& text = bench.Ui().messages()[0].text;
+            EXPECT_NE(text.find(std::u16string(u"図面単位は") + c.said + u"です"),
+                      std::u16string::npos)
+                << toUtf8(text);
+            EXPECT_NE(text.find(u"1 mm"), std::u16string::npos);
+        }
+    }
+}
+
 // A file whose every entity the conversion drops (a lone VERTEX, a spline
 // of one control point, a line on a frozen layer) says that nothing in it
 // could be converted, once; the placement then places nothing.
