@@ -84,7 +84,8 @@
 // ends to the dot's rim, and the DXF output then refuses it. No such arc
 // or circle reaches the receiver: an arc of no size whose ends lie a pixel
 // or more apart is handed over as the line between them (the stroke it
-// stood for), any other is left out.
+// stood for), any other is left out. Nor does a line under half a pixel
+// long (the read-out's rule).
 #pragma once
 
 #include "cr2vlib/vr_db_handle.h"
@@ -92,8 +93,10 @@
 #include "r2vtool/r2v_ink.h"
 #include "r2vtool/r2v_plane.h"
 
-// The least radius an arc or a circle is handed over with, 1/1024 pixel.
+// The least radius an arc or a circle is handed over with, and the least
+// length of a line, 1/1024 pixel.
 inline constexpr int32_t kR2vLeastRadius = 512;
+inline constexpr int32_t kR2vLeastLength = 512;
 
 // Hands `callback` the arc (kind R2V_KIND_ARC with its flags, data as the
 // read-out gives it: centre, radius, start, end, width) or circle (centre,

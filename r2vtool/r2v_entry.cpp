@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -259,6 +260,10 @@ void r2vReadOut(VrDatabaseHandle* handle, R2vResultCallback callback)
         data[1] = sy * k;
         data[2] = ex * k;
         data[3] = ey * k;
+        // A line of no length draws nothing and a CAD program cannot pick
+        // it: what the passes left of a speck or a knot.
+        if (std::hypot(double(data[2] - data[0]), double(data[3] - data[1])) < kR2vLeastLength)
+            continue;
         data[4] = r2vReportedWidth(r->width);
         const int32_t kind = R2V_KIND_LINE | (r->snapMark ? R2V_FLAG_DASHED : 0) |
                              (r->alignCount ? R2V_FLAG_REGULAR : 0);

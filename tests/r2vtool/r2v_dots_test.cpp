@@ -524,10 +524,11 @@ TEST_F(R2vDotsTest, OddPagesInventNothingRound)
 }
 
 // Whatever a pass leaves in the database, no arc or circle under half a
-// pixel's radius reaches the receiver: an arc of radius 0 whose ends lie on
-// a dot's rim is handed over as the line between its ends, a circle or an
-// arc of no size and no length not at all; an arc of half a pixel is one.
-TEST_F(R2vDotsTest, NothingRoundOfNoSizeIsHandedOver)
+// pixel's radius and no line under half a pixel long reaches the receiver:
+// an arc of radius 0 whose ends lie on a dot's rim is handed over as the
+// line between its ends, a circle or an arc of no size and no length not
+// at all; an arc of half a pixel is one, and so is a line.
+TEST_F(R2vDotsTest, NothingOfNoSizeIsHandedOver)
 {
     struct Case {
         int type;
@@ -544,6 +545,10 @@ TEST_F(R2vDotsTest, NothingRoundOfNoSizeIsHandedOver)
         {V_CIRCLE, 512, 0, R2V_KIND_CIRCLE},
         {V_JOINED_ARC, 100, 15 * 1024, R2V_KIND_LINE},
         {V_ARC, 4 * 1024, 18 * 1024, R2V_KIND_ARC},
+        // Nor a line of no length.
+        {V_LINE, 0, 10 * 1024, 0},
+        {V_LINE, 0, 10 * 1024 + 511, 0},
+        {V_LINE, 0, 10 * 1024 + 512, R2V_KIND_LINE},
     };
     VrDatabaseHandle handle{};
     handle.objects = object;
