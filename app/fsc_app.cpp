@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <system_error>
 #include <vector>
 
@@ -24,6 +25,7 @@
 #include "dialogs/model/dialog_host.h"
 #include "dialogs/model/dlg_page_new.h"
 #include "dialogs/model/file_dialog_new.h"
+#include "document/doc_file.h"
 #include "document/doc_frame.h"
 #include "document/fs_doc.h"
 #include "document/fs_view.h"
@@ -254,6 +256,32 @@ QPrinter& CFscApp::Printer()
     return *printer_;
 }
 
+namespace {
+
+// A failed print says so; one to a PDF file names the file and the
+// system's reason. A read-only file is refused in the document save's
+// words.
+void reportPrint(const PrintOutcome& printed, const QPrinter& printer)
+{
+    switch (printed.result) {
+    case PrintResult::Printed: return;
+    case PrintResult::ReadOnly:
+        (void)ui().messageBox(kReadOnlyTarget, u"", MessageButtons::Ok, MessageIcon::Warning);
+        return;
+    case PrintResult::NotStarted:
+    case PrintResult::NotWritten: break;
+    }
+    std::u16string text(printed.result == PrintResult::NotWritten ? std::u16string_view(kCannotSave)
+                                                                  : kPrintFailed);
+    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty())
+        text += u"\n" + printer.outputFileName().toStdU16String();
+    if (printed.error != 0)
+        text += u"\n" + QString::fromLocal8Bit(std::strerror(printed.error)).toStdU16String();
+    (void)ui().messageBox(text, u"", MessageButtons::Ok, MessageIcon::Error);
+}
+
+} // namespace
+
 // At actual size the page prints where the preview it was started from
 // left the drawing, then at its place again.
 void CFscApp::onFilePrint()
@@ -274,22 +302,21 @@ void CFscApp::onFilePrint()
         view.printOffsetX = offsetX;
         view.printOffsetY = offsetY;
     }
-    const PrintResult printed = PrintView(view, printer);
+    const PrintOutcome printed = PrintView(view, printer);
     if (viewApp().actualSize) {
         view.printOffsetX = 0;
         view.printOffsetY = 0;
     }
-    if (printed != PrintResult::Printed)
-        (void)ui().messageBox(printed == PrintResult::NotWritten ? kPrintNotWritten : kPrintFailed,
-                              u"", MessageButtons::Ok, MessageIcon::Error);
+    reportPrint(printed, printer);
 }
 
 // The preview shows the page as it prints, never in bands. Fitted to the
-// printable area it is Qt's preview, printing on the run's printer; at
-// actual size it is the program's own, where the drawing can be dragged
-// on the paper and whose print button prints through the File menu's
-// print with the offset found there. Afterwards the print offsets are 0
-// again.
+// printable area it is Qt's preview, whose print button chooses the
+// printer or the PDF file; at actual size it is the program's own, where
+// the drawing can be dragged on the paper and whose print button prints
+// through the File menu's print with the offset found there. Either
+// prints once the preview has ended, as the File menu's print does.
+// Afterwards the print offsets are 0 again.
 void CFscApp::onFilePrintPreview()
 {
     DocumentWindow* window = frame_.ActiveDocumentWindow();
@@ -302,6 +329,7 @@ void CFscApp::onFilePrintPreview()
     viewApp().previewOpen = true;
     view.preview = 1;
     bool printNow = false;
+    bool printFitted = false;
     if (viewApp().actualSize) {
         PrnPreviewDialog dialog(view, printer, &frame_);
         dialog.setWindowTitle(toQString(kPrintPreviewTitle));
@@ -313,9 +341,12 @@ void CFscApp::onFilePrintPreview()
         QPrintPreviewDialog dialog(&printer, &frame_);
         dialog.setWindowTitle(toQString(kPrintPreviewTitle));
         dialog.resize(frame_.size() * 9 / 10);
-        DrawFittedPreview(dialog, view, [] {
-            (void)ui().messageBox(kPrintFailed, u"", MessageButtons::Ok, MessageIcon::Error);
-        });
+        DrawFittedPreview(
+            dialog, view,
+            [] {
+                (void)ui().messageBox(kPrintFailed, u"", MessageButtons::Ok, MessageIcon::Error);
+            },
+            [&printFitted] { printFitted = true; });
         runPrintPreview(dialog);
     }
     view.preview = 0;
@@ -324,10 +355,13 @@ void CFscApp::onFilePrintPreview()
     viewApp().previewOpen = false;
     if (viewApp().actualSize)
         documentFrame().UpdateAllViews(window->Document(), 0, nullptr);
-    if (printNow)
+    if (printNow) {
         (void)frame_.OnCommand(ID_FILE_PRINT);
-    else
+    } else {
         viewApp().savedPrintOffsetX = viewApp().savedPrintOffsetY = 0;
+        if (printFitted)
+            reportPrint(PrintView(view, printer), printer);
+    }
 }
 
 void CFscApp::onFilePrintSetup()

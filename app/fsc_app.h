@@ -67,9 +67,6 @@ inline constexpr std::u16string_view kRasterBatchFailed =
     u"バッチ処理アプリケーションの起動に失敗しました";
 inline constexpr std::u16string_view kRasterBatchProgram = u"Orbatch64.exe";
 inline constexpr std::u16string_view kPrintFailed = u"印刷を開始できませんでした";
-// A PDF printed to a file that could not be written whole (the old file
-// stays as it was).
-inline constexpr std::u16string_view kPrintNotWritten = u"ファイルを保存することができません";
 inline constexpr std::u16string_view kPrintPreviewTitle = u"印刷プレビュー";
 inline constexpr char kUpdatePageUrl[] = "https://www.tessmarline.example/update";
 inline constexpr char kMakerPageUrl[] = "https://www.tessmarline.example/";

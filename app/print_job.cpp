@@ -1,6 +1,7 @@
 #include "app/print_job.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -15,6 +16,7 @@
 #include <QPrinter>
 #include <QTransform>
 
+#include "document/doc_file.h"
 #include "document/fs_doc.h"
 #include "document/fs_view.h"
 #include "environment/paper_sizes.h"
@@ -40,20 +42,25 @@ public:
 };
 
 // The PDF engine's output device: every byte through a C file, and a
-// write that does not take them all remembered, since the engine itself
-// never looks at what its writes return.
+// write that does not take them all remembered with its reason, since the
+// engine itself never looks at what its writes return.
 class CheckedFileDevice : public QIODevice {
 public:
     explicit CheckedFileDevice(FILE* file) : file_(file) {}
     bool isSequential() const override { return true; }
     bool failed() const { return failed_; }
+    int error() const { return error_; }
 
 protected:
     qint64 readData(char*, qint64) override { return -1; }
     qint64 writeData(const char* data, qint64 size) override
     {
-        if (failed_ || std::fwrite(data, 1, size_t(size), file_) != size_t(size)) {
+        if (failed_)
+            return -1;
+        errno = 0;
+        if (std::fwrite(data, 1, size_t(size), file_) != size_t(size)) {
             failed_ = true;
+            error_ = errno;
             return -1;
         }
         return size;
@@ -62,6 +69,7 @@ protected:
 private:
     FILE* file_;
     bool failed_ = false;
+    int error_ = 0;
 };
 
 // The page drawn on `device`, at the printer's resolution and layout.
@@ -79,17 +87,26 @@ bool drawOn(CFsView& view, QPagedPaintDevice& device, const QPrinter& printer, i
 
 // Printing to a PDF file: the page goes into a new file beside the file
 // named (through a link, beside the file it leads to), and only a file
-// whose every write reached the disk is renamed over it. Until then the
-// old file stays as it was; a failure leaves nothing behind.
-PrintResult printPdfFile(CFsView& view, QPrinter& printer)
+// whose every write reached the disk is renamed over it, as every save
+// replaces its target. Until then the old file stays as it was; a failure
+// leaves nothing behind. A read-only file is refused as the document save
+// refuses it.
+PrintOutcome printPdfFile(CFsView& view, QPrinter& printer)
 {
     const std::filesystem::path named = printer.outputFileName().toStdU16String();
+    errno = 0;
     const std::filesystem::path target = saveTarget(named);
+    if (target.empty())
+        return {PrintResult::NotStarted, errno ? errno : ELOOP};
+    if (IsReadOnlyTarget(target))
+        return {PrintResult::ReadOnly};
     std::filesystem::path temporary;
-    FileHandle file = target.empty() ? FileHandle() : createReplacementFile(target, &temporary);
+    errno = 0;
+    FileHandle file = createReplacementFile(target, &temporary);
     if (!file)
-        return PrintResult::NotStarted;
+        return {PrintResult::NotStarted, errno};
     bool written = false;
+    int error = 0;
     {
         CheckedFileDevice device(file.get());
         (void)device.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
@@ -100,18 +117,18 @@ PrintResult printPdfFile(CFsView& view, QPrinter& printer)
         writer.setResolution(printer.resolution());
         written = writer.setPageLayout(printer.pageLayout()) &&
                   drawOn(view, writer, printer, writer.resolution()) && !device.failed();
+        error = device.error();
     }
-    written = syncFile(file.get()) && written;
-    written = closeFile(std::move(file)) && written;
-    std::error_code error;
-    if (written)
-        std::filesystem::rename(temporary, target, error);
-    if (!written || error) {
-        std::filesystem::remove(temporary, error);
-        return PrintResult::NotWritten;
+    if (!written) {
+        file.reset();
+        std::error_code ignored;
+        std::filesystem::remove(temporary, ignored);
+        return {PrintResult::NotWritten, error};
     }
-    syncFolder(target.parent_path());
-    return PrintResult::Printed;
+    errno = 0;
+    if (!commitReplacementFile(std::move(file), temporary, target))
+        return {PrintResult::NotWritten, errno};
+    return {};
 }
 
 } // namespace
@@ -202,14 +219,21 @@ void DrawPrintPage(CFsView& view, QPainter& painter, const DeviceCaps& page,
     dc.finish();
 }
 
-PrintResult PrintView(CFsView& view, QPrinter& printer)
+bool IsPreviewPrinter(const QPrinter& printer)
 {
-    // A preview borrows the printer with its own engine: only the PDF
-    // engine itself writes the file.
+    // The preview lends the printer its own engine, which records pictures.
+    const QPaintEngine* engine = printer.paintEngine();
+    return engine && engine->type() == QPaintEngine::Picture;
+}
+
+PrintOutcome PrintView(CFsView& view, QPrinter& printer)
+{
+    // Only the PDF engine itself writes the file; a preview's does not.
     const QPaintEngine* engine = printer.paintEngine();
     if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty() &&
         engine && engine->type() == QPaintEngine::Pdf)
         return printPdfFile(view, printer);
-    return drawOn(view, printer, printer, printer.resolution()) ? PrintResult::Printed
-                                                                : PrintResult::NotStarted;
+    if (drawOn(view, printer, printer, printer.resolution()))
+        return {};
+    return {PrintResult::NotStarted};
 }

@@ -9,9 +9,11 @@
 //   RenderPrintPage    the page as the view prints it on a raster printer
 //                      (in bands), as pixels
 //   DrawPrintPage      the page onto any painter, as the printer gets it
+//   IsPreviewPrinter   whether a printer is lent to Qt's print preview,
+//                      which records the pages to show them
 //   PrintView          the page onto the printer; to a PDF file, into a
 //                      new file renamed over the old one only when every
-//                      write reached the disk
+//                      write reached the disk, never over a read-only one
 //
 // The view prints on the printer's painter as on a printer device
 // (platform/qt_painter_dc.h): its vectors stay vectors and its raster goes
@@ -60,9 +62,18 @@ int32_t PrintResolution(CFsView& view, const QPrinter& printer);
 void DrawPrintPage(CFsView& view, QPainter& painter, const DeviceCaps& page,
                    const QTransform& toPainter);
 
+// True while Qt's print preview draws its pages on `printer`: what is drawn
+// then is only shown, never printed.
+bool IsPreviewPrinter(const QPrinter& printer);
+
 enum class PrintResult {
     Printed,
     NotStarted, // no printer, or no file can be made where the PDF goes
     NotWritten, // the PDF could not be written whole: the old file stays
+    ReadOnly,   // the PDF would replace a read-only file, which stays
 };
-PrintResult PrintView(CFsView& view, QPrinter& printer);
+struct PrintOutcome {
+    PrintResult result = PrintResult::Printed;
+    int error = 0; // the system's error number of the step that failed, 0 if none is known
+};
+PrintOutcome PrintView(CFsView& view, QPrinter& printer);

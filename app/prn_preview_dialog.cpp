@@ -394,12 +394,20 @@ private:
 // stroke rising across loses the few columns it spends on that row. So
 // the pages are drawn at as little as 1 dpi for the smallest zooms.
 void DrawFittedPreview(QPrintPreviewDialog& dialog, CFsView& view,
-                       const std::function<void()>& failed)
+                       const std::function<void()>& failed,
+                       const std::function<void()>& printRequested)
 {
     QPrintPreviewWidget* widget = dialog.findChild<QPrintPreviewWidget*>();
     auto drawnZoom = std::make_shared<DrawnZoom>();
     QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
-                     [&view, widget, drawnZoom, failed](QPrinter* target) {
+                     [&view, widget, drawnZoom, failed, printRequested](QPrinter* target) {
+                         // The print button: the pages reduced for the
+                         // screen must not reach the printer.
+                         if (!IsPreviewPrinter(*target)) {
+                             if (printRequested)
+                                 printRequested();
+                             return;
+                         }
                          const double zoom = widget ? widget->zoomFactor() : 1;
                          const double screenDpi = widget ? widget->logicalDpiY() : 96;
                          const int32_t full = PrintResolution(view, *target);

@@ -15,7 +15,9 @@
 //   DrawFittedPreview Qt's preview fitted to the printable area: its pages
 //                     drawn at the resolution they are shown at, the scan
 //                     reduced as the view reduces it (every black pixel
-//                     kept), and drawn again when the zoom changes
+//                     kept), and drawn again when the zoom changes; its
+//                     print button only asks for the print, which the
+//                     frame makes as the File menu's print does
 #pragma once
 
 #include <functional>
@@ -128,6 +130,10 @@ private:
 class QPrintPreviewDialog;
 
 // Draws the preview's pages from `view`; `failed` is called when the
-// preview's printer cannot be drawn on.
+// preview's printer cannot be drawn on. When the preview's print button
+// has the printer (or its PDF file) chosen, nothing is drawn on it there:
+// `printRequested` is called, and the frame prints once the preview ends,
+// at the print's own resolution rather than the one shown.
 void DrawFittedPreview(QPrintPreviewDialog& dialog, CFsView& view,
-                       const std::function<void()>& failed);
+                       const std::function<void()>& failed,
+                       const std::function<void()>& printRequested);

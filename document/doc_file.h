@@ -24,6 +24,12 @@ inline constexpr char16_t kCannotReadDocument[] = u"RVD ファイルを読み込
 inline constexpr char16_t kCannotReadRaster[] = u"ラスタデータを読み込むことができません";
 inline constexpr char16_t kCannotReadVectors[] = u"ベクタデータを読み込むことができません";
 inline constexpr char16_t kCannotWriteRvr[] = u"ラスタ変換書き込み中にエラーが発生しました";
+inline constexpr char16_t kReadOnlyTarget[] = u"ファイルは上書き禁止ファイルです";
+
+// An existing file nobody may write (no owner write permission, which is
+// what the read-only attribute becomes here): a save refuses to replace it
+// with kReadOnlyTarget, although the folder would let a rename through.
+[[nodiscard]] bool IsReadOnlyTarget(const std::filesystem::path& path);
 
 // Layer names are at most this many UTF-16 units (code page 932 names at
 // most twice as many bytes).

@@ -49,7 +49,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr char16_t kReadOnlyTarget[] = u"ファイルは上書き禁止ファイルです";
 constexpr char16_t kKeepLayersQuestion[] =
     u"作業中のファイルは複数のページを持っています。レイヤを保持して保存しますか？\n\n\t[はい]"
     u"：レイヤ保存\n\t[いいえ]：単一レイヤ保存";
@@ -94,17 +93,6 @@ std::optional<uint32_t> documentStamp(const fs::path& path)
         if (ext == s.extension)
             return s.stamp;
     return std::nullopt;
-}
-
-// An existing target nobody may write: no owner write permission, which
-// is what the read-only attribute becomes here.
-bool isReadOnlyTarget(const fs::path& path)
-{
-    std::error_code ec;
-    const fs::file_status st = fs::status(path, ec);
-    if (ec || !fs::exists(st) || fs::is_directory(st))
-        return false;
-    return (st.permissions() & fs::perms::owner_write) == fs::perms::none;
 }
 
 bool fileExists(const fs::path& path)
@@ -570,6 +558,15 @@ bool RasterSave::replace(const fs::path& from)
 
 } // namespace
 
+bool IsReadOnlyTarget(const fs::path& path)
+{
+    std::error_code ec;
+    const fs::file_status st = fs::status(path, ec);
+    if (ec || !fs::exists(st) || fs::is_directory(st))
+        return false;
+    return (st.permissions() & fs::perms::owner_write) == fs::perms::none;
+}
+
 int CFsDoc::OnSaveDocument(const fs::path& path)
 {
     if (!HasLayerTable() || path.empty())
@@ -583,7 +580,7 @@ int CFsDoc::OnSaveDocument(const fs::path& path)
     bool raster = false;
     const uint32_t stampBefore = root_.header.version;
     try {
-        if (isReadOnlyTarget(path)) {
+        if (IsReadOnlyTarget(path)) {
             (void)ui().messageBox(kReadOnlyTarget, u"", MessageButtons::Ok, MessageIcon::Warning);
         } else if (const std::optional<uint32_t> stampOf = documentStamp(path)) {
             root_.header.version = *stampOf;

@@ -8,25 +8,34 @@
 // size, whose dragged drawing the print from it puts where the preview
 // showed it.
 #include <QApplication>
+#include <QCoreApplication>
+#include <QDialogButtonBox>
 #include <QMessageBox>
+#include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
 
+#include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <csignal>
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <sys/inotify.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include "app/fs_view_widget.h"
 #include "app/print_job.h"
 #include "app/prn_preview_dialog.h"
 #include "dialogs/model/dlg_page_new.h"
+#include "document/doc_file.h"
 #include "entities/fill.h"
 #include "entities/line.h"
 #include "entities/text.h"
@@ -136,6 +145,46 @@ int64_t darkCount(const QImage& image, const QRect& within)
              ++x)
             n += dark(image.pixel(x, y));
     return n;
+}
+
+// The tool button of Qt's print preview that prints, in whatever language
+// Qt speaks.
+QWidget* previewPrintButton(QPrintPreviewDialog& dialog)
+{
+    const QString print = QCoreApplication::translate("QPrintPreviewDialog", "Print");
+    for (QAction* action : dialog.findChildren<QAction*>())
+        if (action->text() == print)
+            for (QToolBar* bar : dialog.findChildren<QToolBar*>())
+                if (QWidget* button = bar->widgetForAction(action))
+                    return button;
+    return nullptr;
+}
+
+// Accepts the next modal print dialog with the printer as it was handed
+// to it (here, a PDF file), as a user does with its print button.
+void answerPrintDialog()
+{
+    auto* timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer] {
+        auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        auto* buttons = dialog->findChild<QDialogButtonBox*>();
+        QPushButton* print = buttons ? buttons->button(QDialogButtonBox::Ok) : nullptr;
+        if (print)
+            QTest::mouseClick(print, Qt::LeftButton);
+        else
+            dialog->accept();
+    });
+    timer->start();
+}
+
+QString qText(std::u16string_view text)
+{
+    return QString::fromUtf16(text.data(), qsizetype(text.size()));
 }
 
 std::string readFile(const std::filesystem::path& file)
@@ -293,6 +342,33 @@ protected:
         return n;
     }
 
+    // The pictures of a PDF's page as pdfimages lists them.
+    struct PdfImage {
+        std::string type;
+        int width = 0, height = 0, bitsPerComponent = 0;
+        double ppiX = 0, ppiY = 0;
+    };
+    std::vector<PdfImage> pdfImages(const std::string& name = "out.pdf")
+    {
+        const ProcessResult list =
+            runProcess({"pdfimages", "-list", path(name)}, {}, {dir / "images.txt", {}});
+        EXPECT_TRUE(list.exitedWith(0)) << describe(list);
+        std::istringstream lines(readFile(dir / "images.txt"));
+        std::string line;
+        std::vector<PdfImage> images;
+        while (std::getline(lines, line)) {
+            std::istringstream fields(line);
+            int page = 0, num = 0, comp = 0, object = 0, id = 0;
+            std::string colour, encoding, interpolate;
+            PdfImage image;
+            if (fields >> page >> num >> image.type >> image.width >> image.height >> colour >>
+                comp >> image.bitsPerComponent >> encoding >> interpolate >> object >> id >>
+                image.ppiX >> image.ppiY)
+                images.push_back(image); // else the heading
+        }
+        return images;
+    }
+
     int printDialogs = 0;
     bool printDialogAnswer = true;
 };
@@ -406,23 +482,27 @@ TEST_F(PrintFrameTest, PrintedPdfShowsTheViewsDrawing)
 }
 
 // A PDF that cannot be written (its folder is missing) is no silent
-// success: the print says it could not start.
+// success: the print says it could not start, which file and why, in the
+// system's words for the error.
 TEST_F(PrintFrameTest, UnwritablePdfSaysSo)
 {
     const double none[4] = {};
     (void)openDrawing(none);
-    app->Printer().setOutputFileName(QString::fromStdString(path("missing/out.pdf")));
+    const QString file = QString::fromStdString(path("missing/out.pdf"));
+    app->Printer().setOutputFileName(file);
     FirstMessageAnswered answer;
     ASSERT_NO_FATAL_FAILURE(runMenuItem(ID_FILE_PRINT));
-    EXPECT_EQ(answer.text, QString::fromUtf16(kPrintFailed.data(), qsizetype(kPrintFailed.size())));
+    EXPECT_EQ(answer.text, qText(kPrintFailed) + "\n" + file + "\n" +
+                               QString::fromLocal8Bit(std::strerror(ENOENT)));
     EXPECT_FALSE(std::filesystem::exists(dir / "missing"));
 }
 
 // Printing over an old PDF when the disk takes only part of the new one
 // (a limit on the size of files stands in for a full disk): the old file
 // stays as it was, byte for byte, nothing is left beside it, and the user
-// is told that the file could not be saved. Without the limit the new one
-// takes its place; through a link, in the file the link leads to.
+// is told that the file could not be saved, which file (as named) and why.
+// Without the limit the new one takes its place; through a link, in the
+// file the link leads to.
 TEST_F(PrintFrameTest, APdfThatCannotBeWrittenWholeKeepsTheOldFile)
 {
     const double none[4] = {};
@@ -453,10 +533,79 @@ TEST_F(PrintFrameTest, APdfThatCannotBeWrittenWholeKeepsTheOldFile)
     ::setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, previous);
     answer.Stop();
-    EXPECT_EQ(answer.text, QString::fromUtf16(u"ファイルを保存することができません"));
+    EXPECT_EQ(answer.text, QString::fromUtf16(u"ファイルを保存することができません\n") +
+                               QString::fromStdString(path("out.pdf")) + "\n" +
+                               QString::fromLocal8Bit(std::strerror(EFBIG)));
     EXPECT_EQ(readFile(dir / "kept" / "real.pdf"), old);
     EXPECT_EQ(folderEntries(), std::vector<std::string>{"real.pdf"});
     EXPECT_TRUE(std::filesystem::is_symlink(dir / "out.pdf"));
+}
+
+// A read-only PDF is refused as the document save refuses a read-only
+// file, and stays as it was with nothing left beside it; once it may be
+// written, the print replaces it.
+TEST_F(PrintFrameTest, AReadOnlyPdfIsRefused)
+{
+    const double none[4] = {};
+    (void)openDrawing(none);
+    const std::string old = "%PDF-1.4 the old one";
+    std::ofstream(dir / "out.pdf", std::ios::binary) << old;
+    std::filesystem::permissions(dir / "out.pdf", std::filesystem::perms::owner_read |
+                                                      std::filesystem::perms::group_read |
+                                                      std::filesystem::perms::others_read);
+    FirstMessageAnswered answer;
+    ASSERT_NO_FATAL_FAILURE(runMenuItem(ID_FILE_PRINT));
+    answer.Stop();
+    EXPECT_EQ(answer.text, qText(kReadOnlyTarget));
+    EXPECT_EQ(readFile(dir / "out.pdf"), old);
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+        if (e.path().filename().string().find("out.pdf") != std::string::npos)
+            names.push_back(e.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"out.pdf"});
+
+    std::filesystem::permissions(dir / "out.pdf", std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::add);
+    ASSERT_NO_FATAL_FAILURE(runMenuItem(ID_FILE_PRINT));
+    EXPECT_GT(readFile(dir / "out.pdf").size(), 1000u);
+}
+
+// The finished PDF gets its name while the print still holds it: another
+// save of the same name clears the replacements nobody holds, and one
+// closed before its rename would be cleared under it. The kernel's
+// notices of the folder show each close of a written file and each
+// rename, under the names they had then: no replacement is closed under
+// its own name, and the PDF is closed once it is named.
+TEST_F(PrintFrameTest, PdfIsHeldUntilItHasItsName)
+{
+    const double none[4] = {};
+    (void)openDrawing(none);
+    std::ofstream(dir / "out.pdf", std::ios::binary) << "%PDF-1.4 the old one";
+    const int notices = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(notices, 0);
+    ASSERT_GE(
+        ::inotify_add_watch(notices, dir.c_str(), IN_CLOSE_WRITE | IN_MOVED_FROM | IN_MOVED_TO), 0);
+    ASSERT_NO_FATAL_FAILURE(runMenuItem(ID_FILE_PRINT));
+    std::vector<std::string> seen;
+    alignas(inotify_event) char buffer[64 * 1024];
+    for (ssize_t n; (n = ::read(notices, buffer, sizeof buffer)) > 0;)
+        for (char* at = buffer; at < buffer + n;) {
+            const auto* e = reinterpret_cast<const inotify_event*>(at);
+            const std::string name = e->len ? e->name : "";
+            if (name.find("out.pdf") != std::string::npos)
+                seen.push_back((e->mask & IN_CLOSE_WRITE)  ? "closed " + name
+                               : (e->mask & IN_MOVED_FROM) ? "renamed from " + name
+                                                           : "renamed to " + name);
+            at += sizeof(inotify_event) + e->len;
+        }
+    ::close(notices);
+    std::string told;
+    for (const std::string& line : seen)
+        told += line + "\n";
+    ASSERT_EQ(seen.size(), 3u) << told;
+    EXPECT_EQ(seen[0].rfind("renamed from .out.pdf.", 0), 0u) << told;
+    EXPECT_EQ(seen[1], "renamed to out.pdf") << told;
+    EXPECT_EQ(seen[2], "closed out.pdf") << told;
 }
 
 // The page setup's paper, orientation and margins reach the printed page:
@@ -566,34 +715,23 @@ TEST_F(PrintFrameTest, PrintedPdfHoldsVectorsAndOneBitRaster)
         ASSERT_NO_FATAL_FAILURE(runMenuItem(ID_FILE_PRINT));
         ASSERT_TRUE(std::filesystem::exists(dir / "out.pdf"));
 
-        const ProcessResult list =
-            runProcess({"pdfimages", "-list", path("out.pdf")}, {}, {dir / "images.txt", {}});
-        ASSERT_TRUE(list.exitedWith(0)) << describe(list);
-        std::istringstream lines(readFile(dir / "images.txt"));
-        std::string line;
-        int images = 0;
+        const std::vector<PdfImage> images = pdfImages();
         int64_t largest = 0;
         int largestW = 0, largestH = 0;
-        while (std::getline(lines, line)) {
-            std::istringstream fields(line);
-            int page = 0, num = 0, w = 0, h = 0, comp = 0, bpc = 0, object = 0, id = 0;
-            double ppiX = 0, ppiY = 0;
-            std::string type, colour, encoding, interpolate;
-            if (!(fields >> page >> num >> type >> w >> h >> colour >> comp >> bpc >> encoding >>
-                  interpolate >> object >> id >> ppiX >> ppiY))
-                continue; // the heading
-            ++images;
-            EXPECT_EQ(bpc, 1) << line;
-            EXPECT_EQ(type, "image") << line;
-            EXPECT_NEAR(ppiX, 133, 1) << line;
-            EXPECT_NEAR(ppiY, 133, 1) << line;
+        for (const PdfImage& image : images) {
+            const int w = image.width, h = image.height;
+            SCOPED_TRACE(testing::Message() << w << " x " << h);
+            EXPECT_EQ(image.bitsPerComponent, 1);
+            EXPECT_EQ(image.type, "image");
+            EXPECT_NEAR(image.ppiX, 133, 1);
+            EXPECT_NEAR(image.ppiY, 133, 1);
             if (int64_t(w) * h > largest) {
                 largest = int64_t(w) * h;
                 largestW = w;
                 largestH = h;
             }
         }
-        EXPECT_GE(images, 1);
+        EXPECT_GE(images.size(), 1u);
         if (standard) {
             EXPECT_NEAR(largestW, 500, 3) << "the scan block at the scan's resolution";
             EXPECT_NEAR(largestH, 400, 3);
@@ -818,6 +956,80 @@ TEST_F(PrintFrameTest, ActualSizePreviewDragsTheDrawingAndPrintsIt)
     ASSERT_NO_FATAL_FAILURE(runMenuItem(ID_FILE_PRINT));
     const QRect again = blockAt();
     EXPECT_LE(std::abs(again.left() - s * kScanBlock.x0), 2) << again.left();
+}
+
+// Every print path sends the scan at its own resolution: the File menu's
+// print, the fitted preview's print button at any zoom and the
+// actual-size preview's print each put the scan block, drawn directly,
+// into the PDF as one 1-bit picture of its 100 × 80 mm at the scan's 5
+// pixels per mm, 500 × 400 pixels, at the scan's resolution on the paper:
+// 133 ppi fitted into the 400 mm between the margins, its own 127 at
+// actual size. The fitted preview's button printed the page it showed,
+// reduced to the zoom × 96 dpi of the screen.
+TEST_F(PrintFrameTest, EveryPrintPathSendsTheScanAtItsOwnResolution)
+{
+    const double margins[4] = {10, 8, 10, 8};
+    (void)openDrawing(margins);
+    Options().General.standardPrinting = 1;
+    enum class From { Menu, FittedPreview, ActualSizePreview };
+    struct Case {
+        From from;
+        double zoom; // the fitted preview's
+        double ppi;
+    };
+    const Case cases[] = {
+        {From::Menu, 0, 127.0 * 420 / 400},
+        {From::FittedPreview, 0.3, 127.0 * 420 / 400},
+        {From::FittedPreview, 0.61, 127.0 * 420 / 400},
+        {From::FittedPreview, 1.0, 127.0 * 420 / 400},
+        {From::FittedPreview, 2.5, 127.0 * 420 / 400},
+        {From::ActualSizePreview, 0, 127},
+    };
+    for (const Case& c : cases) {
+        const std::string name = "out" + std::to_string(&c - cases) + ".pdf";
+        SCOPED_TRACE(testing::Message() << name << ": from " << int(c.from) << ", zoom " << c.zoom);
+        app->Printer().setOutputFileName(QString::fromStdString(path(name)));
+        viewApp().actualSize = c.from == From::ActualSizePreview;
+        bool previewed = false;
+        app->runActualSizePreview = [&previewed](PrnPreviewDialog& dialog) {
+            dialog.show();
+            QTest::mouseClick(dialog.Bar().print, Qt::LeftButton);
+            previewed = true;
+        };
+        app->runPrintPreview = [&](QPrintPreviewDialog& dialog) {
+            dialog.resize(900, 700);
+            dialog.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+            auto* widget = dialog.findChild<QPrintPreviewWidget*>();
+            ASSERT_NE(widget, nullptr);
+            widget->setZoomMode(QPrintPreviewWidget::CustomZoom);
+            widget->setZoomFactor(c.zoom);
+            QTest::qWait(100);
+            QWidget* print = previewPrintButton(dialog);
+            ASSERT_NE(print, nullptr);
+            // Qt asks for the printer itself: the PDF file it was given.
+            answerPrintDialog();
+            QTest::mouseClick(print, Qt::LeftButton);
+            EXPECT_FALSE(dialog.isVisible());
+            previewed = true;
+        };
+        ASSERT_NO_FATAL_FAILURE(
+            runMenuItem(c.from == From::Menu ? ID_FILE_PRINT : ID_FILE_PRINT_PREVIEW));
+        EXPECT_EQ(previewed, c.from != From::Menu);
+        ASSERT_TRUE(std::filesystem::exists(dir / name));
+        const std::vector<PdfImage> images = pdfImages(name);
+        ASSERT_FALSE(images.empty());
+        const PdfImage& largest = *std::max_element(
+            images.begin(), images.end(), [](const PdfImage& a, const PdfImage& b) {
+                return int64_t(a.width) * a.height < int64_t(b.width) * b.height;
+            });
+        EXPECT_NEAR(largest.width, 500, 3);
+        EXPECT_NEAR(largest.height, 400, 3);
+        EXPECT_EQ(largest.bitsPerComponent, 1);
+        EXPECT_NEAR(largest.ppiX, c.ppi, 1);
+        EXPECT_NEAR(largest.ppiY, c.ppi, 1);
+    }
+    EXPECT_FALSE(viewApp().previewOpen);
 }
 
 // The device resolution of the page: with a scan, one device pixel per
