@@ -1,8 +1,9 @@
-// Selecting dimensions changes nothing stored: linear dimensions placed
-// by the free command and the run, then clicked with object selection
-// (a click that selects, a press on the selection that arms its drag and
-// a click beside), leave the file's bytes as they were and add no undo
-// step, so undo and redo of the placements still give their states back.
+// Selecting dimensions changes nothing stored: dimensions placed by their
+// commands, then clicked with object selection (a click that selects, a
+// press on the selection that arms its drag and a click beside) and
+// painted as the view paints after each step, leave the file's bytes as
+// they were and add no undo step, so undo and redo of the placements
+// still give their states back.
 #include <gtest/gtest.h>
 
 #include <cmath>
