@@ -3,7 +3,8 @@
 // 40,000): the pass's cost per entity must not grow with the table. The
 // file is written and read once per size, untimed; each iteration converts
 // every line into the ghost as the operation does (layer assignment off,
-// hidden layers skipped), without a view to measure texts by.
+// hidden layers skipped), without a view to measure texts by. Below it,
+// the wrapping of a long MTEXT at its column width on a headless view.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -14,7 +15,11 @@
 #include <unistd.h>
 #include <vector>
 
+#include "document/fs_doc.h"
+#include "document/fs_view.h"
 #include "entities/rsvt.h"
+#include "entities/text.h"
+#include "environment/paper_sizes.h"
 #include "exchange/dxfin/dxf_reader_library.h"
 #include "operations/dxfin/dxf_text_convert.h"
 #include "operations/dxfin/op_in_dxf.h"
@@ -72,6 +77,51 @@ BENCHMARK(BM_DxfAppendByFileLayer)
     ->Arg(10000)
     ->Arg(20000)
     ->Arg(40000)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime();
+
+// An MTEXT of N words (1 to 7 letters, one paragraph) wrapped at its column
+// width as the append measures it: on a headless view's client context,
+// 2 pixels a millimetre and the arithmetic font model, 2.5 mm high, so a
+// character is 1 mm wide. Column 100 mm (about 25 words a line), and one
+// wider than the text (one line of every word). The time per word must
+// stay flat as N doubles.
+void BM_DxfMtextWrap(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    CFsDoc doc;
+    doc.paperIndex = kPaperUser;
+    doc.userWidth = 200;
+    doc.userHeight = 100;
+    doc.orientation = 1;
+    for (auto& margin : doc.margins)
+        margin = 0;
+    doc.UpdateSheetSize();
+    RecordingViewWindow window;
+    window.client = {400, 300};
+    CFsView view(doc, window);
+    view.OnInitialUpdate();
+    tagDXFMTEXT record;
+    for (int i = 0; i < n; ++i)
+        record.contents += (i ? u" " : u"") + std::u16string(size_t(i % 7 + 1), u'a' + i % 26);
+    record.height = 2.5;
+    record.columnWidth = state.range(1) ? 1e9 : 100;
+    for (auto _ : state) {
+        DxfConversion conversion;
+        conversion.target.layerPens.assign(255, 0);
+        DxfTextMeasure measure(&view);
+        const std::unique_ptr<CKRVText> text = ConvertDxfMtext(record, conversion, measure);
+        if (!text || !(measure.PixelsPerMm() > 0))
+            state.SkipWithError("the text was not converted on a view");
+        benchmark::DoNotOptimize(text.get());
+    }
+    state.counters["words"] = n;
+    state.counters["per_word"] = benchmark::Counter(
+        double(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_DxfMtextWrap)
+    ->ArgsProduct({{25000, 50000, 100000}, {0, 1}})
+    ->ArgNames({"words", "one_line"})
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime();
 

@@ -146,11 +146,12 @@ int32_t FindOrAddFont(const LogFont& font)
 
 int MakeLogFont(int32_t index, int32_t height, double dx, double dy, LogFont& out)
 {
-    if (index < 0 || index >= GlobalFontTable.Count()) {
-        out = CurrentTextFont;
-        return 1;
-    }
-    const FontTableEntry& e = GlobalFontTable.entries[static_cast<size_t>(index)];
+    // A lost index takes the face of the current text font, but the height
+    // and turn of the text like any other: the font's own escapement and
+    // height are those of the text last typed.
+    const bool known = index >= 0 && index < GlobalFontTable.Count();
+    const FontTableEntry e =
+        known ? GlobalFontTable.entries[static_cast<size_t>(index)] : FontEntryOf(CurrentTextFont);
     out = LogFont{};
     out.height = -std::max(height, 1);
     out.width = 0;

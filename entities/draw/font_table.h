@@ -53,8 +53,8 @@ FontTableEntry FontEntryOf(const LogFont& font);
 bool FontEntriesMatch(const FontTableEntry& a, const FontTableEntry& b);
 int32_t FindOrAddFont(const LogFont& font);
 // Height h (device units, at least 1) and the baseline direction (dx, dy)
-// on the y-down sheet; an index outside GlobalFontTable gives a copy of
-// CurrentTextFont.
+// on the y-down sheet; an index outside GlobalFontTable takes the face,
+// weight and flags of CurrentTextFont, with that height and direction.
 int MakeLogFont(int32_t index, int32_t height, double dx, double dy, LogFont& out);
 // Index in `table` of entry `index` of `source`, appended when absent (a
 // face starting with a byte ≥ 0x80 or '@' then gets the Shift-JIS charset);

@@ -228,8 +228,11 @@ void CKRsVtGrp::RefreshExtent(int32_t at)
     if (word & bit)
         return; // named twice by damaged lists: once is enough
     word |= bit;
+    // Dimensions make their pieces from what they store, without the
+    // layout from their defining points: drawing changes nothing stored,
+    // and a layout moves the points it derives (by units in the last place,
+    // or to the arms the drawing now has) without an undo step.
     CKRsVt* e = At(at);
-    DimRebuildScope rebuild;
     e->GetExtent(nullptr, this);
     if (e->IsSelected()) {
         DBox b;
@@ -255,8 +258,8 @@ int CKRsVtGrp::Draw(CKDrawContext& ctx)
     CurrentGroupScope scope(this);
     const int32_t tech = ctx.DeviceTechnology();
     bool cull = true;
-    // A full redraw refreshes every extent (dimensions rebuild their parts,
-    // and extents left stale by changes in place are set right): each
+    // A full redraw refreshes every extent (dimensions make their parts
+    // again, and extents left stale by changes in place are set right): each
     // entity as the walk reaches it, while its memory is at hand for
     // drawing, and those no list the walk visits names after it. Drawing
     // an entity reads no other entity's extent.
@@ -291,8 +294,10 @@ int CKRsVtGrp::Draw(CKDrawContext& ctx)
         places += list.size();
     drawnMarks_.reserve(places);
     if (fromNoted) {
-        if (refresh)
-            RefreshAllExtents();
+        if (refresh) {
+            BeginExtentRefresh();
+            FinishExtentRefresh();
+        }
         // The places pass 0 found selected, in their order; the others
         // it left with the flag cleared, as this pass would.
         for (const DrawnMark& m : selected.places) {

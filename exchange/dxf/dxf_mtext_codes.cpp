@@ -123,6 +123,21 @@ bool ReadWidthFactor(std::u16string_view argument, double& value)
     return true;
 }
 
+// Where the number written right after a "±" ends: digits with a decimal
+// comma or point between two of them ("±0,1"); `from` when none follows.
+size_t TolerancedNumberEnd(std::u16string_view s, size_t from)
+{
+    size_t j = from;
+    while (j < s.size()) {
+        const bool separator = (s[j] == u',' || s[j] == u'.') && j > from && j + 1 < s.size() &&
+                               IsValueDigit(s[j + 1]);
+        if (!IsValueDigit(s[j]) && !separator)
+            break;
+        ++j;
+    }
+    return j;
+}
+
 // Whether a "\S" comes before the group closes or the next alignment code.
 bool StackFollows(std::u16string_view s, size_t from)
 {
@@ -314,7 +329,13 @@ MtextConversion ConvertMtextCodes(std::u16string_view s, double widthFactor)
             out += u'.';
         } else if (c == kPlusMinus) {
             out += kPlusMinus;
-            stack = true;
+            if (!stack) {
+                // Only the tolerance's own number is read as in a stack;
+                // commas and semicolons after it are text.
+                const size_t end = TolerancedNumberEnd(s, i);
+                for (; i < end; ++i)
+                    out += s[i] == u',' ? u'.' : s[i];
+            }
         } else if (c == u'{') {
             opened.push_back(0);
         } else if (c == u'}') {

@@ -9,7 +9,8 @@
 // ConvertMtextCodes walks the text once, keeping the brace depth, the
 // over- and underline each depth opened, the one raised, lowered, centred
 // or stacked part that may be open and whether a stack is being read
-// (from "\S" or "±" to its ";"). Formatting codes it has no marker for
+// (from "\S" to its ";"). The number right after a "±" is read as a
+// stack's: its decimal comma becomes a point; what follows it is text. Formatting codes it has no marker for
 // (height, colour, tracking, oblique, paragraph, strike-through ...) are
 // dropped with their argument, and an argument is only what its code
 // takes: a name up to ';' (font, paragraph), one character (alignment), a

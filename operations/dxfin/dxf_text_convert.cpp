@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 #include <new>
+#include <string_view>
+#include <vector>
 
 #include "document/fs_view.h"
 #include "entities/draw/draw_context.h"
@@ -196,44 +198,60 @@ namespace {
 // show them: each line takes words (runs between spaces) while it stays
 // within the column, a word wider than the column standing alone; the
 // space a line breaks at goes. `probe` measures with the text's font.
+//
+// A word added never makes a line narrower, so a line's last word is found
+// by trying 1, 2, 4 … more words, then halving between the last count that
+// fit and the first that did not: a line of k words costs about 2 log₂ k
+// measurements, none longer than twice the line, where trying word after
+// word measured the growing line k times.
 std::u16string WrapAtColumn(const std::u16string& text, double column, double height,
                             CKRVText& probe, DxfTextMeasure& measure)
 {
     constexpr size_t npos = std::u16string::npos;
-    auto fits = [&](const std::u16string& line) {
-        probe.text = line;
-        double width = 0, h = 0;
-        (void)measure.Measure(probe, height, width, h);
-        return width <= column;
-    };
     std::u16string out;
+    out.reserve(text.size());
+    std::vector<size_t> starts; // of the paragraph's words
     size_t at = 0;
     for (;;) {
         const size_t end = text.find(u"\r\n", at);
         const std::u16string_view paragraph =
             std::u16string_view(text).substr(at, end == npos ? npos : end - at);
-        std::u16string line;
-        bool first = true;
-        for (size_t from = 0;;) {
-            size_t space = paragraph.find(u' ', from);
-            const bool last = space == npos;
-            if (last)
-                space = paragraph.size();
-            const std::u16string word(paragraph.substr(from, space - from));
-            if (first) {
-                line = word;
-                first = false;
-            } else if (fits(line + u' ' + word)) {
-                line += u' ' + word;
-            } else {
-                out += line + u"\r\n";
-                line = word;
+        starts.assign(1, 0);
+        for (size_t space = paragraph.find(u' '); space != npos;
+             space = paragraph.find(u' ', space + 1))
+            starts.push_back(space + 1);
+        const size_t words = starts.size();
+        // Words first … last with the spaces between them.
+        auto span = [&](size_t first, size_t last) {
+            const size_t stop = last + 1 < words ? starts[last + 1] - 1 : paragraph.size();
+            return paragraph.substr(starts[first], stop - starts[first]);
+        };
+        auto fits = [&](size_t first, size_t last) {
+            probe.text.assign(span(first, last));
+            double width = 0, h = 0;
+            (void)measure.Measure(probe, height, width, h);
+            return width <= column;
+        };
+        for (size_t first = 0; first < words;) {
+            // `last` ends a line that fits (or holds one word); `over` one
+            // that does not, or lies past the paragraph.
+            size_t last = first, over = words;
+            for (size_t step = 1; first + step < words; step *= 2) {
+                if (!fits(first, first + step)) {
+                    over = first + step;
+                    break;
+                }
+                last = first + step;
             }
-            if (last)
-                break;
-            from = space + 1;
+            while (over - last > 1) {
+                const size_t middle = last + (over - last) / 2;
+                (fits(first, middle) ? last : over) = middle;
+            }
+            out += span(first, last);
+            first = last + 1;
+            if (first < words)
+                out += u"\r\n";
         }
-        out += line;
         if (end == npos)
             break;
         out += u"\r\n";

@@ -170,6 +170,53 @@ TEST_F(TextDrawTest, TextEntitiesDrawInTheirPenColour)
     EXPECT_EQ(dc.rop2(), Rop2::CopyPen);
 }
 
+// A text whose font index has no entry (a file's font table that lacks it)
+// takes the current text font's face, but is turned and sized as every
+// text is, on the view and on a printer alike: the current font's own
+// escapement and height belong to the text last typed.
+TEST_F(TextDrawTest, LostFontIndexIsTurnedAndSizedAsTheText)
+{
+    const double printer = 600 / 25.4;
+    const struct {
+        const char* name;
+        double unitsPerMm;
+        bool printing;
+        tagDVT2D dir;
+        int32_t escapement, height; // by hand: the direction's angle, 5 mm in device units
+    } cases[] = {
+        {"view", 2, false, {1, 0}, 0, 10},
+        {"printer", printer, true, {1, 0}, 0, 118},
+        {"view, turned", 2, false, {0, -1}, 900, 10},
+        {"printer, turned", printer, true, {0, -1}, 900, 118},
+    };
+    struct Kept {
+        const LogFont font = CurrentTextFont;
+        ~Kept() { CurrentTextFont = font; }
+    } kept;
+    CurrentTextFont.escapement = 450; // as typed last: turned 45°, 3 units high
+    CurrentTextFont.height = -3;
+    for (const auto& c : cases) {
+        for (const int32_t index : {0, -1, 1, 1000}) {
+            SCOPED_TRACE(testing::Message() << c.name << ", font " << index);
+            dc.clear();
+            dc.setPrinting(c.printing);
+            ctx.scaleX = ctx.scaleY = c.unitsPerMm;
+            CKRVText t;
+            t.fontIndex = index;
+            t.insert = {10, 20};
+            t.dir = c.dir;
+            t.height = 5;
+            t.text = u"AB";
+            t.Draw(ctx);
+            const auto texts = Records(DcRecord::Kind::Text);
+            ASSERT_EQ(texts.size(), 1u);
+            EXPECT_EQ(texts[0].font.escapement, c.escapement);
+            EXPECT_EQ(texts[0].font.height, -c.height);
+            EXPECT_EQ(texts[0].font.face(), index == 0 ? u"A" : CurrentTextFont.face());
+        }
+    }
+}
+
 TEST(TextGeometry, PointInTriangleCountsTheEdges)
 {
     const tagDVT2D a{0, 0}, b{10, 0}, c{0, 10};

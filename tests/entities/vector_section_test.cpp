@@ -614,8 +614,13 @@ TEST_F(VectorSection, LogFontsFromTheTable)
     EXPECT_EQ(current.face(), u"ＭＳ ゴシック");
     EXPECT_EQ(current.escapement, 450);
     LogFont out;
+    // No entry: the current font's face, weight and flags at the height
+    // and direction asked for.
     ASSERT_EQ(MakeLogFont(-1, 12, 1, 0, out), 1);
-    EXPECT_EQ(out, CurrentTextFont);
+    LogFont expected = CurrentTextFont;
+    expected.height = -12;
+    expected.escapement = 0;
+    EXPECT_EQ(out, expected);
 
     LogFont bold;
     bold.setFaceName(u"Arial");

@@ -75,7 +75,14 @@ TEST(DxfMtextCodes, EveryCodeAgainstAHandTable)
         {u"x\\S1^ 2;y", u"x^1/_2!y"},
         {u"\\S1,5^2;", u"^1.5/_2!"},
         {u"x{\\A1;\\A0;y}", u"xCy!"},
+        // The number after a "±" as a stack's, and nothing after it.
         {u"\u00B10,1", u"\u00B10.1"},
+        {u"Toleranz \u00B10,1 mm, siehe Hinweis, 2 St\u00FCck",
+         u"Toleranz \u00B10.1 mm, siehe Hinweis, 2 St\u00FCck"},
+        {u"\u00B10,25;0,5", u"\u00B10.25;0,5"},
+        {u"\u00B1,5 a,b", u"\u00B1,5 a,b"},
+        {u"\u00B1\uFF10,\uFF11, x", u"\u00B1\uFF10.\uFF11, x"},
+        {u"\\S1,5^\u00B10,2;3,4", u"^1.5/_\u00B10.2!3,4"},
         // Codes without a marker go with their argument.
         {u"\\H2.5x;\\C1;\\T1.1;\\Q15;ab", u"ab"},
         {u"\u2205"
@@ -127,6 +134,8 @@ TEST(DxfMtextCodes, CodesTakeOnlyTheirArgumentAsEzdxfReadsThem)
         u"{\\Fmsgothic|b1;font}\\pxi-3,l3;para",
         u"{\\C1\\Kx\\k}y\\K",
         u"\\H-2e1xz",
+        u"Toleranz \u00B10.1 mm, siehe Hinweis, 2 St\u00FCck; Ende",
+        u"\u00B1 a, b; c, d",
     };
     char path[] = "/tmp/mtext-plain-XXXXXX";
     const int fd = mkstemp(path);

@@ -7,7 +7,10 @@
 
 #include <cmath>
 #include <fstream>
+#include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "document/fs_doc.h"
 #include "entities/draw/font_table.h"
@@ -16,6 +19,7 @@
 #include "operations/dxfin/dxf_text_convert.h"
 #include "operations/dxfin/font_name_list.h"
 #include "platform/profile.h"
+#include "platform/recording_dc.h"
 #include "tests/operations/dxfin/fake_dxf_tables.h"
 #include "tests/support/operation_bench.h"
 #include "tests/support/scratch_folder.h"
@@ -292,6 +296,83 @@ TEST_F(DxfTextConvert, MtextWrapsAtItsColumnWidth)
         auto text = ConvertDxfMtext(record, conversion, measure);
         ASSERT_TRUE(text);
         EXPECT_EQ(text->text, c.expected);
+    }
+}
+
+// The model's metrics, counting the characters measured.
+class CountingMetrics : public FontMetricsProvider {
+public:
+    TextMetrics metrics(const LogFont& font) const override
+    {
+        return modelFontMetrics().metrics(font);
+    }
+    std::vector<int32_t> charWidths(const LogFont& font, std::u16string_view text) const override
+    {
+        measured += text.size();
+        return modelFontMetrics().charWidths(font, text);
+    }
+    int32_t textWidth(const LogFont& font, std::u16string_view text) const override
+    {
+        measured += text.size();
+        return modelFontMetrics().textWidth(font, text);
+    }
+    mutable size_t measured = 0;
+};
+
+// A headless window whose client contexts measure with CountingMetrics.
+class CountingWindow : public RecordingViewWindow {
+public:
+    std::unique_ptr<DeviceContext> ClientDC() const override
+    {
+        return std::make_unique<RecordingDC>(ScreenCaps(), metrics);
+    }
+    CountingMetrics metrics;
+};
+
+// Words of 1 to 7 letters wrapped at 20 mm (2.5 mm high: a character is
+// 1 mm) against greedy filling worked out on character counts, and at a
+// column wider than the text. A text of twice the words costs about twice
+// the measuring, however many words a line holds: measuring the growing
+// line at each word made a single long line cost its square.
+TEST_F(DxfTextConvert, MtextWrappingMeasuresInProportionToTheText)
+{
+    CountingWindow window;
+    window.client = OperationBench::kClient;
+    CFsView view(bench_.Document(), window);
+    view.OnInitialUpdate();
+    for (const double column : {20.0, 1e9}) {
+        size_t measured[2] = {};
+        for (int k = 0; k < 2; ++k) {
+            SCOPED_TRACE(testing::Message() << "column " << column << ", round " << k);
+            const int words = 3000 << k;
+            std::u16string contents, expected, line;
+            for (int i = 0; i < words; ++i) {
+                const std::u16string word(size_t(i % 7 + 1), char16_t(u'a' + i % 26));
+                contents += (i ? u" " : u"") + word;
+                if (line.empty()) {
+                    line = word;
+                } else if (double(line.size() + 1 + word.size()) <= column) {
+                    line += u" " + word;
+                } else {
+                    expected += line + u"\r\n";
+                    line = word;
+                }
+            }
+            expected += line;
+            DxfConversion conversion = MakeConversion(tables_);
+            DxfTextMeasure measure(&view);
+            ASSERT_DOUBLE_EQ(measure.PixelsPerMm(), 2);
+            tagDXFMTEXT record;
+            record.contents = contents;
+            record.height = 2.5;
+            record.columnWidth = column;
+            window.metrics.measured = 0;
+            auto text = ConvertDxfMtext(record, conversion, measure);
+            measured[k] = window.metrics.measured;
+            ASSERT_TRUE(text);
+            EXPECT_TRUE(text->text == expected);
+        }
+        EXPECT_LT(double(measured[1]), 2.5 * double(measured[0])) << "column " << column;
     }
 }
 
