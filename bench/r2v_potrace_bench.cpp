@@ -3,7 +3,8 @@
 // only: started by argument vector, never linked).
 //
 //   ours     rastCadR2v of the page's picture with the options the image
-//            layer's vectorize command sends by default; the entities are
+//            layer's vectorize command sends by default (the halftone
+//            discs: those of the single vector output); the entities are
 //            counted as they are handed over
 //   potrace  one run of the potrace program on the same pixels, written
 //            beforehand (untimed) as a PBM file, with its DXF backend and
@@ -12,7 +13,9 @@
 //            the DXF file as well as the trace
 //
 // Rows: the page's top left 1024 x 1024 corner, the whole page, a dithered
-// disc of radius 400 and a 2048 x 2048 halftone page (made pieces); and
+// disc of radius 400 and a 2048 x 2048 halftone page (made pieces), the
+// quality kit's dithered disc of radius 15, 30, 60 and 105 mm (as wide as
+// an A4 sheet) at 300 and 400 dpi, to see the time grow with the area; and
 // the contour-mode conversion (rastMapR2v with the image layer's contour
 // fields: 5 mm widest line, smoothing 5, the pen widths) of a map-like
 // page of 400 x 280 mm (nested contour lines and wavy lines, drawn by
@@ -43,6 +46,7 @@
 #include "raster/picture/sline.h"
 #include "raster/picture/toolbox_memory.h"
 #include "tests/support/r2v_contour_truth.h"
+#include "tests/support/r2v_kit.h"
 
 #include <malloc.h>
 #include <spawn.h>
@@ -83,6 +87,11 @@ struct Piece {
     uint32_t columns, rows;
     Pixels made = nullptr;          // null: cut from the dense page
     TPicture* (*drawn)() = nullptr; // a whole picture of its own
+    bool texture = false;           // drawn, a texture (see made)
+    // Converted with the switches of the single vector output (no
+    // alignment promotion, no join distance) rather than the vectorize
+    // command's: a scanned halftone goes through the output.
+    bool asOutput = false;
 };
 
 // A disc of radius 400, grey from a third black at its centre to two
@@ -145,11 +154,72 @@ TPicture* mapPage()
 const uint32_t kMapColumns = uint32_t(std::ceil(400 * 400 / 25.4));
 const uint32_t kMapRows = uint32_t(std::ceil(280 * 400 / 25.4));
 
+// The halftone discs: a disc of radius R mm, grey shading from light to
+// dark across it, Floyd-Steinberg dithered (the quality kit's dithered
+// disc), on a square sheet 3 mm wider than the disc each way, at D dpi.
+// The largest is as wide as an A4 sheet.
+constexpr double discSideMm(int radiusMm)
+{
+    return 2 * radiusMm + 6;
+}
+
+uint32_t discPixels(int radiusMm, int dpi)
+{
+    return uint32_t(std::lround(discSideMm(radiusMm) * dpi / 25.4));
+}
+
+template <int RadiusMm, int Dpi>
+TPicture* halftoneDisc()
+{
+    KitPage sheet;
+    sheet.widthMm = sheet.heightMm = discSideMm(RadiusMm);
+    KitBitmap bm = RenderKitPage(sheet, Dpi);
+    (void)DitherDisc(bm, sheet, RadiusMm);
+    TPicture* picture = AllocTPicture(uint32_t(bm.height), uint32_t(bm.width));
+    if (!picture)
+        checkFailed("r2v-potrace: no picture for a halftone disc");
+    (void)rastSetImageDPI(picture, Dpi, Dpi);
+    std::vector<int32_t> sline(size_t(bm.width) + 3);
+    for (int y = 0; y < bm.height; ++y) {
+        int32_t* run = sline.data();
+        for (int x = 0; x < bm.width;) {
+            if (!bm.At(x, y)) {
+                ++x;
+                continue;
+            }
+            run[0] = x;
+            while (x < bm.width && bm.At(x, y))
+                ++x;
+            run[1] = x;
+            run += 2;
+        }
+        run[0] = run[1] = -1;
+        if (!WriteSlineTPicture(picture, uint32_t(y), sline.data(), 1))
+            checkFailed("r2v-potrace: cannot draw a halftone disc");
+    }
+    return picture;
+}
+
+template <int RadiusMm, int Dpi>
+Piece discPiece(const char* name)
+{
+    const uint32_t side = discPixels(RadiusMm, Dpi);
+    return {name, side, side, nullptr, halftoneDisc<RadiusMm, Dpi>, true, true};
+}
+
 const Piece kPieces[] = {
     {"A0-dense-1024", 1024, 1024},
     {"A0-dense", dense_a0::kColumns, dense_a0::kRows},
     {"dithered-disc-400", 801, 801, ditheredDisc},
     {"halftone-2048", 2048, 2048, halftonePage},
+    discPiece<15, 300>("halftone-disc-r15mm-300dpi"),
+    discPiece<30, 300>("halftone-disc-r30mm-300dpi"),
+    discPiece<60, 300>("halftone-disc-r60mm-300dpi"),
+    discPiece<105, 300>("halftone-disc-A4-300dpi"),
+    discPiece<15, 400>("halftone-disc-r15mm-400dpi"),
+    discPiece<30, 400>("halftone-disc-r30mm-400dpi"),
+    discPiece<60, 400>("halftone-disc-r60mm-400dpi"),
+    discPiece<105, 400>("halftone-disc-A4-400dpi"),
 };
 
 // The contour mode's rows.
@@ -331,7 +401,7 @@ rlim_t mappedBytes()
 
 // One conversion under the ceiling; the pool lives from set-up to
 // tear-down.
-void convertOurs(TPicture* picture, bool contour)
+void convertOurs(TPicture* picture, bool contour, bool asOutput = false)
 {
     rlimit saved{};
     getrlimit(RLIMIT_AS, &saved);
@@ -344,8 +414,9 @@ void convertOurs(TPicture* picture, bool contour)
     rectify.vertexCount = 5;
     rectify.vertices = vertices;
     const double cpu = threadCpuSeconds();
-    gOurs.status = contour
-                       ? rastMapR2v(picture, 5.0, kPenWidths, 5, 1, 1, 1, 0, 'M', collectMap)
+    gOurs.status = contour ? rastMapR2v(picture, 5.0, kPenWidths, 5, 1, 1, 1, 0, 'M', collectMap)
+                   : asOutput
+                       ? rastCadR2v(picture, 5.0, 1, 5.0, 1, 1, 0, collect, &rectify, 0, 0, 0, 0)
                        : rastCadR2v(picture, 5.0, 1, 5.0, 1, 1, 1, collect, &rectify, 0, 0, 0, 50);
     gOurCpu.push_back(threadCpuSeconds() - cpu);
     setrlimit(RLIMIT_AS, &saved);
@@ -475,7 +546,7 @@ const Probe& probe(const Piece& piece, TPicture* picture, bool contour)
     resetPeak();
     openPool();
     const auto start = std::chrono::steady_clock::now();
-    convertOurs(picture, contour);
+    convertOurs(picture, contour, piece.asOutput);
     Probe p{gOurs.status, seconds(start), gOurCpu.back(), peakMegabytes()};
     OGMMDestroyHeap();
     malloc_trim(0); // a failed probe may leave gigabytes with the allocator
@@ -511,7 +582,7 @@ void convertPiece(benchmark::State& state, Memory memory, const Piece& piece, bo
     const double base = peakMegabytes();
     Side ours;
     ours.setUp = openPool;
-    ours.run = [&in, contour] { convertOurs(in.picture, contour); };
+    ours.run = [&in, contour, &piece] { convertOurs(in.picture, contour, piece.asOutput); };
     ours.tearDown = [] {
         if (gOurs.status != VR_STATUS_DONE)
             checkFailed("r2v-potrace: our conversion gave status " + std::to_string(gOurs.status));
@@ -523,12 +594,16 @@ void convertPiece(benchmark::State& state, Memory memory, const Piece& piece, bo
 
     compareSides(state, memory, ours, rival, [&piece, &dxf] {
         const PotraceResult theirs = readPotraceDxf(dxf);
-        // A made texture keeps most of its area as blobs and fills, which
-        // are not entities: ours need only give some, inside the picture.
-        const bool spans = piece.made ? gOurs.extent.inside(piece) : gOurs.extent.spans(piece);
+        // A texture keeps most of its area as blobs and fills, which are
+        // not entities: ours need only give some, inside the picture. A
+        // halftone disc leaves a margin: Potrace's paths lie inside too.
+        const bool texture = piece.made || piece.texture;
+        const bool spans = texture ? gOurs.extent.inside(piece) : gOurs.extent.spans(piece);
         if (gOurs.entities == 0 || !spans)
             checkFailed("r2v-potrace: our entities do not span " + piece.name);
-        if (theirs.polylines == 0 || !theirs.extent.spans(piece))
+        const bool theirsSpan =
+            piece.texture ? theirs.extent.inside(piece) : theirs.extent.spans(piece);
+        if (theirs.polylines == 0 || !theirsSpan)
             checkFailed("r2v-potrace: potrace's paths do not span " + piece.name);
         std::fprintf(stderr,
                      "%s: ours %lld entities; potrace %lld polylines, %lld vertices, %lld of "

@@ -12,6 +12,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <numbers>
 #include <unordered_map>
 #include <utility>
@@ -265,6 +266,7 @@ public:
         read_.fill(false);
         seen_.fill(0);
         pixels.clear();
+        joined_ = -1;
     }
     // The pixels (x0 + i + d, y0 + j) for d = -1, 0, 1 that are black and
     // not yet reached, d = -1 at bit 2; |i| < kDashReach, |j| <= kDashReach.
@@ -303,6 +305,55 @@ public:
         }
     }
 
+    // Ink whose piece runs beyond the square about some place: a
+    // dithered area is one maze of ink, and a fill from each of its
+    // thousands of places reached thousands of pixels before the edge.
+    // The pixels a fill reached before it ran out are marked with what the
+    // piece is known to span (the box of all that the fills of the piece
+    // reached). The piece runs beyond the square about (x, y) when that
+    // box reaches the square's edge from there: every path from (x, y) to
+    // the box's far side crosses the edge.
+    bool runsBeyond(int64_t x, int64_t y) const
+    {
+        const int32_t k = spanOf(x, y);
+        return k >= 0 && beyond(spans_[size_t(k)], x, y);
+    }
+    // Whether the pixel at offset (i, j), reached by the fill, is of a
+    // piece already known to run beyond the current square; what the fill
+    // reached is of that piece too.
+    bool reachesKnownBeyond(int i, int j)
+    {
+        const int32_t k = spanOf(x0_ + i, y0_ + j);
+        if (k < 0 || k == joined_)
+            return false;
+        if (joined_ < 0) {
+            for (const auto& [pi, pj] : pixels)
+                spans_[size_t(k)].add(x0_ + pi, y0_ + pj);
+            joined_ = k;
+        } else {
+            spans_[size_t(joined_)].add(spans_[size_t(k)]);
+            spans_[size_t(k)].add(spans_[size_t(joined_)]);
+        }
+        if (!beyond(spans_[size_t(joined_)], x0_, y0_))
+            return false;
+        mark(joined_);
+        return true;
+    }
+    // The fill ran out at offset (i, j): the pixels reached are marked as
+    // of a piece that spans at least their box and that pixel.
+    void ranOut(int i, int j)
+    {
+        if (joined_ < 0) {
+            joined_ = int32_t(spans_.size());
+            spans_.emplace_back();
+        }
+        Span& span = spans_[size_t(joined_)];
+        span.add(x0_ + i, y0_ + j);
+        for (const auto& [pi, pj] : pixels)
+            span.add(x0_ + pi, y0_ + pj);
+        mark(joined_);
+    }
+
 private:
     static int bit(int i) { return 127 - (i + kDashReach); }
     const R2vInk* ink_ = nullptr;
@@ -315,6 +366,57 @@ private:
         return ((x >> 6) << 32) ^ ((y >> 6) & 0xffffffff);
     }
     std::unordered_map<int64_t, Block> refused_;
+
+    struct Span {
+        int64_t x0 = INT64_MAX, y0 = INT64_MAX, x1 = INT64_MIN, y1 = INT64_MIN;
+        void add(int64_t x, int64_t y)
+        {
+            x0 = std::min(x0, x);
+            y0 = std::min(y0, y);
+            x1 = std::max(x1, x);
+            y1 = std::max(y1, y);
+        }
+        void add(const Span& o)
+        {
+            x0 = std::min(x0, o.x0);
+            y0 = std::min(y0, o.y0);
+            x1 = std::max(x1, o.x1);
+            y1 = std::max(y1, o.y1);
+        }
+    };
+    static bool beyond(const Span& s, int64_t x, int64_t y)
+    {
+        return x - s.x0 >= kDashReach || s.x1 - x >= kDashReach || y - s.y0 >= kDashReach ||
+               s.y1 - y >= kDashReach;
+    }
+    // The span a pixel is marked with, or -1; by 64 x 64 blocks.
+    using SpanBlock = std::array<int32_t, 64 * 64>;
+    int32_t spanOf(int64_t x, int64_t y) const
+    {
+        const auto it = spanned_.find(blockKey(x, y));
+        return it == spanned_.end() ? -1 : (*it->second)[size_t((y & 63) * 64 + (x & 63))];
+    }
+    void mark(int32_t k)
+    {
+        int64_t key = 0;
+        SpanBlock* block = nullptr;
+        for (const auto& [i, j] : pixels) {
+            const int64_t x = x0_ + i, y = y0_ + j;
+            if (!block || blockKey(x, y) != key) {
+                key = blockKey(x, y);
+                auto& slot = spanned_[key];
+                if (!slot) {
+                    slot = std::make_unique<SpanBlock>();
+                    slot->fill(-1);
+                }
+                block = slot.get();
+            }
+            (*block)[size_t((y & 63) * 64 + (x & 63))] = k;
+        }
+    }
+    std::vector<Span> spans_;
+    int32_t joined_ = -1; // the known piece the current fill reached
+    std::unordered_map<int64_t, std::unique_ptr<SpanBlock>> spanned_;
 };
 
 // Whether an 8-connected path of black pixels runs from the pixel (x0, y0)
@@ -445,7 +547,8 @@ bool dashOfPiece(const R2vInk& p, int64_t x0, int64_t y0,
 bool measureDash(const R2vInk& p, Vec c, Dash& out, DashScratch& scratch)
 {
     const auto x0 = int64_t(std::floor(c.x + 0.5)), y0 = int64_t(std::floor(c.y + 0.5));
-    if (!p.BlackPixel(x0, y0) || scratch.refused(x0, y0) || runsOut(p, x0, y0))
+    if (!p.BlackPixel(x0, y0) || scratch.refused(x0, y0) || scratch.runsBeyond(x0, y0) ||
+        runsOut(p, x0, y0))
         return false;
     scratch.start(p, x0, y0);
     std::vector<std::pair<int, int>>& pixels = scratch.pixels;
@@ -464,8 +567,12 @@ bool measureDash(const R2vInk& p, Vec c, Dash& out, DashScratch& scratch)
                 if (!(fresh & (4u >> (di + 1))))
                     continue;
                 const int ni = i + di;
-                if (std::abs(ni) == kDashReach || std::abs(nj) == kDashReach)
+                if (std::abs(ni) == kDashReach || std::abs(nj) == kDashReach) {
+                    scratch.ranOut(ni, nj);
                     return false; // it runs on: no small piece of ink
+                }
+                if (scratch.reachesKnownBeyond(ni, nj))
+                    return false;
                 scratch.see(ni, nj);
                 pixels.emplace_back(ni, nj);
             }

@@ -119,7 +119,7 @@ std::vector<ApexArm> Tidy::armsAt(int32_t i, int e) const
     });
     if (refused)
         return {};
-    const bool freeNode = arms.size() == 1 && endsNear(node, kJoint, i, i) == 0;
+    const bool freeNode = arms.size() == 1 && !endNear(node, kJoint, i, i);
     const double reach = 2 * kMergedWidths * a.half + kMergedReach;
     // Where the ink is, when a bump at the tip drew the end out.
     Vec inked = node;
@@ -138,7 +138,7 @@ std::vector<ApexArm> Tidy::armsAt(int32_t i, int e) const
         Vec ub;
         if (b.dashed || !wayTo(b, g, ub) || dot(ub, ua) < kMeetCosine)
             return;
-        if (endsNear(p, kJoint, j, j) > 0)
+        if (endNear(p, kJoint, j, j))
             return;
         if (stoppedShort(a, ua, node, inked, b, g)) {
             arms.push_back({j, g, ub});
@@ -204,7 +204,7 @@ void Tidy::reachJunctionApex(int32_t i, int e)
 {
     const Line& a = lines_[size_t(i)];
     Vec ua;
-    if (!a.alive || a.dashed || !wayTo(a, e, ua) || endsNear(a.end[e], kJoint, i, i) == 0)
+    if (!a.alive || a.dashed || !wayTo(a, e, ua) || !endNear(a.end[e], kJoint, i, i))
         return;
     const Vec node = a.end[e];
     if (!black(node.x, node.y))
@@ -215,8 +215,7 @@ void Tidy::reachJunctionApex(int32_t i, int e)
         if (id < 0 || id / 2 == i || !endPoint(id, p) || norm(p - node) <= kJoint)
             return;
         const Line& b = lines_[size_t(id / 2)];
-        if (endsNear(p, kJoint, id / 2, id / 2) == 0 &&
-            stoppedShort(a, ua, node, node, b, id % 2) &&
+        if (!endNear(p, kJoint, id / 2, id / 2) && stoppedShort(a, ua, node, node, b, id % 2) &&
             toLine(b.end[1 - id % 2], a.end[0], a.end[1]) >
                 2 * std::max(a.half, b.half) + kBeside &&
             !onThirdStroke(p, i, id / 2))
@@ -261,7 +260,7 @@ void Tidy::dropStemToJunction(int32_t i, int e)
         dot(uc, ua) < kMeetCosine)
         return;
     const Vec q = c.end[1 - only % 2];
-    if (endsNear(q, kJoint, i, j) < 2)
+    if (endsNear(q, kJoint, i, j, 2) < 2)
         return;
     bool covered = false;
     spans_.near(p, maxHalf_ + kOnInk, [&](int32_t k) {
@@ -305,7 +304,7 @@ bool Tidy::meetAtApex(int32_t i, int e)
     for (ApexArm& m : arms) {
         const Line& l = lines_[size_t(m.line)];
         const Vec tail = l.end[1 - m.end];
-        if (m.stem || l.length() > 2 * half + kStub || endsNear(tail, kJoint, m.line, m.line) > 0)
+        if (m.stem || l.length() > 2 * half + kStub || endNear(tail, kJoint, m.line, m.line))
             continue;
         for (const ApexArm& o : arms) {
             const Line& k = lines_[size_t(o.line)];

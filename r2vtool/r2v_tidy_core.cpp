@@ -5,6 +5,8 @@
 #include "cr2vlib/vr_error.h"
 #include "r2vtool/r2v_dots.h"
 
+#include <array>
+
 namespace r2v::tidy {
 
 namespace {
@@ -128,18 +130,21 @@ bool Tidy::endPoint(int32_t id, Vec& p) const
     return true;
 }
 
-int Tidy::endsNear(Vec p, double radius, int32_t a, int32_t b) const
+int Tidy::endsNear(Vec p, double radius, int32_t a, int32_t b, int most) const
 {
+    // An end may stand in the grid twice (moved away and back): each
+    // counts once.
+    std::array<int32_t, 2> seen{};
     int n = 0;
-    std::vector<int32_t> seen;
-    ends_.near(p, radius, [&](int32_t id) {
+    most = std::clamp(most, 1, int(seen.size()));
+    (void)ends_.any(p, radius, [&](int32_t id) {
         Vec q;
         if ((id >= 0 && (id / 2 == a || id / 2 == b)) || !endPoint(id, q) || norm(q - p) > radius)
-            return;
-        if (std::find(seen.begin(), seen.end(), id) != seen.end())
-            return;
-        seen.push_back(id);
-        ++n;
+            return false;
+        if (std::find(seen.begin(), seen.begin() + n, id) != seen.begin() + n)
+            return false;
+        seen[size_t(n++)] = id;
+        return n == most;
     });
     return n;
 }

@@ -289,8 +289,15 @@ private:
     // The point of an end entry, or false when it is stale.
     bool endPoint(int32_t id, Vec& p) const;
 
-    // Ends within `radius` of p other than those of lines a and b.
-    int endsNear(Vec p, double radius, int32_t a, int32_t b) const;
+    // Whether an end lies within `radius` of p other than those of lines a
+    // and b; the walk stops at the first.
+    bool endNear(Vec p, double radius, int32_t a, int32_t b) const
+    {
+        return endsNear(p, radius, a, b, 1) > 0;
+    }
+    // How many such ends there are, counted up to `most` (1 or 2): a dense
+    // halftone puts hundreds of ends in a cell, and every pass asks.
+    int endsNear(Vec p, double radius, int32_t a, int32_t b, int most) const;
 
     // The nearest end within `radius` of p, not of lines `skipA` or
     // `skipB` nor of arc `skipArc`; kSharedEnd when another end shares its

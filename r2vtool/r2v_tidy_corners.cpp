@@ -34,7 +34,7 @@ void Tidy::closeCorners()
 {
     forEachSolidEnd([&](size_t i, int e) {
         const Vec end = lines_[i].end[e];
-        if (endsNear(end, kJoint, int32_t(i), int32_t(i)) > 0)
+        if (endNear(end, kJoint, int32_t(i), int32_t(i)))
             return;
         const double reach =
             2 * kCornerWidths * std::max(lines_[i].half, kCornerLeastHalf) + kCornerGap;
@@ -47,7 +47,7 @@ void Tidy::closeCorners()
             const int ej = id % 2;
             Line& b = lines_[size_t(j)];
             if (!b.alive || b.dashed || norm(b.end[ej] - end) > reach ||
-                endsNear(b.end[ej], kJoint, j, j) > 0)
+                endNear(b.end[ej], kJoint, j, j))
                 return;
             const double wide = 2 * kCornerWidths * std::max(lines_[i].half, b.half) + kCornerGap;
             // A short piece whose other end one line shares: the
@@ -61,7 +61,7 @@ void Tidy::closeCorners()
                         return;
                     const Line& l = lines_[size_t(kd / 2)];
                     if (l.alive && !l.dashed && norm(l.end[kd % 2] - other) <= kJoint &&
-                        endsNear(other, kJoint, j, kd / 2) == 0) {
+                        !endNear(other, kJoint, j, kd / 2)) {
                         k = kd / 2;
                         ek = kd % 2;
                     }
@@ -119,8 +119,8 @@ void Tidy::meetAtInkCorners()
         const int32_t j = m / 2;
         const int ej = m % 2;
         Line& b = lines_[size_t(j)];
-        if (!b.alive || b.dashed || endsNear(end, kCutCornerThird, int32_t(i), j) > 0 ||
-            endsNear(b.end[ej], kCutCornerThird, int32_t(i), j) > 0)
+        if (!b.alive || b.dashed || endNear(end, kCutCornerThird, int32_t(i), j) ||
+            endNear(b.end[ej], kCutCornerThird, int32_t(i), j))
             return;
         // 35 degrees each way, by the lines and by their ink.
         const auto clearAngle = [](Vec p, Vec q) {

@@ -74,7 +74,7 @@ void Tidy::reachStrokeEnds()
         const Vec end = l.end[e], far = l.end[1 - e];
         const double length = norm(end - far);
         const double shortest = 2 * l.half + kEndShortest;
-        if (length < shortest || endsNear(end, kJoint, int32_t(i), int32_t(i)) > 0 ||
+        if (length < shortest || endNear(end, kJoint, int32_t(i), int32_t(i)) ||
             onOtherStroke(end, int32_t(i)))
             return;
         const Vec u{(end.x - far.x) / length, (end.y - far.y) / length};
@@ -127,7 +127,7 @@ void Tidy::restoreStemBases()
         const Vec end = l.end[e], far = l.end[1 - e];
         const double length = norm(end - far);
         if (length < 2 * l.half + kEndShortest || !black(end.x, end.y) ||
-            endsNear(end, kJoint, int32_t(i), int32_t(i)) > 0 ||
+            endNear(end, kJoint, int32_t(i), int32_t(i)) ||
             onOtherStroke(end, int32_t(i), false)) // a door's swing is centred at its jamb
             return;
         const Vec u{(end.x - far.x) / length, (end.y - far.y) / length};
@@ -272,7 +272,7 @@ void Tidy::restoreStemBases()
             const double cross = (v.x * m.y - v.y * m.x) / lm;
             const double off = ((p.x - lineA.x) * m.y - (p.y - lineA.y) * m.x) / lm;
             const double step = -off / cross;
-            if (std::fabs(step) < kLeastMove || endsNear(p, kJoint, k / 2, id) > 0)
+            if (std::fabs(step) < kLeastMove || endNear(p, kJoint, k / 2, id))
                 continue;
             o.end[k % 2] = {p.x + step * v.x, p.y + step * v.y};
             o.changed = true;

@@ -63,7 +63,7 @@ bool Tidy::joinAt(int32_t i, int e)
         // Both near ends on the line the two pieces would make.
         if (toLine(other, far, otherFar) > tolerance || toLine(near, far, otherFar) > tolerance)
             return;
-        if (endsNear(near, reach, i, id / 2) || endsNear(other, reach, i, id / 2))
+        if (endNear(near, reach, i, id / 2) || endNear(other, reach, i, id / 2))
             return;
         if (gap > kCoincide && !inkAlong(near, other, std::max(kNickWhite, 2 * half)))
             return;

@@ -20,7 +20,7 @@ void Tidy::closeBareEnds()
         Line& l = lines_[i];
         const Vec end = l.end[e], far = l.end[1 - e];
         const double length = norm(end - far);
-        if (length < kCoincide || endsNear(end, kJoint, int32_t(i), int32_t(i)) > 0)
+        if (length < kCoincide || endNear(end, kJoint, int32_t(i), int32_t(i)))
             return;
         const Vec u{(end.x - far.x) / length, (end.y - far.y) / length};
         const double reach = 2 * l.half + kRunOnReach;
@@ -61,7 +61,7 @@ void Tidy::closeBareEnds()
             // bare and within reach; inside its span it stays.
             const Vec oe = o.end[f];
             if (norm(oe - bestAt) <= 2 * o.half + kRunOnReach && norm(o.end[1 - f] - bestAt) > lo &&
-                endsNear(oe, kJoint, best, best) == 0 && inkAlong(oe, bestAt, kPinhole)) {
+                !endNear(oe, kJoint, best, best) && inkAlong(oe, bestAt, kPinhole)) {
                 o.end[f] = bestAt;
                 o.changed = true;
                 ends_.add(bestAt, endId(best, f));

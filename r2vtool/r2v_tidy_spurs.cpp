@@ -16,7 +16,7 @@ void Tidy::dropSpurs()
         const double length = s.length();
         int freeEnd = -1;
         for (int e = 0; e < 2; ++e)
-            if (endsNear(s.end[e], kJoint, int32_t(i), int32_t(i)) == 0)
+            if (!endNear(s.end[e], kJoint, int32_t(i), int32_t(i)))
                 freeEnd = e;
         if (freeEnd < 0)
             continue;

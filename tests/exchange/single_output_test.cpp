@@ -25,10 +25,13 @@
 #include "tests/support/rename_watch.h"
 #include "tests/support/scratch_folder.h"
 
+#include <algorithm>
 #include <cmath>
 #include <csignal>
 #include <fcntl.h>
+#include <iterator>
 #include <map>
+#include <random>
 #include <set>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -985,4 +988,71 @@ TEST_F(SingleOutput, TheUnitIsInTheHeader)
         ASSERT_TRUE(read.exitedWith(0)) << describe(read);
         EXPECT_EQ(fileBytes(report), c.read + "\n");
     }
+}
+
+// A noisy scan of a part: strokes 0.3 mm wide (a frame, lines, a large and
+// a small circle), their edges ragged, nicks in the ink and specks on the
+// paper, from a fixed seed.
+BitModel noisyPart()
+{
+    BitModel m{kSheetRows, kSheetColumns};
+    std::mt19937 random(20261217);
+    std::uniform_real_distribution<double> unit(0, 1);
+    const auto segment = [](double px, double py, const double(&l)[4]) {
+        const double dx = l[2] - l[0], dy = l[3] - l[1];
+        const double t =
+            std::clamp(((px - l[0]) * dx + (py - l[1]) * dy) / (dx * dx + dy * dy), 0.0, 1.0);
+        return std::hypot(px - l[0] - t * dx, py - l[1] - t * dy);
+    };
+    const double lines[][4] = {{10, 10, 90, 10}, {90, 10, 90, 70}, {90, 70, 10, 70},
+                               {10, 70, 10, 10}, {10, 40, 35, 40}, {65, 40, 90, 40},
+                               {20, 20, 40, 60}};
+    for (uint32_t y = 0; y < m.rows; ++y)
+        for (uint32_t x = 0; x < m.columns; ++x) {
+            const double px = (x + 0.5) / 10, py = (y + 0.5) / 10;
+            double d = std::min(std::abs(std::hypot(px - 50, py - 40) - 15),
+                                std::abs(std::hypot(px - 72, py - 58) - 6));
+            for (const auto& l : lines)
+                d = std::min(d, segment(px, py, l));
+            const bool ink = d <= 0.15 + (unit(random) - 0.5) * 0.12;
+            const double flip = unit(random);
+            m.at(x, y) = (ink && flip >= 0.01) || (!ink && flip < 0.002) ? 1 : 0;
+        }
+    return m;
+}
+
+// Each entity of the file by its kind and its values as written.
+std::multiset<std::string> entitySet(const OracleReport& report)
+{
+    std::multiset<std::string> set;
+    for (const auto& e : report.Of("ENTITY")) {
+        std::string key = e[1];
+        for (size_t i = 5; i < e.size(); ++i)
+            key += " " + e[i];
+        set.insert(key);
+    }
+    return set;
+}
+
+// One page, one result: the noisy page written by the single output
+// straight from its raster, and converted first by select all and the
+// vectorize command (図形) and then written, gives the same entities, with
+// gap handling off so that both paths convert with the same switches (on,
+// the vectorize command alone promotes alignments and joins across 50
+// pixels; the output never does).
+TEST_F(SingleOutput, OnePageGivesOneResultOnBothPaths)
+{
+    Options().Convert.gapHandling = 0;
+    paint(0, noisyPart());
+    settings({{u"CNVTYPE", 1}, {u"VECTONLY", 0}, {u"OUTRASTIMAGE", 0}});
+    run("direct.dxf", 1);
+    const auto direct = entitySet(readBack(out / "direct.dxf"));
+    doc->vectorMode = 0;
+    doc->OnSelectAll();
+    doc->OnModifyArea();
+    ASSERT_GT(root().Count(), 0) << "the vectorize command converted nothing";
+    run("vectorized.dxf", 1);
+    const auto vectorized = entitySet(readBack(out / "vectorized.dxf"));
+    EXPECT_GE(direct.size(), 9u); // the frame, three lines, two circles
+    EXPECT_EQ(direct, vectorized);
 }
