@@ -140,20 +140,6 @@ struct SourceBits {
     }
 };
 
-// Every other ink pixel of every other row, as (x, y).
-std::vector<std::pair<int32_t, int32_t>> inkSample(const TPicture* picture)
-{
-    std::vector<std::pair<int32_t, int32_t>> points;
-    std::vector<int32_t> sline(size_t(picture->columns) + 5);
-    for (uint32_t y = 0; y < picture->rows; y += 2) {
-        ReadSlineTPicture(picture, y, sline.data(), 0, picture->columns - 1, nullptr);
-        for (const int32_t* r = sline.data(); r[0] >= 0; r += 2)
-            for (int32_t x = r[0] + (r[0] & 1); x < r[1]; x += 2)
-                points.emplace_back(x, int32_t(y));
-    }
-    return points;
-}
-
 // The squared differences of adjacent counts of a profile.
 int64_t sharpness(const std::vector<int32_t>& bins)
 {
@@ -165,42 +151,203 @@ int64_t sharpness(const std::vector<int32_t>& bins)
     return sum;
 }
 
-// Row profile along y - x t, column profile along x + y t, in bins two
-// pixels wide: the sample holds every other row and column, and bins of
-// one pixel would be empty every other one at t = 0, the sharpest profile
-// of all.
-int64_t profileSharpness(const std::vector<std::pair<int32_t, int32_t>>& points, int64_t columns,
-                         int64_t rows, double t, std::vector<int32_t>& rowBins,
-                         std::vector<int32_t>& columnBins)
+// Word c of row y in pixel order (pixel 0 in the most significant bit).
+uint32_t rowWord(const TPicture* p, uint32_t y, uint32_t c)
 {
-    const int64_t rowPad = int64_t(std::ceil(std::fabs(t) * double(columns))) / 2 + 2;
-    const int64_t columnPad = int64_t(std::ceil(std::fabs(t) * double(rows))) / 2 + 2;
-    rowBins.assign(size_t(rows / 2 + 2 * rowPad), 0);
-    columnBins.assign(size_t(columns / 2 + 2 * columnPad), 0);
-    for (const auto& [x, y] : points) {
-        ++rowBins[size_t(std::lround((double(y) - double(x) * t) / 2) + rowPad)];
-        ++columnBins[size_t(std::lround((double(x) + double(y) * t) / 2) + columnPad)];
+    return SwapBytes32(TileEntryWords(p->rowTable[y >> 5][c])[y & 31]);
+}
+
+bool inkAt(const TPicture* p, int64_t x, int64_t y)
+{
+    return (rowWord(p, uint32_t(y), uint32_t(x >> 5)) >> (31 - (x & 31))) & 1;
+}
+
+// The ink sample is pixel (2i, 2j) of the page: every other pixel of every
+// other row. A profile counts it in bins two pixels wide along lines at
+// slope t: rows along y - x t, columns along x + y t. For a line l of the
+// sample (a sampled row for the row profile, a sampled column for the
+// column one) and a position p along it, the bin is l + shift(p), where
+// shift(p) rounds -p t (rows) or p t (columns) to an integer; only where
+// that value lies within rounding error of a half does the bin depend on
+// l, and such positions are counted pixel by pixel. So a profile is the
+// sum of runs of positions of one shift, each added to the bins along all
+// lines at once from running counts of the sample.
+struct Profile {
+    const TPicture* picture;
+    bool rows;                   // row profile: lines are sampled rows
+    int64_t lines, positions;    // of the sample
+    std::vector<uint8_t> counts; // [p * lines + l]: ink of line l before p, mod 256
+};
+
+// The running counts of a profile, position by position; false when the
+// sample holds no ink.
+bool countSample(Profile& f)
+{
+    const TPicture* picture = f.picture;
+    const int64_t lines = f.lines, positions = f.positions;
+    uint32_t any = 0;
+    f.counts.assign(size_t((positions + 1) * lines), 0);
+    uint8_t* at = f.counts.data();
+    const int64_t columns = picture->columns;
+    if (!f.rows) {
+        // Lines are sampled columns: each sampled row adds to the next.
+        for (int64_t j = 0; j < positions; ++j) {
+            uint8_t* next = at + (j + 1) * lines;
+            std::memcpy(next, at + j * lines, size_t(lines));
+            for (uint32_t c = 0; c < picture->tileColumns; ++c) {
+                const uint32_t w = rowWord(picture, uint32_t(2 * j), c);
+                if (!w)
+                    continue;
+                for (int32_t b = 0; b < 16; ++b)
+                    if ((w >> (31 - 2 * b)) & 1) {
+                        const int64_t x = int64_t(c) * 32 + 2 * b;
+                        if (x < columns) {
+                            ++next[x / 2];
+                            any = 1;
+                        }
+                    }
+            }
+        }
+        return any != 0;
     }
-    return sharpness(rowBins) + sharpness(columnBins);
+    // Lines are sampled rows: a band of them at a time, each position
+    // adding one pixel of every line in the band.
+    constexpr int64_t kBand = 64;
+    std::vector<uint8_t> band(size_t(kBand * positions));
+    for (int64_t l0 = 0; l0 < lines; l0 += kBand) {
+        const int64_t n = std::min(kBand, lines - l0);
+        std::fill(band.begin(), band.end(), 0);
+        for (int64_t l = 0; l < n; ++l)
+            for (uint32_t c = 0; c < picture->tileColumns; ++c) {
+                const uint32_t w = rowWord(picture, uint32_t(2 * (l0 + l)), c);
+                if (!w)
+                    continue;
+                for (int32_t b = 0; b < 16; ++b) {
+                    const int64_t x = int64_t(c) * 32 + 2 * b;
+                    const uint32_t ink = (w >> (31 - 2 * b)) & 1;
+                    if (x < columns) {
+                        band[size_t((x / 2) * kBand + l)] = uint8_t(ink);
+                        any |= ink;
+                    }
+                }
+            }
+        for (int64_t p = 0; p < positions; ++p) {
+            const uint8_t* from = at + p * lines + l0;
+            uint8_t* to = at + (p + 1) * lines + l0;
+            const uint8_t* add = band.data() + p * kBand;
+            for (int64_t l = 0; l < n; ++l)
+                to[l] = uint8_t(from[l] + add[l]);
+        }
+    }
+    return any != 0;
+}
+
+// The bin of sample pixel (line l, position p) as the profile defines it.
+int64_t exactBin(const Profile& f, int64_t l, int64_t p, double t)
+{
+    if (f.rows)
+        return std::lround((double(2 * l) - double(2 * p) * t) / 2);
+    return std::lround((double(2 * l) + double(2 * p) * t) / 2);
+}
+
+// The sharpness of a profile at slope t.
+int64_t profileSharpness(const Profile& f, double t, std::vector<int32_t>& bins)
+{
+    // Room for the largest shift either way.
+    const int64_t across = f.picture->columns, down = f.picture->rows;
+    const int64_t pad = int64_t(std::ceil(std::fabs(t) * double(f.rows ? across : down))) / 2 + 2;
+    bins.assign(size_t((f.rows ? down : across) / 2 + 2 * pad), 0);
+    // Rounding error of the bin's value: under half a unit in the last
+    // place of the largest value, taken with a wide margin.
+    const double guard =
+        std::ldexp(double(2 * f.lines) + std::fabs(t) * double(2 * f.positions) + 4, -48);
+    const int64_t lines = f.lines;
+    const uint8_t* at = f.counts.data();
+    int32_t* bin = bins.data();
+    const auto addRun = [&](int64_t from, int64_t to, int64_t shift) {
+        const uint8_t* a = at + from * lines;
+        const uint8_t* b = at + to * lines;
+        int32_t* out = bin + shift + pad;
+        for (int64_t l = 0; l < lines; ++l)
+            out[l] += uint8_t(b[l] - a[l]);
+    };
+    int64_t runStart = 0, runShift = 0;
+    bool inRun = false;
+    for (int64_t p = 0; p < f.positions; ++p) {
+        const double h = (f.rows ? -(double(2 * p) * t) : double(2 * p) * t) / 2;
+        const double below = std::floor(h);
+        const double fraction = h - below;
+        const bool exact = std::fabs(fraction - 0.5) <= guard;
+        const int64_t shift = int64_t(below) + (fraction > 0.5 ? 1 : 0);
+        // Runs end where the shift changes and before 256 positions, so
+        // that the counts' differences mod 256 are whole.
+        if (inRun && (exact || shift != runShift || p - runStart == 255)) {
+            addRun(runStart, p, runShift);
+            inRun = false;
+        }
+        if (exact) {
+            for (int64_t l = 0; l < lines; ++l)
+                if (f.rows ? inkAt(f.picture, 2 * p, 2 * l) : inkAt(f.picture, 2 * l, 2 * p))
+                    ++bin[exactBin(f, l, p, t) + pad];
+            continue;
+        }
+        if (!inRun) {
+            runStart = p;
+            runShift = shift;
+            inRun = true;
+        }
+    }
+    if (inRun)
+        addRun(runStart, f.positions, runShift);
+    return sharpness(bins);
 }
 
 } // namespace
+
+int64_t scProfileSharpness(const TPicture* picture, double t)
+{
+    if (!picture || picture->rows == 0 || picture->columns == 0)
+        return 0;
+    const int64_t down = (int64_t(picture->rows) + 1) / 2;
+    const int64_t across = (int64_t(picture->columns) + 1) / 2;
+    std::vector<int32_t> bins;
+    int64_t sum = 0;
+    for (Profile f :
+         {Profile{picture, true, down, across, {}}, Profile{picture, false, across, down, {}}}) {
+        (void)countSample(f);
+        sum += profileSharpness(f, t, bins);
+    }
+    return sum;
+}
 
 double scRefineSkew(const TPicture* picture, double angle)
 {
     if (!picture || picture->rows == 0 || picture->columns == 0)
         return angle;
-    const auto points = inkSample(picture);
-    if (points.empty())
-        return angle;
-    std::vector<int32_t> rowBins, columnBins;
+    const int64_t down = (int64_t(picture->rows) + 1) / 2;
+    const int64_t across = (int64_t(picture->columns) + 1) / 2;
+    // One profile's running counts at a time: a quarter byte per pixel.
+    Profile rows{picture, true, down, across, {}};
+    Profile columns{picture, false, across, down, {}};
+    if (!countSample(rows))
+        return angle; // no ink
+    std::vector<int32_t> bins;
+    std::vector<int64_t> scores;
     double best = angle;
     int64_t bestScore = -1;
-    const auto sweep = [&](double from, double step, int steps) {
+    const auto sweep = [&](double from, double step, int steps, Profile& first, Profile& second) {
+        scores.assign(size_t(steps + 1), 0);
+        for (Profile* f : {&first, &second}) {
+            if (f->counts.empty())
+                (void)countSample(*f);
+            for (int i = 0; i <= steps; ++i)
+                scores[size_t(i)] += profileSharpness(*f, from + step * i, bins);
+            if (f == &first)
+                f->counts = {};
+        }
         for (int i = 0; i <= steps; ++i) {
             const double t = from + step * i;
-            const int64_t score =
-                profileSharpness(points, picture->columns, picture->rows, t, rowBins, columnBins);
+            const int64_t score = scores[size_t(i)];
             // The angle the rows and lines gave wins a tie.
             if (score > bestScore ||
                 (score == bestScore && std::fabs(t - angle) < std::fabs(best - angle))) {
@@ -209,9 +356,9 @@ double scRefineSkew(const TPicture* picture, double angle)
             }
         }
     };
-    sweep(angle - 0.008, 0.0004, 40);
+    sweep(angle - 0.008, 0.0004, 40, rows, columns);
     const double coarse = best;
-    sweep(coarse - 0.0004, 0.00004, 20);
+    sweep(coarse - 0.0004, 0.00004, 20, columns, rows);
     return best;
 }
 
