@@ -66,6 +66,67 @@ int32_t stretchEnd(const TPicture* p, uint32_t y, int32_t x, int32_t limit, bool
     return limit;
 }
 
+// The tile of entry `e` to paint `colour` into: the entry's own, or a new
+// one made from its uniform colour; null when the entry is of the colour
+// already or no tile could be had (`failed` set).
+uint32_t* paintableTile(TPicture* p, uint64_t& e, int32_t colour, bool& failed)
+{
+    if (TileEntryTile(e))
+        return TileEntryPointer(e);
+    if (colour == 1 ? TileEntryBlack(e) : TileEntryWhite(e))
+        return nullptr;
+    TileReserve reserve{};
+    if (!ReserveTPictureTiles(p, 1, &reserve)) {
+        rastReportError(RAST_OUT_OF_MEMORY, "AllocTPictureTile");
+        failed = true;
+        return nullptr;
+    }
+    uint32_t* tile = TakeReservedTile(&reserve);
+    ReleaseReservedTiles(p, &reserve);
+    FillTileWords(tile, colour == 1 ? 0 : -1);
+    e = TileEntryFromPointer(tile) | (e & 1); // an entry recorded for undo stays recorded
+    return tile;
+}
+
+// Paints pixels [s, e) of row y in `colour`, word by word; false when a
+// tile could not be had (the words before it are painted).
+bool paintRun(TPicture* p, uint32_t y, uint32_t s, uint32_t e, int32_t colour)
+{
+    NoteTPictureRows(p, y, y);
+    uint64_t* row = p->rowTable[y >> 5];
+    const uint32_t k = y & 31;
+    bool failed = false;
+    while (s < e) {
+        const uint32_t c = s >> 5;
+        const uint32_t stop = std::min<uint64_t>(e, (uint64_t(c) + 1) * 32);
+        if (uint32_t* tile = paintableTile(p, row[c], colour, failed)) {
+            const uint32_t mask = RunMask(s & 31, stop - s);
+            tile[k] = colour == 1 ? tile[k] | mask : tile[k] & ~mask;
+        } else if (failed) {
+            return false;
+        }
+        s = stop;
+    }
+    return true;
+}
+
+// The first pixel of the colour in x..limit (both included) of row y, or
+// -1: a word at a time.
+int32_t nextOfColour(const TPicture* p, uint32_t y, int32_t x, int32_t limit, bool black)
+{
+    while (x <= limit) {
+        const int32_t base = x & ~31;
+        const uint32_t w = pixelWord(p, y, uint32_t(base) >> 5);
+        const uint32_t found =
+            (black ? w : ~w) &
+            pixelRange(uint32_t(x - base), uint32_t(std::min(limit, base + 31) - base));
+        if (found)
+            return base + __builtin_clz(found);
+        x = base + 32;
+    }
+    return -1;
+}
+
 struct SeedFill {
     TPicture* source;
     TPicture* destination;
@@ -73,8 +134,6 @@ struct SeedFill {
     bool black;
     BlockPool pool;
     PendingItem* stack;
-    int32_t* runs;      // the runs being taken
-    int32_t* blackRuns; // black runs of a row, for the gaps of white mode
     int32_t xmin, ymin, xmax, ymax;
 
     bool push(int32_t first, int32_t last, int32_t row)
@@ -89,56 +148,40 @@ struct SeedFill {
         return true;
     }
 
-    // Takes the runs in `runs`: the first and last are extended to the
-    // ends of their stretches (those between are bounded by the other
-    // colour already), painted into the destination, recoloured in the
-    // source and pushed widened by one column on each side. The
+    // Takes the run [s, e) of the colour, whole: painted into the
+    // destination, recoloured in the source so that it is never taken
+    // twice, and pushed widened by one column on each side. The
     // destination is painted first, so that a failure leaves every run
     // taken so far in the destination, whence it is given back.
-    bool take(int32_t row)
+    bool take(int32_t row, int32_t s, int32_t e)
     {
-        if (runs[0] == -1)
-            return true;
-        int32_t* last = runs;
-        while (last[2] != -1)
-            last += 2;
-        runs[0] = stretchStart(source, uint32_t(row), runs[0], x0, black);
-        last[1] = stretchEnd(source, uint32_t(row), last[1], x1 + 1, black);
-        xmin = std::min(xmin, runs[0]);
-        xmax = std::max(xmax, last[1] - 1);
+        xmin = std::min(xmin, s);
+        xmax = std::max(xmax, e - 1);
         ymin = std::min(ymin, row);
         ymax = std::max(ymax, row);
-        if (!WriteSlineTPicture(destination, uint32_t(row), runs, 1) ||
-            !WriteSlineTPicture(source, uint32_t(row), runs, black ? 0 : 1))
-            return false;
-        for (const int32_t* r = runs; r[0] != -1; r += 2)
-            if (!push(std::max(r[0] - 1, x0), std::min(r[1], x1), row))
-                return false;
-        return true;
+        return paintRun(destination, uint32_t(row), uint32_t(s), uint32_t(e), 1) &&
+               paintRun(source, uint32_t(row), uint32_t(s), uint32_t(e), black ? 0 : 1) &&
+               push(std::max(s - 1, x0), std::min(e, x1), row);
     }
 
-    // Runs of the mode's colour within columns c0..c1 of a row.
-    void find(int32_t row, int32_t c0, int32_t c1)
+    // Takes every stretch of the colour in `row` that meets columns
+    // c0..c1, each extended to its ends within the window.
+    bool takeRow(int32_t row, int32_t c0, int32_t c1)
     {
-        if (black) {
-            ReadSlineTPicture(source, uint32_t(row), runs, uint32_t(c0), uint32_t(c1), nullptr);
-            return;
+        const uint32_t y = uint32_t(row);
+        int32_t x = nextOfColour(source, y, c0, c1, black);
+        if (x < 0)
+            return true;
+        int32_t s = stretchStart(source, y, x, x0, black);
+        while (x >= 0) {
+            const int32_t e = stretchEnd(source, y, x + 1, x1 + 1, black);
+            if (!take(row, s, e))
+                return false;
+            // Pixel e is of the other colour (or past the window).
+            x = e + 1 <= c1 ? nextOfColour(source, y, e + 1, c1, black) : -1;
+            s = x;
         }
-        ReadSlineTPicture(source, uint32_t(row), blackRuns, uint32_t(c0), uint32_t(c1), nullptr);
-        int32_t* out = runs;
-        int32_t from = c0;
-        for (const int32_t* r = blackRuns; r[0] != -1; r += 2) {
-            if (r[0] > from) {
-                *out++ = from;
-                *out++ = r[0];
-            }
-            from = r[1];
-        }
-        if (c1 + 1 > from) {
-            *out++ = from;
-            *out++ = c1 + 1;
-        }
-        out[0] = out[1] = -1;
+        return true;
     }
 
     bool isColour(int32_t x, int32_t y) const
@@ -151,26 +194,17 @@ struct SeedFill {
     {
         if (seed.x < x0 || seed.x > x1 || seed.y < y0 || seed.y > y1 || !isColour(seed.x, seed.y))
             return true;
-        runs[0] = seed.x;
-        runs[1] = seed.x + 1;
-        runs[2] = runs[3] = -1;
-        if (!take(seed.y))
+        if (!takeRow(seed.y, seed.x, seed.x))
             return false;
         while (stack) {
             PendingItem* item = stack;
             stack = item->next;
             const int32_t first = item->first, last = item->last, row = item->row;
             BlockPoolFree(&pool, item);
-            if (row - 1 >= y0) {
-                find(row - 1, first, last);
-                if (!take(row - 1))
-                    return false;
-            }
-            if (row + 1 <= y1) {
-                find(row + 1, first, last);
-                if (!take(row + 1))
-                    return false;
-            }
+            if (row - 1 >= y0 && !takeRow(row - 1, first, last))
+                return false;
+            if (row + 1 <= y1 && !takeRow(row + 1, first, last))
+                return false;
         }
         return true;
     }
@@ -208,14 +242,6 @@ int SelectObjectTPicture(TPicture* source, TPicture* destination, int32_t x0, in
         return 1;
     }
 
-    // A row of w columns has at most w + 3 entries of runs.
-    const int32_t width = fill.x1 - fill.x0 + 1;
-    fill.runs = alloc_sline(width);
-    fill.blackRuns = fill.runs ? alloc_sline(width) : nullptr;
-    if (!fill.blackRuns) {
-        free_sline(fill.runs);
-        return 0;
-    }
     InitBlockPool(&fill.pool, sizeof(PendingItem));
 
     bool done = true;
@@ -223,8 +249,6 @@ int SelectObjectTPicture(TPicture* source, TPicture* destination, int32_t x0, in
         done = fill.fillFrom(seeds->points[k]);
 
     ResetBlockPool(&fill.pool);
-    free_sline(fill.blackRuns);
-    free_sline(fill.runs);
     if (!done) {
         // Give the source back what was taken from it; the failure that
         // led here is what the caller hears of.
