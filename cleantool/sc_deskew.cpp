@@ -179,67 +179,126 @@ struct Profile {
     std::vector<uint8_t> counts; // [p * lines + l]: ink of line l before p, mod 256
 };
 
+// The loops over all lines, 16 lines a vector.
+typedef uint8_t Bytes16 __attribute__((vector_size(16)));
+typedef int32_t Ints16 __attribute__((vector_size(64)));
+
+// out[l] += b[l] - a[l], the difference taken mod 256.
+typedef uint16_t Shorts16 __attribute__((vector_size(32)));
+void addDifferences(uint16_t* out, const uint8_t* a, const uint8_t* b, int64_t n)
+{
+    int64_t l = 0;
+    for (; l + 16 <= n; l += 16) {
+        Bytes16 x, y;
+        std::memcpy(&x, a + l, 16);
+        std::memcpy(&y, b + l, 16);
+        Shorts16 o;
+        std::memcpy(&o, out + l, sizeof o);
+        o += __builtin_convertvector(Bytes16(y - x), Shorts16);
+        std::memcpy(out + l, &o, sizeof o);
+    }
+    for (; l < n; ++l)
+        out[l] = uint16_t(out[l] + uint8_t(b[l] - a[l]));
+}
+
 // The running counts of a profile, position by position; false when the
 // sample holds no ink.
 bool countSample(Profile& f)
 {
     const TPicture* picture = f.picture;
     const int64_t lines = f.lines, positions = f.positions;
-    uint32_t any = 0;
+    bool any = false;
     f.counts.assign(size_t((positions + 1) * lines), 0);
     uint8_t* at = f.counts.data();
-    const int64_t columns = picture->columns;
-    if (!f.rows) {
-        // Lines are sampled columns: each sampled row adds to the next.
-        for (int64_t j = 0; j < positions; ++j) {
-            uint8_t* next = at + (j + 1) * lines;
-            std::memcpy(next, at + j * lines, size_t(lines));
-            for (uint32_t c = 0; c < picture->tileColumns; ++c) {
-                const uint32_t w = rowWord(picture, uint32_t(2 * j), c);
-                if (!w)
-                    continue;
-                for (int32_t b = 0; b < 16; ++b)
-                    if ((w >> (31 - 2 * b)) & 1) {
-                        const int64_t x = int64_t(c) * 32 + 2 * b;
-                        if (x < columns) {
-                            ++next[x / 2];
-                            any = 1;
-                        }
-                    }
+    // Calls `add(i)` for each ink pixel (2i, y) of the sample.
+    const uint32_t lastWord = picture->tileColumns - 1;
+    const uint32_t tail = (picture->columns - 1) % 32 + 1; // pixels of the last word
+    const uint32_t lastMask = tail == 32 ? 0xFFFFFFFFu : ~(0xFFFFFFFFu >> tail);
+    const auto forEachInk = [&](uint32_t y, auto add) {
+        for (uint32_t c = 0; c <= lastWord; ++c) {
+            uint32_t w = rowWord(picture, y, c) & 0xAAAAAAAAu; // even pixels
+            if (c == lastWord)
+                w &= lastMask;
+            while (w) {
+                const int b = __builtin_clz(w);
+                add(int64_t(c) * 16 + b / 2);
+                w &= ~(0x80000000u >> b);
             }
         }
-        return any != 0;
+    };
+    if (!f.rows) {
+        // Lines are sampled columns: each sampled row adds to the next, 16
+        // columns (a word of the row) at a time.
+        const Bytes16 bit = {128, 64, 32, 16, 8, 4, 2, 1, 128, 64, 32, 16, 8, 4, 2, 1};
+        for (int64_t j = 0; j < positions; ++j) {
+            const uint8_t* previous = at + j * lines;
+            uint8_t* next = at + (j + 1) * lines;
+            std::memcpy(next, previous, size_t(lines));
+            for (uint32_t c = 0; c <= lastWord; ++c) {
+                uint32_t w = rowWord(picture, uint32_t(2 * j), c) & 0xAAAAAAAAu;
+                if (c == lastWord)
+                    w &= lastMask;
+                if (!w)
+                    continue;
+                any = true;
+                if (c == lastWord) {
+                    // The last word may reach past the lines: pixel by pixel.
+                    for (; w; w &= w - 1)
+                        ++next[int64_t(c) * 16 + (31 - __builtin_ctz(w)) / 2];
+                    continue;
+                }
+                // Pixel 2b to bit 15 - b.
+                w >>= 1;
+                w = (w | (w >> 1)) & 0x33333333u;
+                w = (w | (w >> 2)) & 0x0F0F0F0Fu;
+                w = (w | (w >> 4)) & 0x00FF00FFu;
+                w = (w | (w >> 8)) & 0x0000FFFFu;
+                const uint64_t spread[2] = {(w >> 8) * 0x0101010101010101u,
+                                            (w & 0xFF) * 0x0101010101010101u};
+                Bytes16 v, count;
+                std::memcpy(&v, spread, 16);
+                std::memcpy(&count, next + 16 * c, 16);
+                count -= Bytes16((v & bit) != 0); // true is -1
+                std::memcpy(next + 16 * c, &count, 16);
+            }
+        }
+        return any;
     }
-    // Lines are sampled rows: a band of them at a time, each position
-    // adding one pixel of every line in the band.
+    // Lines are sampled rows: a band of 64 at a time, gathered into a bit
+    // mask per position, each position adding its mask to the counts.
     constexpr int64_t kBand = 64;
-    std::vector<uint8_t> band(size_t(kBand * positions));
+    std::vector<uint64_t> band(static_cast<size_t>(positions));
+    const Bytes16 bit = {1, 2, 4, 8, 16, 32, 64, 128, 1, 2, 4, 8, 16, 32, 64, 128};
     for (int64_t l0 = 0; l0 < lines; l0 += kBand) {
         const int64_t n = std::min(kBand, lines - l0);
         std::fill(band.begin(), band.end(), 0);
         for (int64_t l = 0; l < n; ++l)
-            for (uint32_t c = 0; c < picture->tileColumns; ++c) {
-                const uint32_t w = rowWord(picture, uint32_t(2 * (l0 + l)), c);
-                if (!w)
-                    continue;
-                for (int32_t b = 0; b < 16; ++b) {
-                    const int64_t x = int64_t(c) * 32 + 2 * b;
-                    const uint32_t ink = (w >> (31 - 2 * b)) & 1;
-                    if (x < columns) {
-                        band[size_t((x / 2) * kBand + l)] = uint8_t(ink);
-                        any |= ink;
-                    }
-                }
-            }
+            forEachInk(uint32_t(2 * (l0 + l)), [&](int64_t i) {
+                band[size_t(i)] |= uint64_t(1) << l;
+                any = true;
+            });
         for (int64_t p = 0; p < positions; ++p) {
             const uint8_t* from = at + p * lines + l0;
             uint8_t* to = at + (p + 1) * lines + l0;
-            const uint8_t* add = band.data() + p * kBand;
-            for (int64_t l = 0; l < n; ++l)
-                to[l] = uint8_t(from[l] + add[l]);
+            const uint64_t mask = band[size_t(p)];
+            if (n < kBand) {
+                for (int64_t l = 0; l < n; ++l)
+                    to[l] = uint8_t(from[l] + ((mask >> l) & 1));
+                continue;
+            }
+            for (int k = 0; k < 4; ++k) {
+                // Lanes 0-7 test the bits of one byte of the mask, 8-15 the next.
+                const uint64_t lo = (mask >> (16 * k)) & 0xFF, hi = (mask >> (16 * k + 8)) & 0xFF;
+                const uint64_t spread[2] = {lo * 0x0101010101010101u, hi * 0x0101010101010101u};
+                Bytes16 v, count;
+                std::memcpy(&v, spread, 16);
+                std::memcpy(&count, from + 16 * k, 16);
+                count -= Bytes16((v & bit) != 0); // true is -1
+                std::memcpy(to + 16 * k, &count, 16);
+            }
         }
     }
-    return any != 0;
+    return any;
 }
 
 // The bin of sample pixel (line l, position p) as the profile defines it.
@@ -251,12 +310,23 @@ int64_t exactBin(const Profile& f, int64_t l, int64_t p, double t)
 }
 
 // The sharpness of a profile at slope t.
-int64_t profileSharpness(const Profile& f, double t, std::vector<int32_t>& bins)
+int64_t profileSharpness(const Profile& f, double t, std::vector<int32_t>& bins,
+                         std::vector<uint16_t>& sums)
 {
     // Room for the largest shift either way.
     const int64_t across = f.picture->columns, down = f.picture->rows;
     const int64_t pad = int64_t(std::ceil(std::fabs(t) * double(f.rows ? across : down))) / 2 + 2;
     bins.assign(size_t((f.rows ? down : across) / 2 + 2 * pad), 0);
+    // Runs add into 16-bit sums, at most 257 of them (each adds up to 255
+    // to a bin), which then go to the bins.
+    sums.assign(bins.size(), 0);
+    int32_t runsInSums = 0;
+    const auto flush = [&] {
+        for (size_t i = 0; i < bins.size(); ++i)
+            bins[i] += sums[i];
+        std::fill(sums.begin(), sums.end(), 0);
+        runsInSums = 0;
+    };
     // Rounding error of the bin's value: under half a unit in the last
     // place of the largest value, taken with a wide margin.
     const double guard =
@@ -265,17 +335,18 @@ int64_t profileSharpness(const Profile& f, double t, std::vector<int32_t>& bins)
     const uint8_t* at = f.counts.data();
     int32_t* bin = bins.data();
     const auto addRun = [&](int64_t from, int64_t to, int64_t shift) {
-        const uint8_t* a = at + from * lines;
-        const uint8_t* b = at + to * lines;
-        int32_t* out = bin + shift + pad;
-        for (int64_t l = 0; l < lines; ++l)
-            out[l] += uint8_t(b[l] - a[l]);
+        if (runsInSums == 257)
+            flush();
+        addDifferences(sums.data() + shift + pad, at + from * lines, at + to * lines, lines);
+        ++runsInSums;
     };
     int64_t runStart = 0, runShift = 0;
     bool inRun = false;
     for (int64_t p = 0; p < f.positions; ++p) {
         const double h = (f.rows ? -(double(2 * p) * t) : double(2 * p) * t) / 2;
-        const double below = std::floor(h);
+        // floor(h) without a library call (|h| is far below 2^62)
+        const auto truncated = int64_t(h);
+        const double below = double(truncated - (h < double(truncated) ? 1 : 0));
         const double fraction = h - below;
         const bool exact = std::fabs(fraction - 0.5) <= guard;
         const int64_t shift = int64_t(below) + (fraction > 0.5 ? 1 : 0);
@@ -299,6 +370,7 @@ int64_t profileSharpness(const Profile& f, double t, std::vector<int32_t>& bins)
     }
     if (inRun)
         addRun(runStart, f.positions, runShift);
+    flush();
     return sharpness(bins);
 }
 
@@ -311,11 +383,12 @@ int64_t scProfileSharpness(const TPicture* picture, double t)
     const int64_t down = (int64_t(picture->rows) + 1) / 2;
     const int64_t across = (int64_t(picture->columns) + 1) / 2;
     std::vector<int32_t> bins;
+    std::vector<uint16_t> sums;
     int64_t sum = 0;
     for (Profile f :
          {Profile{picture, true, down, across, {}}, Profile{picture, false, across, down, {}}}) {
         (void)countSample(f);
-        sum += profileSharpness(f, t, bins);
+        sum += profileSharpness(f, t, bins, sums);
     }
     return sum;
 }
@@ -326,25 +399,22 @@ double scRefineSkew(const TPicture* picture, double angle)
         return angle;
     const int64_t down = (int64_t(picture->rows) + 1) / 2;
     const int64_t across = (int64_t(picture->columns) + 1) / 2;
-    // One profile's running counts at a time: a quarter byte per pixel.
+    // Both profiles' running counts: half a byte per pixel of the page.
     Profile rows{picture, true, down, across, {}};
     Profile columns{picture, false, across, down, {}};
     if (!countSample(rows))
         return angle; // no ink
     std::vector<int32_t> bins;
+    std::vector<uint16_t> sums;
     std::vector<int64_t> scores;
     double best = angle;
     int64_t bestScore = -1;
-    const auto sweep = [&](double from, double step, int steps, Profile& first, Profile& second) {
+    (void)countSample(columns);
+    const auto sweep = [&](double from, double step, int steps) {
         scores.assign(size_t(steps + 1), 0);
-        for (Profile* f : {&first, &second}) {
-            if (f->counts.empty())
-                (void)countSample(*f);
+        for (const Profile* f : {&rows, &columns})
             for (int i = 0; i <= steps; ++i)
-                scores[size_t(i)] += profileSharpness(*f, from + step * i, bins);
-            if (f == &first)
-                f->counts = {};
-        }
+                scores[size_t(i)] += profileSharpness(*f, from + step * i, bins, sums);
         for (int i = 0; i <= steps; ++i) {
             const double t = from + step * i;
             const int64_t score = scores[size_t(i)];
@@ -356,9 +426,9 @@ double scRefineSkew(const TPicture* picture, double angle)
             }
         }
     };
-    sweep(angle - 0.008, 0.0004, 40, rows, columns);
+    sweep(angle - 0.008, 0.0004, 40);
     const double coarse = best;
-    sweep(coarse - 0.0004, 0.00004, 20, columns, rows);
+    sweep(coarse - 0.0004, 0.00004, 20);
     return best;
 }
 
