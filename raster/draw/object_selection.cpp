@@ -17,6 +17,11 @@ struct PendingItem {
     int32_t first; // columns first..last of `row`, both included
     int32_t last;
     int32_t row;
+    // The row the run was found from and its item's columns, which hold
+    // nothing of the colour any more (none: `parentFirst` > `parentLast`).
+    int32_t parentRow;
+    int32_t parentFirst;
+    int32_t parentLast;
     PendingItem* next;
 };
 
@@ -136,6 +141,10 @@ struct SeedFill {
     PendingItem* stack;
     int32_t xmin, ymin, xmax, ymax;
 
+    // The item being worked off: its row and columns are the parent of
+    // the runs it finds.
+    int32_t parentRow = -1, parentFirst = 1, parentLast = 0;
+
     bool push(int32_t first, int32_t last, int32_t row)
     {
         auto* item = static_cast<PendingItem*>(BlockPoolAlloc(&pool));
@@ -143,7 +152,7 @@ struct SeedFill {
             rastReportError(RAST_OUT_OF_MEMORY, "SelectObjectTPicture");
             return false;
         }
-        *item = {first, last, row, stack};
+        *item = {first, last, row, parentRow, parentFirst, parentLast, stack};
         stack = item;
         return true;
     }
@@ -194,17 +203,36 @@ struct SeedFill {
     {
         if (seed.x < x0 || seed.x > x1 || seed.y < y0 || seed.y > y1 || !isColour(seed.x, seed.y))
             return true;
+        parentRow = -1;
+        parentFirst = 1;
+        parentLast = 0;
         if (!takeRow(seed.y, seed.x, seed.x))
             return false;
         while (stack) {
             PendingItem* item = stack;
             stack = item->next;
-            const int32_t first = item->first, last = item->last, row = item->row;
+            const PendingItem it = *item;
             BlockPoolFree(&pool, item);
-            if (row - 1 >= y0 && !takeRow(row - 1, first, last))
-                return false;
-            if (row + 1 <= y1 && !takeRow(row + 1, first, last))
-                return false;
+            parentRow = it.row;
+            parentFirst = it.first;
+            parentLast = it.last;
+            for (const int32_t row : {it.row - 1, it.row + 1}) {
+                if (row < y0 || row > y1)
+                    continue;
+                // The parent's own columns were taken whole with their
+                // edges: only what the run reaches beyond them is scanned.
+                if (row == it.parentRow && it.parentFirst <= it.parentLast) {
+                    if (it.first < it.parentFirst &&
+                        !takeRow(row, it.first, std::min(it.last, it.parentFirst - 1)))
+                        return false;
+                    if (it.last > it.parentLast &&
+                        !takeRow(row, std::max(it.first, it.parentLast + 1), it.last))
+                        return false;
+                    continue;
+                }
+                if (!takeRow(row, it.first, it.last))
+                    return false;
+            }
         }
         return true;
     }
