@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -855,16 +856,22 @@ int scMeasureSkew(TPicture* picture, double* angle)
         measured = measureSkew(picture, &result);
     } catch (const VrFatalError&) {
         measured = false; // a fatal entry of the error log; it is logged already
+    } catch (const std::bad_alloc&) {
+        measured = false; // a table of the objects
     }
     OGMMReleaseToMark(mark);
     scPickReset();
+    // Nothing found stays nothing: the profiles only sharpen an angle.
+    try {
+        if (measured && result != 0.0)
+            result = scRefineSkew(picture, result);
+    } catch (const std::bad_alloc&) {
+        measured = false; // the profiles' counts
+    }
     if (!measured) {
         rastReportError(RAST_OUT_OF_MEMORY, "Deskew");
         return 0;
     }
-    // Nothing found stays nothing: the profiles only sharpen an angle.
-    if (result != 0.0)
-        result = scRefineSkew(picture, result);
     *angle = std::fabs(result) < 0.0005 ? 0.0 : result;
     return 1;
 }

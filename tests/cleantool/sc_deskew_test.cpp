@@ -16,10 +16,12 @@
 #include "raster/picture/toolbox_fixture.h"
 #include "raster/picture/toolbox_memory.h"
 #include "raster/picture/tpicture_undo.h"
+#include "support/counting_new.h"
 #include "support/scratch_folder.h"
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <fstream>
 #include <random>
@@ -654,4 +656,48 @@ TEST_F(ScDeskewTest, RefinedAngleIsThePixelModels)
     // A page without ink keeps the angle.
     PictureHandle empty(AllocTPicture(50, 70));
     EXPECT_EQ(scRefineSkew(empty.get(), 0.01), 0.01);
+}
+
+// Memory running out in the C++ allocations of the measurement (the
+// profiles' counts, the objects' tables) is reported as any other
+// shortage: no exception leaves the call, the angle is 0, the page as it
+// was and rast error 1 set.
+TEST_F(ScDeskewTest, EveryFailingAllocationOfTheMeasurementIsReported)
+{
+    PictureHandle page(makeSkewedPage({600, 800, 100, 0.03, 10}));
+    ASSERT_NE(page, nullptr);
+    const BitModel before = modelOf(page.get());
+    double angle = 1;
+    int result = 0;
+    const long total = armed(LONG_MAX, [&] { result = scMeasureSkew(page.get(), &angle); });
+    ASSERT_EQ(result, 1);
+    ASSERT_GT(total, 0);
+    // Some 60 allocations across the call, and each of the last ones (the
+    // profiles' counts come last).
+    std::vector<long> failing;
+    for (long n = 1; n <= total; n += std::max(1L, total / 60))
+        failing.push_back(n);
+    for (long n = std::max(1L, total - 12); n <= total; ++n)
+        failing.push_back(n);
+    int failures = 0;
+    for (const long n : failing) {
+        rastClearLastError();
+        angle = 1;
+        bool threw = false;
+        armed(n, [&] {
+            try {
+                result = scMeasureSkew(page.get(), &angle);
+            } catch (...) {
+                threw = true;
+            }
+        });
+        ASSERT_FALSE(threw) << "allocation " << n;
+        if (result == 0) {
+            ++failures;
+            EXPECT_EQ(angle, 0.0) << "allocation " << n;
+            EXPECT_EQ(rastGetLastError(), RAST_OUT_OF_MEMORY) << "allocation " << n;
+        }
+        ASSERT_EQ(modelOf(page.get()), before) << "allocation " << n;
+    }
+    EXPECT_GT(failures, 0);
 }
