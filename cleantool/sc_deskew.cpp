@@ -152,15 +152,9 @@ int64_t sharpness(const std::vector<int32_t>& bins)
     return sum;
 }
 
-// Word c of row y in pixel order (pixel 0 in the most significant bit).
-uint32_t rowWord(const TPicture* p, uint32_t y, uint32_t c)
-{
-    return SwapBytes32(TileEntryWords(p->rowTable[y >> 5][c])[y & 31]);
-}
-
 bool inkAt(const TPicture* p, int64_t x, int64_t y)
 {
-    return (rowWord(p, uint32_t(y), uint32_t(x >> 5)) >> (31 - (x & 31))) & 1;
+    return (PixelOrderRowWord(p, uint32_t(y), uint32_t(x >> 5)) >> (31 - (x & 31))) & 1;
 }
 
 // The ink sample is pixel (2i, 2j) of the page: every other pixel of every
@@ -180,12 +174,11 @@ struct Profile {
     std::vector<uint8_t> counts; // [p * lines + l]: ink of line l before p, mod 256
 };
 
-// The loops over all lines, 16 lines a vector.
+// The loops over all lines take 16 lines a vector.
 typedef uint8_t Bytes16 __attribute__((vector_size(16)));
-typedef int32_t Ints16 __attribute__((vector_size(64)));
+typedef uint16_t Shorts16 __attribute__((vector_size(32)));
 
 // out[l] += b[l] - a[l], the difference taken mod 256.
-typedef uint16_t Shorts16 __attribute__((vector_size(32)));
 void addDifferences(uint16_t* out, const uint8_t* a, const uint8_t* b, int64_t n)
 {
     int64_t l = 0;
@@ -217,7 +210,7 @@ bool countSample(Profile& f)
     const uint32_t lastMask = tail == 32 ? 0xFFFFFFFFu : ~(0xFFFFFFFFu >> tail);
     const auto forEachInk = [&](uint32_t y, auto add) {
         for (uint32_t c = 0; c <= lastWord; ++c) {
-            uint32_t w = rowWord(picture, y, c) & 0xAAAAAAAAu; // even pixels
+            uint32_t w = PixelOrderRowWord(picture, y, c) & 0xAAAAAAAAu; // even pixels
             if (c == lastWord)
                 w &= lastMask;
             while (w) {
@@ -236,7 +229,7 @@ bool countSample(Profile& f)
             uint8_t* next = at + (j + 1) * lines;
             std::memcpy(next, previous, size_t(lines));
             for (uint32_t c = 0; c <= lastWord; ++c) {
-                uint32_t w = rowWord(picture, uint32_t(2 * j), c) & 0xAAAAAAAAu;
+                uint32_t w = PixelOrderRowWord(picture, uint32_t(2 * j), c) & 0xAAAAAAAAu;
                 if (c == lastWord)
                     w &= lastMask;
                 if (!w)

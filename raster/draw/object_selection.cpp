@@ -25,12 +25,6 @@ struct PendingItem {
     PendingItem* next;
 };
 
-// Word c of row y in pixel order (pixel 0 in the most significant bit).
-inline uint32_t pixelWord(const TPicture* p, uint32_t y, uint32_t c)
-{
-    return SwapBytes32(TileEntryWords(p->rowTable[y >> 5][c])[y & 31]);
-}
-
 // Pixels i..j (0 <= i <= j <= 31) of a pixel-order word.
 inline uint32_t pixelRange(uint32_t i, uint32_t j)
 {
@@ -43,7 +37,7 @@ int32_t stretchStart(const TPicture* p, uint32_t y, int32_t x, int32_t limit, bo
 {
     for (int32_t col = x - 1; col >= limit;) {
         const int32_t base = col & ~31;
-        const uint32_t w = pixelWord(p, y, uint32_t(base) >> 5);
+        const uint32_t w = PixelOrderRowWord(p, y, uint32_t(base) >> 5);
         const uint32_t range =
             pixelRange(uint32_t(std::max(limit, base) - base), uint32_t(col - base));
         const uint32_t other = (black ? ~w : w) & range;
@@ -60,7 +54,7 @@ int32_t stretchEnd(const TPicture* p, uint32_t y, int32_t x, int32_t limit, bool
 {
     for (int32_t col = x; col < limit;) {
         const int32_t base = col & ~31;
-        const uint32_t w = pixelWord(p, y, uint32_t(base) >> 5);
+        const uint32_t w = PixelOrderRowWord(p, y, uint32_t(base) >> 5);
         const uint32_t range =
             pixelRange(uint32_t(col - base), uint32_t(std::min(limit - 1, base + 31) - base));
         const uint32_t other = (black ? ~w : w) & range;
@@ -121,7 +115,7 @@ int32_t nextOfColour(const TPicture* p, uint32_t y, int32_t x, int32_t limit, bo
 {
     while (x <= limit) {
         const int32_t base = x & ~31;
-        const uint32_t w = pixelWord(p, y, uint32_t(base) >> 5);
+        const uint32_t w = PixelOrderRowWord(p, y, uint32_t(base) >> 5);
         const uint32_t found =
             (black ? w : ~w) &
             pixelRange(uint32_t(x - base), uint32_t(std::min(limit, base + 31) - base));
@@ -195,7 +189,7 @@ struct SeedFill {
 
     bool isColour(int32_t x, int32_t y) const
     {
-        const uint32_t w = pixelWord(source, uint32_t(y), uint32_t(x) >> 5);
+        const uint32_t w = PixelOrderRowWord(source, uint32_t(y), uint32_t(x) >> 5);
         return ((w >> (31 - (x & 31))) & 1) == (black ? 1u : 0u);
     }
 
