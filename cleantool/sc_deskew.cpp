@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -140,20 +141,6 @@ struct SourceBits {
     }
 };
 
-// Every other ink pixel of every other row, as (x, y).
-std::vector<std::pair<int32_t, int32_t>> inkSample(const TPicture* picture)
-{
-    std::vector<std::pair<int32_t, int32_t>> points;
-    std::vector<int32_t> sline(size_t(picture->columns) + 5);
-    for (uint32_t y = 0; y < picture->rows; y += 2) {
-        ReadSlineTPicture(picture, y, sline.data(), 0, picture->columns - 1, nullptr);
-        for (const int32_t* r = sline.data(); r[0] >= 0; r += 2)
-            for (int32_t x = r[0] + (r[0] & 1); x < r[1]; x += 2)
-                points.emplace_back(x, int32_t(y));
-    }
-    return points;
-}
-
 // The squared differences of adjacent counts of a profile.
 int64_t sharpness(const std::vector<int32_t>& bins)
 {
@@ -165,42 +152,266 @@ int64_t sharpness(const std::vector<int32_t>& bins)
     return sum;
 }
 
-// Row profile along y - x t, column profile along x + y t, in bins two
-// pixels wide: the sample holds every other row and column, and bins of
-// one pixel would be empty every other one at t = 0, the sharpest profile
-// of all.
-int64_t profileSharpness(const std::vector<std::pair<int32_t, int32_t>>& points, int64_t columns,
-                         int64_t rows, double t, std::vector<int32_t>& rowBins,
-                         std::vector<int32_t>& columnBins)
+bool inkAt(const TPicture* p, int64_t x, int64_t y)
 {
-    const int64_t rowPad = int64_t(std::ceil(std::fabs(t) * double(columns))) / 2 + 2;
-    const int64_t columnPad = int64_t(std::ceil(std::fabs(t) * double(rows))) / 2 + 2;
-    rowBins.assign(size_t(rows / 2 + 2 * rowPad), 0);
-    columnBins.assign(size_t(columns / 2 + 2 * columnPad), 0);
-    for (const auto& [x, y] : points) {
-        ++rowBins[size_t(std::lround((double(y) - double(x) * t) / 2) + rowPad)];
-        ++columnBins[size_t(std::lround((double(x) + double(y) * t) / 2) + columnPad)];
+    return (PixelOrderRowWord(p, uint32_t(y), uint32_t(x >> 5)) >> (31 - (x & 31))) & 1;
+}
+
+// The ink sample is pixel (2i, 2j) of the page: every other pixel of every
+// other row. A profile counts it in bins two pixels wide along lines at
+// slope t: rows along y - x t, columns along x + y t. For a line l of the
+// sample (a sampled row for the row profile, a sampled column for the
+// column one) and a position p along it, the bin is l + shift(p), where
+// shift(p) rounds -p t (rows) or p t (columns) to an integer; only where
+// that value lies within rounding error of a half does the bin depend on
+// l, and such positions are counted pixel by pixel. So a profile is the
+// sum of runs of positions of one shift, each added to the bins along all
+// lines at once from running counts of the sample.
+struct Profile {
+    const TPicture* picture;
+    bool rows;                   // row profile: lines are sampled rows
+    int64_t lines, positions;    // of the sample
+    std::vector<uint8_t> counts; // [p * lines + l]: ink of line l before p, mod 256
+};
+
+// The loops over all lines take 16 lines a vector.
+typedef uint8_t Bytes16 __attribute__((vector_size(16)));
+typedef uint16_t Shorts16 __attribute__((vector_size(32)));
+
+// out[l] += b[l] - a[l], the difference taken mod 256.
+void addDifferences(uint16_t* out, const uint8_t* a, const uint8_t* b, int64_t n)
+{
+    int64_t l = 0;
+    for (; l + 16 <= n; l += 16) {
+        Bytes16 x, y;
+        std::memcpy(&x, a + l, 16);
+        std::memcpy(&y, b + l, 16);
+        Shorts16 o;
+        std::memcpy(&o, out + l, sizeof o);
+        o += __builtin_convertvector(Bytes16(y - x), Shorts16);
+        std::memcpy(out + l, &o, sizeof o);
     }
-    return sharpness(rowBins) + sharpness(columnBins);
+    for (; l < n; ++l)
+        out[l] = uint16_t(out[l] + uint8_t(b[l] - a[l]));
+}
+
+// The running counts of a profile, position by position; false when the
+// sample holds no ink.
+bool countSample(Profile& f)
+{
+    const TPicture* picture = f.picture;
+    const int64_t lines = f.lines, positions = f.positions;
+    bool any = false;
+    f.counts.assign(size_t((positions + 1) * lines), 0);
+    uint8_t* at = f.counts.data();
+    // Calls `add(i)` for each ink pixel (2i, y) of the sample.
+    const uint32_t lastWord = picture->tileColumns - 1;
+    const uint32_t tail = (picture->columns - 1) % 32 + 1; // pixels of the last word
+    const uint32_t lastMask = tail == 32 ? 0xFFFFFFFFu : ~(0xFFFFFFFFu >> tail);
+    const auto forEachInk = [&](uint32_t y, auto add) {
+        for (uint32_t c = 0; c <= lastWord; ++c) {
+            uint32_t w = PixelOrderRowWord(picture, y, c) & 0xAAAAAAAAu; // even pixels
+            if (c == lastWord)
+                w &= lastMask;
+            while (w) {
+                const int b = __builtin_clz(w);
+                add(int64_t(c) * 16 + b / 2);
+                w &= ~(0x80000000u >> b);
+            }
+        }
+    };
+    if (!f.rows) {
+        // Lines are sampled columns: each sampled row adds to the next, 16
+        // columns (a word of the row) at a time.
+        const Bytes16 bit = {128, 64, 32, 16, 8, 4, 2, 1, 128, 64, 32, 16, 8, 4, 2, 1};
+        for (int64_t j = 0; j < positions; ++j) {
+            const uint8_t* previous = at + j * lines;
+            uint8_t* next = at + (j + 1) * lines;
+            std::memcpy(next, previous, size_t(lines));
+            for (uint32_t c = 0; c <= lastWord; ++c) {
+                uint32_t w = PixelOrderRowWord(picture, uint32_t(2 * j), c) & 0xAAAAAAAAu;
+                if (c == lastWord)
+                    w &= lastMask;
+                if (!w)
+                    continue;
+                any = true;
+                if (c == lastWord) {
+                    // The last word may reach past the lines: pixel by pixel.
+                    for (; w; w &= w - 1)
+                        ++next[int64_t(c) * 16 + (31 - __builtin_ctz(w)) / 2];
+                    continue;
+                }
+                // Pixel 2b to bit 15 - b.
+                w >>= 1;
+                w = (w | (w >> 1)) & 0x33333333u;
+                w = (w | (w >> 2)) & 0x0F0F0F0Fu;
+                w = (w | (w >> 4)) & 0x00FF00FFu;
+                w = (w | (w >> 8)) & 0x0000FFFFu;
+                const uint64_t spread[2] = {(w >> 8) * 0x0101010101010101u,
+                                            (w & 0xFF) * 0x0101010101010101u};
+                Bytes16 v, count;
+                std::memcpy(&v, spread, 16);
+                std::memcpy(&count, next + 16 * c, 16);
+                count -= Bytes16((v & bit) != 0); // true is -1
+                std::memcpy(next + 16 * c, &count, 16);
+            }
+        }
+        return any;
+    }
+    // Lines are sampled rows: a band of 64 at a time, gathered into a bit
+    // mask per position, each position adding its mask to the counts.
+    constexpr int64_t kBand = 64;
+    std::vector<uint64_t> band(static_cast<size_t>(positions));
+    const Bytes16 bit = {1, 2, 4, 8, 16, 32, 64, 128, 1, 2, 4, 8, 16, 32, 64, 128};
+    for (int64_t l0 = 0; l0 < lines; l0 += kBand) {
+        const int64_t n = std::min(kBand, lines - l0);
+        std::fill(band.begin(), band.end(), 0);
+        for (int64_t l = 0; l < n; ++l)
+            forEachInk(uint32_t(2 * (l0 + l)), [&](int64_t i) {
+                band[size_t(i)] |= uint64_t(1) << l;
+                any = true;
+            });
+        for (int64_t p = 0; p < positions; ++p) {
+            const uint8_t* from = at + p * lines + l0;
+            uint8_t* to = at + (p + 1) * lines + l0;
+            const uint64_t mask = band[size_t(p)];
+            if (n < kBand) {
+                for (int64_t l = 0; l < n; ++l)
+                    to[l] = uint8_t(from[l] + ((mask >> l) & 1));
+                continue;
+            }
+            for (int k = 0; k < 4; ++k) {
+                // Lanes 0-7 test the bits of one byte of the mask, 8-15 the next.
+                const uint64_t lo = (mask >> (16 * k)) & 0xFF, hi = (mask >> (16 * k + 8)) & 0xFF;
+                const uint64_t spread[2] = {lo * 0x0101010101010101u, hi * 0x0101010101010101u};
+                Bytes16 v, count;
+                std::memcpy(&v, spread, 16);
+                std::memcpy(&count, from + 16 * k, 16);
+                count -= Bytes16((v & bit) != 0); // true is -1
+                std::memcpy(to + 16 * k, &count, 16);
+            }
+        }
+    }
+    return any;
+}
+
+// The bin of sample pixel (line l, position p) as the profile defines it.
+int64_t exactBin(const Profile& f, int64_t l, int64_t p, double t)
+{
+    if (f.rows)
+        return std::lround((double(2 * l) - double(2 * p) * t) / 2);
+    return std::lround((double(2 * l) + double(2 * p) * t) / 2);
+}
+
+// The sharpness of a profile at slope t.
+int64_t profileSharpness(const Profile& f, double t, std::vector<int32_t>& bins,
+                         std::vector<uint16_t>& sums)
+{
+    // Room for the largest shift either way.
+    const int64_t across = f.picture->columns, down = f.picture->rows;
+    const int64_t pad = int64_t(std::ceil(std::fabs(t) * double(f.rows ? across : down))) / 2 + 2;
+    bins.assign(size_t((f.rows ? down : across) / 2 + 2 * pad), 0);
+    // Runs add into 16-bit sums, at most 257 of them (each adds up to 255
+    // to a bin), which then go to the bins.
+    sums.assign(bins.size(), 0);
+    int32_t runsInSums = 0;
+    const auto flush = [&] {
+        for (size_t i = 0; i < bins.size(); ++i)
+            bins[i] += sums[i];
+        std::fill(sums.begin(), sums.end(), 0);
+        runsInSums = 0;
+    };
+    // Rounding error of the bin's value: under half a unit in the last
+    // place of the largest value, taken with a wide margin.
+    const double guard =
+        std::ldexp(double(2 * f.lines) + std::fabs(t) * double(2 * f.positions) + 4, -48);
+    const int64_t lines = f.lines;
+    const uint8_t* at = f.counts.data();
+    int32_t* bin = bins.data();
+    const auto addRun = [&](int64_t from, int64_t to, int64_t shift) {
+        if (runsInSums == 257)
+            flush();
+        addDifferences(sums.data() + shift + pad, at + from * lines, at + to * lines, lines);
+        ++runsInSums;
+    };
+    int64_t runStart = 0, runShift = 0;
+    bool inRun = false;
+    for (int64_t p = 0; p < f.positions; ++p) {
+        const double h = (f.rows ? -(double(2 * p) * t) : double(2 * p) * t) / 2;
+        // floor(h) without a library call (|h| is far below 2^62)
+        const auto truncated = int64_t(h);
+        const double below = double(truncated - (h < double(truncated) ? 1 : 0));
+        const double fraction = h - below;
+        const bool exact = std::fabs(fraction - 0.5) <= guard;
+        const int64_t shift = int64_t(below) + (fraction > 0.5 ? 1 : 0);
+        // Runs end where the shift changes and before 256 positions, so
+        // that the counts' differences mod 256 are whole.
+        if (inRun && (exact || shift != runShift || p - runStart == 255)) {
+            addRun(runStart, p, runShift);
+            inRun = false;
+        }
+        if (exact) {
+            for (int64_t l = 0; l < lines; ++l)
+                if (f.rows ? inkAt(f.picture, 2 * p, 2 * l) : inkAt(f.picture, 2 * l, 2 * p))
+                    ++bin[exactBin(f, l, p, t) + pad];
+            continue;
+        }
+        if (!inRun) {
+            runStart = p;
+            runShift = shift;
+            inRun = true;
+        }
+    }
+    if (inRun)
+        addRun(runStart, f.positions, runShift);
+    flush();
+    return sharpness(bins);
 }
 
 } // namespace
+
+int64_t scProfileSharpness(const TPicture* picture, double t)
+{
+    if (!picture || picture->rows == 0 || picture->columns == 0)
+        return 0;
+    const int64_t down = (int64_t(picture->rows) + 1) / 2;
+    const int64_t across = (int64_t(picture->columns) + 1) / 2;
+    std::vector<int32_t> bins;
+    std::vector<uint16_t> sums;
+    int64_t sum = 0;
+    for (Profile f :
+         {Profile{picture, true, down, across, {}}, Profile{picture, false, across, down, {}}}) {
+        (void)countSample(f);
+        sum += profileSharpness(f, t, bins, sums);
+    }
+    return sum;
+}
 
 double scRefineSkew(const TPicture* picture, double angle)
 {
     if (!picture || picture->rows == 0 || picture->columns == 0)
         return angle;
-    const auto points = inkSample(picture);
-    if (points.empty())
-        return angle;
-    std::vector<int32_t> rowBins, columnBins;
+    const int64_t down = (int64_t(picture->rows) + 1) / 2;
+    const int64_t across = (int64_t(picture->columns) + 1) / 2;
+    // Both profiles' running counts: half a byte per pixel of the page.
+    Profile rows{picture, true, down, across, {}};
+    Profile columns{picture, false, across, down, {}};
+    if (!countSample(rows))
+        return angle; // no ink
+    std::vector<int32_t> bins;
+    std::vector<uint16_t> sums;
+    std::vector<int64_t> scores;
     double best = angle;
     int64_t bestScore = -1;
+    (void)countSample(columns);
     const auto sweep = [&](double from, double step, int steps) {
+        scores.assign(size_t(steps + 1), 0);
+        for (const Profile* f : {&rows, &columns})
+            for (int i = 0; i <= steps; ++i)
+                scores[size_t(i)] += profileSharpness(*f, from + step * i, bins, sums);
         for (int i = 0; i <= steps; ++i) {
             const double t = from + step * i;
-            const int64_t score =
-                profileSharpness(points, picture->columns, picture->rows, t, rowBins, columnBins);
+            const int64_t score = scores[size_t(i)];
             // The angle the rows and lines gave wins a tie.
             if (score > bestScore ||
                 (score == bestScore && std::fabs(t - angle) < std::fabs(best - angle))) {
@@ -638,16 +849,22 @@ int scMeasureSkew(TPicture* picture, double* angle)
         measured = measureSkew(picture, &result);
     } catch (const VrFatalError&) {
         measured = false; // a fatal entry of the error log; it is logged already
+    } catch (const std::bad_alloc&) {
+        measured = false; // a table of the objects
     }
     OGMMReleaseToMark(mark);
     scPickReset();
+    // Nothing found stays nothing: the profiles only sharpen an angle.
+    try {
+        if (measured && result != 0.0)
+            result = scRefineSkew(picture, result);
+    } catch (const std::bad_alloc&) {
+        measured = false; // the profiles' counts
+    }
     if (!measured) {
         rastReportError(RAST_OUT_OF_MEMORY, "Deskew");
         return 0;
     }
-    // Nothing found stays nothing: the profiles only sharpen an angle.
-    if (result != 0.0)
-        result = scRefineSkew(picture, result);
     *angle = std::fabs(result) < 0.0005 ? 0.0 : result;
     return 1;
 }

@@ -33,7 +33,11 @@
 // peaked at the skew, and the sum of the squared differences of adjacent
 // counts (Leptonica's measure) is taken over t within 0.008 of the angle,
 // in steps of 0.0004 and then 0.00004, on every other pixel of every other
-// row in bins of two pixels: cost about 60 sweeps of a quarter of the ink.
+// row in bins of two pixels. Along a line of the sample the bin moves by
+// one only where the slope's offset crosses a half, so a profile is added
+// a run of positions at a time over all lines from running counts (a byte
+// per sample pixel, one profile held at a time): at small angles a few
+// dozen runs per slope instead of every ink pixel.
 //
 // Angles are radians, positive when rows descend to the right (x right, y
 // down); turning by the angle makes them horizontal. Angles below 0.0005
@@ -73,11 +77,13 @@ struct scAngleCluster {
 // The skew Deskew would apply (0 when none is found or it is below
 // 0.0005); 0 with the angle 0 when memory ran out, else 1. The picture is
 // not changed.
-[[nodiscard]] // The angle within 0.008 of `angle` at which the page's row and column
+[[nodiscard]] int scMeasureSkew(TPicture* picture, double* angle);
+// The angle within 0.008 of `angle` at which the page's row and column
 // profiles are sharpest; `angle` itself for a page without ink.
-double
-scRefineSkew(const TPicture* picture, double angle);
-int scMeasureSkew(TPicture* picture, double* angle);
+double scRefineSkew(const TPicture* picture, double angle);
+// The sharpness of the page's row and column profiles at slope t: the sum
+// of the squared differences of adjacent counts.
+int64_t scProfileSharpness(const TPicture* picture, double t);
 // 1 when the picture holds its turned content, 0 when memory ran out (the
 // picture then as it was).
 [[nodiscard]] int RotateImage(TPicture* picture, double angle);

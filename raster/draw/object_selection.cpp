@@ -17,14 +17,13 @@ struct PendingItem {
     int32_t first; // columns first..last of `row`, both included
     int32_t last;
     int32_t row;
+    // The row the run was found from and its item's columns, which hold
+    // nothing of the colour any more (none: `parentFirst` > `parentLast`).
+    int32_t parentRow;
+    int32_t parentFirst;
+    int32_t parentLast;
     PendingItem* next;
 };
-
-// Word c of row y in pixel order (pixel 0 in the most significant bit).
-inline uint32_t pixelWord(const TPicture* p, uint32_t y, uint32_t c)
-{
-    return SwapBytes32(TileEntryWords(p->rowTable[y >> 5][c])[y & 31]);
-}
 
 // Pixels i..j (0 <= i <= j <= 31) of a pixel-order word.
 inline uint32_t pixelRange(uint32_t i, uint32_t j)
@@ -38,7 +37,7 @@ int32_t stretchStart(const TPicture* p, uint32_t y, int32_t x, int32_t limit, bo
 {
     for (int32_t col = x - 1; col >= limit;) {
         const int32_t base = col & ~31;
-        const uint32_t w = pixelWord(p, y, uint32_t(base) >> 5);
+        const uint32_t w = PixelOrderRowWord(p, y, uint32_t(base) >> 5);
         const uint32_t range =
             pixelRange(uint32_t(std::max(limit, base) - base), uint32_t(col - base));
         const uint32_t other = (black ? ~w : w) & range;
@@ -55,7 +54,7 @@ int32_t stretchEnd(const TPicture* p, uint32_t y, int32_t x, int32_t limit, bool
 {
     for (int32_t col = x; col < limit;) {
         const int32_t base = col & ~31;
-        const uint32_t w = pixelWord(p, y, uint32_t(base) >> 5);
+        const uint32_t w = PixelOrderRowWord(p, y, uint32_t(base) >> 5);
         const uint32_t range =
             pixelRange(uint32_t(col - base), uint32_t(std::min(limit - 1, base + 31) - base));
         const uint32_t other = (black ? ~w : w) & range;
@@ -66,6 +65,67 @@ int32_t stretchEnd(const TPicture* p, uint32_t y, int32_t x, int32_t limit, bool
     return limit;
 }
 
+// The tile of entry `e` to paint `colour` into: the entry's own, or a new
+// one made from its uniform colour; null when the entry is of the colour
+// already or no tile could be had (`failed` set).
+uint32_t* paintableTile(TPicture* p, uint64_t& e, int32_t colour, bool& failed)
+{
+    if (TileEntryTile(e))
+        return TileEntryPointer(e);
+    if (colour == 1 ? TileEntryBlack(e) : TileEntryWhite(e))
+        return nullptr;
+    TileReserve reserve{};
+    if (!ReserveTPictureTiles(p, 1, &reserve)) {
+        rastReportError(RAST_OUT_OF_MEMORY, "AllocTPictureTile");
+        failed = true;
+        return nullptr;
+    }
+    uint32_t* tile = TakeReservedTile(&reserve);
+    ReleaseReservedTiles(p, &reserve);
+    FillTileWords(tile, colour == 1 ? 0 : -1);
+    e = TileEntryFromPointer(tile) | (e & 1); // an entry recorded for undo stays recorded
+    return tile;
+}
+
+// Paints pixels [s, e) of row y in `colour`, word by word; false when a
+// tile could not be had (the words before it are painted).
+bool paintRun(TPicture* p, uint32_t y, uint32_t s, uint32_t e, int32_t colour)
+{
+    NoteTPictureRows(p, y, y);
+    uint64_t* row = p->rowTable[y >> 5];
+    const uint32_t k = y & 31;
+    bool failed = false;
+    while (s < e) {
+        const uint32_t c = s >> 5;
+        const uint32_t stop = std::min<uint64_t>(e, (uint64_t(c) + 1) * 32);
+        if (uint32_t* tile = paintableTile(p, row[c], colour, failed)) {
+            const uint32_t mask = RunMask(s & 31, stop - s);
+            tile[k] = colour == 1 ? tile[k] | mask : tile[k] & ~mask;
+        } else if (failed) {
+            return false;
+        }
+        s = stop;
+    }
+    return true;
+}
+
+// The first pixel of the colour in x..limit (both included) of row y, or
+// -1: a word at a time.
+int32_t nextOfColour(const TPicture* p, uint32_t y, int32_t x, int32_t limit, bool black)
+{
+    while (x <= limit) {
+        const int32_t base = x & ~31;
+        const uint32_t w = PixelOrderRowWord(p, y, uint32_t(base) >> 5);
+        const uint32_t found =
+            (black ? w : ~w) &
+            pixelRange(uint32_t(x - base), uint32_t(std::min(limit, base + 31) - base));
+        if (found)
+            return base + __builtin_clz(found);
+        x = base + 32;
+    }
+    return -1;
+}
+
 struct SeedFill {
     TPicture* source;
     TPicture* destination;
@@ -73,9 +133,11 @@ struct SeedFill {
     bool black;
     BlockPool pool;
     PendingItem* stack;
-    int32_t* runs;      // the runs being taken
-    int32_t* blackRuns; // black runs of a row, for the gaps of white mode
     int32_t xmin, ymin, xmax, ymax;
+
+    // The item being worked off: its row and columns are the parent of
+    // the runs it finds.
+    int32_t parentRow = -1, parentFirst = 1, parentLast = 0;
 
     bool push(int32_t first, int32_t last, int32_t row)
     {
@@ -84,66 +146,50 @@ struct SeedFill {
             rastReportError(RAST_OUT_OF_MEMORY, "SelectObjectTPicture");
             return false;
         }
-        *item = {first, last, row, stack};
+        *item = {first, last, row, parentRow, parentFirst, parentLast, stack};
         stack = item;
         return true;
     }
 
-    // Takes the runs in `runs`: the first and last are extended to the
-    // ends of their stretches (those between are bounded by the other
-    // colour already), painted into the destination, recoloured in the
-    // source and pushed widened by one column on each side. The
+    // Takes the run [s, e) of the colour, whole: painted into the
+    // destination, recoloured in the source so that it is never taken
+    // twice, and pushed widened by one column on each side. The
     // destination is painted first, so that a failure leaves every run
     // taken so far in the destination, whence it is given back.
-    bool take(int32_t row)
+    bool take(int32_t row, int32_t s, int32_t e)
     {
-        if (runs[0] == -1)
-            return true;
-        int32_t* last = runs;
-        while (last[2] != -1)
-            last += 2;
-        runs[0] = stretchStart(source, uint32_t(row), runs[0], x0, black);
-        last[1] = stretchEnd(source, uint32_t(row), last[1], x1 + 1, black);
-        xmin = std::min(xmin, runs[0]);
-        xmax = std::max(xmax, last[1] - 1);
+        xmin = std::min(xmin, s);
+        xmax = std::max(xmax, e - 1);
         ymin = std::min(ymin, row);
         ymax = std::max(ymax, row);
-        if (!WriteSlineTPicture(destination, uint32_t(row), runs, 1) ||
-            !WriteSlineTPicture(source, uint32_t(row), runs, black ? 0 : 1))
-            return false;
-        for (const int32_t* r = runs; r[0] != -1; r += 2)
-            if (!push(std::max(r[0] - 1, x0), std::min(r[1], x1), row))
-                return false;
-        return true;
+        return paintRun(destination, uint32_t(row), uint32_t(s), uint32_t(e), 1) &&
+               paintRun(source, uint32_t(row), uint32_t(s), uint32_t(e), black ? 0 : 1) &&
+               push(std::max(s - 1, x0), std::min(e, x1), row);
     }
 
-    // Runs of the mode's colour within columns c0..c1 of a row.
-    void find(int32_t row, int32_t c0, int32_t c1)
+    // Takes every stretch of the colour in `row` that meets columns
+    // c0..c1, each extended to its ends within the window.
+    bool takeRow(int32_t row, int32_t c0, int32_t c1)
     {
-        if (black) {
-            ReadSlineTPicture(source, uint32_t(row), runs, uint32_t(c0), uint32_t(c1), nullptr);
-            return;
+        const uint32_t y = uint32_t(row);
+        int32_t x = nextOfColour(source, y, c0, c1, black);
+        if (x < 0)
+            return true;
+        int32_t s = stretchStart(source, y, x, x0, black);
+        while (x >= 0) {
+            const int32_t e = stretchEnd(source, y, x + 1, x1 + 1, black);
+            if (!take(row, s, e))
+                return false;
+            // Pixel e is of the other colour (or past the window).
+            x = e + 1 <= c1 ? nextOfColour(source, y, e + 1, c1, black) : -1;
+            s = x;
         }
-        ReadSlineTPicture(source, uint32_t(row), blackRuns, uint32_t(c0), uint32_t(c1), nullptr);
-        int32_t* out = runs;
-        int32_t from = c0;
-        for (const int32_t* r = blackRuns; r[0] != -1; r += 2) {
-            if (r[0] > from) {
-                *out++ = from;
-                *out++ = r[0];
-            }
-            from = r[1];
-        }
-        if (c1 + 1 > from) {
-            *out++ = from;
-            *out++ = c1 + 1;
-        }
-        out[0] = out[1] = -1;
+        return true;
     }
 
     bool isColour(int32_t x, int32_t y) const
     {
-        const uint32_t w = pixelWord(source, uint32_t(y), uint32_t(x) >> 5);
+        const uint32_t w = PixelOrderRowWord(source, uint32_t(y), uint32_t(x) >> 5);
         return ((w >> (31 - (x & 31))) & 1) == (black ? 1u : 0u);
     }
 
@@ -151,24 +197,34 @@ struct SeedFill {
     {
         if (seed.x < x0 || seed.x > x1 || seed.y < y0 || seed.y > y1 || !isColour(seed.x, seed.y))
             return true;
-        runs[0] = seed.x;
-        runs[1] = seed.x + 1;
-        runs[2] = runs[3] = -1;
-        if (!take(seed.y))
+        parentRow = -1;
+        parentFirst = 1;
+        parentLast = 0;
+        if (!takeRow(seed.y, seed.x, seed.x))
             return false;
         while (stack) {
             PendingItem* item = stack;
             stack = item->next;
-            const int32_t first = item->first, last = item->last, row = item->row;
+            const PendingItem it = *item;
             BlockPoolFree(&pool, item);
-            if (row - 1 >= y0) {
-                find(row - 1, first, last);
-                if (!take(row - 1))
-                    return false;
-            }
-            if (row + 1 <= y1) {
-                find(row + 1, first, last);
-                if (!take(row + 1))
+            parentRow = it.row;
+            parentFirst = it.first;
+            parentLast = it.last;
+            for (const int32_t row : {it.row - 1, it.row + 1}) {
+                if (row < y0 || row > y1)
+                    continue;
+                // The parent's own columns were taken whole with their
+                // edges: only what the run reaches beyond them is scanned.
+                if (row == it.parentRow && it.parentFirst <= it.parentLast) {
+                    if (it.first < it.parentFirst &&
+                        !takeRow(row, it.first, std::min(it.last, it.parentFirst - 1)))
+                        return false;
+                    if (it.last > it.parentLast &&
+                        !takeRow(row, std::max(it.first, it.parentLast + 1), it.last))
+                        return false;
+                    continue;
+                }
+                if (!takeRow(row, it.first, it.last))
                     return false;
             }
         }
@@ -208,14 +264,6 @@ int SelectObjectTPicture(TPicture* source, TPicture* destination, int32_t x0, in
         return 1;
     }
 
-    // A row of w columns has at most w + 3 entries of runs.
-    const int32_t width = fill.x1 - fill.x0 + 1;
-    fill.runs = alloc_sline(width);
-    fill.blackRuns = fill.runs ? alloc_sline(width) : nullptr;
-    if (!fill.blackRuns) {
-        free_sline(fill.runs);
-        return 0;
-    }
     InitBlockPool(&fill.pool, sizeof(PendingItem));
 
     bool done = true;
@@ -223,8 +271,6 @@ int SelectObjectTPicture(TPicture* source, TPicture* destination, int32_t x0, in
         done = fill.fillFrom(seeds->points[k]);
 
     ResetBlockPool(&fill.pool);
-    free_sline(fill.blackRuns);
-    free_sline(fill.runs);
     if (!done) {
         // Give the source back what was taken from it; the failure that
         // led here is what the caller hears of.

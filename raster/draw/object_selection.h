@@ -16,8 +16,10 @@
 // that it is never taken twice, painted into the destination, and pushed
 // as the columns it covers widened by one on each side (the diagonal
 // neighbours); each popped item looks for runs of the colour in those
-// columns of the rows above and below. The pending items come from a block
-// pool and the row buffers from the toolbox heap, both for one call.
+// columns of the rows above and below, in the row it was found from only
+// beyond the columns of the item that found it (those were taken whole).
+// Runs are found and painted a tile word at a time. The pending items come
+// from a block pool for one call.
 //
 // The destination is not cleared by the seed fill. When a run cannot be
 // painted (no memory for a tile or a pending item) the fill stops, the

@@ -2,7 +2,8 @@
 // tile, run masks, single-pixel access and the pixel cursor.
 //
 //   RunMask, TailMask, SwapBytes32, BitIndexToMask, MaskToBitIndex,
-//   AppendWordEdges, TileEntryWords, CeilToUnsigned, TileEntryIsColor
+//   AppendWordEdges, TileEntryWords, PixelOrderRowWord, CeilToUnsigned,
+//   TileEntryIsColor
 //   CopyTile, InvertTile, OrTile, AndTile, XorTile, AndNotTile,
 //   TileIsWhite, TileIsBlack, SetTileRect, ClearTileRect,
 //   ShiftTileLeft, ShiftTileRight, ShiftTileUp, ShiftTileDown
@@ -89,6 +90,12 @@ inline const uint32_t* TileEntryWords(uint64_t e)
     const uint32_t* words = TileEntryPointer(e);
     words = TileEntryWhite(e) ? WHITE_TILE_WORDS : words;
     return TileEntryBlack(e) ? BLACK_TILE_WORDS : words;
+}
+
+// Word c (pixels 32c .. 32c + 31) of row y in pixel order.
+inline uint32_t PixelOrderRowWord(const TPicture* p, uint32_t y, uint32_t c)
+{
+    return SwapBytes32(TileEntryWords(p->rowTable[y >> 5][c])[y & 31]);
 }
 
 uint32_t CeilToUnsigned(double d);

@@ -16,10 +16,12 @@
 #include "raster/picture/toolbox_fixture.h"
 #include "raster/picture/toolbox_memory.h"
 #include "raster/picture/tpicture_undo.h"
+#include "support/counting_new.h"
 #include "support/scratch_folder.h"
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <fstream>
 #include <random>
@@ -550,4 +552,152 @@ TEST_F(ScDeskewTest, RowSlopesOfChainedLetters)
         scFreeGrid(&grid);
         scFreeLevels(l0);
     }
+}
+
+namespace {
+
+// The profiles' sharpness counted pixel by pixel, as the measure defines
+// it: every other ink pixel (x, y) of every other row goes to row bin
+// round((y - x t) / 2) and column bin round((x + y t) / 2).
+int64_t modelSharpness(const BitModel& m, double t)
+{
+    const int64_t rowPad = int64_t(std::ceil(std::fabs(t) * double(m.columns))) / 2 + 2;
+    const int64_t columnPad = int64_t(std::ceil(std::fabs(t) * double(m.rows))) / 2 + 2;
+    std::vector<int64_t> rowBins(size_t(m.rows / 2 + 2 * rowPad)),
+        columnBins(size_t(m.columns / 2 + 2 * columnPad));
+    for (uint32_t y = 0; y < m.rows; y += 2)
+        for (uint32_t x = 0; x < m.columns; x += 2)
+            if (m.at(x, y)) {
+                ++rowBins.at(size_t(std::lround((double(y) - double(x) * t) / 2) + rowPad));
+                ++columnBins.at(size_t(std::lround((double(x) + double(y) * t) / 2) + columnPad));
+            }
+    int64_t sum = 0;
+    for (const auto* bins : {&rowBins, &columnBins})
+        for (size_t i = 1; i < bins->size(); ++i)
+            sum += ((*bins)[i] - (*bins)[i - 1]) * ((*bins)[i] - (*bins)[i - 1]);
+    return sum;
+}
+
+// The sharpest slope of the model: 41 slopes 0.0004 apart about the angle,
+// then 21 slopes 0.00004 apart about the best; the first best wins, and on
+// a tie the one nearer the angle.
+double modelRefine(const BitModel& m, double angle)
+{
+    double best = angle;
+    int64_t bestScore = -1;
+    const auto sweep = [&](double from, double step, int steps) {
+        for (int i = 0; i <= steps; ++i) {
+            const double t = from + step * i;
+            const int64_t score = modelSharpness(m, t);
+            if (score > bestScore ||
+                (score == bestScore && std::fabs(t - angle) < std::fabs(best - angle))) {
+                bestScore = score;
+                best = t;
+            }
+        }
+    };
+    sweep(angle - 0.008, 0.0004, 40);
+    sweep(best - 0.0004, 0.00004, 20);
+    return best;
+}
+
+} // namespace
+
+// Slopes where a column's offset lies on a half (t = 1/4, 1/2000) take
+// the pixel-by-pixel path; the others the runs of one shift. Odd sizes
+// leave a last row and column of their own.
+TEST_F(ScDeskewTest, ProfileSharpnessMatchesThePixelModel)
+{
+    std::mt19937 rng(11);
+    std::vector<BitModel> pages = {randomModel(301, 517, rng), randomModel(64, 2301, rng),
+                                   randomModel(2050, 33, rng)};
+    PictureHandle text(makeSkewedPage({900, 1200, 150, 0.030, 15}));
+    ASSERT_NE(text, nullptr);
+    pages.push_back(modelOf(text.get()));
+    BitModel black(97, 131);
+    std::fill(black.px.begin(), black.px.end(), uint8_t(1));
+    pages.push_back(black);
+    for (size_t k = 0; k < pages.size(); ++k) {
+        PictureHandle p(pictureFromModel(pages[k]));
+        ASSERT_NE(p, nullptr);
+        for (double t : {0.0, 0.25, -0.25, 0.0005, -0.0005, 0.5, 0.0301, -0.0172, 0.3491, -0.3395,
+                         1e-9, 0.1234567})
+            EXPECT_EQ(scProfileSharpness(p.get(), t), modelSharpness(pages[k], t))
+                << "page " << k << ", t " << t;
+    }
+}
+
+// The refined angle is the model's to the bit, on drawn pages at their
+// skew and beside it, and on random content.
+TEST_F(ScDeskewTest, RefinedAngleIsThePixelModels)
+{
+    struct Case {
+        SkewedPage page;
+        double start;
+    };
+    const Case cases[] = {
+        {{900, 1200, 150, 0.030, 15}, 0.0288},
+        {{900, 1200, 150, -0.021, 15, true, false, 0, 2}, -0.0235},
+        {{900, 1200, 150, 0.012, 15, true, false, 4, 5}, 0.0101},
+        {{1200, 900, 150, -0.040, 15, false, false, 5}, -0.0372},
+        {{901, 1199, 150, 0.2, 15, true, false, 0, 7}, 0.197},
+    };
+    for (const Case& c : cases) {
+        PictureHandle p(makeSkewedPage(c.page));
+        ASSERT_NE(p, nullptr);
+        const BitModel m = modelOf(p.get());
+        EXPECT_EQ(scRefineSkew(p.get(), c.start), modelRefine(m, c.start)) << c.page.skew;
+    }
+    std::mt19937 rng(5);
+    const BitModel noise = randomModel(333, 411, rng);
+    PictureHandle p(pictureFromModel(noise));
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(scRefineSkew(p.get(), 0.01), modelRefine(noise, 0.01));
+    // A page without ink keeps the angle.
+    PictureHandle empty(AllocTPicture(50, 70));
+    EXPECT_EQ(scRefineSkew(empty.get(), 0.01), 0.01);
+}
+
+// Memory running out in the C++ allocations of the measurement (the
+// profiles' counts, the objects' tables) is reported as any other
+// shortage: no exception leaves the call, the angle is 0, the page as it
+// was and rast error 1 set.
+TEST_F(ScDeskewTest, EveryFailingAllocationOfTheMeasurementIsReported)
+{
+    PictureHandle page(makeSkewedPage({600, 800, 100, 0.03, 10}));
+    ASSERT_NE(page, nullptr);
+    const BitModel before = modelOf(page.get());
+    double angle = 1;
+    int result = 0;
+    const long total = armed(LONG_MAX, [&] { result = scMeasureSkew(page.get(), &angle); });
+    ASSERT_EQ(result, 1);
+    ASSERT_GT(total, 0);
+    // Some 60 allocations across the call, and each of the last ones (the
+    // profiles' counts come last).
+    std::vector<long> failing;
+    for (long n = 1; n <= total; n += std::max(1L, total / 60))
+        failing.push_back(n);
+    for (long n = std::max(1L, total - 12); n <= total; ++n)
+        failing.push_back(n);
+    int failures = 0;
+    for (const long n : failing) {
+        rastClearLastError();
+        angle = 1;
+        bool threw = false;
+        armed(n, [&] {
+            try {
+                result = scMeasureSkew(page.get(), &angle);
+            } catch (...) {
+                threw = true;
+            }
+        });
+        ASSERT_FALSE(threw) << "allocation " << n;
+        if (result == 0) {
+            ++failures;
+            EXPECT_EQ(angle, 0.0) << "allocation " << n;
+            EXPECT_EQ(rastGetLastError(), RAST_OUT_OF_MEMORY) << "allocation " << n;
+        }
+        ASSERT_EQ(modelOf(page.get()), before) << "allocation " << n;
+    }
+    EXPECT_GT(failures, 0);
 }

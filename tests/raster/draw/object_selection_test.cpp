@@ -195,6 +195,48 @@ TEST_F(ObjectSelection, SeedFillMatchesANaiveFloodFill)
     }
 }
 
+// Pages of many tiles: long runs across tile and word edges, a maze of
+// thin diagonal strokes (joined only through corners) and dense speckle,
+// each filled from a few seeds in both modes, windowed and whole.
+TEST_F(ObjectSelection, LargePagesMatchTheNaiveFloodFill)
+{
+    std::mt19937 rng(41);
+    struct Page {
+        uint32_t rows, columns;
+        int kind; // 0 random shapes, 1 diagonal maze, 2 speckle
+    };
+    for (const Page pg : {Page{150, 700, 0}, Page{300, 260, 1}, Page{97, 1000, 2}})
+        for (int32_t mode : {1, 0}) {
+            BitModel source = randomModel(pg.rows, pg.columns, rng);
+            if (pg.kind == 1)
+                for (uint32_t y = 0; y < pg.rows; ++y)
+                    for (uint32_t x = 0; x < pg.columns; ++x)
+                        source.at(x, y) = (x + y) % 7 == 0 || (x + 3 * y) % 11 == 0;
+            if (pg.kind == 2)
+                for (uint8_t& p : source.px)
+                    p = rng() % 100 < 55;
+            BitModel destination(pg.rows, pg.columns);
+            const Window w = mode == 1
+                                 ? Window{0, 0, int32_t(pg.columns) - 1, int32_t(pg.rows) - 1}
+                                 : Window{33, 5, int32_t(pg.columns) - 40, int32_t(pg.rows) - 3};
+            std::vector<SeedPoint> seeds;
+            for (int k = 0; k < 6; ++k)
+                seeds.push_back({int32_t(rng() % pg.columns), int32_t(rng() % pg.rows)});
+            PictureHandle src(pictureFromModel(source)), dst(pictureFromModel(destination));
+            SeedPointList list{0, 0, 0, 0, int32_t(seeds.size()), seeds.data()};
+            ASSERT_EQ(
+                SelectObjectTPicture(src.get(), dst.get(), w.x0, w.y0, w.x1, w.y1, mode, &list), 1);
+            Box box = emptyBox(w);
+            for (const SeedPoint& sd : seeds)
+                floodModel(source, destination, w, mode == 1, sd, box);
+            const std::string where =
+                "page " + std::to_string(pg.kind) + " mode " + std::to_string(mode);
+            ASSERT_EQ(modelFromPicture(src.get()), source) << where;
+            ASSERT_EQ(modelFromPicture(dst.get()), destination) << where;
+            ASSERT_EQ((Box{list.xmin, list.ymin, list.xmax, list.ymax}), box) << where;
+        }
+}
+
 TEST_F(ObjectSelection, HandDrawnCases)
 {
     struct Case {
@@ -377,7 +419,10 @@ TEST_F(ObjectSelection, FailureGivesTheSourceBack)
                 }
             }
             EXPECT_EQ(result, 1);
-            EXPECT_GT(failures, 3);
+            // The seed fill allocates three times: the destination's first
+            // tile, the source's, the pending items' first block; the
+            // polyline also its own picture and its fills.
+            EXPECT_GT(failures, polyline ? 3 : 2);
         }
 }
 
