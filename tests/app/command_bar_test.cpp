@@ -466,7 +466,7 @@ TEST_F(CommandBarTest, LockedBarRefusesInputUntilUnlocked)
               QString::fromUtf16(u"文字を確認、配置してください。"));
     // A refresh while locked changes nothing.
     bar->CommandLine().setText(QStringLiteral("1,2"));
-    documentFrame().RefreshCommandBar();
+    documentFrame().RefreshCommandBar(false);
     EXPECT_EQ(bar->CommandLine().text(), QStringLiteral("1,2"));
 
     documentFrame().UnlockCommandBar();
