@@ -98,10 +98,10 @@ void QtDocumentFrame::SendCommand(uint32_t command)
     (void)frame_.OnCommand(command); // a command nobody takes does nothing
 }
 
-void QtDocumentFrame::RefreshCommandBar()
+void QtDocumentFrame::RefreshCommandBar(bool focus)
 {
     if (CCommandBar* bar = frame_.CommandBar())
-        bar->RefreshForOperation(false, false);
+        bar->RefreshForOperation(focus, false);
 }
 
 std::optional<std::u16string> QtDocumentFrame::CommandLineText() const

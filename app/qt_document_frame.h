@@ -39,7 +39,7 @@ public:
     void SetLastCommand(uint32_t command) override;
     void PostCommand(uint32_t command) override;
     void SendCommand(uint32_t command) override;
-    void RefreshCommandBar() override;
+    void RefreshCommandBar(bool focus) override;
     std::optional<std::u16string> CommandLineText() const override;
     int32_t CoordinateModeSelection() const override;
     void LockCommandBar(std::u16string_view message) override;

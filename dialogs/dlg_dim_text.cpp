@@ -20,6 +20,7 @@
 #include <QRadioButton>
 #include <QSpinBox>
 
+#include "app/controls/qt_jx_edit.h"
 #include "dialogs/face_parts.h"
 #include "dialogs/model/dlg_dim_text.h"
 #include "dialogs/model/dlg_ed_dim_txt.h"
@@ -256,13 +257,11 @@ bool RunDimTextFace(QWidget* parent, CDlgDimText& model)
         return box;
     };
     grid->addWidget(mark("useNumber"), row, 0);
-    auto* number = new QDoubleSpinBox(&dialog);
+    // A numeric edit: expressions are typed here too.
+    auto* number = new JxLineEdit(QStringLiteral("number"), &dialog);
     auto* numberCaption = new QLabel(QStringLiteral("寸法数値(&C)："), &dialog);
     numberCaption->setBuddy(number);
     grid->addWidget(numberCaption, row, 1);
-    number->setObjectName(QStringLiteral("number"));
-    number->setRange(-1e15, 1e15);
-    number->setDecimals(6);
     grid->addWidget(number, row, 2, 1, 2);
     ++row;
     const bool angles = model.angleMode != 0;

@@ -42,7 +42,9 @@ public:
     // Posting runs the command after the current message; sending at once.
     virtual void PostCommand(uint32_t command) = 0;
     virtual void SendCommand(uint32_t command) = 0;
-    virtual void RefreshCommandBar() = 0;
+    // With `focus` the command line takes the focus, so that the next
+    // point can be typed at once.
+    virtual void RefreshCommandBar(bool focus) = 0;
     // The command bar's command line as typed; none without a command bar.
     virtual std::optional<std::u16string> CommandLineText() const = 0;
     // The selection of the command bar's coordinate-mode combo: 0 absolute,
@@ -104,6 +106,7 @@ public:
     std::vector<uint32_t> posted;
     std::vector<uint32_t> sent;
     int commandBarRefreshes = 0;
+    int commandBarFocusRefreshes = 0;
 
     void UpdateAllViews(const CFsDoc&, int hint, const DBox* box) override;
     void PlaceViews(const CFsDoc&, uint32_t command) override;
@@ -111,7 +114,12 @@ public:
     void SetLastCommand(uint32_t command) override { lastCommand = command; }
     void PostCommand(uint32_t command) override { posted.push_back(command); }
     void SendCommand(uint32_t command) override { sent.push_back(command); }
-    void RefreshCommandBar() override { ++commandBarRefreshes; }
+    void RefreshCommandBar(bool focus) override
+    {
+        ++commandBarRefreshes;
+        if (focus)
+            ++commandBarFocusRefreshes;
+    }
     std::optional<std::u16string> commandLine = std::u16string(); // a bar, its line empty
     int32_t coordinateMode = 0;
     std::optional<std::u16string> CommandLineText() const override { return commandLine; }

@@ -70,7 +70,7 @@ CFsDoc::~CFsDoc()
     if (docApp().active == this)
         docApp().active = nullptr;
     FreeLayerTable();
-    documentFrame().RefreshCommandBar();
+    documentFrame().RefreshCommandBar(false);
     UnlockFiles();
     undo_->Clear();
 }

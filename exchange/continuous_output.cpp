@@ -237,8 +237,10 @@ ContinuousOutputEntry ConvertFileToVector(const std::filesystem::path& input,
     ContinuousOutputEntry entry{input, output, false, {}};
     MessageKeeper messages;
     {
-        const QuietOpenScope quiet;
+        // The active drawing is back before the input's document goes: a
+        // document that goes while active leaves the frame without one.
         auto doc = std::make_unique<CFsDoc>();
+        const QuietOpenScope quiet;
         if (doc->OnOpenDocument(input) != 1 || !doc->HasLayerTable()) {
             entry.message = messages.kept.empty() ? std::u16string(kOpenFailed) : messages.kept;
             return entry;

@@ -163,7 +163,7 @@ void COpCmdManager::filter()
     const uint32_t current = CurrentOperation();
     if (current != 0 && current != ID_SELECT_RECT && current != ID_SELECT_POLYGON) {
         documentCursor_ = 0; // the arrow
-        frame.RefreshCommandBar();
+        frame.RefreshCommandBar(false);
     }
 }
 

@@ -480,7 +480,7 @@ void COpCmdManager::UpdatePrompt(int which)
 void COpCmdManager::RefreshCommandBarForNoOperation()
 {
     // The bar finds no operation and shows itself idle.
-    documentFrame().RefreshCommandBar();
+    documentFrame().RefreshCommandBar(false);
 }
 
 void COpCmdManager::OperationAltSpace(CFsView&, DeviceContext& dc)

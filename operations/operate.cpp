@@ -417,9 +417,9 @@ int VCKOperate::OnEnterKey(CFsView* view)
     return result;
 }
 
-void VCKOperate::RefreshCommandBar(int)
+void VCKOperate::RefreshCommandBar(int focus)
 {
-    documentFrame().RefreshCommandBar();
+    documentFrame().RefreshCommandBar(focus != 0);
 }
 
 void VCKOperate::ShowStatusPrompt()
@@ -428,9 +428,9 @@ void VCKOperate::ShowStatusPrompt()
     ui().setStatusText(prompt.empty() ? std::u16string(kReady) : prompt);
 }
 
-void VCKOperate::UpdatePrompt(int rebuild)
+void VCKOperate::UpdatePrompt(int focus)
 {
-    RefreshCommandBar(rebuild);
+    RefreshCommandBar(focus);
     ShowStatusPrompt();
 }
 

@@ -170,11 +170,12 @@ public:
     virtual int OnCtrlArrowKey(uint32_t command);
     // OnKeyIn with the band erased, then the prompts.
     virtual int OnEnterKey(CFsView* view);
-    virtual void RefreshCommandBar(int rebuild);
+    // With `focus` non-zero the command line takes the focus.
+    virtual void RefreshCommandBar(int focus);
     // The status bar's first pane: the status prompt, or "レディ".
     virtual void ShowStatusPrompt();
-    // The command bar, then the status bar.
-    virtual void UpdatePrompt(int rebuild);
+    // The command bar, then the status bar; `focus` as RefreshCommandBar.
+    virtual void UpdatePrompt(int focus);
     // 5 when the view was activated, 0 when deactivated.
     virtual void OnViewActivate(int show);
     // Shift (key 16) went down (1) or up (0) over `view`: toggles the
@@ -391,24 +392,24 @@ protected:
     // band of step 0 is drawn; 1.
     int CancelGesture(CFsView* view);
     // `change` made between erasing the band and drawing it again, the
-    // operation's view set to `view` first; then UpdatePrompt(`rebuild`).
+    // operation's view set to `view` first; then UpdatePrompt(`focus`).
     // 1.
     template <class Change>
-    int WithBandRedrawn(CFsView* view, int rebuild, Change&& change)
+    int WithBandRedrawn(CFsView* view, int focus, Change&& change)
     {
         (void)ToggleFeedback();
         view_ = view;
         change();
         (void)ToggleFeedback();
-        UpdatePrompt(rebuild);
+        UpdatePrompt(focus);
         return 1;
     }
     // WithBandRedrawn with `take` given the point of `point` snapped in
     // `view` (the last snapped point without a view).
     template <class Take>
-    int WithBandAtCursor(uint32_t flags, DcPoint point, CFsView* view, int rebuild, Take&& take)
+    int WithBandAtCursor(uint32_t flags, DcPoint point, CFsView* view, int focus, Take&& take)
     {
-        return WithBandRedrawn(view, rebuild, [&] {
+        return WithBandRedrawn(view, focus, [&] {
             if (view)
                 (void)SnapCursor(flags, point, *view);
             take(snappedPoint_);

@@ -731,15 +731,17 @@ void CCommandBar::SetPenSketchWidth(double width, bool notify)
 
 bool CCommandBar::eventFilter(QObject* watched, QEvent* event)
 {
-    // The line edit takes Undo and Redo keys for its own text; the frame's
-    // key table gives them to the drawing, and the line keeps the focus
-    // after every typed point.
+    // The line keeps the focus after every step, so the frame's key table
+    // must reach the drawing through it: the line edit would take Home,
+    // Ctrl+A, Delete and the like for its own text. Undo and Redo are the
+    // drawing's always; the other keys while the line holds no text to edit.
     if (watched == line_ && event->type() == QEvent::ShortcutOverride) {
         const QKeySequence pressed(static_cast<QKeyEvent*>(event)->keyCombination());
         for (const QAction* action : window()->actions()) {
             const uint32_t command = action->data().toUInt();
-            if ((command == ID_EDIT_UNDO || command == ID_EDIT_REDO) &&
-                action->shortcut() == pressed) {
+            if (command == 0 || action->shortcut() != pressed)
+                continue;
+            if (command == ID_EDIT_UNDO || command == ID_EDIT_REDO || line_->text().isEmpty()) {
                 event->ignore();
                 return true;
             }

@@ -1,5 +1,6 @@
 #include "dialogs/model/dlg_dim_text.h"
 
+#include "dialogs/model/jx_ddx.h"
 #include "environment/ck_profile.h"
 #include "environment/ck_profile_tm_option.h"
 #include "environment/option_values.h"
@@ -89,7 +90,7 @@ void CDlgDimText::DoDataExchange(DataExchange& dx)
     selStart = static_cast<int32_t>(start);
     selEnd = static_cast<int32_t>(end);
 
-    dx.RangeDouble("number", number, -kNumberLimit, kNumberLimit);
+    (void)DDX_RangeDouble(dx, "number", number, -kNumberLimit, kNumberLimit, number, 1);
     dx.Check("useNumber", useNumber);
     if (angleMode == 0) {
         dx.Text("upper", upperText);

@@ -22,6 +22,7 @@
 #include "app/controls/qt_jx_combo.h"
 #include "app/controls/qt_jx_message_box.h"
 #include "app/frame/command_bar.h"
+#include "app/fs_view_widget.h"
 #include "app/qt_accelerators.h"
 #include "document/doc_operations.h"
 #include "entities/circle.h"
@@ -338,6 +339,53 @@ TEST_F(CommandBarTest, UndoAndRedoKeysInTheCommandLineReachTheDrawing)
     EXPECT_EQ(line.text(), QStringLiteral("12")) << "the typed text is the line's";
 }
 
+// The line has the focus after every step, so the frame's keys reach the
+// drawing from it while it holds no text: Home shows the whole sheet, and
+// Ctrl+A selects the whole image after Escape has started the selection
+// again in raster mode. Typed text keeps Home for its caret.
+TEST_F(CommandBarTest, FrameKeysReachTheDrawingFromAnEmptyCommandLine)
+{
+    auto owned = std::make_unique<CFsDoc>();
+    build(*owned, 787, 394); // 100 × 50 mm, raster mode
+    BitModel stroke(394, 787);
+    for (uint32_t x = 100; x < 300; ++x)
+        stroke.at(x, 100) = 1;
+    writeTiff(path("stroke.tif"), stroke, 200, 200);
+    ASSERT_EQ(owned->Layer(0).PasteFileFloating(u16("stroke.tif")), 1);
+    ASSERT_EQ(owned->Layer(0).CancelSelection(), 1);
+    owned->Layer(0).blank = 0;
+    owned->Operations().StartOperation(CMD_SELECT);
+    DocumentWindow* window = mainFrame->AddDocumentWindow(std::move(owned));
+    ASSERT_NE(window, nullptr);
+    CFsDoc& doc = window->Document();
+    QTest::qWait(0);
+    ASSERT_EQ(doc.vectorMode, 0);
+    CFsView& view = window->ViewWidget().View();
+    QLineEdit& line = bar->CommandLine();
+    ASSERT_TRUE(line.isEnabled());
+    line.setFocus();
+
+    ASSERT_TRUE(mainFrame->OnCommand(ID_ZOOM_IN));
+    const double zoomed = view.zoom;
+    ASSERT_GT(zoomed, 1.0);
+    QTest::keyClicks(&line, QStringLiteral("12"));
+    QTest::keyClick(&line, Qt::Key_Home);
+    EXPECT_EQ(line.cursorPosition(), 0) << "the typed text's Home";
+    EXPECT_EQ(view.zoom, zoomed);
+    line.clear();
+    QTest::keyClick(&line, Qt::Key_Home);
+    EXPECT_EQ(view.zoom, 1.0) << "the whole sheet";
+
+    QTest::keyClick(&line, Qt::Key_Escape);
+    QTest::qWait(0);
+    ASSERT_EQ(prompt(), QString::fromUtf16(u"オブジェクト選択 : 1点目指定"));
+    EXPECT_EQ(mainFrame->StatusBar().Pane(1)->text(), QString::fromUtf16(u"選択モード ラスタ"));
+    ASSERT_EQ(doc.Layer(0).hasSelection, 0);
+    QTest::keyClick(&line, Qt::Key_A, Qt::ControlModifier);
+    QTest::qWait(0);
+    EXPECT_EQ(doc.Layer(0).hasSelection, 1) << "the whole image";
+}
+
 // Escape in the command line is the frame's: the selection starts again.
 TEST_F(CommandBarTest, EscapeInTheCommandLineReachesTheFrame)
 {
@@ -466,7 +514,7 @@ TEST_F(CommandBarTest, LockedBarRefusesInputUntilUnlocked)
               QString::fromUtf16(u"文字を確認、配置してください。"));
     // A refresh while locked changes nothing.
     bar->CommandLine().setText(QStringLiteral("1,2"));
-    documentFrame().RefreshCommandBar();
+    documentFrame().RefreshCommandBar(false);
     EXPECT_EQ(bar->CommandLine().text(), QStringLiteral("1,2"));
 
     documentFrame().UnlockCommandBar();

@@ -4,6 +4,7 @@
 // text; the balloon's menu item starts a numbered run whose second balloon
 // needs no dialog.
 #include <QAction>
+#include <QApplication>
 #include <QLabel>
 #include <QTest>
 
@@ -115,6 +116,52 @@ TEST_F(InDimnFrameTest, ThreeClicksAndTheTextDialogPlaceADimension)
     EXPECT_EQ(document.Operations().CurrentOperationStep(), 0);
     ASSERT_EQ(document.UndoManager().Undo(), 1);
     EXPECT_EQ(root.Count(), 0);
+}
+
+// The command line has the focus after each clicked point: the dimension
+// line's place typed at once goes there, and the first Enter takes it.
+TEST_F(InDimnFrameTest, PlaceTypedAfterClickedPointsTakesTheFirstEnter)
+{
+    ASSERT_NO_FATAL_FAILURE(InstallBuiltInKeys());
+    auto doc = std::make_unique<CFsDoc>();
+    build(*doc, 787, 394); // 100 × 50 mm
+    doc->vectorMode = 1;
+    DocumentWindow* window = mainFrame->AddDocumentWindow(std::move(doc));
+    ASSERT_NE(window, nullptr);
+    CFsDoc& document = window->Document();
+    QTest::qWait(0);
+    QAction* item = ShownMenuItem(ID_INPUT_DIMN);
+    ASSERT_TRUE(item && item->isEnabled());
+    item->trigger();
+    QTest::qWait(0);
+
+    CFsView& view = window->ViewWidget().View();
+    QWidget* viewport = window->ViewWidget().viewport();
+    for (const tagDVT2D mm : {tagDVT2D{20, 20}, tagDVT2D{60, 20}}) {
+        DcPoint at{};
+        view.DrawingToDevice(mm, at);
+        ASSERT_TRUE(viewport->rect().contains(QPoint(at.x, at.y)));
+        QTest::mouseMove(viewport, QPoint(at.x, at.y));
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, QPoint(at.x, at.y));
+        QTest::qWait(0);
+    }
+    ASSERT_EQ(document.Operations().CurrentOperationStep(), 2);
+
+    host.Queue(DialogKind::InDimnText,
+               ScriptedDialogHost::Answer({{"text", std::u16string(u"W40")}}));
+    QWidget* typing = QApplication::focusWidget();
+    ASSERT_NE(typing, nullptr);
+    QTest::keyClicks(typing, QStringLiteral("40,30"));
+    QTest::keyClick(typing, Qt::Key_Return);
+    QTest::qWait(0);
+    EXPECT_EQ(host.ShownCount(DialogKind::InDimnText), 1u);
+    CKRsVtGrp& root = *document.RootGroup();
+    ASSERT_EQ(root.Count(), 8);
+    // Typed y counts up from the sheet's bottom edge.
+    const auto* dimensionLine = dynamic_cast<const CKRVLine*>(root.At(2));
+    ASSERT_NE(dimensionLine, nullptr);
+    EXPECT_NEAR(dimensionLine->start.y, document.SheetHeightMm() - 30, 1e-6);
+    EXPECT_EQ(document.Operations().CurrentOperationStep(), 0);
 }
 
 TEST_F(InDimnFrameTest, BalloonRunThroughTheMenu)

@@ -10,14 +10,18 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include "app/fsc_app.h"
 #include "app/main_frame.h"
 #include "app/main_menu.h"
+#include "app/qt_accelerators.h"
 #include "app/qt_document_frame.h"
 #include "document/doc_operations.h"
 #include "document/fs_view.h"
 #include "environment/color_table.h"
+#include "environment/keyboard_map.h"
 #include "environment/option_values.h"
 #include "operations/program/program_factory.h"
 #include "platform/profile.h"
@@ -126,6 +130,20 @@ protected:
         if (owner)
             emit owner->aboutToShow();
         return item;
+    }
+
+    // The program's built-in keys on the frame, as a start without a
+    // keyboard map gives them (Enter is ID_ENTERKEY_DOWN).
+    void InstallBuiltInKeys()
+    {
+        CkProfileMenuKey map;
+        CjxKeyManager keys;
+        const std::optional<std::vector<AccelRecord>> table = keys.BuildAccelTable(map);
+        ASSERT_TRUE(table);
+        CMainFrame* main = mainFrame.get();
+        mainFrame->accelerators = *table;
+        (void)InstallAccelerators(*main, *table,
+                                  [main](uint16_t command) { (void)main->OnKeyCommand(command); });
     }
 
     QtUi qtUi;

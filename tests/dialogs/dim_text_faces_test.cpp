@@ -133,6 +133,27 @@ TEST_F(DimTextFacesTest, ValueTextFace)
     EXPECT_EQ(model.decimals.value, 3);
 }
 
+// "寸法数値(&C)：" is a numeric edit: it starts at the tolerance default in
+// its short form, and a typed expression is taken as its value.
+TEST_F(DimTextFacesTest, DimensionNumberShowsItsShortFormAndTakesExpressions)
+{
+    CDlgDimText model(Ini());
+    model.workingText = u"80.000";
+    model.Start();
+    QString shown;
+    WhenShown([&](QWidget* dialog) {
+        auto* number = child<QLineEdit>(*dialog, "number");
+        ASSERT_NE(number, nullptr);
+        shown = number->text();
+        number->selectAll();
+        QTest::keyClicks(number, QStringLiteral("40*2"));
+        ButtonOf(*dialog, QDialogButtonBox::AcceptRole)->click();
+    });
+    ASSERT_EQ(host.Show(model), kIdOk);
+    EXPECT_EQ(shown, QStringLiteral("0"));
+    EXPECT_EQ(model.number, 80);
+}
+
 // "連続(&U)：" with the letter type enables the letter fields only; the
 // run starts at the letter typed.
 TEST_F(DimTextFacesTest, MakerTextFace)

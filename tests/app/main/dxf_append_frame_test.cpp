@@ -2,13 +2,17 @@
 // opens the file dialog (answered by script), a click in the view places
 // the file's line there, and Undo takes it away.
 #include <QAction>
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QTest>
+#include <QTimer>
 
 #include <fstream>
+#include <string>
 
 #include "app/frame/command_bar.h"
 #include "app/fs_view_widget.h"
@@ -136,4 +140,59 @@ TEST_F(DxfAppendFrameTest, TypedPointPlacesTheFile)
     EXPECT_NEAR(placed->end.x - placed->start.x, 10, 1e-9);
     EXPECT_NEAR(placed->start.x, 30, 1e-6);
     EXPECT_EQ(document.Operations().CurrentOperation(), uint32_t{ID_INPUT_DXF});
+}
+
+// After the message naming what the file holds beyond the drawing's kinds
+// the command line has the focus again: the placement point typed at once
+// places the file.
+TEST_F(DxfAppendFrameTest, PointTypedAfterTheNotConvertedMessagePlacesTheFile)
+{
+    const std::filesystem::path file = dir / "plan.dxf";
+    std::string withPoint = kDxf;
+    const std::string point = "0\nPOINT\n8\n0\n10\n6\n20\n4\n";
+    withPoint.insert(withPoint.find("0\nENDSEC\n0\nEOF"), point);
+    std::ofstream(file) << withPoint;
+    dialogs.saveDialogAnswer = {{file, 1}};
+    ASSERT_NO_FATAL_FAILURE(InstallBuiltInKeys());
+
+    auto drawing = std::make_unique<CFsDoc>();
+    build(*drawing, 787, 394); // 100 × 50 mm
+    drawing->Operations().StartOperation(CMD_SELECT);
+    DocumentWindow* window = mainFrame->AddDocumentWindow(std::move(drawing));
+    ASSERT_NE(window, nullptr);
+    CFsDoc& document = window->Document();
+    QTest::qWait(0);
+
+    QString told;
+    QTimer answer;
+    answer.setInterval(10);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        told = box->text();
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    answer.start();
+    QAction* item = ShownMenuItem(ID_INPUT_DXF);
+    ASSERT_TRUE(item && item->isEnabled());
+    item->trigger();
+    QTest::qWait(0);
+    answer.stop();
+    ASSERT_TRUE(told.contains(QStringLiteral("POINT"))) << told.toStdString();
+    ASSERT_EQ(document.Operations().CurrentOperation(), uint32_t{ID_INPUT_DXF});
+
+    // The window system gives the frame back its activation.
+    mainFrame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(mainFrame.get()));
+    QWidget* typing = QApplication::focusWidget();
+    ASSERT_NE(typing, nullptr);
+    QTest::keyClicks(typing, QStringLiteral("30,20"));
+    QTest::keyClick(typing, Qt::Key_Return);
+    QTest::qWait(0);
+    CKRsVtGrp& root = *document.RootGroup();
+    ASSERT_EQ(root.Count(), 1);
+    const auto* placed = dynamic_cast<const CKRVLine*>(root.At(0));
+    ASSERT_NE(placed, nullptr);
+    EXPECT_NEAR(placed->start.x, 30, 1e-6);
 }

@@ -11,6 +11,7 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <QAction>
 #include <QApplication>
@@ -20,6 +21,7 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMdiArea>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
@@ -27,17 +29,20 @@
 #include <QTest>
 #include <QTimer>
 
+#include "app/frame/command_bar.h"
 #include "app/main/exchange_commands.h"
 #include "app/main_frame.h"
 #include "app/main_menu.h"
 #include "app/qt_document_frame.h"
 #include "dialogs/model/dlg_file_cnv.h"
 #include "dialogs/qt_dialog_host.h"
+#include "document/doc_operations.h"
 #include "entities/line.h"
 #include "entities/polyline.h"
 #include "environment/color_table.h"
 #include "environment/option_values.h"
 #include "exchange/continuous_output.h"
+#include "operations/program/program_factory.h"
 #include "platform/process.h"
 #include "platform/profile.h"
 #include "platform/ui.h"
@@ -350,6 +355,87 @@ TEST_F(ExchangeCommandsTest, ContinuousOutputThroughItsDialog)
         std::getline(lines, version);
         EXPECT_EQ(audit, "AUDIT\t0\t0") << name;
         EXPECT_EQ(version, "VERSION\tAC1009") << name;
+    }
+}
+
+// Closing 連続 leaves the drawing that was active the active one, for the
+// window list and for the commands alike: after a dialog only opened and
+// closed, and after a run that converted a scan.
+TEST_F(ExchangeCommandsTest, ContinuousOutputLeavesTheActiveDrawingActive)
+{
+    // The program's operations: the command line takes input and the focus.
+    (void)installOperationFactory(MakeProgramOperationManager);
+    struct FactoryBack {
+        ~FactoryBack() { (void)installOperationFactory(nullptr); }
+    } factoryBack;
+    ASSERT_NO_FATAL_FAILURE(createFrame());
+    frame->resize(800, 600);
+    frame->show();
+    ASSERT_NO_FATAL_FAILURE(openDrawingWithALine());
+    ASSERT_NO_FATAL_FAILURE(openDrawingWithALine());
+    const std::vector<DocumentWindow*> windows = frame->DocumentWindows();
+    ASSERT_EQ(windows.size(), 2u);
+    // The window opened last is the one at work, as after an open.
+    DocumentWindow* working = windows.back();
+    for (DocumentWindow* window : windows)
+        window->Document().Operations().StartOperation(CMD_SELECT);
+
+    const std::filesystem::path in = dir / "in", out = dir / "out";
+    std::filesystem::create_directories(in);
+    std::filesystem::create_directories(out);
+    BitModel m{300, 400};
+    for (uint32_t x = 40; x <= 360; ++x)
+        m.at(x, 150) = 1;
+    writeTiff((in / "a.tif").string(), m, 200, 200);
+
+    for (const bool convert : {false, true}) {
+        frame->MdiArea().setActiveSubWindow(working);
+        QTest::qWait(0);
+        ASSERT_EQ(frame->ActiveDocumentWindow(), working);
+        ASSERT_EQ(docApp().active, &working->Document());
+        QLineEdit& line = frame->CommandBar()->CommandLine();
+        ASSERT_TRUE(line.isEnabled());
+        line.setFocus();
+        int step = 0;
+        bool busy = false;
+        QTimer driver;
+        driver.setInterval(20);
+        QObject::connect(&driver, &QTimer::timeout, [&] {
+            auto* face = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (busy || !face || face->windowTitle() != QStringLiteral("連続ファイル出力"))
+                return;
+            busy = true;
+            const auto press = [face](const char* name) {
+                auto* b = face->findChild<QPushButton*>(QString::fromLatin1(name));
+                ASSERT_NE(b, nullptr) << name;
+                QTest::mouseClick(b, Qt::LeftButton);
+            };
+            if (convert && step == 0) {
+                answerFileDialog(1, QString::fromStdU16String((in / "a.tif").u16string()));
+                press("add");
+            } else if (convert && step == 1) {
+                auto* folder = face->findChild<QLineEdit*>(QStringLiteral("outputFolder"));
+                ASSERT_NE(folder, nullptr);
+                folder->setText(QString::fromStdU16String(out.u16string()));
+                press("convert");
+            } else {
+                driver.stop();
+                face->reject();
+            }
+            ++step;
+            busy = false;
+        });
+        driver.start();
+        ASSERT_TRUE(frame->OnCommand(33307));
+        driver.stop();
+        // The window system gives the frame back its activation.
+        frame->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
+        QTest::qWait(0);
+        if (convert)
+            EXPECT_TRUE(std::filesystem::exists(out / "a.dxf"));
+        EXPECT_EQ(frame->ActiveDocumentWindow(), working) << "converted: " << convert;
+        EXPECT_EQ(docApp().active, &working->Document()) << "converted: " << convert;
     }
 }
 
