@@ -779,6 +779,13 @@ void re_order_split_line(V_record* parent)
         first->ext.startJunction = parent->ext.startJunction;
     }
     V_record* curve = isCurve(parent->ext.startJunction) ? parent->ext.startJunction : nullptr;
+    // A line running from a junction back to it may be held there once (a
+    // knot of a dithered area leaves such loops of no length): its first
+    // piece takes that place and its last piece's end then points back to
+    // the junction as the line did, unheld.
+    const bool heldOnce = parent->ext.startJunction &&
+                          parent->ext.startJunction == parent->ext.endJunction &&
+                          referencesTo(parent->ext.startJunction, parent) == 1;
     const bool held = parent->ext.polylineOwner != nullptr;
     const bool free = V_Get_type(parent) == V_LINESTYLE || !held;
     const bool unmarked = curve && !curveRingLink(curve, nullptr) && free;
@@ -801,6 +808,8 @@ void re_order_split_line(V_record* parent)
             r->ext.endX = parent->ext.endX;
             r->ext.endY = parent->ext.endY;
             r->ext.endJunction = parent->ext.endJunction;
+            if (heldOnce)
+                continue;
         }
         takePlace(r->ext.endJunction, parent, r);
     }

@@ -917,6 +917,26 @@ TEST_F(VrJunctionTest, LineCutTwiceGivesThreePiecesInOrder)
     }
 }
 
+// A knot of a dithered area leaves a line of no length running from a
+// junction back to it and held there once. Cut where another junction at
+// the same place names it twice, its first piece takes the junction's
+// place and its last piece points back unheld, as the line did: the split
+// ends without error and leaves the database whole.
+TEST_F(VrJunctionTest, LineHeldOnceAtBothEndsIsCutWithoutError)
+{
+    V_record* j = blob(50, 50);
+    V_record* l = line(j, j, px(50, 50), px(50, 50), 1);
+    V_Remove_topo_references(j, l);
+    (void)V_Add_topo_ref(j, l);
+    (void)line(blob(10, 50), j, px(10, 50), px(50, 50), 40);
+    V_record* cut = blob(50, 50);
+    (void)V_Add_topo_ref(cut, l);
+    (void)V_Add_topo_ref(cut, l);
+    add_split_marker(l, cut);
+    ASSERT_EQ(trapped([] { split_lines_at_junctions(); }), VR_STATUS_DONE);
+    EXPECT_TRUE(consistent());
+}
+
 TEST_F(VrJunctionTest, CircleCrossedOnceKeepsItsSeamAtTheCrossing)
 {
     V_record* j = blob(70, 50);

@@ -735,9 +735,12 @@ TEST(R2vKitPage, ConvertsTheFixedPageNoWorseThanBefore)
         // fragments against 1), 1.14, 1.13 and 1.14. The turned scan gives
         // 99.2 / 100 / 0 / 0 / 0 and 1.15 pieces since junction processing
         // keeps arcs on their ink (one more entity found, in two pieces).
-        {"clean", 400, 98.5, 99.5, 2, 2, 0, 1.15},  {"ragged", 400, 98, 99.5, 2, 2, 1, 1.22},
-        {"turned", 300, 98.5, 99.5, 2, 2, 0, 1.16}, {"blur", 300, 94, 99, 2, 3, 0, 1.14},
-        {"dither", 400, 98.5, 99.5, 2, 2, 0, 1.15},
+        // Since a filled dot is reported on its outline's centre line, the
+        // page's eight dots of 0.5 and 0.6 mm (drawn without a pen) are
+        // circles under 0.5 mm: 8 small circles on each scan, 9 blurred.
+        {"clean", 400, 98.5, 99.5, 2, 8, 0, 1.15},  {"ragged", 400, 98, 99.5, 2, 8, 1, 1.22},
+        {"turned", 300, 98.5, 99.5, 2, 8, 0, 1.16}, {"blur", 300, 94, 99, 2, 9, 0, 1.14},
+        {"dither", 400, 98.5, 99.5, 2, 8, 0, 1.15},
     };
     // By kind and over blank paper, in the same order. Measured on
     // 2026-12-16, recall (lines, arcs, circles, dots): 98.9 / 100 / 100 /
