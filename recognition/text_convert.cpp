@@ -542,16 +542,33 @@ std::vector<char> settleMarkedZeros(const TextComponentList& components,
 // decides when they agree or only one side has one: digits make a letter
 // the digit, letters make l, I, | or a square bracket (a serif I or 1 reads
 // as one) the capital I beside capitals, else l. A digit read stays one
-// unless letters stand right beside a 0 on both sides: R10 is a radius
-// more often than a word, but BOTH has an O. An O right beside a digit
-// (undecided ones included) is a zero.
+// unless letters stand on both sides of a 0 and right beside it letters
+// too (I and l among them, x not): R10 is a radius more often than a word,
+// but BOTH and SECTION have an O. An O right beside a digit (undecided ones
+// included) is a zero.
+//
+// A square bracket higher than the characters beside it ([25]) stays
+// one; one no higher is a one or a letter: IPA Gothic's 1, a stem with a
+// flag, reads ] at most sizes, Liberation Serif's I [ or ]. Beside a digit
+// (R12, M10) or with digits no fewer than letters about it (x1.5) it is
+// the one; with letters only, I or l as above.
 // Centres of neighbouring characters lie within this share of the height;
 // across a word gap they lie farther.
 constexpr double kBeside = 1.2;
+// A square bracket is at least this share higher than the characters
+// beside it (it reaches below the baseline).
+constexpr double kBracketHeight = 1.1;
 
 bool undecided(char c)
 {
     return c && std::strchr("Oo0lI1|[]", c);
+}
+
+// A letter that makes the 0 beside it an O: x stands between the numbers
+// of a dimension (10x1.5) as a times sign.
+bool letterBeside(char c)
+{
+    return std::isalpha(static_cast<unsigned char>(c)) && c != 'x' && c != 'X';
 }
 
 void settleDigitsAndLetters(const TextComponentList& components, const std::vector<Box>& boxes,
@@ -562,6 +579,7 @@ void settleDigitsAndLetters(const TextComponentList& components, const std::vect
     struct Near {
         double along;
         char c;
+        double height;
     };
     std::vector<Near> left, right;
     for (const size_t k : unconfirmed) {
@@ -577,7 +595,7 @@ void settleDigitsAndLetters(const TextComponentList& components, const std::vect
         left.clear();
         right.clear();
         // The nearest digit or letter on each side, undecided ones included.
-        Near nextLeft{HUGE_VAL, 0}, nextRight{HUGE_VAL, 0};
+        Near nextLeft{HUGE_VAL, 0, 0}, nextRight{HUGE_VAL, 0, 0};
         for (size_t q = 0; q < results.size(); ++q) {
             const TextResult& n = results[q];
             const char c = n.label[0];
@@ -592,9 +610,9 @@ void settleDigitsAndLetters(const TextComponentList& components, const std::vect
                 continue;
             Near& next = along < 0 ? nextLeft : nextRight;
             if (std::fabs(along) < next.along)
-                next = {std::fabs(along), c};
+                next = {std::fabs(along), c, double(n.height)};
             if (!undecided(c))
-                (along < 0 ? left : right).push_back({std::fabs(along), c});
+                (along < 0 ? left : right).push_back({std::fabs(along), c, double(n.height)});
         }
         int digits = 0, letters = 0, capitals = 0;
         for (const std::vector<Near>* side : {&left, &right}) {
@@ -618,6 +636,18 @@ void settleDigitsAndLetters(const TextComponentList& components, const std::vect
             r.label[0] = '0';
             continue;
         }
+        // A bracket reaches above and below the characters beside it; one
+        // no higher than they are is a one or a letter.
+        if ((r.label[0] == '[' || r.label[0] == ']') && (nextLeft.c || nextRight.c)) {
+            if (r.height > kBracketHeight * std::max(nextLeft.height, nextRight.height))
+                continue;
+            if (digitBeside(nextLeft) || digitBeside(nextRight) ||
+                (digits >= letters && digits > 0))
+                r.label[0] = '1';
+            else if (letters > 0)
+                r.label[0] = 2 * capitals > letters ? 'I' : 'l';
+            continue;
+        }
         if (digits != 0 && letters != 0)
             continue;
         if (digits == letters)
@@ -626,9 +656,8 @@ void settleDigitsAndLetters(const TextComponentList& components, const std::vect
             r.label[0] = round ? '0' : '1';
         else if (!round && !std::isdigit(static_cast<unsigned char>(r.label[0])))
             r.label[0] = 2 * capitals > letters ? 'I' : 'l';
-        else if (r.label[0] == '0' && letters == 2 && !undecided(nextLeft.c) &&
-                 !undecided(nextRight.c) && std::isalpha(static_cast<unsigned char>(nextLeft.c)) &&
-                 std::isalpha(static_cast<unsigned char>(nextRight.c)))
+        else if (r.label[0] == '0' && letters == 2 && letterBeside(nextLeft.c) &&
+                 letterBeside(nextRight.c))
             r.label[0] = 2 * capitals > letters ? 'O' : 'o';
     }
 }

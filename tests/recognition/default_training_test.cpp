@@ -469,6 +469,13 @@ TEST_F(DefaultTraining, ReadsCharactersTheCoarseSearchPassesOver)
         EXPECT_EQ(toUtf8(got), toUtf8(withoutSpaces(c.text)))
             << toUtf8(c.face) << " " << c.mm << " mm " << c.dpi << " dpi";
     }
+    for (double mm = 1.5; mm < 5.01; mm += 0.1)
+        for (const double dpi : {300.0, 400.0})
+            std::cout << "SWEEP " << mm << " " << dpi << " "
+                      << toUtf8(readText(
+                             drawText(u"M10x1.5 DEPTH 20 R12.5 SECTION", kGothic, emOf(mm, dpi), 0),
+                             0, userDefaults(dpi)))
+                      << "\n";
 }
 
 // DejaVu Sans Mono draws the zero as its O with a dot inside: a ring with
@@ -658,6 +665,38 @@ TEST_F(DefaultTraining, ReadsTheCapitalUByItsHeight)
                           {u"DejaVu Sans", 3, u"thru 4 holes"},
                           {u"Liberation Sans", 3, u"EQUALLY SPACED"}};
     for (const Case& c : cases) {
+        const std::u16string got =
+            readText(drawText(c.text, c.face, emOf(c.mm, 400), 0), 0, userDefaults(400));
+        EXPECT_EQ(toUtf8(got), toUtf8(withoutSpaces(c.text))) << toUtf8(c.face) << " " << c.mm;
+    }
+}
+
+// IPA Gothic's 1, a stem with a flag, matches its square bracket best at
+// most sizes, and its O between an I and a letter was left a zero: a
+// bracket without its partner on the line is a one beside digits, and an O
+// between letters (I among them) the letter, at every capital height from
+// 2 to 5 mm at 300 and 400 dpi; brackets in pairs stay brackets.
+TEST_F(DefaultTraining, ReadsIpaGothicOnesAndLoneBrackets)
+{
+    const std::u16string line = u"M10x1.5 DEPTH 20 R12.5 SECTION";
+    for (int tenths = 20; tenths <= 50; ++tenths)
+        for (const double dpi : {300.0, 400.0}) {
+            const std::u16string got = readText(
+                drawText(line, kGothic, emOf(tenths / 10.0, dpi), 0), 0, userDefaults(dpi));
+            EXPECT_EQ(toUtf8(got), toUtf8(withoutSpaces(line)))
+                << tenths / 10.0 << " mm " << dpi << " dpi";
+        }
+    // Liberation Serif's I reads as a bracket too.
+    struct Case {
+        const char16_t* face;
+        double mm;
+        const char16_t* text;
+    };
+    const Case brackets[] = {
+        {kGothic, 2.5, u"REF [12.5]"},           {kGothic, 2.5, u"PART [A] 12"},
+        {u"DejaVu Sans", 2.5, u"[25] R12.5"},    {u"DejaVu Sans", 2.5, u"PART [A] 12"},
+        {u"Liberation Serif", 3, u"REF [12.5]"}, {u"Liberation Serif", 3, u"DIMENSIONS FINISH"}};
+    for (const Case& c : brackets) {
         const std::u16string got =
             readText(drawText(c.text, c.face, emOf(c.mm, 400), 0), 0, userDefaults(400));
         EXPECT_EQ(toUtf8(got), toUtf8(withoutSpaces(c.text))) << toUtf8(c.face) << " " << c.mm;
