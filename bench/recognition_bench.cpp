@@ -744,6 +744,108 @@ void BM_DrawingText(benchmark::State& state, const std::vector<std::u16string>* 
     fs::remove_all(folder);
 }
 
+// A full page of drawing words: A4 at 400 dpi (3307 x 4677 pixels) filled
+// with the words of both sets, shuffled and wrapped at the page's width,
+// in 3 mm capitals (lines 1.6 em apart), read by both with the user's
+// default fields: BM_DrawingPage/<face>. The counters are those of
+// BM_DrawingText; the reading is the upright pass's strings in the order
+// they are handed over, so that strings out of line order count as errors,
+// as they would for a user reading the page.
+std::vector<std::u16string> pageOfWords(const char16_t* face, int32_t pixels, int32_t width,
+                                        int32_t lineCount, unsigned seed)
+{
+    std::vector<std::u16string> words;
+    for (const auto* set : {&kTuneLines, &kCheckLines})
+        for (const std::u16string& line : *set)
+            for (size_t at = 0; at < line.size();) {
+                const size_t end = std::min(line.find(u' ', at), line.size());
+                words.push_back(line.substr(at, end - at));
+                at = end + 1;
+            }
+    (void)application();
+    LogFont font;
+    font.height = -pixels;
+    font.setFaceName(face);
+    std::mt19937 random(seed);
+    std::vector<std::u16string> lines;
+    std::u16string line;
+    while (int32_t(lines.size()) < lineCount) {
+        const std::u16string& word = words[random() % words.size()];
+        const std::u16string longer = line.empty() ? word : line + u" " + word;
+        const std::vector<int32_t> widths = qtFontMetrics().charWidths(font, longer);
+        int32_t w = 0;
+        for (const int32_t cw : widths)
+            w += cw;
+        if (w > width && !line.empty()) {
+            lines.push_back(line);
+            line = word;
+        } else
+            line = longer;
+    }
+    return lines;
+}
+
+void BM_DrawingPage(benchmark::State& state, const char16_t* face)
+{
+    constexpr double kPageDpi = 400, kCapitalMm = 3;
+    constexpr int32_t kA4Width = 3307, kA4Height = 4677;
+    openDefaultTraining();
+    const int32_t pixels = emPixels(kCapitalMm, kPageDpi);
+    const int32_t lineCount = (kA4Height - 2 * pixels) / (pixels * 8 / 5);
+    const DrawnLines d =
+        drawLines(pageOfWords(face, pixels, kA4Width - 2 * pixels, lineCount, 3), face, pixels);
+    const TextConvertFields f = userDefaults(kPageDpi);
+    Picture picture = pictureOf(d.page);
+    const fs::path folder =
+        fs::temp_directory_path() / ("bench_recognition_" + std::to_string(getpid()));
+    fs::create_directories(folder);
+    const fs::path image = folder / "page.pbm", output = folder / "page";
+    writePbm(d.page, image);
+    setenv("OMP_THREAD_LIMIT", "1", 1);
+    double oursMs = 0;
+    for (auto _ : state) {
+        gRead.clear();
+        const auto start = std::chrono::steady_clock::now();
+        if (TextConvert(picture.get(), f) != 1)
+            state.SkipWithError("recognition failed");
+        oursMs +=
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count();
+    }
+    const auto rivalStart = std::chrono::steady_clock::now();
+    const ProcessResult r = runProcess({"tesseract", image.string(), output.string(), "--dpi",
+                                        std::to_string(int(kPageDpi)), "-l", "eng", "--psm", "6"},
+                                       {}, {folder / "out.log", folder / "err.log"});
+    const double rivalMs =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - rivalStart)
+            .count();
+    std::ifstream in(output.string() + ".txt", std::ios::binary);
+    const std::string tesseract((std::istreambuf_iterator<char>(in)), {});
+    std::u16string ourText, rivalText;
+    (void)cp932ToUtf16(gRead, ourText, Unconvertible::Replace);
+    (void)utf8ToUtf16(tesseract, rivalText, Unconvertible::Replace);
+    const bool rivalRan = r.exitedWith(0);
+    state.counters["ours_ms"] = oursMs / double(std::max<int64_t>(state.iterations(), 1));
+    state.counters["tesseract_ms"] = rivalRan ? rivalMs : -1;
+    state.counters["ours_cer"] = 1 - accuracyOf(ourText, d.page.text);
+    state.counters["tesseract_cer"] = rivalRan ? 1 - accuracyOf(rivalText, d.page.text) : -1;
+    state.counters["word_gaps_spaced"] = spacingOf(ourText, d.page.text).words;
+    state.counters["characters"] = double(folded(d.page.text).size());
+    if (std::getenv("TM_BENCH_READINGS"))
+        std::fprintf(stderr, "%s\n", gRead.c_str());
+    if (std::getenv("TM_BENCH_EDITS"))
+        for (const Edit& e : editsOf(ourText, d.page.text)) {
+            std::string drawn, read, context;
+            (void)utf16ToUtf8(e.drawn, drawn);
+            (void)utf16ToUtf8(e.read, read);
+            (void)utf16ToUtf8(e.context, context);
+            std::fprintf(stderr, "edit %s %s -> %s in %s\n", toUtf8(face).c_str(),
+                         drawn.empty() ? "_" : drawn.c_str(), read.empty() ? "_" : read.c_str(),
+                         context.c_str());
+        }
+    fs::remove_all(folder);
+}
+
 struct InstalledFace {
     const char* name;
     const char16_t* face;
@@ -775,6 +877,11 @@ const bool kPagesRegistered = [] {
     registerPages("untrained", kUntrainedFaces);
     registerDrawingText("tune", &kTuneLines, {3.0, 3.5}, {400});
     registerDrawingText("check", &kCheckLines, {2.5, 3.0, 5.0}, {300, 400});
+    for (const InstalledFace& f : kInstalledFaces)
+        benchmark::RegisterBenchmark((std::string("BM_DrawingPage/") + f.name).c_str(),
+                                     BM_DrawingPage, f.face)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(1);
     return true;
 }();
 

@@ -147,6 +147,16 @@ Box boxOf(const std::vector<TextPoint>& points)
     return b;
 }
 
+// Every component's box, once (an empty component's is empty: max < min).
+std::vector<Box> boxesOf(const TextComponentList& components)
+{
+    std::vector<Box> boxes(components.size(), Box{0, -1, 0, -1});
+    for (size_t i = 0; i < components.size(); ++i)
+        if (!components[i].points.empty())
+            boxes[i] = boxOf(components[i].points);
+    return boxes;
+}
+
 // Height of a character read at `orientation`: its box across the text.
 int32_t heightFor(int32_t orientation, int32_t size, const IcrGlyphBox& box)
 {
@@ -417,19 +427,60 @@ void readLatinInFull(std::vector<TextResult>& results, const std::vector<size_t>
 }
 
 // Faces that tell the zero from the letter O by a mark inside it (the dot
-// of DejaVu Sans Mono's zero, a component of its own) draw the two rings
-// alike otherwise, so that only the mark tells them apart. A ring read as
-// O, o or 0 holding a component about its middle, at most half its width
-// and height, is a zero, and the mark no character of its own; where the
-// selection holds such zeros, a ring read so without a mark, as high and
-// as wide as one of them within kRingMatch and in its orientation, is the
-// letter O. Faces of plain zeros have no marked ring and are left to their
-// line; a selection mixing a marked face with a plain one at one size
-// would have its plain zeros read as O.
+// of DejaVu Sans Mono's zero, the square of Liberation Mono's, a slash
+// apart from the ring) draw the two rings alike otherwise, so that only the
+// mark tells them apart. A ring read as O, o or 0 holding a zero's mark
+// about its middle, at most half its width and height, is a zero, and the
+// mark no character of its own; where the selection holds such zeros, a
+// ring read so without a mark, as high and as wide as one of them within
+// kRingMatch and in its orientation, is the letter O. Faces of plain zeros
+// have no marked ring and are left to their line; a selection mixing a
+// marked face with a plain one at one size would have its plain zeros
+// read as O.
+//
+// A zero's mark is a dot (a blob filling at least kDotFill of its box, at
+// most kDotElongation times as long as wide) or a slash (one thin stroke,
+// its second moments across at most kSlashThinness of those along it,
+// leaning between kSlashLeast and kSlashMost degrees). A ring round a
+// character is a numbered balloon: the strokes of a digit or letter leave
+// most of its box white, and its reading, however confident, stays.
 constexpr double kRingMatch = 0.15;
+constexpr double kDotFill = 0.6;
+constexpr double kDotElongation = 2;
+constexpr double kSlashThinness = 0.06;
+constexpr double kSlashLeast = 25, kSlashMost = 75;
+
+bool zeroMark(const std::vector<TextPoint>& points, const Box& b)
+{
+    const double w = b.maxX - b.minX + 1, h = b.maxY - b.minY + 1;
+    if (double(points.size()) >= kDotFill * w * h &&
+        std::max(w, h) <= kDotElongation * std::min(w, h))
+        return true;
+    double mx = 0, my = 0;
+    for (const TextPoint& p : points) {
+        mx += p.x;
+        my += p.y;
+    }
+    const auto n = double(points.size());
+    mx /= n;
+    my /= n;
+    double xx = 0, yy = 0, xy = 0;
+    for (const TextPoint& p : points) {
+        xx += (p.x - mx) * (p.x - mx);
+        yy += (p.y - my) * (p.y - my);
+        xy += (p.x - mx) * (p.y - my);
+    }
+    // The second moments along and across the stroke.
+    const double mean = (xx + yy) / 2, spread = std::hypot((xx - yy) / 2, xy);
+    const double along = mean + spread, across = mean - spread;
+    if (!(along > 0) || across > kSlashThinness * along)
+        return false;
+    const double lean = std::fabs(std::atan2(2 * xy, xx - yy) / 2) * 180 / 3.14159265358979;
+    return lean >= kSlashLeast && lean <= kSlashMost;
+}
 
 std::vector<char> settleMarkedZeros(const TextComponentList& components,
-                                    std::vector<TextResult>& results,
+                                    const std::vector<Box>& boxes, std::vector<TextResult>& results,
                                     const std::vector<size_t>& unconfirmed)
 {
     std::vector<char> decided(results.size(), 0);
@@ -440,10 +491,6 @@ std::vector<char> settleMarkedZeros(const TextComponentList& components,
             rings.push_back(k);
     if (rings.empty())
         return decided;
-    std::vector<Box> boxes(components.size(), Box{0, -1, 0, -1});
-    for (size_t i = 0; i < components.size(); ++i)
-        if (!components[i].points.empty())
-            boxes[i] = boxOf(components[i].points);
     struct Marked {
         double width, height;
         int32_t orientation;
@@ -460,7 +507,7 @@ std::vector<char> settleMarkedZeros(const TextComponentList& components,
             if (i == k || b.maxX < b.minX || b.minX <= o.minX || b.maxX >= o.maxX ||
                 b.minY <= o.minY || b.maxY >= o.maxY || b.maxX - b.minX > w / 2 ||
                 b.maxY - b.minY > h / 2 || std::fabs((b.minX + b.maxX) / 2 - cx) > w / 4 ||
-                std::fabs((b.minY + b.maxY) / 2 - cy) > h / 4)
+                std::fabs((b.minY + b.maxY) / 2 - cy) > h / 4 || !zeroMark(components[i].points, b))
                 continue;
             mark = i;
         }
@@ -495,25 +542,44 @@ std::vector<char> settleMarkedZeros(const TextComponentList& components,
 // decides when they agree or only one side has one: digits make a letter
 // the digit, letters make l, I, | or a square bracket (a serif I or 1 reads
 // as one) the capital I beside capitals, else l. A digit read stays one
-// unless letters stand right beside a 0 on both sides: R10 is a radius
-// more often than a word, but BOTH has an O. An O right beside a digit
-// (undecided ones included) is a zero.
+// unless letters stand on both sides of a 0 and right beside it letters
+// too (I and l among them, x not): R10 is a radius more often than a word,
+// but BOTH and SECTION have an O. An O right beside a digit (undecided ones
+// included) is a zero.
+//
+// A square bracket higher than the characters beside it ([25]) stays
+// one; one no higher is a one or a letter: IPA Gothic's 1, a stem with a
+// flag, reads ] at most sizes, Liberation Serif's I [ or ]. Beside a digit
+// (R12, M10) or with digits no fewer than letters about it (x1.5) it is
+// the one; with letters only, I or l as above.
 // Centres of neighbouring characters lie within this share of the height;
 // across a word gap they lie farther.
 constexpr double kBeside = 1.2;
+// A square bracket is at least this share higher than the characters
+// beside it (it reaches below the baseline).
+constexpr double kBracketHeight = 1.1;
 
 bool undecided(char c)
 {
     return c && std::strchr("Oo0lI1|[]", c);
 }
 
-void settleDigitsAndLetters(const TextComponentList& components, std::vector<TextResult>& results,
+// A letter that makes the 0 beside it an O: x stands between the numbers
+// of a dimension (10x1.5) as a times sign.
+bool letterBeside(char c)
+{
+    return std::isalpha(static_cast<unsigned char>(c)) && c != 'x' && c != 'X';
+}
+
+void settleDigitsAndLetters(const TextComponentList& components, const std::vector<Box>& boxes,
+                            std::vector<TextResult>& results,
                             const std::vector<size_t>& unconfirmed,
                             const std::vector<char>& decided)
 {
     struct Near {
         double along;
         char c;
+        double height;
     };
     std::vector<Near> left, right;
     for (const size_t k : unconfirmed) {
@@ -522,21 +588,21 @@ void settleDigitsAndLetters(const TextComponentList& components, std::vector<Tex
             continue;
         const float a = radiansOf(-r.orientation);
         const float cs = std::cos(a), sn = std::sin(a);
-        const Box own = boxOf(components[k].points);
+        const Box& own = boxes[k];
         const TextPoint at = RotatePointAbout(
             cs, sn, {0, 0}, {(own.minX + own.maxX) / 2, (own.minY + own.maxY) / 2});
         const double h = std::max(r.height, 1);
         left.clear();
         right.clear();
         // The nearest digit or letter on each side, undecided ones included.
-        Near nextLeft{HUGE_VAL, 0}, nextRight{HUGE_VAL, 0};
+        Near nextLeft{HUGE_VAL, 0, 0}, nextRight{HUGE_VAL, 0, 0};
         for (size_t q = 0; q < results.size(); ++q) {
             const TextResult& n = results[q];
             const char c = n.label[0];
             if (q == k || n.orientation != r.orientation || n.label[1] ||
                 !std::isalnum(static_cast<unsigned char>(c)) || components[q].points.empty())
                 continue;
-            const Box b = boxOf(components[q].points);
+            const Box& b = boxes[q];
             const TextPoint t =
                 RotatePointAbout(cs, sn, {0, 0}, {(b.minX + b.maxX) / 2, (b.minY + b.maxY) / 2});
             const double along = t.x - at.x;
@@ -544,9 +610,9 @@ void settleDigitsAndLetters(const TextComponentList& components, std::vector<Tex
                 continue;
             Near& next = along < 0 ? nextLeft : nextRight;
             if (std::fabs(along) < next.along)
-                next = {std::fabs(along), c};
+                next = {std::fabs(along), c, double(n.height)};
             if (!undecided(c))
-                (along < 0 ? left : right).push_back({std::fabs(along), c});
+                (along < 0 ? left : right).push_back({std::fabs(along), c, double(n.height)});
         }
         int digits = 0, letters = 0, capitals = 0;
         for (const std::vector<Near>* side : {&left, &right}) {
@@ -570,6 +636,18 @@ void settleDigitsAndLetters(const TextComponentList& components, std::vector<Tex
             r.label[0] = '0';
             continue;
         }
+        // A bracket reaches above and below the characters beside it; one
+        // no higher than they are is a one or a letter.
+        if ((r.label[0] == '[' || r.label[0] == ']') && (nextLeft.c || nextRight.c)) {
+            if (r.height > kBracketHeight * std::max(nextLeft.height, nextRight.height))
+                continue;
+            if (digitBeside(nextLeft) || digitBeside(nextRight) ||
+                (digits >= letters && digits > 0))
+                r.label[0] = '1';
+            else if (letters > 0)
+                r.label[0] = 2 * capitals > letters ? 'I' : 'l';
+            continue;
+        }
         if (digits != 0 && letters != 0)
             continue;
         if (digits == letters)
@@ -578,24 +656,40 @@ void settleDigitsAndLetters(const TextComponentList& components, std::vector<Tex
             r.label[0] = round ? '0' : '1';
         else if (!round && !std::isdigit(static_cast<unsigned char>(r.label[0])))
             r.label[0] = 2 * capitals > letters ? 'I' : 'l';
-        else if (r.label[0] == '0' && letters == 2 && !undecided(nextLeft.c) &&
-                 !undecided(nextRight.c) && std::isalpha(static_cast<unsigned char>(nextLeft.c)) &&
-                 std::isalpha(static_cast<unsigned char>(nextRight.c)))
+        else if (r.label[0] == '0' && letters == 2 && letterBeside(nextLeft.c) &&
+                 letterBeside(nextRight.c))
             r.label[0] = 2 * capitals > letters ? 'O' : 'o';
     }
 }
 
 // Letters whose small and capital forms differ in size only (c, o, s, v,
 // w, x, z): the glyph is normalised, so the classifier tells them apart by
-// chance. A letter at least kCapitalShare as high as the upper quartile of
-// its neighbours' heights (characters read of its orientation whose
-// centres lie within 2.5 of its height, marks aside) is the capital, a
-// lower one the small letter.
+// chance; so it does u and U, which only u's short stem at its foot tells
+// apart (DejaVu Sans's U at 3 mm and 400 dpi reads u). A letter at least
+// kCapitalShare as high as the upper quartile of its neighbours' heights
+// (characters read of its orientation whose centres lie within 2.5 of its
+// height, marks aside) is the capital, a lower one the small letter: a
+// small u is no higher than the x-height. A neighbour's height is taken
+// down to the letter's baseline only, so that the tail of a Q or the
+// foot of a φ beside a capital does not make it small.
 constexpr double kCapitalShare = 0.85;
-constexpr char kSizeOnlyCase[] = "cosvwxzCOSVWXZ";
 
-void settleLetterCase(const TextComponentList& components, std::vector<TextResult>& results,
-                      const std::vector<size_t>& unconfirmed)
+// The height of `n` (box `b`) above the baseline of a letter of box `own`
+// read at `orientation`; eighth turns as they stand.
+double heightAboveBaseline(const TextResult& n, const Box& b, const Box& own, int32_t orientation)
+{
+    switch (orientation) {
+    case 0: return std::min(b.maxY, own.maxY) - b.minY;
+    case 180: return b.maxY - std::max(b.minY, own.minY);
+    case 90: return std::min(b.maxX, own.maxX) - b.minX;
+    case 270: return b.maxX - std::max(b.minX, own.minX);
+    default: return n.height;
+    }
+}
+constexpr char kSizeOnlyCase[] = "cosuvwxzCOSUVWXZ";
+
+void settleLetterCase(const TextComponentList& components, const std::vector<Box>& boxes,
+                      std::vector<TextResult>& results, const std::vector<size_t>& unconfirmed)
 {
     std::vector<double> heights;
     for (const size_t k : unconfirmed) {
@@ -603,7 +697,7 @@ void settleLetterCase(const TextComponentList& components, std::vector<TextResul
         if (!r.label[0] || r.label[1] || !std::strchr(kSizeOnlyCase, r.label[0]) ||
             components[k].points.empty())
             continue;
-        const Box own = boxOf(components[k].points);
+        const Box& own = boxes[k];
         const double cx = (own.minX + own.maxX) / 2, cy = (own.minY + own.maxY) / 2;
         const double reach = 2.5 * std::max(r.height, 1);
         heights.clear();
@@ -612,10 +706,10 @@ void settleLetterCase(const TextComponentList& components, std::vector<TextResul
             if (q == k || n.orientation != r.orientation || !TextLatinLabel(n.label) ||
                 n.line >= 0 || n.height < r.height / 2 || components[q].points.empty())
                 continue;
-            const Box b = boxOf(components[q].points);
+            const Box& b = boxes[q];
             if (std::fabs((b.minX + b.maxX) / 2 - cx) <= reach &&
                 std::fabs((b.minY + b.maxY) / 2 - cy) <= reach)
-                heights.push_back(n.height);
+                heights.push_back(heightAboveBaseline(n, b, own, r.orientation));
         }
         if (heights.empty())
             continue;
@@ -932,9 +1026,10 @@ TextClassifyStatus TextClassify(const TextComponentList& components, const TextC
     try {
         agreeWithNeighbours(components, results, read, f);
         readLatinInFull(results, read, glyphs);
-        settleLetterCase(components, results, read);
-        const std::vector<char> zerosAndOs = settleMarkedZeros(components, results, read);
-        settleDigitsAndLetters(components, results, read, zerosAndOs);
+        const std::vector<Box> extents = boxesOf(components);
+        settleLetterCase(components, extents, results, read);
+        const std::vector<char> zerosAndOs = settleMarkedZeros(components, extents, results, read);
+        settleDigitsAndLetters(components, extents, results, read, zerosAndOs);
         TextPlaceMarks(components, results, read);
     } catch (const std::bad_alloc&) {
         rastReportError(19, kNoMemory);

@@ -237,9 +237,13 @@ void TextPlaceMarks(const TextComponentList& components, std::vector<TextResult>
         }
     }
     // Pairs that make one character: an upper dot goes into the colon or
-    // semicolon below it, a tick into the double quote right of it.
+    // semicolon below it, a tick into the double quote right of it. Both
+    // sit by characters of one line (their bands overlap), so that on a
+    // page a full stop does not take the upper dot of a colon in a line
+    // above or below it.
     auto sameLine = [&](const Mark& a, const Mark& b) {
-        return results[a.neighbour].orientation == results[b.neighbour].orientation;
+        return results[a.neighbour].orientation == results[b.neighbour].orientation &&
+               std::min(a.band.maxY, b.band.maxY) > std::max(a.band.minY, b.band.minY);
     };
     for (Mark& m : marks) {
         for (Mark& o : marks) {

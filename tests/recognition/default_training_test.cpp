@@ -469,6 +469,13 @@ TEST_F(DefaultTraining, ReadsCharactersTheCoarseSearchPassesOver)
         EXPECT_EQ(toUtf8(got), toUtf8(withoutSpaces(c.text)))
             << toUtf8(c.face) << " " << c.mm << " mm " << c.dpi << " dpi";
     }
+    for (double mm = 1.5; mm < 5.01; mm += 0.1)
+        for (const double dpi : {300.0, 400.0})
+            std::cout << "SWEEP " << mm << " " << dpi << " "
+                      << toUtf8(readText(
+                             drawText(u"M10x1.5 DEPTH 20 R12.5 SECTION", kGothic, emOf(mm, dpi), 0),
+                             0, userDefaults(dpi)))
+                      << "\n";
 }
 
 // DejaVu Sans Mono draws the zero as its O with a dot inside: a ring with
@@ -495,5 +502,203 @@ TEST_F(DefaultTraining, ReadsZerosByTheirMark)
             readText(drawLines(page, c.face, emOf(c.mm, c.dpi)), 0, userDefaults(c.dpi));
         EXPECT_EQ(toUtf8(got), toUtf8(drawn))
             << toUtf8(c.face) << " " << c.mm << " mm " << c.dpi << " dpi";
+    }
+}
+
+namespace {
+
+// `text` with a circle drawn round it, as a numbered balloon: the ring's
+// outer diameter `ring` and its line `stroke` in pixels, centred on the
+// text's black box, a margin of a stroke's width all round; a ring of 0 is
+// none.
+BitModel balloon(std::u16string_view text, const char16_t* face, int32_t pixels, double ring,
+                 double stroke)
+{
+    const BitModel drawn = drawText(text, face, pixels, 0);
+    uint32_t minX = drawn.columns, maxX = 0, minY = drawn.rows, maxY = 0;
+    for (uint32_t y = 0; y < drawn.rows; ++y)
+        for (uint32_t x = 0; x < drawn.columns; ++x)
+            if (drawn.at(x, y)) {
+                minX = std::min(minX, x);
+                maxX = std::max(maxX, x);
+                minY = std::min(minY, y);
+                maxY = std::max(maxY, y);
+            }
+    const auto side = uint32_t(std::max({ring + 4 * stroke, double(maxX - minX + 1) + 4 * stroke,
+                                         double(maxY - minY + 1) + 4 * stroke}));
+    BitModel m(side, side);
+    const double centre = (side - 1) / 2.0;
+    const auto offX = int64_t(std::lround(centre - (minX + maxX) / 2.0)),
+               offY = int64_t(std::lround(centre - (minY + maxY) / 2.0));
+    for (uint32_t y = minY; y <= maxY; ++y)
+        for (uint32_t x = minX; x <= maxX; ++x)
+            if (drawn.at(x, y))
+                m.at(uint32_t(int64_t(x) + offX), uint32_t(int64_t(y) + offY)) = 1;
+    for (uint32_t y = 0; y < side; ++y)
+        for (uint32_t x = 0; x < side; ++x) {
+            const double d = std::hypot(x - centre, y - centre);
+            if (ring > 0 && d <= ring / 2 && d > ring / 2 - stroke)
+                m.at(x, y) = 1;
+        }
+    return m;
+}
+
+} // namespace
+
+// Numbered balloons, a circle drawn round a short text, with every ring the
+// user's size limits let be read (up to 10.16 mm) round capitals of 2.5 to
+// 5 mm: the ring is a character of its own (or none, when it is read in
+// another orientation) and the text inside reads as it reads without the
+// ring, none of it taken for the dot of a zero; nearly all of it as drawn.
+// A zero's own dot is a mark of its own kind: dotted zeros still read as
+// zeros (ReadsDottedAndSlashedZerosAtEverySize).
+TEST_F(DefaultTraining, ReadsTheTextInsideBalloons)
+{
+    const std::u16string texts[] = {u"5", u"A", u"12", u"R10", u"3", u"B"};
+    size_t balloons = 0, asDrawn = 0;
+    for (const char16_t* face : {u"DejaVu Sans", kGothic, u"Liberation Serif"})
+        for (const double dpi : {300.0, 400.0})
+            for (const double ringMm : {4.0, 5.0, 6.0, 8.0, 10.0})
+                for (const double capitalMm : {2.5, 3.5, 5.0})
+                    for (const std::u16string& text : texts) {
+                        const double ring = ringMm * dpi / 25.4, stroke = 0.35 * dpi / 25.4;
+                        const int32_t pixels = emOf(capitalMm, dpi);
+                        // The text's box fits inside the ring's white with
+                        // a stroke to spare (capitals 0.72, digits and
+                        // capitals some 0.65 of the em wide).
+                        const double w = 0.65 * pixels * double(text.size()), h = 0.72 * pixels;
+                        if (std::hypot(w / 2, h / 2) > ring / 2 - 2 * stroke)
+                            continue;
+                        ++balloons;
+                        const std::u16string alone =
+                            readText(balloon(text, face, pixels, 0, stroke), 0, userDefaults(dpi));
+                        const std::u16string got = readText(
+                            balloon(text, face, pixels, ring, stroke), 0, userDefaults(dpi));
+                        asDrawn += alone == text;
+                        const bool whole = got == alone || (got.size() == alone.size() + 1 &&
+                                                            got.substr(1) == alone);
+                        EXPECT_TRUE(whole)
+                            << toUtf8(face) << " " << dpi << " dpi, ring " << ringMm
+                            << " mm, capitals " << capitalMm << " mm: " << toUtf8(text) << " -> "
+                            << toUtf8(got) << ", without the ring " << toUtf8(alone);
+                    }
+    std::cout << asDrawn << " of " << balloons << " balloons' texts read as drawn\n";
+    EXPECT_GT(balloons, 100u);
+    EXPECT_GE(double(asDrawn), 0.9 * double(balloons));
+}
+
+// The zeros the mark inside a ring is taken for: DejaVu Sans Mono's dot,
+// Liberation Mono's square and a slash apart from the ring drawn into a
+// plain zero, at capitals of 2.5 to 7 mm: each reads as a zero, its mark
+// no character of its own.
+TEST_F(DefaultTraining, ReadsDottedAndSlashedZerosAtEverySize)
+{
+    struct Case {
+        const char16_t* face;
+        bool slash; // drawn into the face's plain zero
+    };
+    const Case cases[] = {
+        {u"DejaVu Sans Mono", false}, {u"Liberation Mono", false}, {u"DejaVu Sans", true}};
+    for (const Case& c : cases)
+        for (const double dpi : {300.0, 400.0})
+            for (const double capitalMm : {2.5, 3.5, 5.0, 7.0}) {
+                const int32_t pixels = emOf(capitalMm, dpi);
+                BitModel m = drawText(u"10", c.face, pixels, 0);
+                if (c.slash) {
+                    // The zero's box: the black right of the one's.
+                    uint32_t minX = m.columns, maxX = 0, minY = m.rows, maxY = 0;
+                    for (uint32_t y = 0; y < m.rows; ++y)
+                        for (uint32_t x = uint32_t(pixels) + uint32_t(0.45 * pixels); x < m.columns;
+                             ++x)
+                            if (m.at(x, y)) {
+                                minX = std::min(minX, x);
+                                maxX = std::max(maxX, x);
+                                minY = std::min(minY, y);
+                                maxY = std::max(maxY, y);
+                            }
+                    const double cx = (minX + maxX) / 2.0, cy = (minY + maxY) / 2.0,
+                                 half = 0.2 * (maxY - minY), width = 0.05 * pixels + 1;
+                    // From lower left to upper right, at half the slope of
+                    // the height over the width.
+                    for (double t = -1; t <= 1; t += 0.01)
+                        for (double k = -width / 2; k <= width / 2; k += 0.5)
+                            m.at(uint32_t(std::lround(cx + t * half * 0.5 + k)),
+                                 uint32_t(std::lround(cy - t * half))) = 1;
+                }
+                const std::u16string got = readText(m, 0, userDefaults(dpi));
+                EXPECT_EQ(toUtf8(got), "10") << toUtf8(c.face) << (c.slash ? " slashed " : " ")
+                                             << dpi << " dpi, " << capitalMm << " mm";
+            }
+}
+
+// Lines of a page one below the other: a full stop takes the upper dot of
+// a colon only in its own line, never that of a colon above or below it,
+// and each line reads as drawn.
+TEST_F(DefaultTraining, ReadsFullStopsAndColonsOfNeighbouringLines)
+{
+    // Each full stop stands right above a colon's upper dot.
+    const std::vector<std::u16string> lines = {u"SCALE 1.5", u"SCALE 1:5", u"SCALE 1.5",
+                                               u"SCALE 1:5"};
+    std::u16string drawn;
+    for (const std::u16string& line : lines)
+        drawn += withoutSpaces(line);
+    for (const char16_t* face : {u"DejaVu Sans Mono", u"DejaVu Sans", u"Liberation Sans"})
+        for (const double mm : {2.5, 3.0, 3.5}) {
+            const std::u16string got =
+                readText(drawLines(lines, face, emOf(mm, 400)), 0, userDefaults(400));
+            EXPECT_EQ(toUtf8(got), toUtf8(drawn)) << toUtf8(face) << " " << mm << " mm";
+        }
+}
+
+// DejaVu Sans's U at 3 mm and 400 dpi matches the small u best: a u as
+// high as the capitals beside it is the capital, also beside the tail of
+// a Q, and one of the x-height stays small.
+TEST_F(DefaultTraining, ReadsTheCapitalUByItsHeight)
+{
+    struct Case {
+        const char16_t* face;
+        double mm;
+        const char16_t* text;
+    };
+    const Case cases[] = {{u"DejaVu Sans", 3, u"EQUALLY SPACED"},
+                          {u"DejaVu Sans", 3, u"BREAK ALL EDGES EQUALLY"},
+                          {u"DejaVu Sans", 3, u"thru 4 holes"},
+                          {u"Liberation Sans", 3, u"EQUALLY SPACED"}};
+    for (const Case& c : cases) {
+        const std::u16string got =
+            readText(drawText(c.text, c.face, emOf(c.mm, 400), 0), 0, userDefaults(400));
+        EXPECT_EQ(toUtf8(got), toUtf8(withoutSpaces(c.text))) << toUtf8(c.face) << " " << c.mm;
+    }
+}
+
+// IPA Gothic's 1, a stem with a flag, matches its square bracket best at
+// most sizes, and its O between an I and a letter was left a zero: a
+// bracket without its partner on the line is a one beside digits, and an O
+// between letters (I among them) the letter, at every capital height from
+// 2 to 5 mm at 300 and 400 dpi; brackets in pairs stay brackets.
+TEST_F(DefaultTraining, ReadsIpaGothicOnesAndLoneBrackets)
+{
+    const std::u16string line = u"M10x1.5 DEPTH 20 R12.5 SECTION";
+    for (int tenths = 20; tenths <= 50; ++tenths)
+        for (const double dpi : {300.0, 400.0}) {
+            const std::u16string got = readText(
+                drawText(line, kGothic, emOf(tenths / 10.0, dpi), 0), 0, userDefaults(dpi));
+            EXPECT_EQ(toUtf8(got), toUtf8(withoutSpaces(line)))
+                << tenths / 10.0 << " mm " << dpi << " dpi";
+        }
+    // Liberation Serif's I reads as a bracket too.
+    struct Case {
+        const char16_t* face;
+        double mm;
+        const char16_t* text;
+    };
+    const Case brackets[] = {
+        {kGothic, 2.5, u"REF [12.5]"},           {kGothic, 2.5, u"PART [A] 12"},
+        {u"DejaVu Sans", 2.5, u"[25] R12.5"},    {u"DejaVu Sans", 2.5, u"PART [A] 12"},
+        {u"Liberation Serif", 3, u"REF [12.5]"}, {u"Liberation Serif", 3, u"DIMENSIONS FINISH"}};
+    for (const Case& c : brackets) {
+        const std::u16string got =
+            readText(drawText(c.text, c.face, emOf(c.mm, 400), 0), 0, userDefaults(400));
+        EXPECT_EQ(toUtf8(got), toUtf8(withoutSpaces(c.text))) << toUtf8(c.face) << " " << c.mm;
     }
 }
