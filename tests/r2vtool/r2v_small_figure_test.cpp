@@ -746,4 +746,52 @@ TEST_F(R2vSmallFigureTest, FilletsAreArcsOnTheirTangents)
     }
 }
 
+// A room's double wall, its outlines `d` apart (centre to centre), each
+// corner cut by a 45-degree chamfer (the outer one's legs `size`, the inner
+// one's as much shorter as keeps the wall's width along it), as a plan
+// draws them: each chamfer is given back as its own short line between the
+// two walls' ends, and each wall's side as a line ending at its chamfers
+// (both ends within 0.25 mm). Where the walls' strokes stop short of a
+// chamfer whose ink stands apart from theirs, its line joins them. Floors
+// at today's figures: the inner chamfer of the lower left corner still
+// comes out as a square corner (its ink merges with the outer one's), and
+// at walls 0.5 mm apart in a 0.35 mm pen at 300 dpi the outer one there
+// is still left open.
+TEST_F(R2vSmallFigureTest, ChamfersAreTheirOwnLines)
+{
+    struct Case {
+        double d, size, pen; // mm
+        double dpi;
+        int chamfers, walls; // of 8 each, given back
+    };
+    const Case cases[] = {{0.5, 0.8, 0.25, 300, 7, 6}, {0.5, 0.8, 0.35, 300, 6, 4},
+                          {0.5, 1.2, 0.35, 300, 7, 6}, {0.5, 0.8, 0.35, 400, 7, 6},
+                          {0.6, 1.0, 0.35, 300, 7, 6}, {0.8, 1.2, 0.35, 400, 7, 6},
+                          {1.0, 1.0, 0.35, 400, 7, 8}};
+    for (const Case& c : cases) {
+        // A plan's room, 50 by 36 mm, where a sheet has it (the page's
+        // height a whole number of inches short of A4's landscape one,
+        // so its pixels fall as the sheet's do).
+        KitPage page;
+        page.widthMm = 140;
+        page.heightMm = 297 - 4 * 25.4;
+        for (const double off : {0.0, c.d}) {
+            const double x0 = 87 + off, y0 = 112 + off, x1 = 137 - off, y1 = 148 - off;
+            const double k = c.size - off * (2 - std::sqrt(2.0));
+            const KitPoint ring[8] = {{x0 + k, y0}, {x1 - k, y0}, {x1, y0 + k}, {x1, y1 - k},
+                                      {x1 - k, y1}, {x0 + k, y1}, {x0, y1 - k}, {x0, y0 + k}};
+            for (int e = 0; e < 8; ++e)
+                page.shapes.push_back(KitShape::MakeLine(ring[e], ring[(e + 1) % 8], c.pen,
+                                                         e % 2 ? "chamfer" : "wall"));
+        }
+        (void)convert(page, c.dpi, 0);
+        const StrictByTag s = strictByTag(page, c.dpi);
+        SCOPED_TRACE("walls " + std::to_string(c.d) + " mm apart, chamfer " +
+                     std::to_string(c.size) + " mm, pen " + std::to_string(c.pen) + ", " +
+                     std::to_string(int(c.dpi)) + " dpi\n" + s.misses);
+        EXPECT_GE(s.matched("chamfer"), c.chamfers);
+        EXPECT_GE(s.matched("wall"), c.walls);
+    }
+}
+
 } // namespace
