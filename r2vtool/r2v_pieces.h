@@ -81,7 +81,7 @@ void r2vTidyStrokePieces(VrDatabaseHandle* handle, const R2vInk& ink,
 // ink's middle bends round it on a circle tangent to both (within
 // kFilletRms, and kFilletBetter closer than the corner or chord), meet
 // that arc at its tangent points; each line goes on beyond its tangent
-// point by the radius at least. A square corner has ink at the crossing
+// point. A square corner has ink at the crossing
 // and stays. Run on lines centred on their strokes: the radius follows
 // from where they lie.
 //

@@ -3,6 +3,8 @@
 //
 //   Vec, dot, cross, norm   a point or direction and its products
 //   toSegment, toLine       distance of a point from a segment, a line
+//   leastSquaresLine, leastSquaresCircle
+//                           the line and the circle nearest a few points
 //   reported                whether a record is read out (not replaced)
 //   newPageRecord, linkPageRecord
 //                           a new extended record of a page's objects, and
@@ -16,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace r2v {
 
@@ -64,6 +67,65 @@ inline double toLine(Vec p, Vec a, Vec b)
 {
     const Vec d = b - a;
     return std::fabs((p.x - a.x) * d.y - (p.y - a.y) * d.x) / norm(d);
+}
+
+// The least-squares line through points (the principal axis of their
+// scatter): a point on it and its way.
+inline void leastSquaresLine(const std::vector<Vec>& points, Vec& at, Vec& way)
+{
+    Vec mean{0, 0};
+    for (const Vec p : points)
+        mean = mean + p;
+    mean = (1.0 / double(points.size())) * mean;
+    double sxx = 0, syy = 0, sxy = 0;
+    for (const Vec p : points) {
+        sxx += (p.x - mean.x) * (p.x - mean.x);
+        syy += (p.y - mean.y) * (p.y - mean.y);
+        sxy += (p.x - mean.x) * (p.y - mean.y);
+    }
+    const double a = 0.5 * std::atan2(2 * sxy, sxx - syy);
+    at = mean;
+    way = {std::cos(a), std::sin(a)};
+}
+
+// The least-squares circle of points by Kasa's fit about their mean (it
+// minimises the squared differences of squared distances, linear in the
+// centre): false when they lie on a line. `rms` is their RMS distance from
+// it.
+inline bool leastSquaresCircle(const std::vector<Vec>& points, Vec& centre, double& radius,
+                               double& rms)
+{
+    if (points.size() < 3)
+        return false;
+    Vec mean{0, 0};
+    for (const Vec p : points)
+        mean = mean + p;
+    mean = (1.0 / double(points.size())) * mean;
+    double sxx = 0, syy = 0, sxy = 0, sxz = 0, syz = 0, sz = 0;
+    for (const Vec q : points) {
+        const Vec p = q - mean;
+        const double z = dot(p, p);
+        sxx += p.x * p.x;
+        syy += p.y * p.y;
+        sxy += p.x * p.y;
+        sxz += p.x * z;
+        syz += p.y * z;
+        sz += z;
+    }
+    const double det = sxx * syy - sxy * sxy;
+    if (std::fabs(det) < 1e-9)
+        return false;
+    const double n = double(points.size());
+    const Vec c{(sxz * syy - syz * sxy) / (2 * det), (syz * sxx - sxz * sxy) / (2 * det)};
+    radius = std::sqrt(std::max(0.0, dot(c, c) + sz / n));
+    centre = mean + c;
+    double sq = 0;
+    for (const Vec q : points) {
+        const double d = norm(q - centre) - radius;
+        sq += d * d;
+    }
+    rms = std::sqrt(sq / n);
+    return true;
 }
 
 // A result the read-out reports: an extended record the snapping did not

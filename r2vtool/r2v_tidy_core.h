@@ -407,6 +407,8 @@ private:
 
     // r2v_tidy_corners.cpp
     void closeCorners();
+    bool chamferAcross(int32_t i, int ei, int32_t j, int ej, Vec at, double half, Vec& ci,
+                       Vec& cj) const;
     void meetAtInkCorners();
 
     // r2v_tidy_squares.cpp

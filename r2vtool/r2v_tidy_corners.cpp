@@ -10,6 +10,13 @@ namespace r2v::tidy {
 constexpr double kCornerWidths = 2;
 constexpr double kCornerLeastHalf = 1;
 constexpr double kCornerGap = 3;
+// A chamfer's ink is measured on kChamferRays rays over the middle
+// kChamferSpan of the way between the walls' ends.
+constexpr int kChamferRays = 7;
+constexpr double kChamferSpan = 0.6;
+// The walls are kChamferSides times as long as the chamfer at least: the
+// pieces of a small ragged ring are no walls.
+constexpr double kChamferSides = 4;
 // A corner that the skeleton cut: the two ends lie within the half width
 // and two pixels of each other and of where the middles cross, with no
 // third end within two and a half pixels of either.
@@ -24,12 +31,62 @@ constexpr double kCutCornerSpanWidths = 8;
 constexpr double kCutCornerLeast = 2;
 constexpr double kCutCornerAgree = 0.99; // cos 8 degrees
 
+// The chamfer cut across the corner of lines i and j, whose ends ei, ej
+// stop short of `at`, where they would cross, which is white: the middle
+// of its ink on rays from `at` into the corner (parallel to the
+// bisector, over the middle kChamferSpan of the way between the ends)
+// fitted with a line, which meets each line within the ends' reach and
+// at kMeetSine or more, and is longer than the stroke is wide, a
+// kChamferSides'th of each line at most, and inked all along. ci and cj are where it meets lines i and j.
+bool Tidy::chamferAcross(int32_t i, int ei, int32_t j, int ej, Vec at, double half, Vec& ci,
+                         Vec& cj) const
+{
+    const Line& a = lines_[size_t(i)];
+    const Line& b = lines_[size_t(j)];
+    const Vec u = (1 / a.length()) * (a.end[ei] - a.end[1 - ei]);
+    const Vec v = (1 / b.length()) * (b.end[ej] - b.end[1 - ej]);
+    const Vec inward = -1.0 * (u + v);
+    const double n = norm(inward);
+    if (n <= 0)
+        return false;
+    const Vec in = (1 / n) * inward;
+    const Vec across{-in.y, in.x};
+    const double si = dot(a.end[ei] - at, across), sj = dot(b.end[ej] - at, across);
+    const double reach = norm(a.end[ei] - b.end[ej]) + 2 * half;
+    std::vector<Vec> middles;
+    for (int k = 0; k < kChamferRays; ++k) {
+        const double t = (1 - kChamferSpan) / 2 + kChamferSpan * k / (kChamferRays - 1);
+        const Vec p = at + (si + t * (sj - si)) * across;
+        double m = 0;
+        if (runMiddle(p, in, 0, reach, 0, m))
+            middles.push_back(p + m * in);
+    }
+    if (int(middles.size()) < kChamferRays - 1)
+        return false;
+    Vec c, w;
+    leastSquaresLine(middles, c, w);
+    const auto meet = [&](Vec p, Vec way, Vec& out) {
+        const double d = cross(way, w);
+        if (std::fabs(d) < kMeetSine)
+            return false;
+        out = p + (cross(c - p, w) / d) * way;
+        return true;
+    };
+    const double most = 2 * kCornerWidths * std::max(half, kCornerLeastHalf) + kCornerGap;
+    return meet(a.end[ei], u, ci) && meet(b.end[ej], v, cj) && norm(ci - a.end[ei]) <= most &&
+           norm(cj - b.end[ej]) <= most && dot(ci - a.end[1 - ei], u) > 0 &&
+           dot(cj - b.end[1 - ej], v) > 0 && norm(ci - cj) > 2 * half &&
+           a.length() >= kChamferSides * norm(ci - cj) &&
+           b.length() >= kChamferSides * norm(ci - cj) && inkAlong(ci, cj, kPinhole);
+}
+
 // A corner that a ragged edge broke: two lines whose ends both stop
 // short of where they would meet (bare, within kCornerWidths and
 // kCornerGap of the meeting point and of each other, at kMeetSine or
 // more, ink all the way) meet there; so do two lines between whose
 // ends a short piece cuts the corner, the piece dropped. A chamfer
-// wider than the stroke leaves the meeting point white and stays.
+// wider than the stroke leaves the meeting point white: where the
+// ends stop at its ink, its own line joins them (chamferAcross).
 void Tidy::closeCorners()
 {
     forEachSolidEnd([&](size_t i, int e) {
@@ -40,6 +97,10 @@ void Tidy::closeCorners()
             2 * kCornerWidths * std::max(lines_[i].half, kCornerLeastHalf) + kCornerGap;
         bool done = false;
         std::pair<int32_t, int> moved{0, 0};
+        struct {
+            Vec a, b;
+            double half = 0;
+        } chamfer;
         ends_.near(end, reach, [&](int32_t id) {
             if (done || id < 0 || size_t(id / 2) == i)
                 return;
@@ -80,8 +141,23 @@ void Tidy::closeCorners()
             if (k >= 0 && (!nearLegs(b.end[0], end, at, p.end[ep], half + kOnLegs) ||
                            !nearLegs(b.end[1], end, at, p.end[ep], half + kOnLegs)))
                 return;
-            if (!ink_ || !solidAt(at, half) || !inkAlong(end, at, kPinhole) ||
-                !inkAlong(p.end[ep], at, kPinhole))
+            if (!ink_)
+                return;
+            if (!solidAt(at, half)) {
+                // A chamfer: its own line, from wall end to wall end.
+                Vec ci, cp;
+                if (k >= 0 || !chamferAcross(int32_t(i), e, partner, ep, at, half, ci, cp))
+                    return;
+                lines_[i].end[e] = ci;
+                lines_[i].changed = true;
+                p.end[ep] = cp;
+                p.changed = true;
+                chamfer = {ci, cp, half};
+                moved = {partner, ep};
+                done = true;
+                return;
+            }
+            if (!inkAlong(end, at, kPinhole) || !inkAlong(p.end[ep], at, kPinhole))
                 return;
             if (k >= 0)
                 b.alive = false;
@@ -95,7 +171,10 @@ void Tidy::closeCorners()
         // The grid takes the new ends once its walk is over.
         if (done) {
             ends_.add(lines_[i].end[e], endId(int32_t(i), e));
-            ends_.add(lines_[i].end[e], endId(moved.first, moved.second));
+            ends_.add(lines_[size_t(moved.first)].end[moved.second],
+                      endId(moved.first, moved.second));
+            if (chamfer.half > 0)
+                addLine(chamfer.a, chamfer.b, chamfer.half);
         }
     });
 }

@@ -14,22 +14,29 @@ constexpr double kFilletRms = 0.6; // pixels: the most a fillet's ink may stray 
 // for radii from kRadiusFrom to kRadiusTo of the first guess, a
 // hundredth of it (kRadiusStep at least) apart.
 constexpr double kFilletLeastSine = 0.1;
-constexpr double kFilletFar = 100;
+constexpr double kFilletFar = 400;
 constexpr double kFilletAcross = 3;
 constexpr double kFanFrom = 0.1, kFanSpan = 0.8;
 constexpr double kRadiusFrom = 0.7, kRadiusTo = 1.4;
 constexpr double kRadiusStep = 0.1;
 constexpr double kRadiusSteps = 100;
+constexpr double kRadiusFinest = 0.01;
+constexpr double kFreeLeast = 32; // pixels of radius
+constexpr int kFreeLeastRays = 9;
+constexpr double kFreeRays = 2; // per pixel of the free circle's arc
+constexpr double kTangentSlack =
+    0.75; // pixels: the free circle's distance from a line off its radius
 // roundFillets: the other line's end (or a chord shorter than the line and
 // kLongestChord) lies within a width and kFilletReach; the corner is white
 // kWhiteRound round where the lines cross as found and as their ink has
 // it, the two within kCornersAgree; the radius is kFilletLeastHalves half
 // widths and kFilletLeast at least; each line goes on beyond its tangent
-// point by the radius and kFilletGoesOn at least, its ends within
+// point by kFilletGoesOn at least, its ends within
 // kFilletStay of where they were, and one short of its tangent point by
 // over kFilletShort goes on along ink; the ink follows the fillet
 // kFilletBetter closer than the corner or chord found (than a chord, at
-// most as far again as it strays from the fillet).
+// most as far again as it strays from the fillet; than an arc, within
+// kArcLooser as close).
 constexpr double kFilletReach = 3;
 constexpr double kLongestChord = 48;
 constexpr double kWhiteRound = 1;
@@ -39,6 +46,17 @@ constexpr double kFilletGoesOn = 8;
 constexpr double kFilletStay = 1;
 constexpr double kFilletShort = 0.5;
 constexpr double kFilletBetter = 0.25;
+constexpr double kArcLooser = 0.1;
+// The fillet is fitted kFilletRefits times, each line's ink measured
+// again from kFilletSideFrom of the way from its far end to a width and
+// kFilletClear short of the tangent point found, a middle every
+// kFilletMiddles'th of that (a pixel at least); the crossings agree
+// within kCornersAgree and kCornersAgreeShare of their distance.
+constexpr int kFilletRefits = 3;
+constexpr double kFilletSideFrom = 0.1;
+constexpr double kFilletClear = 2;
+constexpr double kFilletMiddles = 80;
+constexpr double kCornersAgreeShare = 0.01;
 
 // A fillet's circle, its tangent points on the two lines, and the ink's
 // middle along it.
@@ -200,11 +218,71 @@ bool Tidy::fitFillet(Vec at, Vec u, Vec v, double half, Fillet& f) const
     }
     if (best < 0)
         return false;
+    // The step is a hundredth of the radius: a radius off by half of it
+    // strays from the ink by more than the pixels do. Halved steps
+    // either way from the best find it within a pixel's hundredth.
+    for (double d = step / 2; d >= kRadiusFinest; d /= 2) {
+        const double was = f.radius;
+        for (const double r : {was - d, was + d}) {
+            double sq = 0;
+            if (r > half + kLeastRadius && rays(r, sq, points) && sq < best) {
+                best = sq;
+                f.radius = r;
+                f.points = points;
+            }
+        }
+    }
     const double r = f.radius;
     f.rms = std::sqrt(best);
     f.centre = {at.x + b.x * r / sinHalf, at.y + b.y * r / sinHalf};
     f.tangentU = {at.x - u.x * r * sinHalf / cosHalf, at.y - u.y * r * sinHalf / cosHalf};
     f.tangentV = {at.x - v.x * r * sinHalf / cosHalf, at.y - v.y * r * sinHalf / cosHalf};
+    // A line's ink lies up to half a pixel off where it was drawn (its
+    // pixels are whole), and the circle held tangent to both moves by
+    // over twice that along the bisector: a fillet came out several
+    // per cent large. The circle through the ink's middles along the
+    // fillet itself, measured again from its own centre, stands when it
+    // stays tangent to both lines within kTangentSlack and follows the
+    // ink as closely. Along a fillet of under kFreeLeast the ink's
+    // pixels leave too few middles to hold a free circle.
+    if (r < kFreeLeast)
+        return true;
+    Vec c = f.centre;
+    double free = r, rms = 0;
+    std::vector<Vec> middles;
+    for (int round = 0; round < 2; ++round) {
+        if (!leastSquaresCircle(round ? middles : f.points, c, free, rms))
+            return true;
+        const double a0 = std::atan2(f.tangentU.y - c.y, f.tangentU.x - c.x);
+        const double span = shortTurn(c, f.tangentU, f.tangentV);
+        const int count = std::max(kFreeLeastRays, int(std::fabs(span) * free * kFreeRays));
+        middles.clear();
+        for (int t = 0; t < count; ++t) {
+            const double a = a0 + span * (kFanFrom + kFanSpan * t / std::max(1, count - 1));
+            const Vec d{std::cos(a), std::sin(a)};
+            double mid = 0;
+            if (!runMiddle(c, d, std::max(0.0, free - half - kFilletAcross),
+                           free + half + kFilletAcross, free, mid))
+                return true;
+            middles.push_back({c.x + d.x * mid, c.y + d.y * mid});
+        }
+    }
+    if (!leastSquaresCircle(middles, c, free, rms) || rms > f.rms ||
+        std::fabs(std::fabs(cross(c - at, u)) - free) > kTangentSlack ||
+        std::fabs(std::fabs(cross(c - at, v)) - free) > kTangentSlack)
+        return true;
+    // The tangent points: the circle's points nearest each line.
+    const auto touch = [&](Vec w) {
+        const Vec foot = at + dot(c - at, w) * w;
+        const double d = norm(foot - c);
+        return d > 0 ? c + (free / d) * (foot - c) : foot;
+    };
+    f.centre = c;
+    f.radius = free;
+    f.rms = rms;
+    f.points = middles;
+    f.tangentU = touch(u);
+    f.tangentV = touch(v);
     return true;
 }
 
@@ -273,29 +351,52 @@ void Tidy::roundFillets()
         Vec pa, u, pb, v;
         if (!inkLine(a, e, pa, u) || !inkLine(b, ej, pb, v))
             return;
-        const double cross = u.x * v.y - u.y * v.x;
-        if (std::fabs(cross) < kMeetSine)
-            return;
-        const Vec w = pb - pa;
-        const double sa = (w.x * v.y - w.y * v.x) / cross;
-        const Vec corner{pa.x + sa * u.x, pa.y + sa * u.y};
-        const double ta = dot(corner - a.end[e], u), tb = dot(corner - b.end[ej], v);
-        if (ta < -reach || tb < -reach || ta > kFilletFar || tb > kFilletFar)
-            return;
-        if (norm(found - corner) > kCornersAgree || !whiteRound(corner))
-            return;
         const double half = std::max(a.half, b.half);
+        // The fillet on the lines' ink as measured: false when the
+        // corner is no fillet's.
+        const auto fit = [&](Vec qa, Vec qu, Vec qb, Vec qv, Fillet& g, Vec& at) {
+            const double d = cross(qu, qv);
+            if (std::fabs(d) < kMeetSine)
+                return false;
+            at = qa + (cross(qb - qa, qv) / d) * qu;
+            const double ta = dot(at - a.end[e], qu), tb = dot(at - b.end[ej], qv);
+            return ta >= -reach && tb >= -reach && ta <= kFilletFar && tb <= kFilletFar &&
+                   norm(found - at) <= kCornersAgree + kCornersAgreeShare * std::max(ta, tb) &&
+                   whiteRound(at) && fitFillet(at, qu, qv, half, g) &&
+                   g.radius >= std::max(kFilletLeastHalves * half, kFilletLeast);
+        };
         Fillet f;
-        if (!fitFillet(corner, u, v, half, f) ||
-            f.radius < std::max(kFilletLeastHalves * half, kFilletLeast))
+        Vec corner;
+        if (!fit(pa, u, pb, v, f, corner))
             return;
-        // Both lines go on beyond their tangent points by the
-        // radius at least (the sides of a small ring drawn as a
-        // polygon do not), and stay where they were within a
-        // pixel.
-        const double keep = std::max(f.radius, kFilletGoesOn);
-        if (norm(f.tangentU - corner) + keep > norm(a.end[1 - e] - corner) ||
-            norm(f.tangentV - corner) + keep > norm(b.end[1 - ej] - corner) ||
+        // The lines' ink is measured again short of the tangent points
+        // found: a line found running on into the fillet bends its ink's
+        // fit towards the fillet, and the circle comes out large. A
+        // measure that finds no fillet leaves the last.
+        for (int round = 1; round < kFilletRefits; ++round) {
+            const double margin = 2 * half + kFilletClear;
+            const double la = norm(f.tangentU - a.end[1 - e]) - margin;
+            const double lb = norm(f.tangentV - b.end[1 - ej]) - margin;
+            Vec qa, qu, qb, qv, at;
+            Fillet g;
+            if (!inkLineBetween(a, e, kFilletSideFrom * la, la, std::max(1.0, la / kFilletMiddles),
+                                qa, qu) ||
+                !inkLineBetween(b, ej, kFilletSideFrom * lb, lb, std::max(1.0, lb / kFilletMiddles),
+                                qb, qv) ||
+                !fit(qa, qu, qb, qv, g, at))
+                break;
+            pa = qa;
+            u = qu;
+            pb = qb;
+            v = qv;
+            f = g;
+            corner = at;
+        }
+        // Both lines go on beyond their tangent points (a plate's
+        // side between two fillets goes on less than their radius),
+        // and stay where they were within a pixel.
+        if (norm(f.tangentU - corner) + kFilletGoesOn > norm(a.end[1 - e] - corner) ||
+            norm(f.tangentV - corner) + kFilletGoesOn > norm(b.end[1 - ej] - corner) ||
             toLine(f.tangentU, a.end[0], a.end[1]) > kFilletStay ||
             toLine(f.tangentV, b.end[0], b.end[1]) > kFilletStay ||
             toLine(a.end[1 - e], pa, {pa.x + u.x, pa.y + u.y}) > kFilletStay ||
@@ -338,8 +439,10 @@ void Tidy::roundFillets()
         const double foundRms = std::sqrt(sq / double(f.points.size()));
         // A chord cut across a fillet of a few pixels' radius follows its
         // ink within a few tenths of a pixel: the fillet need only halve
-        // that.
-        const double better = arc >= 0     ? 0
+        // that. An arc off its tangents, free to fit the ink's middle
+        // alone, follows it a little closer there than the circle held
+        // to both lines: the fillet may stray kArcLooser more.
+        const double better = arc >= 0     ? -kArcLooser
                               : chord >= 0 ? std::min(kFilletBetter, f.rms)
                                            : kFilletBetter;
         if (f.rms > kFilletRms || f.rms + better > foundRms)

@@ -77,57 +77,13 @@ constexpr Cornering kPolygonCorners{.leastTurn = kPolygonTurn,
                                     .mergeFlat = true,
                                     .outward = 1};
 
-// The least-squares line through points: a point on it and its way.
-void fitLine(const std::vector<Vec>& points, Vec& at, Vec& way)
-{
-    Vec mean{0, 0};
-    for (const Vec p : points)
-        mean = mean + p;
-    mean = (1.0 / double(points.size())) * mean;
-    double sxx = 0, syy = 0, sxy = 0;
-    for (const Vec p : points) {
-        sxx += (p.x - mean.x) * (p.x - mean.x);
-        syy += (p.y - mean.y) * (p.y - mean.y);
-        sxy += (p.x - mean.x) * (p.y - mean.y);
-    }
-    const double a = 0.5 * std::atan2(2 * sxy, sxx - syy);
-    at = mean;
-    way = {std::cos(a), std::sin(a)};
-}
-
-// The RMS distance of points from their least-squares circle (Kasa's
-// fit about their mean), or a large value when they are collinear.
+// The RMS distance of points from their least-squares circle, or a large
+// value when they are collinear.
 double circleRms(const std::vector<Vec>& points)
 {
-    Vec mean{0, 0};
-    for (const Vec p : points)
-        mean = mean + p;
-    mean = (1.0 / double(points.size())) * mean;
-    // x² + y² + a x + b y + e = 0 about the mean, by the normal equations.
-    double sxx = 0, syy = 0, sxy = 0, sxz = 0, syz = 0, sz = 0;
-    for (const Vec q : points) {
-        const Vec p = q - mean;
-        const double z = dot(p, p);
-        sxx += p.x * p.x;
-        syy += p.y * p.y;
-        sxy += p.x * p.y;
-        sxz += p.x * z;
-        syz += p.y * z;
-        sz += z;
-    }
-    const double det = sxx * syy - sxy * sxy;
-    if (std::fabs(det) < 1e-9)
-        return 1e9;
-    const double a = -(sxz * syy - syz * sxy) / det, b = -(syz * sxx - sxz * sxy) / det;
-    const double n = double(points.size());
-    const Vec centre{-a / 2, -b / 2};
-    const double r = std::sqrt(std::max(0.0, dot(centre, centre) + sz / n));
-    double sq = 0;
-    for (const Vec q : points) {
-        const double d = norm(q - mean - centre) - r;
-        sq += d * d;
-    }
-    return std::sqrt(sq / n);
+    Vec centre;
+    double radius = 0, rms = 0;
+    return leastSquaresCircle(points, centre, radius, rms) ? rms : 1e9;
 }
 
 } // namespace
@@ -356,7 +312,7 @@ bool Tidy::corneredSides(Vec c, double radius, double half, double from, double 
             const std::vector<Vec> run = sideRun(side, sides);
             Vec a, u{1, 0}; // a side this short fails below
             if (run.size() >= 3)
-                fitLine(run, a, u);
+                leastSquaresLine(run, a, u);
             ways.push_back(u);
         }
         size_t flattest = corners.size();
@@ -379,7 +335,7 @@ bool Tidy::corneredSides(Vec c, double radius, double half, double from, double 
         const std::vector<Vec> run = sideRun(side, n);
         if (run.size() < 3)
             return false;
-        fitLine(run, at[size_t(side)], way[size_t(side)]);
+        leastSquaresLine(run, at[size_t(side)], way[size_t(side)]);
         double sq = 0, most = 0;
         for (const Vec p : run) {
             const double d = toLine(p, at[size_t(side)], at[size_t(side)] + way[size_t(side)]);

@@ -9,11 +9,14 @@
 #include "r2v_fixture.h"
 #include "r2vtool/r2v_entry.h"
 #include "tests/support/r2v_kit.h"
+#include "tests/support/r2v_kit_entities.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <map>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -630,6 +633,165 @@ TEST_F(R2vSmallFigureTest, LetteredBowlsAreArcs)
     const Case cases[] = {{300, 117, 104}, {400, 124, 93}};
     for (const Case& c : cases)
         expectArcsFound(page, c.dpi, c.atLeastFound, c.atLeastByKind);
+}
+
+// How many of the page's entities of each tag the last conversion gives
+// back by the measure by entity's strict rule (a line by both its ends
+// within 0.25 mm; an arc by its centre and ends within 0.25 mm and its
+// radius within max(1 %, a pixel)), and the misses for the trace.
+struct StrictByTag {
+    std::map<std::string, std::array<int, 2>> counts; // drawn, matched
+    std::string misses;
+
+    int drawn(const std::string& tag) const { return counts.count(tag) ? counts.at(tag)[0] : 0; }
+    int matched(const std::string& tag) const { return counts.count(tag) ? counts.at(tag)[1] : 0; }
+};
+
+StrictByTag strictByTag(const KitPage& page, double dpi)
+{
+    const std::vector<KitShape> truth = KitEntityTruth(page);
+    KitDxf dxf;
+    dxf.read = true;
+    dxf.pieces = gResults.pieces;
+    KitEntityMatch match;
+    (void)ScoreKitEntities(page, truth, dxf, dpi, &match);
+    StrictByTag out;
+    const auto at = [](KitPoint p) {
+        return "(" + std::to_string(p.x) + ", " + std::to_string(p.y) + ")";
+    };
+    for (size_t k = 0; k < truth.size(); ++k) {
+        const KitShape& t = truth[k];
+        auto& counts = out.counts[t.tag];
+        ++counts[0];
+        if (match.strictResult[k] >= 0) {
+            ++counts[1];
+            continue;
+        }
+        out.misses +=
+            "  missed " + t.tag +
+            (t.kind == KitShape::Line ? " " + at(t.a) + " " + at(t.b)
+                                      : " centre " + at(t.c) + " radius " + std::to_string(t.r)) +
+            "\n";
+    }
+    for (const KitShape& r : gResults.pieces)
+        out.misses +=
+            "  result " +
+            (r.kind == KitShape::Line
+                 ? "line " + at(r.a) + " " + at(r.b)
+                 : std::string(r.kind == KitShape::Arc ? "arc" : "circle") + " centre " + at(r.c) +
+                       " radius " + std::to_string(r.r) + " ends " + at(r.a) + " " + at(r.b)) +
+            "\n";
+    return out;
+}
+
+// A plate's outline whose corners are fillets of `radius` (mm) tangent to
+// its sides, as a part drawing has them: each fillet is the arc from one
+// side's tangent point to the other's, with the stroke's centre line on
+// the circle, and each side the line between the tangent points. Drawn
+// clean and with one-pixel ragged edges at 300 and 400 dpi in the pens of
+// a part's outline; each fillet is given back as its own arc (centre and
+// ends within 0.25 mm, radius within 1 % or a pixel) and each side as a
+// line ending at its tangent points. The lower right corner's fillet is
+// half the others', as plates draw them. Floors at today's figures: some
+// fillets of 1 to 1.5 mm miss a pixel of radius (their ink is a few
+// pixels' ring), and on ragged scans most fillets still come as chains of
+// chords or arcs that no fillet replaces.
+TEST_F(R2vSmallFigureTest, FilletsAreArcsOnTheirTangents)
+{
+    struct Case {
+        double radius, pen; // mm
+        double dpi;
+        unsigned seed;      // 0: clean
+        int fillets, sides; // of 4 each, given back
+    };
+    const Case cases[] = {
+        {1, 0.35, 300, 0, 3, 2},  {1, 0.5, 400, 0, 2, 2},    {1.5, 0.5, 300, 0, 1, 2},
+        {2, 0.35, 400, 0, 4, 4},  {3, 0.5, 300, 0, 3, 4},    {5, 0.35, 400, 0, 4, 4},
+        {8, 0.5, 400, 0, 2, 3},   {12, 0.35, 300, 0, 4, 4},  {20, 0.5, 300, 0, 4, 4},
+        {20, 0.35, 400, 0, 4, 4}, {1.5, 0.5, 400, 11, 0, 4}, {3, 0.35, 300, 11, 2, 4},
+        {5, 0.5, 400, 11, 0, 1},  {12, 0.5, 400, 11, 2, 1},  {20, 0.35, 300, 11, 1, 0},
+        {2, 0.5, 300, 11, 2, 4}};
+    for (const Case& c : cases) {
+        const double R = c.radius, w = std::max(2.6 * R, 14.0), h = std::max(2.4 * R, 14.0);
+        const double x = 3, y = 3;
+        const double radii[4] = {R, R / 2, R,
+                                 R}; // lower left, lower right, upper right, upper left
+        KitPage page;
+        page.widthMm = w + 6;
+        page.heightMm = h + 6;
+        const KitPoint corners[4] = {{x, y}, {x + w, y}, {x + w, y + h}, {x, y + h}};
+        const KitPoint ways[4] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}}; // the side leaving each
+        for (int k = 0; k < 4; ++k) {
+            const KitPoint in = ways[(k + 3) % 4], out = ways[k];
+            const double r = radii[k];
+            const KitPoint centre{corners[k].x - in.x * r + out.x * r,
+                                  corners[k].y - in.y * r + out.y * r};
+            const double from = std::atan2(-out.y, -out.x);
+            KitShape arc = KitShape::MakeRound(KitShape::Arc, centre, r, c.pen, "fillet", from,
+                                               from + std::numbers::pi / 2);
+            page.shapes.push_back(arc);
+            const int next = (k + 1) % 4;
+            const KitPoint a{corners[k].x + out.x * r, corners[k].y + out.y * r};
+            const KitPoint b{corners[next].x - out.x * radii[next],
+                             corners[next].y - out.y * radii[next]};
+            page.shapes.push_back(KitShape::MakeLine(a, b, c.pen, "side"));
+        }
+        (void)convert(page, c.dpi, c.seed);
+        const StrictByTag s = strictByTag(page, c.dpi);
+        SCOPED_TRACE("radius " + std::to_string(R) + " mm, pen " + std::to_string(c.pen) + ", " +
+                     std::to_string(int(c.dpi)) + " dpi, seed " + std::to_string(c.seed) + "\n" +
+                     s.misses);
+        EXPECT_GE(s.matched("fillet"), c.fillets);
+        EXPECT_GE(s.matched("side"), c.sides);
+    }
+}
+
+// A room's double wall, its outlines `d` apart (centre to centre), each
+// corner cut by a 45-degree chamfer (the outer one's legs `size`, the inner
+// one's as much shorter as keeps the wall's width along it), as a plan
+// draws them: each chamfer is given back as its own short line between the
+// two walls' ends, and each wall's side as a line ending at its chamfers
+// (both ends within 0.25 mm). Where the walls' strokes stop short of a
+// chamfer whose ink stands apart from theirs, its line joins them. Floors
+// at today's figures: the inner chamfer of the lower left corner still
+// comes out as a square corner (its ink merges with the outer one's), and
+// at walls 0.5 mm apart in a 0.35 mm pen at 300 dpi the outer one there
+// is still left open.
+TEST_F(R2vSmallFigureTest, ChamfersAreTheirOwnLines)
+{
+    struct Case {
+        double d, size, pen; // mm
+        double dpi;
+        int chamfers, walls; // of 8 each, given back
+    };
+    const Case cases[] = {{0.5, 0.8, 0.25, 300, 7, 6}, {0.5, 0.8, 0.35, 300, 6, 4},
+                          {0.5, 1.2, 0.35, 300, 7, 6}, {0.5, 0.8, 0.35, 400, 7, 6},
+                          {0.6, 1.0, 0.35, 300, 7, 6}, {0.8, 1.2, 0.35, 400, 7, 6},
+                          {1.0, 1.0, 0.35, 400, 7, 8}};
+    for (const Case& c : cases) {
+        // A plan's room, 50 by 36 mm, where a sheet has it (the page's
+        // height a whole number of inches short of A4's landscape one,
+        // so its pixels fall as the sheet's do).
+        KitPage page;
+        page.widthMm = 140;
+        page.heightMm = 297 - 4 * 25.4;
+        for (const double off : {0.0, c.d}) {
+            const double x0 = 87 + off, y0 = 112 + off, x1 = 137 - off, y1 = 148 - off;
+            const double k = c.size - off * (2 - std::sqrt(2.0));
+            const KitPoint ring[8] = {{x0 + k, y0}, {x1 - k, y0}, {x1, y0 + k}, {x1, y1 - k},
+                                      {x1 - k, y1}, {x0 + k, y1}, {x0, y1 - k}, {x0, y0 + k}};
+            for (int e = 0; e < 8; ++e)
+                page.shapes.push_back(KitShape::MakeLine(ring[e], ring[(e + 1) % 8], c.pen,
+                                                         e % 2 ? "chamfer" : "wall"));
+        }
+        (void)convert(page, c.dpi, 0);
+        const StrictByTag s = strictByTag(page, c.dpi);
+        SCOPED_TRACE("walls " + std::to_string(c.d) + " mm apart, chamfer " +
+                     std::to_string(c.size) + " mm, pen " + std::to_string(c.pen) + ", " +
+                     std::to_string(int(c.dpi)) + " dpi\n" + s.misses);
+        EXPECT_GE(s.matched("chamfer"), c.chamfers);
+        EXPECT_GE(s.matched("wall"), c.walls);
+    }
 }
 
 } // namespace
