@@ -300,10 +300,13 @@ private:
         for (char16_t c : s)
             narrow = narrow && c < 0x100;
         Number(uint64_t(s.size()) * 2 + (narrow ? 0 : 1));
+        const size_t at = out_.size();
+        out_.resize(at + s.size() * (narrow ? 1 : 2));
+        char* p = out_.data() + at;
         for (char16_t c : s) {
-            out_.push_back(static_cast<char>(c & 0xFF));
+            *p++ = static_cast<char>(c & 0xFF);
             if (!narrow)
-                out_.push_back(static_cast<char>(c >> 8));
+                *p++ = static_cast<char>(c >> 8);
         }
     }
 
@@ -380,12 +383,11 @@ private:
     {
         const uint64_t head = in_.Number();
         const bool wide = head & 1;
-        s.resize(static_cast<size_t>(head / 2));
-        for (char16_t& c : s) {
-            c = static_cast<uint8_t>(in_.Byte());
-            if (wide)
-                c = static_cast<char16_t>(c | (in_.Byte() << 8));
-        }
+        const size_t n = static_cast<size_t>(head / 2);
+        const auto* p = reinterpret_cast<const unsigned char*>(in_.Take(wide ? 2 * n : n));
+        s.resize(n);
+        for (size_t i = 0; i < n; ++i)
+            s[i] = wide ? static_cast<char16_t>(p[2 * i] | (p[2 * i + 1] << 8)) : p[i];
     }
 
     DxfPackReader& in_;
