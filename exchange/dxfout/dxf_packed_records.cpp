@@ -296,18 +296,23 @@ private:
     // Length times two, plus one when the code units take two bytes each.
     void Text(const std::u16string& s)
     {
-        bool narrow = true;
+        char16_t all = 0;
         for (char16_t c : s)
-            narrow = narrow && c < 0x100;
+            all |= c;
+        const bool narrow = all < 0x100;
         Number(uint64_t(s.size()) * 2 + (narrow ? 0 : 1));
         const size_t at = out_.size();
         out_.resize(at + s.size() * (narrow ? 1 : 2));
         char* p = out_.data() + at;
-        for (char16_t c : s) {
-            *p++ = static_cast<char>(c & 0xFF);
-            if (!narrow)
+        // Apart, each loop is a plain copy the compiler can widen.
+        if (narrow)
+            for (char16_t c : s)
+                *p++ = static_cast<char>(c);
+        else
+            for (char16_t c : s) {
+                *p++ = static_cast<char>(c & 0xFF);
                 *p++ = static_cast<char>(c >> 8);
-        }
+            }
     }
 
     std::string& out_;
@@ -386,8 +391,12 @@ private:
         const size_t n = static_cast<size_t>(head / 2);
         const auto* p = reinterpret_cast<const unsigned char*>(in_.Take(wide ? 2 * n : n));
         s.resize(n);
-        for (size_t i = 0; i < n; ++i)
-            s[i] = wide ? static_cast<char16_t>(p[2 * i] | (p[2 * i + 1] << 8)) : p[i];
+        if (wide)
+            for (size_t i = 0; i < n; ++i)
+                s[i] = static_cast<char16_t>(p[2 * i] | (p[2 * i + 1] << 8));
+        else
+            for (size_t i = 0; i < n; ++i)
+                s[i] = p[i];
     }
 
     DxfPackReader& in_;
