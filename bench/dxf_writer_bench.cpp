@@ -2,10 +2,17 @@
 // multi-line texts (some with characters that need escaping): handing the
 // records over, and writing the file (serialising, the temporary file and
 // its rename). Ours alone for now.
+//
+//   BM_DxfWriterPeak/N   the growth of the process's peak resident set
+//                        (VmHWM) over handing N records over and writing
+//                        them, beside the file's size; only the first row
+//                        a process runs can show it, so each runs alone
+//                        (--benchmark_filter=BM_DxfWriterPeak/100000).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "exchange/dxfout/dxf_writer.h"
@@ -14,7 +21,7 @@ namespace {
 
 constexpr int kRecords = 100000;
 
-void HandOver()
+void HandOver(int records = kRecords)
 {
     if (!odWriteDxfInit())
         std::abort();
@@ -22,7 +29,7 @@ void HandOver()
     layer.name = u"1";
     layer.lineType = u"CONTINUOUS";
     (void)odWriteDxfTableLayerData(layer); // cannot be refused: a valid name
-    for (int i = 0; i < kRecords; ++i) {
+    for (int i = 0; i < records; ++i) {
         const double x = i % 1000, y = i / 1000;
         int ok = 0;
         switch (i % 3) {
@@ -86,5 +93,38 @@ void BM_DxfWriteFile(benchmark::State& state)
     std::filesystem::remove(path);
 }
 BENCHMARK(BM_DxfWriteFile)->Unit(benchmark::kMillisecond);
+
+// The process's peak resident set so far, in MB.
+double PeakMegabytes()
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::stod(line.substr(6)) / 1024.0;
+    std::abort();
+}
+
+void BM_DxfWriterPeak(benchmark::State& state)
+{
+    const int records = int(state.range(0));
+    const auto path = std::filesystem::temp_directory_path() / "tm_dxf_writer_peak.dxf";
+    double peak = 0;
+    for (auto _ : state) {
+        const double before = PeakMegabytes();
+        HandOver(records);
+        if (!odWriteDxfFile(path.u16string(), u"", u"", 0, 3))
+            std::abort();
+        peak = PeakMegabytes() - before;
+        (void)odWriteDxfInit(); // the records go
+    }
+    state.counters["peak_mb"] = peak;
+    state.counters["file_mb"] = double(std::filesystem::file_size(path)) / (1024.0 * 1024.0);
+    std::filesystem::remove(path);
+}
+BENCHMARK(BM_DxfWriterPeak)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

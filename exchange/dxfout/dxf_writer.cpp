@@ -106,20 +106,10 @@ bool BlockReaches(DxfDatabase& db, const std::u16string& from, const std::u16str
     DxfBlockEntry* block = FindBlock(db, from);
     if (!block || depth > 1000)
         return depth > 1000;
-    const auto& inserts = block->entities.Of<tagDXFINSERT>();
-    for (size_t i = 0; i < inserts.size(); ++i)
-        if (BlockReaches(db, inserts[i].blockName, to, depth + 1))
+    for (const std::u16string& inserted : block->inserts)
+        if (BlockReaches(db, inserted, to, depth + 1))
             return true;
     return false;
-}
-
-// The list an entity goes into: model space, or the named defined block.
-DxfEntities* Target(DxfDatabase& db, const std::u16string* block)
-{
-    if (!block)
-        return &db.modelSpace;
-    DxfBlockEntry* entry = FindBlock(db, EscapeDxfText(*block));
-    return entry ? &entry->entities : nullptr;
 }
 
 // Record-specific escaping and checks; false refuses the record.
@@ -346,9 +336,11 @@ int32_t AddEntity(const std::u16string* block, Record record)
     if (!g_database)
         return 0;
     DxfDatabase& db = *g_database;
-    DxfEntities* target = Target(db, block);
-    if (!target)
+    // The list an entity goes into: model space, or the named defined block.
+    DxfBlockEntry* entry = block ? FindBlock(db, EscapeDxfText(*block)) : nullptr;
+    if (block && !entry)
         return 0;
+    DxfEntities& target = entry ? entry->entities : db.modelSpace;
     EscapeHeader(Header(record));
     if (!Prepare(db, record, block))
         return 0;
@@ -358,7 +350,13 @@ int32_t AddEntity(const std::u16string* block, Record record)
     if constexpr (std::is_same_v<Record, tagDXFHATCH>)
         if (LastHatchCut())
             return 1;
-    target->Add(std::move(record));
+    if constexpr (std::is_same_v<Record, tagDXFINSERT>)
+        if (entry && std::none_of(entry->inserts.begin(), entry->inserts.end(),
+                                  [&](const std::u16string& name) {
+                                      return SameDxfName(name, record.blockName);
+                                  }))
+            entry->inserts.push_back(record.blockName);
+    target.Add(record);
     return 1;
 }
 
@@ -641,7 +639,7 @@ int32_t odWriteDxfBlockData(const tagDXFBLOCK& record)
     if (r.name.empty() || ReservedBlockName(r.name) || FindBlock(*g_database, r.name) ||
         !Finite(r.base))
         return 0;
-    g_database->blocks.push_back({std::move(r), {}});
+    g_database->blocks.push_back({std::move(r), {}, {}});
     return 1;
 }
 
@@ -673,8 +671,17 @@ int32_t odWriteDxfFile(const std::u16string& path, const std::u16string& /*tempF
     // existing file of that name untouched.
     if (!HasDxfExtension(target))
         return 0;
-    return ReplaceFileWhole(target, IsR12Database(*g_database) ? SerializeDxfR12(*g_database)
-                                                               : SerializeDxf(*g_database))
+    // The file is written as it is made: the database and a buffer of a
+    // few megabytes are all it holds, never the whole file.
+    const DxfDatabase& db = *g_database;
+    return ReplaceFileWhole(
+               target,
+               [&db](std::FILE* file) {
+                   const DxfSink sink = [file](std::string_view bytes) {
+                       return std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+                   };
+                   return IsR12Database(db) ? SerializeDxfR12(db, sink) : SerializeDxf(db, sink);
+               })
                ? 1
                : 0;
 }
@@ -684,7 +691,18 @@ bool ReplaceFileWhole(const std::filesystem::path& target, const std::string& by
     return ReplaceFileWhole(target, std::vector<std::string>{bytes});
 }
 
-bool ReplaceFileWhole(const std::filesystem::path& path, const std::vector<std::string>& pieces)
+bool ReplaceFileWhole(const std::filesystem::path& target, const std::vector<std::string>& pieces)
+{
+    return ReplaceFileWhole(target, [&pieces](std::FILE* file) {
+        for (const std::string& bytes : pieces)
+            if (std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size())
+                return false;
+        return true;
+    });
+}
+
+bool ReplaceFileWhole(const std::filesystem::path& path,
+                      const std::function<bool(std::FILE*)>& write)
 {
     // Through a link the file it leads to is replaced, so the link stays.
     const std::filesystem::path target = saveTarget(path);
@@ -694,10 +712,7 @@ bool ReplaceFileWhole(const std::filesystem::path& path, const std::vector<std::
     FileHandle file = createReplacementFile(target, &temporary);
     if (!file)
         return false;
-    bool written = true;
-    for (const std::string& bytes : pieces)
-        written = written && std::fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size();
-    if (!written) {
+    if (!write(file.get())) {
         file.reset();
         std::error_code ignored;
         std::filesystem::remove(temporary, ignored);

@@ -60,7 +60,9 @@
 #include "exchange/dxf/dxf_records.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -150,5 +152,9 @@ int32_t WriteDxfEntity(const std::u16string& block, const Record& record,
 // The same with the bytes in pieces, written in their order.
 [[nodiscard]] bool ReplaceFileWhole(const std::filesystem::path& target,
                                     const std::vector<std::string>& pieces);
+// The same with the bytes that `write` puts into the new file; false from
+// it fails the whole.
+[[nodiscard]] bool ReplaceFileWhole(const std::filesystem::path& target,
+                                    const std::function<bool(std::FILE*)>& write);
 
 std::u16string EscapeDxfText(const std::u16string& text);

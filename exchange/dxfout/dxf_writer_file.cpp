@@ -2,11 +2,12 @@
 //
 // Method: the tables are completed first (a layer, line type, text style
 // or dimension style that something names but no record defined gets a
-// default record), then every table, table record, block record, block
+// default record) in a walk over the entities that also counts the
+// handles they take, then every table, table record, block record, block
 // and fixed object gets its handle, so that owners and references are
 // known before anything is written. Entities take the following handles in
-// the order they are written; the header, written last into its own
-// buffer, can then give $HANDSEED.
+// the order they are written, which the header's $HANDSEED, written first,
+// already counted. The file goes out as it is made.
 //
 // Values: reals in the shortest form that reads back to the same double;
 // texts in code page 932 with control characters as caret pairs.
@@ -187,55 +188,52 @@ struct ImageObjects {
 
 class Serializer {
 public:
-    explicit Serializer(const DxfDatabase& db) : db_(db), completion_(db), t_(completion_.t) {}
+    explicit Serializer(const DxfDatabase& db)
+        : db_(db), completion_(db, [this](const auto& r) { entityHandles_ += HandlesOf(r); }),
+          t_(completion_.t)
+    {}
 
-    std::vector<std::string> Run()
+    bool Run(const DxfSink& sink)
     {
         AssignHandles();
-        DxfOut body;
-        // Room for a small file as a rule (a line takes some 140 bytes);
-        // a large one goes into pieces, each touched once.
-        size_t entities = db_.modelSpace.size();
-        for (const DxfBlockEntry& b : db_.blocks)
-            entities += b.entities.size();
-        body.data.reserve(std::min(size_t(256) * 1024 + 192 * entities,
-                                   DxfOut::kPieceBytes + (size_t(64) << 10)));
-        WriteClasses(body);
-        WriteTables(body);
-        WriteBlocks(body);
-        body.Ascii(0, "SECTION");
-        body.Ascii(2, "ENTITIES");
-        WriteEntities(body, db_.modelSpace, modelRecord_);
-        body.Ascii(0, "ENDSEC");
-        WriteObjects(body);
-        body.Ascii(0, "EOF");
-
-        DxfOut head;
-        OpenHeader(head, "AC1015");
+        const uint64_t seed = next_ + entityHandles_;
+        DxfOut out(sink);
+        OpenHeader(out, "AC1015");
         for (const DxfHeaderVariable& v : db_.header)
-            WriteVariable(head, v);
-        head.Ascii(9, "$HANDSEED");
-        head.Handle(5, next_);
-        head.Ascii(0, "ENDSEC");
-        // The header, known last (its handle seed counts every record),
-        // goes first; the body's pieces follow without being moved.
-        std::vector<std::string> file;
-        file.reserve(body.pieces.size() + 2);
-        file.push_back(std::move(head.data));
-        for (std::string& piece : body.pieces)
-            file.push_back(std::move(piece));
-        file.push_back(std::move(body.data));
-        return file;
+            WriteVariable(out, v);
+        out.Ascii(9, "$HANDSEED");
+        out.Handle(5, seed);
+        out.Ascii(0, "ENDSEC");
+        WriteClasses(out);
+        WriteTables(out);
+        WriteBlocks(out);
+        out.Ascii(0, "SECTION");
+        out.Ascii(2, "ENTITIES");
+        WriteEntities(out, db_.modelSpace, modelRecord_);
+        out.Ascii(0, "ENDSEC");
+        WriteObjects(out);
+        out.Ascii(0, "EOF");
+        // A seed that missed a handle would let a reader give it again.
+        return out.Flush() && next_ == seed;
     }
 
 private:
+    // The handles an entity's Write takes.
+    static uint64_t HandlesOf(const DxfHeavyPolyline& p) { return p.record.vertices.size() + 2; }
+    static uint64_t HandlesOf(const tagDXFIMAGE&) { return 3; }
+    template <class R>
+    static uint64_t HandlesOf(const R&)
+    {
+        return 1;
+    }
+
     struct BlockHandles {
         uint64_t record, begin, end;
     };
 
     uint64_t Take() { return next_++; }
 
-    bool HasImages() const { return !db_.modelSpace.Of<tagDXFIMAGE>().empty(); }
+    bool HasImages() const { return db_.modelSpace.Count<tagDXFIMAGE>() > 0; }
 
     void AssignHandles()
     {
@@ -988,6 +986,7 @@ private:
     }
 
     const DxfDatabase& db_;
+    uint64_t entityHandles_ = 0; // counted by completion_, so before it
     Completion completion_;
     const Tables& t_;
     uint64_t next_ = 1;
@@ -1003,7 +1002,7 @@ private:
 
 } // namespace
 
-std::vector<std::string> SerializeDxf(const DxfDatabase& db)
+bool SerializeDxf(const DxfDatabase& db, const DxfSink& sink)
 {
-    return Serializer(db).Run();
+    return Serializer(db).Run(sink);
 }

@@ -325,8 +325,9 @@ class R12Serializer {
 public:
     explicit R12Serializer(const DxfDatabase& db) : db_(db), completion_(db), t_(completion_.t) {}
 
-    std::vector<std::string> Run()
+    bool Run(const DxfSink& sink)
     {
+        out_ = DxfOut(sink);
         OpenHeader(out_, "AC1009");
         for (const DxfHeaderVariable& v : db_.header)
             WriteVariable(out_, v, true);
@@ -342,9 +343,7 @@ public:
         WriteEntities(db_.modelSpace);
         out_.Ascii(0, "ENDSEC");
         out_.Ascii(0, "EOF");
-        std::vector<std::string> file = std::move(out_.pieces);
-        file.push_back(std::move(out_.data));
-        return file;
+        return out_.Flush();
     }
 
 private:
@@ -805,9 +804,9 @@ bool IsR12Database(const DxfDatabase& db)
     return false;
 }
 
-std::vector<std::string> SerializeDxfR12(const DxfDatabase& db)
+bool SerializeDxfR12(const DxfDatabase& db, const DxfSink& sink)
 {
-    return R12Serializer(db).Run();
+    return R12Serializer(db).Run(sink);
 }
 
 bool R12HatchCut(const tagDXFHATCH& hatch)

@@ -18,21 +18,29 @@ namespace dxfw {
 class DxfOut {
 public:
     std::string data;
-    // The entities' part of a large file, in pieces of about kPieceBytes
-    // already full (`data` follows them): one buffer for the whole file
-    // outgrew any room reserved by a rule of thumb and was copied into
-    // fresh memory twice its size.
-    std::vector<std::string> pieces;
-    static constexpr size_t kPieceBytes = size_t(4) << 20;
+    // Where a full buffer goes (the file): a large file passes through a
+    // buffer of about kPieceBytes and is never held whole. Without a
+    // sink `data` keeps everything.
+    DxfSink sink;
+    static constexpr size_t kPieceBytes = size_t(1) << 20;
 
-    // After a record: a full buffer becomes a piece and a new one starts.
+    DxfOut() = default;
+    explicit DxfOut(DxfSink to) : sink(std::move(to)) { data.reserve(kPieceBytes + (64 << 10)); }
+
+    // After a record: a full buffer goes to the sink.
     void EndRecord()
     {
-        if (data.size() < kPieceBytes)
-            return;
-        pieces.push_back(std::move(data));
-        data = std::string();
-        data.reserve(kPieceBytes + (size_t(64) << 10));
+        if (data.size() >= kPieceBytes)
+            (void)Flush();
+    }
+    // What the buffer holds to the sink; false once the sink has failed.
+    bool Flush()
+    {
+        if (sink && !data.empty()) {
+            failed_ = failed_ || !sink(data);
+            data.clear();
+        }
+        return !failed_;
     }
 
     // Right-aligned in three columns, as "%3d" (without printf: a file of
@@ -100,6 +108,8 @@ public:
     }
 
 private:
+    bool failed_ = false;
+
     // Caret pairs keep every value on one line; the rest goes out in code
     // page 932 (the database holds only characters that have a form there).
     void AppendText(const std::u16string& value)
@@ -384,7 +394,11 @@ struct Tables {
 
 class Completion {
 public:
-    explicit Completion(const DxfDatabase& db)
+    explicit Completion(const DxfDatabase& db) : Completion(db, [](const auto&) {}) {}
+    // Also calls `each` with every entity, blocks first: the one walk over
+    // them before the file is written.
+    template <class Each>
+    Completion(const DxfDatabase& db, Each&& each)
     {
         t.lineTypes = db.lineTypes;
         t.layers = db.layers;
@@ -395,11 +409,15 @@ public:
             LineType(l.lineType);
         for (const tagDXFDIMSTYLE& d : db.dimStyles)
             TextStyle(d.DIMTXSTY);
+        auto visit = [&](const auto& r) {
+            Entity(r);
+            each(r);
+        };
         for (const DxfBlockEntry& b : db.blocks) {
             Layer(b.record.layer);
-            b.entities.ForEach([this](const auto& r) { Entity(r); });
+            b.entities.ForEach(visit);
         }
-        db.modelSpace.ForEach([this](const auto& r) { Entity(r); });
+        db.modelSpace.ForEach(visit);
     }
     Tables t;
 
