@@ -25,53 +25,12 @@
 #include "raster/picture/rast_image.h"
 #include "raster/picture/sline.h"
 #include "raster/picture/toolbox_memory.h"
+#include "tools/fuzz/packed_picture.h"
 
 namespace {
 
 constexpr int32_t kMaxColumns = 512;
 constexpr int32_t kMaxRows = 256;
-
-const std::filesystem::path& logFolder()
-{
-    static const std::filesystem::path dir = [] {
-        std::string templ = (std::filesystem::temp_directory_path() / "tmconvfuzzXXXXXX").string();
-        if (!::mkdtemp(templ.data()))
-            std::abort();
-        return std::filesystem::path(templ);
-    }();
-    return dir;
-}
-
-// The bits as a picture; null when the input holds no whole row.
-TPicture* pictureOf(const uint8_t* bits, size_t size, int32_t columns, double dpi)
-{
-    const int32_t rows = static_cast<int32_t>(
-        std::min<size_t>(size * 8 / static_cast<size_t>(columns), size_t(kMaxRows)));
-    if (rows == 0)
-        return nullptr;
-    TPicture* p = rastAllocImage(rows, columns);
-    if (!p)
-        std::abort();
-    (void)rastSetImageDPI(p, dpi, dpi);
-    const auto black = [&](int32_t x, int32_t y) {
-        const size_t i = static_cast<size_t>(y) * static_cast<size_t>(columns) + size_t(x);
-        return (bits[i / 8] >> (7 - i % 8)) & 1;
-    };
-    for (int32_t y = 0; y < rows; ++y)
-        for (int32_t x = 0; x < columns;) {
-            if (!black(x, y)) {
-                ++x;
-                continue;
-            }
-            int32_t end = x;
-            while (end + 1 < columns && black(end + 1, y))
-                ++end;
-            if (FillSpanTPicture(p, uint32_t(y), uint32_t(x), uint32_t(end), 1) != 1)
-                std::abort();
-            x = end + 1;
-        }
-    return p;
-}
 
 // Every result must be finite; the kinds are those of the protocol.
 void checkResult(int32_t kind, const int32_t* data, V_record*)
@@ -98,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size < 4)
         return 0;
     static const bool logging = [] {
-        vrSetErrorLogFolder(logFolder());
+        vrSetErrorLogFolder(fuzzLogFolder("tmconvfuzzXXXXXX"));
         vrSetProgressFunc(noProgress);
         return true;
     }();
@@ -109,7 +68,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     if (ToolboxHeapBegin() != 1)
         std::abort();
-    TPicture* picture = pictureOf(data + 3, size - 3, columns, dpi[(options >> 2) & 3]);
+    TPicture* picture =
+        packedPicture(data + 3, size - 3, columns, kMaxRows, dpi[(options >> 2) & 3]);
     if (picture) {
         // As the image layer's conversion command sets them: orthogonal and
         // grid snapping at 5 with the stroke's width, five alignment slots.

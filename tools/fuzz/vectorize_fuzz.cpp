@@ -19,52 +19,11 @@
 #include "raster/picture/rast_image.h"
 #include "raster/picture/sline.h"
 #include "raster/picture/toolbox_memory.h"
+#include "tools/fuzz/packed_picture.h"
 
 namespace {
 
 constexpr int32_t kMaxRows = 160;
-
-const std::filesystem::path& logFolder()
-{
-    static const std::filesystem::path dir = [] {
-        std::string templ = (std::filesystem::temp_directory_path() / "tmvecfuzzXXXXXX").string();
-        if (!::mkdtemp(templ.data()))
-            std::abort();
-        return std::filesystem::path(templ);
-    }();
-    return dir;
-}
-
-// The bits as a picture; null when the input holds no whole row.
-TPicture* pictureOf(const uint8_t* bits, size_t size, int32_t columns, double dpi)
-{
-    const int32_t rows = static_cast<int32_t>(
-        std::min<size_t>(size * 8 / static_cast<size_t>(columns), size_t(kMaxRows)));
-    if (rows == 0)
-        return nullptr;
-    TPicture* p = rastAllocImage(rows, columns);
-    if (!p)
-        std::abort();
-    (void)rastSetImageDPI(p, dpi, dpi);
-    const auto black = [&](int32_t x, int32_t y) {
-        const size_t i = static_cast<size_t>(y) * static_cast<size_t>(columns) + size_t(x);
-        return (bits[i / 8] >> (7 - i % 8)) & 1;
-    };
-    for (int32_t y = 0; y < rows; ++y)
-        for (int32_t x = 0; x < columns;) {
-            if (!black(x, y)) {
-                ++x;
-                continue;
-            }
-            int32_t end = x;
-            while (end + 1 < columns && black(end + 1, y))
-                ++end;
-            if (FillSpanTPicture(p, uint32_t(y), uint32_t(x), uint32_t(end), 1) != 1)
-                std::abort();
-            x = end + 1;
-        }
-    return p;
-}
 
 } // namespace
 
@@ -73,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size < 3)
         return 0;
     static const bool logging = [] {
-        vrSetErrorLogFolder(logFolder());
+        vrSetErrorLogFolder(fuzzLogFolder("tmvecfuzzXXXXXX"));
         return true;
     }();
     (void)logging;
@@ -83,7 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     if (ToolboxHeapBegin() != 1 || QOV_initOGMMPool() != 1)
         std::abort();
-    TPicture* picture = pictureOf(data + 2, size - 2, columns, dpi[(options >> 2) & 3]);
+    TPicture* picture =
+        packedPicture(data + 2, size - 2, columns, kMaxRows, dpi[(options >> 2) & 3]);
     vrRecogParam* param = picture ? vrCreateVrRecogParam(1) : nullptr;
     if (param) {
         // What the conversion commands set.
