@@ -205,6 +205,26 @@ TEST_F(RasterDrawTest, HostileEntitiesDrawAndFinish)
     EXPECT_GT(inked, 0);
 }
 
+// A white square of `size` pixels to draw on at `scale` pixels per mm,
+// vectors as vectors, a black pen.
+struct SquareCanvas {
+    QtRasterDC dc;
+    DrawView view;
+    CKDrawContext ctx;
+
+    SquareCanvas(int32_t size, double scale) : dc(size, size, rgb(255, 255, 255))
+    {
+        view.clientRect = {0, 0, size, size};
+        view.visibleSheet = {0, 0, size / scale, size / scale};
+        ctx.view = &view;
+        ctx.dc = &dc;
+        ctx.page = {0, 0, size, size};
+        ctx.scaleX = ctx.scaleY = scale;
+        ctx.vectorMode = 1;
+        ResetPenState(ctx, rgb(0, 0, 0));
+    }
+};
+
 // A circular arc drawn through the raster backend against the arc itself:
 // every point of an arc two pixels long or more has ink near it, and no
 // ink lies away from it. Either direction flag gives the same arc. The
@@ -227,17 +247,9 @@ static std::string arcDrawFault(const ArcAtZoom& a, int32_t flag)
         return tagDVT2D{a.centre.x + a.radius * std::cos(t), a.centre.y - a.radius * std::sin(t)};
     };
     const int32_t size = static_cast<int32_t>(std::max(device.x, device.y) + r) + 24;
-    QtRasterDC dc(size, size, rgb(255, 255, 255));
-    DrawView view;
-    view.clientRect = {0, 0, size, size};
-    view.visibleSheet = {0, 0, size / scale, size / scale};
-    CKDrawContext ctx;
-    ctx.view = &view;
-    ctx.dc = &dc;
-    ctx.page = {0, 0, size, size};
-    ctx.scaleX = ctx.scaleY = scale;
-    ctx.vectorMode = 1;
-    ResetPenState(ctx, rgb(0, 0, 0));
+    SquareCanvas canvas(size, scale);
+    QtRasterDC& dc = canvas.dc;
+    CKDrawContext& ctx = canvas.ctx;
     CKRVArc arc;
     arc.centre = a.centre;
     arc.radius = a.radius;
@@ -352,17 +364,9 @@ TEST(RasterArcTest, EllipticArcsNearAWholeTurnOrNoneShowWhatTheySweepAtEveryZoom
         for (const Arc& a : arcs)
             for (int32_t flag : {0, 1}) {
                 const double from = a.start * kDeg, sweep = a.sweep * kDeg;
-                QtRasterDC dc(size, size, rgb(255, 255, 255));
-                DrawView view;
-                view.clientRect = {0, 0, size, size};
-                view.visibleSheet = {0, 0, size / scale, size / scale};
-                CKDrawContext ctx;
-                ctx.view = &view;
-                ctx.dc = &dc;
-                ctx.page = {0, 0, size, size};
-                ctx.scaleX = ctx.scaleY = scale;
-                ctx.vectorMode = 1;
-                ResetPenState(ctx, rgb(0, 0, 0));
+                SquareCanvas canvas(size, scale);
+                QtRasterDC& dc = canvas.dc;
+                CKDrawContext& ctx = canvas.ctx;
                 CKRVEarc arc;
                 arc.centre = centre;
                 arc.a = kA;
