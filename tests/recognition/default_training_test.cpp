@@ -659,6 +659,18 @@ TEST_F(DefaultTraining, ReadsDottedAndSlashedZerosAtEverySize)
             }
 }
 
+// IPA Mincho's B at 3 mm and 400 dpi read as 8 (and the O beside it as a
+// zero); the M8 and C0.5 of dimensions stay as they are.
+TEST_F(DefaultTraining, ReadsIpaMinchoCapitalsBetweenTheLearnedSizes)
+{
+    const std::u16string line = u"BOTH SIDES CBORE BREAK 6-M8 C0.5 BURRS";
+    for (const double mm : {2.9, 3.0, 3.1}) {
+        const std::u16string got =
+            readText(drawText(line, kMincho, emOf(mm, 400), 0), 0, userDefaults(400));
+        EXPECT_EQ(toUtf8(got), toUtf8(withoutSpaces(line))) << mm << " mm";
+    }
+}
+
 // Lines of a page one below the other: a full stop takes the upper dot of
 // a colon only in its own line, never that of a colon above or below it,
 // and each line reads as drawn.
