@@ -750,9 +750,25 @@ struct Joined {
 // beside a narrow character) times the space size is one space: the
 // default space size then writes one space per word gap, a larger one
 // fewer, and the rule's own spaces stand.
+// A full stop followed by a letter ends a word or stands inside an
+// abbreviation (U.S.A.), where the letter follows the stop about as far as
+// the stop its letter. Liberation Serif leaves 0.35 of the capital height
+// or more before the next word (NO. A3, REV. B), less than kWordGap, and
+// its stop sits close to its letter: such a gap, at least
+// kStopLetterWordGap of the height and kStopGapRatio times the gap before
+// the stop, is a word gap. A stop before a digit keeps the face's rule:
+// IPA Mincho leaves up to 0.6 of the height inside a decimal number.
 constexpr double kWordGap = 0.43;
 constexpr double kNarrowWordGap = 0.55;
 constexpr double kNarrowPairWordGap = 0.65;
+constexpr double kStopLetterWordGap = 0.27;
+constexpr double kStopGapRatio = 2;
+
+bool stopBeforeLetter(const TextResult& before, const TextResult& after)
+{
+    return before.label[0] == '.' && !before.label[1] &&
+           std::isalpha(static_cast<unsigned char>(after.label[0])) && !after.label[1];
+}
 
 void markWordGaps(std::vector<Joined>& joined, const std::vector<TextResult>& results,
                   double spaceSize, int32_t maxSpaces)
@@ -774,9 +790,14 @@ void markWordGaps(std::vector<Joined>& joined, const std::vector<TextResult>& re
         const double height = *middle;
         for (size_t k = first + 1; k < end; ++k) {
             Joined& j = joined[k];
-            const double least = (j.narrow == 2 ? kNarrowPairWordGap
-                                  : j.narrow    ? kNarrowWordGap
-                                                : kWordGap) *
+            const bool afterStop =
+                k >= first + 2 &&
+                stopBeforeLetter(results[joined[k - 1].result], results[j.result]) &&
+                j.gap >= kStopGapRatio * joined[k - 1].gap;
+            const double least = (afterStop       ? kStopLetterWordGap
+                                  : j.narrow == 2 ? kNarrowPairWordGap
+                                  : j.narrow      ? kNarrowWordGap
+                                                  : kWordGap) *
                                  spaceSize;
             if (j.spaces == 0 && height > 0 && j.gap >= least * height)
                 j.spaces = 1;

@@ -369,6 +369,34 @@ TEST_F(DefaultTraining, ReadsOneSpacePerWordGap)
     EXPECT_LE(wrong, 3u);
 }
 
+// A full stop followed by a word: Liberation Serif leaves less white after
+// the stop than between its other words, and the word after it still
+// takes its space; the digits after a decimal point stay in their number
+// in every installed face, and the letters of an abbreviation in their
+// word in the proportional Latin faces (the IPA faces' half-width stop
+// leaves as much white as a word gap).
+TEST_F(DefaultTraining, SpacesTheWordAfterAFullStopButNotADecimal)
+{
+    const std::u16string abbreviation = u"MADE IN U.S.A.";
+    const std::vector<std::u16string> texts = {u"DWG NO. A3 REV. B", u"PART NO. 88 REV. D",
+                                               u"CHECKED T. ITO", u"CHAMFER C0.5 R0.8 2.4 kg",
+                                               abbreviation};
+    for (const char16_t* face : kInstalledFaces)
+        for (const double dpi : {300.0, 400.0})
+            for (const double mm : {2.5, 3.0, 5.0})
+                for (const std::u16string& text : texts) {
+                    if (text == abbreviation && (face == kGothic || face == kMincho))
+                        continue;
+                    const std::u16string got =
+                        readWithSpaces(drawText(text, face, emOf(mm, dpi), 0), userDefaults(dpi));
+                    EXPECT_EQ(spacesIn(got), spacesIn(text))
+                        << toUtf8(face) << " " << mm << " mm " << dpi << " dpi: " << toUtf8(got);
+                    EXPECT_EQ(editDistance(got, text),
+                              editDistance(withoutSpaces(got), withoutSpaces(text)))
+                        << toUtf8(face) << " " << mm << " mm " << dpi << " dpi: " << toUtf8(got);
+                }
+}
+
 // A plus-minus sign is one character, its bar none of its own, and a ring
 // raised after digits a degree sign, also where the user confirms every
 // character: what is offered is what the line reads.
@@ -629,6 +657,18 @@ TEST_F(DefaultTraining, ReadsDottedAndSlashedZerosAtEverySize)
                 EXPECT_EQ(toUtf8(got), "10") << toUtf8(c.face) << (c.slash ? " slashed " : " ")
                                              << dpi << " dpi, " << capitalMm << " mm";
             }
+}
+
+// IPA Mincho's B at 3 mm and 400 dpi read as 8 (and the O beside it as a
+// zero); the M8 and C0.5 of dimensions stay as they are.
+TEST_F(DefaultTraining, ReadsIpaMinchoCapitalsBetweenTheLearnedSizes)
+{
+    const std::u16string line = u"BOTH SIDES CBORE BREAK 6-M8 C0.5 BURRS";
+    for (const double mm : {2.9, 3.0, 3.1}) {
+        const std::u16string got =
+            readText(drawText(line, kMincho, emOf(mm, 400), 0), 0, userDefaults(400));
+        EXPECT_EQ(toUtf8(got), toUtf8(withoutSpaces(line))) << mm << " mm";
+    }
 }
 
 // Lines of a page one below the other: a full stop takes the upper dot of

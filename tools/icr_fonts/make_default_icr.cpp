@@ -81,12 +81,14 @@ namespace fs = std::filesystem;
 
 struct Face {
     const char16_t* name;
-    bool latinOnly; // the digits, letters and symbols only
+    bool latinOnly;    // the digits, letters and symbols only
+    bool betweenSizes; // the digits, letters and symbols also at kBetweenSizes
 };
 // In order of preference.
 const Face kFaces[] = {
-    {u"ＭＳ ゴシック", false},   {u"DejaVu Sans", true},      {u"Liberation Sans", true},
-    {u"DejaVu Sans Mono", true}, {u"Liberation Serif", true}, {u"ＭＳ 明朝", false},
+    {u"ＭＳ ゴシック", false, false},   {u"DejaVu Sans", true, false},
+    {u"Liberation Sans", true, false},  {u"DejaVu Sans Mono", true, false},
+    {u"Liberation Serif", true, false}, {u"ＭＳ 明朝", false, true},
 };
 // Character heights in pixels. Glyphs are normalised, so sizes matter
 // through the stroke weight and the pen that thickens small characters.
@@ -98,6 +100,13 @@ const int32_t kSizes[] = {14, 20, 28, 40};
 // Upright only: turned, the digits that read alike upside down (0, 6, 8,
 // 9) would win a turned reading of a whole dimension as often as not.
 const int32_t kAllSizes[] = {14, 20, 28, 40, 56, 80, 112};
+// IPA Mincho's thin strokes change most between those ems: at 3 mm and
+// 400 dpi (66 pixels) its B read as 8. Its capitals and digits are also
+// learned halfway between them in ratio, but for O and 0, one shape in it
+// that the line settles (learned there, its O took over zeros of 3.5 mm
+// capitals); learned in the other faces, or with the small letters (its i
+// took over Mincho's ones), they made other letters read worse.
+const int32_t kBetweenSizes[] = {67};
 const int16_t kOrientations[] = {0, 45, 90, 135, 180, 225, 270, 315};
 // A largest component holding less of the character's pixels, or spanning
 // less of its width or height, is not learned.
@@ -304,7 +313,16 @@ int main(int argc, char** argv)
             }
             const bool latinCharacter = latin.find(c) != std::u16string::npos;
             const int16_t upright[] = {0};
-            for (const int32_t pixels : kAllSizes) {
+            std::vector<int32_t> sizes(std::begin(kAllSizes), std::end(kAllSizes));
+            if (face.betweenSizes)
+                sizes.insert(sizes.end(), std::begin(kBetweenSizes), std::end(kBetweenSizes));
+            const bool capitalOrDigit =
+                c != u'O' && c != u'0' && ((c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9'));
+            for (const int32_t pixels : sizes) {
+                const bool between = std::find(std::begin(kBetweenSizes), std::end(kBetweenSizes),
+                                               pixels) != std::end(kBetweenSizes);
+                if (between && !capitalOrDigit)
+                    continue;
                 const bool extra =
                     std::find(std::begin(kSizes), std::end(kSizes), pixels) == std::end(kSizes);
                 if (extra && !latinCharacter)
