@@ -252,16 +252,30 @@ std::vector<std::u16string> textLines(int count, int length, unsigned seed)
     return lines;
 }
 
+// A page as a PBM file in this process's own folder, for Tesseract; the
+// threads of Tesseract held to one.
+struct RivalFiles {
+    fs::path folder, image, output;
+};
+
+RivalFiles rivalFilesOf(const Page& page)
+{
+    RivalFiles files;
+    files.folder = fs::temp_directory_path() / ("bench_recognition_" + std::to_string(getpid()));
+    fs::create_directories(files.folder);
+    files.image = files.folder / "page.pbm";
+    files.output = files.folder / "page";
+    writePbm(page, files.image);
+    setenv("OMP_THREAD_LIMIT", "1", 1);
+    return files;
+}
+
 void compareWithTesseract(benchmark::State& state, const Page& page, const char* language)
 {
     openDefaultTraining();
     Picture picture = pictureOf(page);
-    const fs::path folder =
-        fs::temp_directory_path() / ("bench_recognition_" + std::to_string(getpid()));
-    fs::create_directories(folder);
-    const fs::path image = folder / "page.pbm", output = folder / "page";
-    writePbm(page, image);
-    setenv("OMP_THREAD_LIMIT", "1", 1);
+    const RivalFiles files = rivalFilesOf(page);
+    const fs::path &folder = files.folder, &image = files.image, &output = files.output;
 
     // The options' defaults: no alignment needed, a space a character
     // wide, one space at most, characters from 1.016 mm to 10.16 mm.
@@ -666,6 +680,22 @@ double quantile(std::vector<double> v, double q)
     return v[std::min(v.size() - 1, size_t(q * double(v.size())))];
 }
 
+// Milliseconds of recognition over the benchmark's rounds, the readings
+// left in gRead.
+double timedReadings(benchmark::State& state, TPicture* picture, const TextConvertFields& f)
+{
+    double ms = 0;
+    for (auto _ : state) {
+        gRead.clear();
+        const auto start = std::chrono::steady_clock::now();
+        if (TextConvert(picture, f) != 1)
+            state.SkipWithError("recognition failed");
+        ms += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                  .count();
+    }
+    return ms;
+}
+
 void BM_DrawingText(benchmark::State& state, const std::vector<std::u16string>* lines,
                     const char16_t* face, double capitalMm, double dpi)
 {
@@ -673,22 +703,9 @@ void BM_DrawingText(benchmark::State& state, const std::vector<std::u16string>* 
     const DrawnLines d = drawLines(*lines, face, emPixels(capitalMm, dpi));
     const TextConvertFields f = userDefaults(dpi);
     Picture picture = pictureOf(d.page);
-    const fs::path folder =
-        fs::temp_directory_path() / ("bench_recognition_" + std::to_string(getpid()));
-    fs::create_directories(folder);
-    const fs::path image = folder / "page.pbm", output = folder / "page";
-    writePbm(d.page, image);
-    setenv("OMP_THREAD_LIMIT", "1", 1);
-    double oursMs = 0;
-    for (auto _ : state) {
-        gRead.clear();
-        const auto start = std::chrono::steady_clock::now();
-        if (TextConvert(picture.get(), f) != 1)
-            state.SkipWithError("recognition failed");
-        oursMs +=
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-                .count();
-    }
+    const RivalFiles files = rivalFilesOf(d.page);
+    const fs::path &folder = files.folder, &image = files.image, &output = files.output;
+    const double oursMs = timedReadings(state, picture.get(), f);
     const std::string dpiText = std::to_string(int(dpi));
     const ProcessResult r = runProcess(
         {"tesseract", image.string(), output.string(), "--dpi", dpiText, "-l", "eng", "--psm", "6"},
@@ -796,22 +813,9 @@ void BM_DrawingPage(benchmark::State& state, const char16_t* face)
         drawLines(pageOfWords(face, pixels, kA4Width - 2 * pixels, lineCount, 3), face, pixels);
     const TextConvertFields f = userDefaults(kPageDpi);
     Picture picture = pictureOf(d.page);
-    const fs::path folder =
-        fs::temp_directory_path() / ("bench_recognition_" + std::to_string(getpid()));
-    fs::create_directories(folder);
-    const fs::path image = folder / "page.pbm", output = folder / "page";
-    writePbm(d.page, image);
-    setenv("OMP_THREAD_LIMIT", "1", 1);
-    double oursMs = 0;
-    for (auto _ : state) {
-        gRead.clear();
-        const auto start = std::chrono::steady_clock::now();
-        if (TextConvert(picture.get(), f) != 1)
-            state.SkipWithError("recognition failed");
-        oursMs +=
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-                .count();
-    }
+    const RivalFiles files = rivalFilesOf(d.page);
+    const fs::path &folder = files.folder, &image = files.image, &output = files.output;
+    const double oursMs = timedReadings(state, picture.get(), f);
     const auto rivalStart = std::chrono::steady_clock::now();
     const ProcessResult r = runProcess({"tesseract", image.string(), output.string(), "--dpi",
                                         std::to_string(int(kPageDpi)), "-l", "eng", "--psm", "6"},
