@@ -680,6 +680,26 @@ double quantile(std::vector<double> v, double q)
     return v[std::min(v.size() - 1, size_t(q * double(v.size())))];
 }
 
+// With TM_BENCH_READINGS set, what was read; with TM_BENCH_EDITS, each edit
+// from the drawn text to ours, tagged with `tag`.
+void dumpReadings(const std::u16string& ours, const std::u16string& drawnText,
+                  const std::string& tag)
+{
+    if (std::getenv("TM_BENCH_READINGS"))
+        std::fprintf(stderr, "%s\n", gRead.c_str());
+    if (!std::getenv("TM_BENCH_EDITS"))
+        return;
+    for (const Edit& e : editsOf(ours, drawnText)) {
+        std::string drawn, read, context;
+        (void)utf16ToUtf8(e.drawn, drawn);
+        (void)utf16ToUtf8(e.read, read);
+        (void)utf16ToUtf8(e.context, context);
+        std::fprintf(stderr, "edit %s %s -> %s in %s\n", tag.c_str(),
+                     drawn.empty() ? "_" : drawn.c_str(), read.empty() ? "_" : read.c_str(),
+                     context.c_str());
+    }
+}
+
 // Milliseconds of recognition over the benchmark's rounds, the readings
 // left in gRead.
 double timedReadings(benchmark::State& state, TPicture* picture, const TextConvertFields& f)
@@ -746,18 +766,9 @@ void BM_DrawingText(benchmark::State& state, const std::vector<std::u16string>* 
     state.counters["narrow_letter_gap_max"] = quantile(narrowLetter, 1);
     state.counters["narrow_word_gap_min"] = quantile(narrowWord, 0);
     state.counters["word_gaps"] = double(word.size() + narrowWord.size());
-    if (std::getenv("TM_BENCH_READINGS"))
-        std::fprintf(stderr, "%s\n", gRead.c_str());
-    if (std::getenv("TM_BENCH_EDITS"))
-        for (const Edit& e : editsOf(ourText, d.page.text)) {
-            std::string drawn, read, context;
-            (void)utf16ToUtf8(e.drawn, drawn);
-            (void)utf16ToUtf8(e.read, read);
-            (void)utf16ToUtf8(e.context, context);
-            std::fprintf(stderr, "edit %s/%g/%g %s -> %s in %s\n", toUtf8(face).c_str(), capitalMm,
-                         dpi, drawn.empty() ? "_" : drawn.c_str(),
-                         read.empty() ? "_" : read.c_str(), context.c_str());
-        }
+    char size[48];
+    std::snprintf(size, sizeof size, "/%g/%g", capitalMm, dpi);
+    dumpReadings(ourText, d.page.text, toUtf8(face) + size);
     fs::remove_all(folder);
 }
 
@@ -835,18 +846,7 @@ void BM_DrawingPage(benchmark::State& state, const char16_t* face)
     state.counters["tesseract_cer"] = rivalRan ? 1 - accuracyOf(rivalText, d.page.text) : -1;
     state.counters["word_gaps_spaced"] = spacingOf(ourText, d.page.text).words;
     state.counters["characters"] = double(folded(d.page.text).size());
-    if (std::getenv("TM_BENCH_READINGS"))
-        std::fprintf(stderr, "%s\n", gRead.c_str());
-    if (std::getenv("TM_BENCH_EDITS"))
-        for (const Edit& e : editsOf(ourText, d.page.text)) {
-            std::string drawn, read, context;
-            (void)utf16ToUtf8(e.drawn, drawn);
-            (void)utf16ToUtf8(e.read, read);
-            (void)utf16ToUtf8(e.context, context);
-            std::fprintf(stderr, "edit %s %s -> %s in %s\n", toUtf8(face).c_str(),
-                         drawn.empty() ? "_" : drawn.c_str(), read.empty() ? "_" : read.c_str(),
-                         context.c_str());
-        }
+    dumpReadings(ourText, d.page.text, toUtf8(face));
     fs::remove_all(folder);
 }
 
