@@ -41,19 +41,25 @@ protected:
         ResetDimnTextSizes();
         ProgramFrameFixture::TearDown();
     }
+    // A drawing of 100 × 50 mm in vector mode, in a window of the frame.
+    DocumentWindow* openDrawing()
+    {
+        auto doc = std::make_unique<CFsDoc>();
+        build(*doc, 787, 394);
+        doc->vectorMode = 1;
+        DocumentWindow* window = mainFrame->AddDocumentWindow(std::move(doc));
+        QTest::qWait(0);
+        return window;
+    }
     ScriptedDialogHost host;
     DialogHost* previousHost = nullptr;
 };
 
 TEST_F(InDimnFrameTest, ThreeClicksAndTheTextDialogPlaceADimension)
 {
-    auto doc = std::make_unique<CFsDoc>();
-    build(*doc, 787, 394); // 100 × 50 mm
-    doc->vectorMode = 1;
-    DocumentWindow* window = mainFrame->AddDocumentWindow(std::move(doc));
+    DocumentWindow* window = openDrawing();
     ASSERT_NE(window, nullptr);
     CFsDoc& document = window->Document();
-    QTest::qWait(0);
 
     QAction* item = ShownMenuItem(ID_INPUT_DIMN);
     ASSERT_NE(item, nullptr);
@@ -123,13 +129,9 @@ TEST_F(InDimnFrameTest, ThreeClicksAndTheTextDialogPlaceADimension)
 TEST_F(InDimnFrameTest, PlaceTypedAfterClickedPointsTakesTheFirstEnter)
 {
     ASSERT_NO_FATAL_FAILURE(InstallBuiltInKeys());
-    auto doc = std::make_unique<CFsDoc>();
-    build(*doc, 787, 394); // 100 × 50 mm
-    doc->vectorMode = 1;
-    DocumentWindow* window = mainFrame->AddDocumentWindow(std::move(doc));
+    DocumentWindow* window = openDrawing();
     ASSERT_NE(window, nullptr);
     CFsDoc& document = window->Document();
-    QTest::qWait(0);
     QAction* item = ShownMenuItem(ID_INPUT_DIMN);
     ASSERT_TRUE(item && item->isEnabled());
     item->trigger();
@@ -166,13 +168,9 @@ TEST_F(InDimnFrameTest, PlaceTypedAfterClickedPointsTakesTheFirstEnter)
 
 TEST_F(InDimnFrameTest, BalloonRunThroughTheMenu)
 {
-    auto doc = std::make_unique<CFsDoc>();
-    build(*doc, 787, 394); // 100 × 50 mm
-    doc->vectorMode = 1;
-    DocumentWindow* window = mainFrame->AddDocumentWindow(std::move(doc));
+    DocumentWindow* window = openDrawing();
     ASSERT_NE(window, nullptr);
     CFsDoc& document = window->Document();
-    QTest::qWait(0);
 
     QAction* item = ShownMenuItem(ID_INPUT_DIMB);
     ASSERT_NE(item, nullptr);

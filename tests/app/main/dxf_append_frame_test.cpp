@@ -27,7 +27,19 @@
 
 namespace {
 
-using DxfAppendFrameTest = ProgramFrameFixture;
+class DxfAppendFrameTest : public ProgramFrameFixture {
+protected:
+    // A drawing of 100 × 50 mm selecting objects, in a window of the frame.
+    DocumentWindow* openDrawing()
+    {
+        auto drawing = std::make_unique<CFsDoc>();
+        build(*drawing, 787, 394);
+        drawing->Operations().StartOperation(CMD_SELECT);
+        DocumentWindow* window = mainFrame->AddDocumentWindow(std::move(drawing));
+        QTest::qWait(0);
+        return window;
+    }
+};
 
 // Base point (5, 3); one line from there 10 units to the right.
 constexpr char kDxf[] = "0\nSECTION\n2\nHEADER\n9\n$INSBASE\n10\n5\n20\n3\n"
@@ -43,13 +55,9 @@ TEST_F(DxfAppendFrameTest, MenuItemFileDialogClickAndUndo)
     std::ofstream(file) << kDxf;
     dialogs.saveDialogAnswer = {{file, 1}};
 
-    auto drawing = std::make_unique<CFsDoc>();
-    build(*drawing, 787, 394); // 100 × 50 mm
-    drawing->Operations().StartOperation(CMD_SELECT);
-    DocumentWindow* window = mainFrame->AddDocumentWindow(std::move(drawing));
+    DocumentWindow* window = openDrawing();
     ASSERT_NE(window, nullptr);
     CFsDoc& document = window->Document();
-    QTest::qWait(0);
 
     QAction* item = ShownMenuItem(ID_INPUT_DXF);
     ASSERT_NE(item, nullptr);
@@ -108,13 +116,9 @@ TEST_F(DxfAppendFrameTest, TypedPointPlacesTheFile)
     (void)InstallAccelerators(*main, *table,
                               [main](uint16_t command) { (void)main->OnKeyCommand(command); });
 
-    auto drawing = std::make_unique<CFsDoc>();
-    build(*drawing, 787, 394); // 100 × 50 mm
-    drawing->Operations().StartOperation(CMD_SELECT);
-    DocumentWindow* window = mainFrame->AddDocumentWindow(std::move(drawing));
+    DocumentWindow* window = openDrawing();
     ASSERT_NE(window, nullptr);
     CFsDoc& document = window->Document();
-    QTest::qWait(0);
 
     QAction* item = ShownMenuItem(ID_INPUT_DXF);
     ASSERT_TRUE(item && item->isEnabled());
@@ -155,13 +159,9 @@ TEST_F(DxfAppendFrameTest, PointTypedAfterTheNotConvertedMessagePlacesTheFile)
     dialogs.saveDialogAnswer = {{file, 1}};
     ASSERT_NO_FATAL_FAILURE(InstallBuiltInKeys());
 
-    auto drawing = std::make_unique<CFsDoc>();
-    build(*drawing, 787, 394); // 100 × 50 mm
-    drawing->Operations().StartOperation(CMD_SELECT);
-    DocumentWindow* window = mainFrame->AddDocumentWindow(std::move(drawing));
+    DocumentWindow* window = openDrawing();
     ASSERT_NE(window, nullptr);
     CFsDoc& document = window->Document();
-    QTest::qWait(0);
 
     QString told;
     QTimer answer;
