@@ -22,7 +22,9 @@ hold hands the conversion was not tuned on.
 Hand "a" writes plain LINE, ARC and CIRCLE entities with its own shapes of
 symbols and a letter face of its own; hand "b" writes LWPOLYLINE outlines
 with bulges (arcs written clockwise from their end), other proportions and
-symbols, and its lettering in LibreCAD's single-stroke fonts (.lff). Every
+symbols, and its lettering in LibreCAD's single-stroke fonts (.lff) whose
+curves are arcs (a font of short chords, such as romans or iso3098, would
+ask the conversion for every chord of a letter's bow). Every
 drawing is saved as DXF and read back like any other file
 (r2v_kit_pages.shapes_of).
 """
@@ -554,7 +556,7 @@ def mech_drawing(path, seed, hand, pens):
     pen = Pen(msp, hand)
     frame(pen, 420, 297)
     text = text_a if hand == "a" else (lambda p, s, x, y, h, l: text_b(p, s, x, y, h, l,
-                                                                       "iso3098.lff"))
+                                                                       "lc_opengost-br.lff"))
     for k in range(4):
         # Levers: bosses joined by an arm through fillets of 1 to 20 mm.
         r1, r2 = rng.uniform(6, 12), rng.uniform(4, 9)
@@ -659,7 +661,7 @@ def schem_drawing(path, seed, hand, pens):
     pen = Pen(msp, hand)
     frame(pen, 420, 297)
     text = text_a if hand == "a" else (lambda p, s, x, y, h, l: text_b(p, s, x, y, h, l,
-                                                                       "romans.lff"))
+                                                                       "lc_opengost-ar.lff"))
     pitch = 2.54 * rng.choice((2, 3)) if hand == "a" else 5.0
     cols, rows = int(370 // pitch), int(230 // pitch)
     x0, y0 = 25.0, 45.0
@@ -723,7 +725,7 @@ def panel_drawing(path, seed, hand, pens):
         def text(s, x, y, h):
             text_a(pen, s, x, y, h, "TEXT")
     else:
-        font = rng.choice(("iso.lff", "standard.lff", "romans.lff"))
+        font = rng.choice(("iso.lff", "standard.lff", "lc_opengost-ar.lff"))
 
         def text(s, x, y, h):
             text_b(pen, s, x, y, h, "TEXT", font)
@@ -972,7 +974,7 @@ def details_drawing(path, seed, hand, pens):
         def text(t, x, y, h):
             text_a(pen, t, x, y, h, "TEXT")
     else:
-        font = rng.choice(("iso.lff", "standard.lff", "romans.lff"))
+        font = rng.choice(("iso.lff", "standard.lff", "lc_opengost-ar.lff"))
 
         def text(t, x, y, h):
             text_b(pen, t, x, y, h, "TEXT", font)
