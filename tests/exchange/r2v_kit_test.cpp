@@ -485,6 +485,36 @@ TEST(R2vKitEntities, TruthIsWhatThePageCanShow)
     EXPECT_EQ(s.dots, 2);
 }
 
+// Arcs of one pen touching on one circle are what the page shows: one arc,
+// or the circle when they close round it.
+TEST(R2vKitEntities, TouchingArcsOfOneCircleAreOne)
+{
+    KitShape thinHalf = arc(50, 10, 3, 180, 360);
+    thinHalf.pen = 0.18;
+    const KitPage page = pageOf({
+        arc(10, 10, 3, 0, 180), arc(10, 10, 3, 180, 360), // a circle in halves
+        arc(20, 10, 3, 300, 30), arc(20, 10, 3, 30, 100), arc(20, 10, 3, 100, 200), // across 0°
+        arc(30, 10, 3, 0, 90), arc(30, 10, 3, 95, 180),                             // a gap: two
+        arc(40, 10, 3, 0, 90), arc(40, 10, 2, 90, 180),                             // other radius
+        arc(50, 10, 3, 0, 180), thinHalf,                                           // other pen
+    });
+    std::vector<std::string> got;
+    for (const KitShape& t : KitEntityTruth(page)) {
+        char text[64];
+        if (t.kind == KitShape::Circle)
+            std::snprintf(text, sizeof text, "circle %.0f r%.0f", t.c.x, t.r);
+        else
+            std::snprintf(text, sizeof text, "arc %.0f r%.0f %.0f-%.0f", t.c.x, t.r,
+                          t.a0 * 180 / std::numbers::pi, t.a1 * 180 / std::numbers::pi);
+        got.push_back(text);
+    }
+    std::sort(got.begin(), got.end());
+    const std::vector<std::string> want{"arc 20 r3 300-200", "arc 30 r3 0-90", "arc 30 r3 95-180",
+                                        "arc 40 r2 90-180",  "arc 40 r3 0-90", "arc 50 r3 0-180",
+                                        "arc 50 r3 180-0",   "circle 10 r3"};
+    EXPECT_EQ(got, want);
+}
+
 // A truth file's dot with a pen is a circle drawn in it and filled: its
 // ink reaches half the pen past the circle; without a pen, as given.
 TEST(R2vKitEntities, ReadsADotsPen)

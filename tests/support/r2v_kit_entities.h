@@ -4,7 +4,9 @@
 //
 //   KitEntityTruth     the page's entities as the page can show them:
 //                      touching collinear lines of one pen joined into one
-//                      (a break no scan shows), entities lying wholly
+//                      (a break no scan shows), touching arcs of one pen on
+//                      one circle likewise (the circle when they close
+//                      round it), entities lying wholly
 //                      under the ink of others dropped, a filled dot the
 //                      circle on its centre line
 //   ScoreKitEntities   each result (a polyline's segment on its own)
@@ -39,6 +41,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -96,6 +99,60 @@ inline double coveredLength(std::vector<Span> spans, double from, double to)
     return sum;
 }
 
+// Touching arcs of one pen on one circle joined into one arc, or into the
+// circle when they close round it (a symbol's circle drawn as two halves
+// is one circle on the page). Other shapes pass unchanged.
+inline std::vector<KitShape> joinArcs(const std::vector<KitShape>& shapes)
+{
+    constexpr double same = 1e-3; // mm: centre, radius, pen and the gap along
+    const auto cell = [](double v) { return std::llround(v / same); };
+    std::map<std::array<long long, 4>, std::vector<size_t>> circles;
+    std::vector<KitShape> out;
+    for (size_t i = 0; i < shapes.size(); ++i) {
+        const KitShape& s = shapes[i];
+        if (s.kind == KitShape::Arc && s.r > same)
+            circles[{cell(s.pen), cell(s.c.x), cell(s.c.y), cell(s.r)}].push_back(i);
+        else
+            out.push_back(s);
+    }
+    for (const auto& [key, arcs] : circles) {
+        (void)key;
+        const KitShape& first = shapes[arcs.front()];
+        const double gap = same / first.r;
+        std::vector<Span> spans; // angles from 0 to 2π, then on past the turn
+        for (size_t i : arcs) {
+            const double from = ccw(0, shapes[i].a0);
+            spans.push_back({from, from + shapes[i].Sweep()});
+        }
+        std::sort(spans.begin(), spans.end(), [](Span a, Span b) { return a.from < b.from; });
+        std::vector<Span> runs{spans.front()};
+        for (size_t k = 1; k < spans.size(); ++k) {
+            if (spans[k].from <= runs.back().to + gap)
+                runs.back().to = std::max(runs.back().to, spans[k].to);
+            else
+                runs.push_back(spans[k]);
+        }
+        // The last run reaching past the turn onto the first.
+        if (runs.size() > 1 && runs.back().to - 2 * kPi >= runs.front().from - gap) {
+            runs.front().from = runs.back().from - 2 * kPi;
+            runs.front().to = std::max(runs.front().to, runs.back().to - 2 * kPi);
+            runs.pop_back();
+        }
+        for (const Span& run : runs) {
+            KitShape e = first;
+            if (run.to - run.from >= 2 * kPi - gap) {
+                e.kind = KitShape::Circle;
+                e.a0 = e.a1 = 0;
+            } else {
+                e.a0 = ccw(0, run.from);
+                e.a1 = ccw(0, run.to);
+            }
+            out.push_back(e);
+        }
+    }
+    return out;
+}
+
 } // namespace r2v_kit_entities_detail
 
 // The page's entities as the page can show them (see above). Dots: a
@@ -123,6 +180,7 @@ inline std::vector<KitShape> KitEntityTruth(const KitPage& page)
         }
         shapes.push_back(e);
     }
+    shapes = r2v_kit_entities_detail::joinArcs(shapes);
 
     // Lines joined: by pen, then by direction and offset, then along.
     struct Key {
