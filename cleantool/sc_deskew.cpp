@@ -217,22 +217,25 @@ struct Placement {
 // The sample's ink at each position of both profiles as bit masks over
 // the profile's lines, 64 lines a word, the first line in the top bit.
 struct SampleMasks {
-    int64_t rowWords = 0;          // a position of the row profile (lines: sampled rows)
-    int64_t columnWords = 0;       // a position of the column profile (lines: sampled columns)
-    std::vector<uint64_t> rows;    // [sampled column][rowWords]
+    int64_t rowWords = 0;       // a position of the row profile (lines: sampled rows)
+    int64_t columnWords = 0;    // a position of the column profile (lines: sampled columns)
+    std::vector<uint64_t> rows; // [rowWords][sampled column, rowStride of them]
+    int64_t rowStride = 0;
     std::vector<uint64_t> columns; // [sampled row][columnWords]
-    bool any = false;
+    // The mask words that hold ink at some position: [first, last] of each
+    // profile, first > last without ink.
+    int64_t rowFirst = 0, rowLast = -1, columnFirst = 0, columnLast = -1;
 };
 
-// The even pixels of a row word, pixel 2b in bit 15 - b.
-uint16_t evenPixels(uint32_t w)
+// The even pixels of two row words, pixel 2b of each in bit 15 - b of its
+// half: a word in bits 32-47, b in bits 0-15.
+uint64_t evenPixels(uint32_t a, uint32_t b)
 {
-    w = (w & 0xAAAAAAAAu) >> 1;
-    w = (w | (w >> 1)) & 0x33333333u;
-    w = (w | (w >> 2)) & 0x0F0F0F0Fu;
-    w = (w | (w >> 4)) & 0x00FF00FFu;
-    w = (w | (w >> 8)) & 0x0000FFFFu;
-    return uint16_t(w);
+    uint64_t w = ((uint64_t(a) << 32 | b) & 0xAAAAAAAAAAAAAAAAu) >> 1;
+    w = (w | (w >> 1)) & 0x3333333333333333u;
+    w = (w | (w >> 2)) & 0x0F0F0F0F0F0F0F0Fu;
+    w = (w | (w >> 4)) & 0x00FF00FF00FF00FFu;
+    return (w | (w >> 8)) & 0x0000FFFF0000FFFFu;
 }
 
 // An 8 x 8 bit block (a byte a row) turned over its diagonal.
@@ -246,10 +249,10 @@ uint64_t transpose8(uint64_t x)
     return x ^ t ^ (t << 28);
 }
 
-// Reads the sample once, a band of 64 sampled rows at a time: each row
-// gives the column profile's masks of its position directly, and the band,
-// turned over in blocks of 8 x 8, one mask word of the row profile's
-// positions.
+// Reads the sample once, a band of 64 sampled rows (four rows of tiles) at
+// a time, white tiles skipped: each row gives the column profile's masks
+// of its position directly, and the band, turned over in blocks of 8 x 8,
+// one mask word of each of the row profile's positions.
 void readSample(const TPicture* picture, SampleMasks& s)
 {
     const int64_t down = (int64_t(picture->rows) + 1) / 2;
@@ -258,33 +261,64 @@ void readSample(const TPicture* picture, SampleMasks& s)
     const uint32_t lastMask = tail == 32 ? 0xFFFFFFFFu : ~(0xFFFFFFFFu >> tail);
     s.rowWords = (down + 63) / 64;
     s.columnWords = (words + 3) / 4;
-    s.rows.assign(size_t(16 * words * s.rowWords), 0);
+    s.rowStride = 16 * words;
+    s.rows.assign(size_t(s.rowStride * s.rowWords), 0);
     s.columns.assign(size_t(down * s.columnWords), 0);
     // The band's even pixels, the high and low bytes apart: [word][row of the band].
     std::vector<uint8_t> high(size_t(words * 64)), low(size_t(words * 64));
+    std::vector<uint8_t> inked(static_cast<size_t>(words)); // of the band
     for (int64_t band = 0; band < s.rowWords; ++band) {
-        uint64_t bandInk = 0;
-        for (int64_t i = 0; i < 64; ++i) {
-            const int64_t l = 64 * band + i;
-            uint64_t* column = l < down ? &s.columns[size_t(l * s.columnWords)] : nullptr;
+        std::fill(high.begin(), high.end(), 0);
+        std::fill(low.begin(), low.end(), 0);
+        std::fill(inked.begin(), inked.end(), 0);
+        bool bandInk = false;
+        for (int64_t r = 0; r < 4; ++r) {
+            const int64_t first = 64 * band + 16 * r; // sampled row of the tile row's top
+            if (first >= down)
+                break;
+            const int64_t n = std::min<int64_t>(16, down - first);
+            const uint64_t* entries = picture->rowTable[2 * first >> 5];
             for (int64_t c = 0; c < words; ++c) {
-                uint16_t v = 0;
-                if (column) {
-                    uint32_t w = PixelOrderRowWord(picture, uint32_t(2 * l), uint32_t(c));
-                    if (c == words - 1)
-                        w &= lastMask;
-                    v = evenPixels(w);
-                    column[c / 4] |= uint64_t(v) << (48 - 16 * (c % 4));
+                if (TileEntryWhite(entries[c]))
+                    continue;
+                const uint32_t* tile = TileEntryWords(entries[c]);
+                const uint32_t mask = c == words - 1 ? lastMask : 0xFFFFFFFFu;
+                uint64_t any = 0;
+                for (int64_t k = 0; k < n; k += 2) {
+                    // Rows 2k and 2k + 2 of the tile; past the picture's rows the
+                    // second one is not read.
+                    const uint32_t a = SwapBytes32(tile[2 * k]) & mask;
+                    const uint32_t b = k + 1 < n ? SwapBytes32(tile[2 * k + 2]) & mask : 0;
+                    const uint64_t v = evenPixels(a, b);
+                    any |= v;
+                    const int64_t i = 16 * r + k;
+                    const auto va = uint16_t(v >> 32), vb = uint16_t(v);
+                    high[size_t(c * 64 + i)] = uint8_t(va >> 8);
+                    low[size_t(c * 64 + i)] = uint8_t(va);
+                    high[size_t(c * 64 + i + 1)] = uint8_t(vb >> 8);
+                    low[size_t(c * 64 + i + 1)] = uint8_t(vb);
+                    const int shift = int(48 - 16 * (c % 4));
+                    s.columns[size_t((first + k) * s.columnWords + c / 4)] |= uint64_t(va) << shift;
+                    if (k + 1 < n)
+                        s.columns[size_t((first + k + 1) * s.columnWords + c / 4)] |= uint64_t(vb)
+                                                                                      << shift;
                 }
-                high[size_t(c * 64 + i)] = uint8_t(v >> 8);
-                low[size_t(c * 64 + i)] = uint8_t(v);
-                bandInk |= v;
+                if (!any)
+                    continue;
+                inked[size_t(c)] = 1;
+                bandInk = true;
+                s.columnFirst = s.columnLast < 0 ? c / 4 : std::min(s.columnFirst, c / 4);
+                s.columnLast = std::max(s.columnLast, c / 4);
             }
         }
         if (!bandInk)
             continue;
-        s.any = true;
+        if (s.rowLast < 0)
+            s.rowFirst = band;
+        s.rowLast = band;
         for (int64_t c = 0; c < words; ++c) {
+            if (!inked[size_t(c)])
+                continue;
             uint64_t out[16] = {};
             for (int half = 0; half < 2; ++half)
                 for (int g = 0; g < 8; ++g) {
@@ -297,22 +331,32 @@ void readSample(const TPicture* picture, SampleMasks& s)
                     for (int j = 0; j < 8; ++j)
                         out[8 * half + j] |= ((x >> (56 - 8 * j)) & 0xFF) << (56 - 8 * g);
                 }
-            for (int j = 0; j < 16; ++j)
-                s.rows[size_t((16 * c + j) * s.rowWords + band)] = out[j];
+            std::memcpy(&s.rows[size_t(band * s.rowStride + 16 * c)], out, sizeof out);
         }
     }
 }
 
-// A run's start or end, or a position counted pixel by pixel.
+// Where a profile's masks lie: word w of position p at
+// masks[p * positionStep + w * wordStep]; ink in words first..last only.
+struct ProfileMasks {
+    const uint64_t* masks;
+    int64_t words; // a position
+    int64_t positionStep, wordStep;
+    int64_t first, last;
+};
+
+// A run's start or end (or the end of one and the start of the next at
+// once), or a position counted pixel by pixel.
 struct ProfileEvent {
     int64_t position;
     int32_t slope;
-    int32_t offset; // of the run's shift in the bins
-    int32_t kind;   // kRunStart, kRunEnd, kExact
+    int32_t kind;         // kRunStart, kRunEnd, kRunStep, kExact
+    int32_t ending = 0;   // offset of the ending run's shift in the bins
+    int32_t starting = 0; // of the starting run's
 };
-constexpr int32_t kRunStart = 0, kRunEnd = 1, kExact = 2;
+constexpr int32_t kRunStart = 0, kRunEnd = 1, kRunStep = 2, kExact = 3;
 
-// to[l] += from[l] (or -=) for the n lanes, n a multiple of 64.
+// to[l] += from[l] (or -=) for the n lanes, n a multiple of 16.
 template <typename T, bool add>
 void addLanes(T* to, const T* from, int64_t n)
 {
@@ -330,40 +374,69 @@ void addLanes(T* to, const T* from, int64_t n)
     }
 }
 
-// The sharpness of one profile at each slope, added to `scores`, from the
-// masks of its positions (`words` a position). T holds the counts modulo
-// its range.
+// to[l] += plus[l] - minus[l] for the n lanes, n a multiple of 16.
 template <typename T>
-void sweepProfile(const ProfileShape& f, const uint64_t* masks, int64_t words,
-                  const std::vector<double>& slopes, std::vector<int64_t>& scores)
+void addDifference(T* to, const T* plus, const T* minus, int64_t n)
 {
-    const int64_t width = 64 * words; // lines rounded up to whole mask words
+    typedef T Lanes __attribute__((vector_size(16)));
+    constexpr int64_t kLanes = 16 / sizeof(T);
+    for (int64_t l = 0; l < n; l += kLanes) {
+        Lanes x, y, z;
+        std::memcpy(&x, to + l, sizeof x);
+        std::memcpy(&y, plus + l, sizeof y);
+        std::memcpy(&z, minus + l, sizeof z);
+        x += y - z;
+        std::memcpy(to + l, &x, sizeof x);
+    }
+}
+
+// The sharpness of one profile at each slope, added to `scores`, from the
+// masks of its positions (`words` a position, ink in words first..last
+// only). T holds the counts modulo its range.
+template <typename T>
+void sweepProfile(const ProfileShape& f, const ProfileMasks& ink, const std::vector<double>& slopes,
+                  std::vector<int64_t>& scores)
+{
+    const int64_t words = ink.words, first = ink.first, last = ink.last;
+    // The counts (and so the runs) are 0 outside the lines of words
+    // first..last; 16 lanes of 0 either side let a step's run end and start
+    // be added in one pass.
+    constexpr int64_t kMargin = 16;
+    const int64_t from = 64 * first, width = 64 * (last - first + 1);
     double steepest = 0;
     for (const double t : slopes)
         steepest = std::max(steepest, std::fabs(t));
     // Room for the largest shift either way (and a pixel-by-pixel bin).
     const auto pad = int64_t(std::ceil(steepest * double(f.positions))) + 2;
-    const int64_t binCount = width + 2 * pad;
+    const int64_t binCount = 64 * words + 2 * pad + kMargin;
 
     std::vector<ProfileEvent> events;
     for (size_t i = 0; i < slopes.size(); ++i) {
         const Placement place(f, slopes[i]);
         int64_t p = 0, k = place.key(0);
+        int32_t open = -1; // the run that ends at p
         while (p < f.positions) {
             const int64_t q = place.next(p, k, f.positions);
             if (k & 1) {
+                if (open >= 0)
+                    events.push_back({p, int32_t(i), kRunEnd, open});
+                open = -1;
                 for (int64_t e = p; e < q; ++e)
-                    events.push_back({e, int32_t(i), 0, kExact});
+                    events.push_back({e, int32_t(i), kExact});
             } else {
                 const auto offset = int32_t(k / 2 + pad);
-                if (p > 0) // the counts before position 0 are 0
-                    events.push_back({p, int32_t(i), offset, kRunStart});
-                events.push_back({q, int32_t(i), offset, kRunEnd});
+                if (open >= 0)
+                    events.push_back({p, int32_t(i), kRunStep, open, offset});
+                else if (p > 0) // the counts before position 0 are 0
+                    events.push_back({p, int32_t(i), kRunStart, 0, offset});
+                open = offset;
             }
             p = q;
             if (p < f.positions)
                 k = place.key(p);
         }
+        if (open >= 0)
+            events.push_back({f.positions, int32_t(i), kRunEnd, open});
     }
     std::sort(events.begin(), events.end(),
               [](const ProfileEvent& a, const ProfileEvent& b) { return a.position < b.position; });
@@ -376,34 +449,48 @@ void sweepProfile(const ProfileShape& f, const uint64_t* masks, int64_t words,
                 table[size_t(8 * b + j)] = T((b >> (7 - j)) & 1);
         return table;
     }();
-    std::vector<T> counts(size_t(width), 0);
+    std::vector<T> counts(size_t(64 * words + 2 * kMargin), 0);
     std::vector<T> bins(slopes.size() * size_t(binCount), 0);
-    T* const c = counts.data();
+    T* const c = counts.data() + kMargin; // line 0
     size_t e = 0;
     for (int64_t p = 0; p <= f.positions; ++p) {
-        const uint64_t* m = masks + p * words;
+        const uint64_t* m = ink.masks + p * ink.positionStep; // word w at m[w * ink.wordStep]
         for (; e < events.size() && events[e].position == p; ++e) {
             const ProfileEvent& ev = events[e];
             T* bin = bins.data() + size_t(ev.slope) * size_t(binCount);
-            if (ev.kind == kRunEnd) {
-                addLanes<T, true>(bin + ev.offset, c, width);
-            } else if (ev.kind == kRunStart) {
-                addLanes<T, false>(bin + ev.offset, c, width);
-            } else {
+            switch (ev.kind) {
+            case kRunEnd: addLanes<T, true>(bin + ev.ending + from, c + from, width); break;
+            case kRunStart: addLanes<T, false>(bin + ev.starting + from, c + from, width); break;
+            case kRunStep: {
+                // bins[j] += C[j - ending] - C[j - starting] from the lower
+                // offset on.
+                const int32_t low = std::min(ev.ending, ev.starting);
+                const int32_t reach = std::max(ev.ending, ev.starting) - low;
+                if (reach > kMargin) {
+                    addLanes<T, true>(bin + ev.ending + from, c + from, width);
+                    addLanes<T, false>(bin + ev.starting + from, c + from, width);
+                    break;
+                }
+                addDifference(bin + low + from, c + from + (low - ev.ending),
+                              c + from + (low - ev.starting), width + kMargin);
+                break;
+            }
+            default: {
                 const double t = slopes[size_t(ev.slope)];
-                for (int64_t w = 0; w < words; ++w)
-                    for (uint64_t bits = m[w]; bits; bits &= bits - 1) {
+                for (int64_t w = first; w <= last; ++w)
+                    for (uint64_t bits = m[w * ink.wordStep]; bits; bits &= bits - 1) {
                         const int64_t l = 64 * w + 63 - __builtin_ctzll(bits);
                         const double at = f.rows ? (double(2 * l) - double(2 * p) * t) / 2
                                                  : (double(2 * l) + double(2 * p) * t) / 2;
                         ++bin[std::lround(at) + pad];
                     }
             }
+            }
         }
         if (p == f.positions)
             break;
-        for (int64_t w = 0; w < words; ++w) {
-            const uint64_t bits = m[w];
+        for (int64_t w = first; w <= last; ++w) {
+            const uint64_t bits = m[w * ink.wordStep];
             if (!bits)
                 continue;
             for (int k = 0; k < 8; ++k)
@@ -422,23 +509,26 @@ void sweepProfile(const ProfileShape& f, const uint64_t* masks, int64_t words,
     }
 }
 
-// The sharpness of both profiles at each slope.
-void profileScores(const TPicture* picture, const SampleMasks& sample,
-                   const std::vector<double>& slopes, std::vector<int64_t>& scores)
+// The sharpness of both profiles at each slope; the sample holds ink.
+void profileScores(const TPicture* picture, const SampleMasks& s, const std::vector<double>& slopes,
+                   std::vector<int64_t>& scores)
 {
     scores.assign(slopes.size(), 0);
     const int64_t down = (int64_t(picture->rows) + 1) / 2;
     const int64_t across = (int64_t(picture->columns) + 1) / 2;
     const ProfileShape rows{picture, true, down, across}, columns{picture, false, across, down};
     // A bin ends with at most two pixels a position.
+    const ProfileMasks rowMasks{s.rows.data(), s.rowWords, 1, s.rowStride, s.rowFirst, s.rowLast};
+    const ProfileMasks columnMasks{s.columns.data(), s.columnWords, s.columnWords, 1,
+                                   s.columnFirst,    s.columnLast};
     if (2 * across < 65536)
-        sweepProfile<uint16_t>(rows, sample.rows.data(), sample.rowWords, slopes, scores);
+        sweepProfile<uint16_t>(rows, rowMasks, slopes, scores);
     else
-        sweepProfile<uint32_t>(rows, sample.rows.data(), sample.rowWords, slopes, scores);
+        sweepProfile<uint32_t>(rows, rowMasks, slopes, scores);
     if (2 * down < 65536)
-        sweepProfile<uint16_t>(columns, sample.columns.data(), sample.columnWords, slopes, scores);
+        sweepProfile<uint16_t>(columns, columnMasks, slopes, scores);
     else
-        sweepProfile<uint32_t>(columns, sample.columns.data(), sample.columnWords, slopes, scores);
+        sweepProfile<uint32_t>(columns, columnMasks, slopes, scores);
 }
 
 } // namespace
@@ -449,6 +539,8 @@ int64_t scProfileSharpness(const TPicture* picture, double t)
         return 0;
     SampleMasks sample;
     readSample(picture, sample);
+    if (sample.rowLast < 0)
+        return 0;
     std::vector<int64_t> scores;
     profileScores(picture, sample, {t}, scores);
     return scores[0];
@@ -460,7 +552,7 @@ double scRefineSkew(const TPicture* picture, double angle)
         return angle;
     SampleMasks sample;
     readSample(picture, sample);
-    if (!sample.any)
+    if (sample.rowLast < 0)
         return angle; // no ink
     std::vector<double> slopes;
     std::vector<int64_t> scores;
