@@ -1,7 +1,7 @@
 #include "cleantool/sc_levels.h"
 
+#include "raster/draw/rectangle_fill.h"
 #include "raster/picture/rast_transform.h"
-#include "raster/picture/sline.h"
 #include "raster/picture/toolbox_memory.h"
 #include "raster/picture/tpicture.h"
 
@@ -106,11 +106,14 @@ TPicture* boxPicture(const scObjectLevel* finer, const TPicture* page)
             continue;
         const int32_t x0 = std::max(o->xmin, 0);
         const int32_t x1 = std::min<int32_t>(o->xmax, int32_t(page->columns) - 1);
-        for (int32_t y = std::max(o->ymin, 0); y <= std::min<int32_t>(o->ymax, page->rows - 1); ++y)
-            if (x0 <= x1 && !FillSpanTPicture(p, uint32_t(y), uint32_t(x0), uint32_t(x1), 1)) {
-                FreeTPicture(p);
-                return nullptr;
-            }
+        const int32_t y0 = std::max(o->ymin, 0);
+        const int32_t y1 = std::min<int32_t>(o->ymax, int32_t(page->rows) - 1);
+        // A box at once: its inner tiles become uniform black.
+        if (x0 <= x1 && y0 <= y1 &&
+            !FillRectangleTPicture(p, uint32_t(x0), uint32_t(y0), uint32_t(x1), uint32_t(y1), 1)) {
+            FreeTPicture(p);
+            return nullptr;
+        }
     }
     return p;
 }
