@@ -249,6 +249,27 @@ uint64_t transpose8(uint64_t x)
     return x ^ t ^ (t << 28);
 }
 
+// Eight words as an 8 x 8 matrix of bytes (the top byte first) turned
+// over its diagonal: byte j of word i goes to byte i of word j.
+void transposeBytes8(uint64_t* r)
+{
+    for (int i = 0; i < 4; ++i) {
+        const uint64_t a = r[i], b = r[i + 4];
+        r[i] = (a & 0xFFFFFFFF00000000u) | (b >> 32);
+        r[i + 4] = (a << 32) | (b & 0x00000000FFFFFFFFu);
+    }
+    for (const int i : {0, 1, 4, 5}) {
+        const uint64_t a = r[i], b = r[i + 2];
+        r[i] = (a & 0xFFFF0000FFFF0000u) | ((b >> 16) & 0x0000FFFF0000FFFFu);
+        r[i + 2] = ((a << 16) & 0xFFFF0000FFFF0000u) | (b & 0x0000FFFF0000FFFFu);
+    }
+    for (int i = 0; i < 8; i += 2) {
+        const uint64_t a = r[i], b = r[i + 1];
+        r[i] = (a & 0xFF00FF00FF00FF00u) | ((b >> 8) & 0x00FF00FF00FF00FFu);
+        r[i + 1] = ((a << 8) & 0xFF00FF00FF00FF00u) | (b & 0x00FF00FF00FF00FFu);
+    }
+}
+
 // Reads the sample once, a band of 64 sampled rows (four rows of tiles) at
 // a time, white tiles skipped: each row gives the column profile's masks
 // of its position directly, and the band, turned over in blocks of 8 x 8,
@@ -319,18 +340,18 @@ void readSample(const TPicture* picture, SampleMasks& s)
         for (int64_t c = 0; c < words; ++c) {
             if (!inked[size_t(c)])
                 continue;
-            uint64_t out[16] = {};
-            for (int half = 0; half < 2; ++half)
+            uint64_t out[16];
+            for (int half = 0; half < 2; ++half) {
+                // Block g: row i in byte 7 - i, pixel j of it in bit 7 - j;
+                // turned over, byte 7 - j holds pixel j of its eight rows.
+                uint64_t* block = out + 8 * half;
                 for (int g = 0; g < 8; ++g) {
-                    // Row i of the block in byte 7 - i, pixel j of it in bit 7 - j.
                     uint64_t x;
                     std::memcpy(&x, (half ? low : high).data() + c * 64 + 8 * g, 8);
-                    if (!x)
-                        continue;
-                    x = transpose8(__builtin_bswap64(x));
-                    for (int j = 0; j < 8; ++j)
-                        out[8 * half + j] |= ((x >> (56 - 8 * j)) & 0xFF) << (56 - 8 * g);
+                    block[g] = x ? transpose8(__builtin_bswap64(x)) : 0;
                 }
+                transposeBytes8(block); // word j: pixel j of the 64 rows
+            }
             std::memcpy(&s.rows[size_t(band * s.rowStride + 16 * c)], out, sizeof out);
         }
     }
