@@ -383,6 +383,7 @@ void addLanes(T* to, const T* from, int64_t n)
 {
     typedef T Lanes __attribute__((vector_size(16)));
     constexpr int64_t kLanes = 16 / sizeof(T);
+#pragma GCC unroll 4
     for (int64_t l = 0; l < n; l += kLanes) {
         Lanes x, y;
         std::memcpy(&x, to + l, sizeof x);
@@ -401,6 +402,7 @@ void addDifference(T* to, const T* plus, const T* minus, int64_t n)
 {
     typedef T Lanes __attribute__((vector_size(16)));
     constexpr int64_t kLanes = 16 / sizeof(T);
+#pragma GCC unroll 4
     for (int64_t l = 0; l < n; l += kLanes) {
         Lanes x, y, z;
         std::memcpy(&x, to + l, sizeof x);
@@ -514,9 +516,11 @@ void sweepProfile(const ProfileShape& f, const ProfileMasks& ink, const std::vec
             const uint64_t bits = m[w * ink.wordStep];
             if (!bits)
                 continue;
+            uint8_t bytes[8]; // lines 8k .. 8k + 7 in bytes[7 - k] (a little-endian host)
+            std::memcpy(bytes, &bits, 8);
+#pragma GCC unroll 8
             for (int k = 0; k < 8; ++k)
-                addLanes<T, true>(c + 64 * w + 8 * k,
-                                  spread.data() + 8 * ((bits >> (56 - 8 * k)) & 0xFF), 8);
+                addLanes<T, true>(c + 64 * w + 8 * k, spread.data() + 8 * bytes[7 - k], 8);
         }
     }
     for (size_t i = 0; i < slopes.size(); ++i) {
