@@ -141,22 +141,6 @@ struct SourceBits {
     }
 };
 
-// The squared differences of adjacent counts of a profile.
-int64_t sharpness(const std::vector<int32_t>& bins)
-{
-    int64_t sum = 0;
-    for (size_t i = 1; i < bins.size(); ++i) {
-        const int64_t d = int64_t(bins[i]) - bins[i - 1];
-        sum += d * d;
-    }
-    return sum;
-}
-
-bool inkAt(const TPicture* p, int64_t x, int64_t y)
-{
-    return (PixelOrderRowWord(p, uint32_t(y), uint32_t(x >> 5)) >> (31 - (x & 31))) & 1;
-}
-
 // The ink sample is pixel (2i, 2j) of the page: every other pixel of every
 // other row. A profile counts it in bins two pixels wide along lines at
 // slope t: rows along y - x t, columns along x + y t. For a line l of the
@@ -164,208 +148,412 @@ bool inkAt(const TPicture* p, int64_t x, int64_t y)
 // column one) and a position p along it, the bin is l + shift(p), where
 // shift(p) rounds -p t (rows) or p t (columns) to an integer; only where
 // that value lies within rounding error of a half does the bin depend on
-// l, and such positions are counted pixel by pixel. So a profile is the
-// sum of runs of positions of one shift, each added to the bins along all
-// lines at once from running counts of the sample.
-struct Profile {
+// l, and such positions are counted pixel by pixel.
+//
+// So a profile is the sum of runs of positions of one shift. The profile
+// is swept once along its positions for all the slopes of a sweep, holding
+// the running counts C_p (ink of each line before position p) of one
+// position at a time: a run [a, b) of shift s takes C_a off the bins at
+// offset s where it starts and adds C_b where it ends. Counts and bins are
+// kept modulo 2^16 (2^32 on pages of 65536 pixels and more): a bin ends
+// with at most two pixels a position, so its final count is whole.
+struct ProfileShape {
     const TPicture* picture;
-    bool rows;                   // row profile: lines are sampled rows
-    int64_t lines, positions;    // of the sample
-    std::vector<uint8_t> counts; // [p * lines + l]: ink of line l before p, mod 256
+    bool rows;                // row profile: lines are sampled rows
+    int64_t lines, positions; // of the sample
 };
 
-// The loops over all lines take 16 lines a vector.
-typedef uint8_t Bytes16 __attribute__((vector_size(16)));
-typedef uint16_t Shorts16 __attribute__((vector_size(32)));
+// Where position p of a profile falls at slope t: 2 shift(p), or twice the
+// value below the half plus one where it is counted pixel by pixel.
+// Monotone in p, as the product p t is.
+struct Placement {
+    bool rows;
+    double t;
+    double guard; // rounding error of the bin's value, with a wide margin
 
-// out[l] += b[l] - a[l], the difference taken mod 256.
-void addDifferences(uint16_t* out, const uint8_t* a, const uint8_t* b, int64_t n)
-{
-    int64_t l = 0;
-    for (; l + 16 <= n; l += 16) {
-        Bytes16 x, y;
-        std::memcpy(&x, a + l, 16);
-        std::memcpy(&y, b + l, 16);
-        Shorts16 o;
-        std::memcpy(&o, out + l, sizeof o);
-        o += __builtin_convertvector(Bytes16(y - x), Shorts16);
-        std::memcpy(out + l, &o, sizeof o);
-    }
-    for (; l < n; ++l)
-        out[l] = uint16_t(out[l] + uint8_t(b[l] - a[l]));
-}
-
-// The running counts of a profile, position by position; false when the
-// sample holds no ink.
-bool countSample(Profile& f)
-{
-    const TPicture* picture = f.picture;
-    const int64_t lines = f.lines, positions = f.positions;
-    bool any = false;
-    f.counts.assign(size_t((positions + 1) * lines), 0);
-    uint8_t* at = f.counts.data();
-    // Calls `add(i)` for each ink pixel (2i, y) of the sample.
-    const uint32_t lastWord = picture->tileColumns - 1;
-    const uint32_t tail = (picture->columns - 1) % 32 + 1; // pixels of the last word
-    const uint32_t lastMask = tail == 32 ? 0xFFFFFFFFu : ~(0xFFFFFFFFu >> tail);
-    const auto forEachInk = [&](uint32_t y, auto add) {
-        for (uint32_t c = 0; c <= lastWord; ++c) {
-            uint32_t w = PixelOrderRowWord(picture, y, c) & 0xAAAAAAAAu; // even pixels
-            if (c == lastWord)
-                w &= lastMask;
-            while (w) {
-                const int b = __builtin_clz(w);
-                add(int64_t(c) * 16 + b / 2);
-                w &= ~(0x80000000u >> b);
-            }
-        }
-    };
-    if (!f.rows) {
-        // Lines are sampled columns: each sampled row adds to the next, 16
-        // columns (a word of the row) at a time.
-        const Bytes16 bit = {128, 64, 32, 16, 8, 4, 2, 1, 128, 64, 32, 16, 8, 4, 2, 1};
-        for (int64_t j = 0; j < positions; ++j) {
-            const uint8_t* previous = at + j * lines;
-            uint8_t* next = at + (j + 1) * lines;
-            std::memcpy(next, previous, size_t(lines));
-            for (uint32_t c = 0; c <= lastWord; ++c) {
-                uint32_t w = PixelOrderRowWord(picture, uint32_t(2 * j), c) & 0xAAAAAAAAu;
-                if (c == lastWord)
-                    w &= lastMask;
-                if (!w)
-                    continue;
-                any = true;
-                if (c == lastWord) {
-                    // The last word may reach past the lines: pixel by pixel.
-                    for (; w; w &= w - 1)
-                        ++next[int64_t(c) * 16 + (31 - __builtin_ctz(w)) / 2];
-                    continue;
-                }
-                // Pixel 2b to bit 15 - b.
-                w >>= 1;
-                w = (w | (w >> 1)) & 0x33333333u;
-                w = (w | (w >> 2)) & 0x0F0F0F0Fu;
-                w = (w | (w >> 4)) & 0x00FF00FFu;
-                w = (w | (w >> 8)) & 0x0000FFFFu;
-                const uint64_t spread[2] = {(w >> 8) * 0x0101010101010101u,
-                                            (w & 0xFF) * 0x0101010101010101u};
-                Bytes16 v, count;
-                std::memcpy(&v, spread, 16);
-                std::memcpy(&count, next + 16 * c, 16);
-                count -= Bytes16((v & bit) != 0); // true is -1
-                std::memcpy(next + 16 * c, &count, 16);
-            }
-        }
-        return any;
-    }
-    // Lines are sampled rows: a band of 64 at a time, gathered into a bit
-    // mask per position, each position adding its mask to the counts.
-    constexpr int64_t kBand = 64;
-    std::vector<uint64_t> band(static_cast<size_t>(positions));
-    const Bytes16 bit = {1, 2, 4, 8, 16, 32, 64, 128, 1, 2, 4, 8, 16, 32, 64, 128};
-    for (int64_t l0 = 0; l0 < lines; l0 += kBand) {
-        const int64_t n = std::min(kBand, lines - l0);
-        std::fill(band.begin(), band.end(), 0);
-        for (int64_t l = 0; l < n; ++l)
-            forEachInk(uint32_t(2 * (l0 + l)), [&](int64_t i) {
-                band[size_t(i)] |= uint64_t(1) << l;
-                any = true;
-            });
-        for (int64_t p = 0; p < positions; ++p) {
-            const uint8_t* from = at + p * lines + l0;
-            uint8_t* to = at + (p + 1) * lines + l0;
-            const uint64_t mask = band[size_t(p)];
-            if (n < kBand) {
-                for (int64_t l = 0; l < n; ++l)
-                    to[l] = uint8_t(from[l] + ((mask >> l) & 1));
-                continue;
-            }
-            for (int k = 0; k < 4; ++k) {
-                // Lanes 0-7 test the bits of one byte of the mask, 8-15 the next.
-                const uint64_t lo = (mask >> (16 * k)) & 0xFF, hi = (mask >> (16 * k + 8)) & 0xFF;
-                const uint64_t spread[2] = {lo * 0x0101010101010101u, hi * 0x0101010101010101u};
-                Bytes16 v, count;
-                std::memcpy(&v, spread, 16);
-                std::memcpy(&count, from + 16 * k, 16);
-                count -= Bytes16((v & bit) != 0); // true is -1
-                std::memcpy(to + 16 * k, &count, 16);
-            }
-        }
-    }
-    return any;
-}
-
-// The bin of sample pixel (line l, position p) as the profile defines it.
-int64_t exactBin(const Profile& f, int64_t l, int64_t p, double t)
-{
-    if (f.rows)
-        return std::lround((double(2 * l) - double(2 * p) * t) / 2);
-    return std::lround((double(2 * l) + double(2 * p) * t) / 2);
-}
-
-// The sharpness of a profile at slope t.
-int64_t profileSharpness(const Profile& f, double t, std::vector<int32_t>& bins,
-                         std::vector<uint16_t>& sums)
-{
-    // Room for the largest shift either way.
-    const int64_t across = f.picture->columns, down = f.picture->rows;
-    const int64_t pad = int64_t(std::ceil(std::fabs(t) * double(f.rows ? across : down))) / 2 + 2;
-    bins.assign(size_t((f.rows ? down : across) / 2 + 2 * pad), 0);
-    // Runs add into 16-bit sums, at most 257 of them (each adds up to 255
-    // to a bin), which then go to the bins.
-    sums.assign(bins.size(), 0);
-    int32_t runsInSums = 0;
-    const auto flush = [&] {
-        for (size_t i = 0; i < bins.size(); ++i)
-            bins[i] += sums[i];
-        std::fill(sums.begin(), sums.end(), 0);
-        runsInSums = 0;
-    };
-    // Rounding error of the bin's value: under half a unit in the last
-    // place of the largest value, taken with a wide margin.
-    const double guard =
-        std::ldexp(double(2 * f.lines) + std::fabs(t) * double(2 * f.positions) + 4, -48);
-    const int64_t lines = f.lines;
-    const uint8_t* at = f.counts.data();
-    int32_t* bin = bins.data();
-    const auto addRun = [&](int64_t from, int64_t to, int64_t shift) {
-        if (runsInSums == 257)
-            flush();
-        addDifferences(sums.data() + shift + pad, at + from * lines, at + to * lines, lines);
-        ++runsInSums;
-    };
-    int64_t runStart = 0, runShift = 0;
-    bool inRun = false;
-    for (int64_t p = 0; p < f.positions; ++p) {
-        const double h = (f.rows ? -(double(2 * p) * t) : double(2 * p) * t) / 2;
+    Placement(const ProfileShape& f, double slope)
+        : rows(f.rows), t(slope),
+          guard(
+              std::ldexp(double(2 * f.lines) + std::fabs(slope) * double(2 * f.positions) + 4, -48))
+    {}
+    int64_t key(int64_t p) const
+    {
+        const double h = (rows ? -(double(2 * p) * t) : double(2 * p) * t) / 2;
         // floor(h) without a library call (|h| is far below 2^62)
         const auto truncated = int64_t(h);
         const double below = double(truncated - (h < double(truncated) ? 1 : 0));
         const double fraction = h - below;
-        const bool exact = std::fabs(fraction - 0.5) <= guard;
-        const int64_t shift = int64_t(below) + (fraction > 0.5 ? 1 : 0);
-        // Runs end where the shift changes and before 256 positions, so
-        // that the counts' differences mod 256 are whole.
-        if (inRun && (exact || shift != runShift || p - runStart == 255)) {
-            addRun(runStart, p, runShift);
-            inRun = false;
+        if (std::fabs(fraction - 0.5) <= guard)
+            return 2 * int64_t(below) + 1;
+        return 2 * (int64_t(below) + (fraction > 0.5 ? 1 : 0));
+    }
+    // The first position after p, up to `positions`, whose key is not k
+    // (the key of p): estimated from the slope, then confirmed exactly.
+    int64_t next(int64_t p, int64_t k, int64_t positions) const
+    {
+        int64_t guess = p + 1;
+        if (!(k & 1) && t != 0) {
+            // |h| grows by |t| a position; the shift holds until h passes
+            // the half beyond it.
+            const double ahead = rows == (t > 0) ? 0.5 - double(k / 2) : 0.5 + double(k / 2);
+            const double at = std::ceil(ahead / std::fabs(t));
+            guess = at >= double(positions) ? positions : std::max(p + 1, int64_t(at));
         }
-        if (exact) {
-            for (int64_t l = 0; l < lines; ++l)
-                if (f.rows ? inkAt(f.picture, 2 * p, 2 * l) : inkAt(f.picture, 2 * l, 2 * p))
-                    ++bin[exactBin(f, l, p, t) + pad];
+        int64_t same = p, other = positions; // key(same) == k; key(other) != k or the end
+        if (guess - 1 > p && key(guess - 1) != k)
+            other = guess - 1;
+        else if (guess < positions && key(guess) == k)
+            same = guess;
+        else
+            return guess;
+        while (other - same > 1) {
+            const int64_t mid = same + (other - same) / 2;
+            (key(mid) == k ? same : other) = mid;
+        }
+        return other;
+    }
+};
+
+// The sample's ink at each position of both profiles as bit masks over
+// the profile's lines, 64 lines a word, the first line in the top bit.
+struct SampleMasks {
+    int64_t rowWords = 0;       // a position of the row profile (lines: sampled rows)
+    int64_t columnWords = 0;    // a position of the column profile (lines: sampled columns)
+    std::vector<uint64_t> rows; // [rowWords][sampled column, rowStride of them]
+    int64_t rowStride = 0;
+    std::vector<uint64_t> columns; // [sampled row][columnWords]
+    // The mask words that hold ink at some position: [first, last] of each
+    // profile, first > last without ink.
+    int64_t rowFirst = 0, rowLast = -1, columnFirst = 0, columnLast = -1;
+};
+
+// The even pixels of two row words, pixel 2b of each in bit 15 - b of its
+// half: a word in bits 32-47, b in bits 0-15.
+uint64_t evenPixels(uint32_t a, uint32_t b)
+{
+    uint64_t w = ((uint64_t(a) << 32 | b) & 0xAAAAAAAAAAAAAAAAu) >> 1;
+    w = (w | (w >> 1)) & 0x3333333333333333u;
+    w = (w | (w >> 2)) & 0x0F0F0F0F0F0F0F0Fu;
+    w = (w | (w >> 4)) & 0x00FF00FF00FF00FFu;
+    return (w | (w >> 8)) & 0x0000FFFF0000FFFFu;
+}
+
+// An 8 x 8 bit block (a byte a row) turned over its diagonal.
+uint64_t transpose8(uint64_t x)
+{
+    uint64_t t = (x ^ (x >> 7)) & 0x00AA00AA00AA00AAu;
+    x = x ^ t ^ (t << 7);
+    t = (x ^ (x >> 14)) & 0x0000CCCC0000CCCCu;
+    x = x ^ t ^ (t << 14);
+    t = (x ^ (x >> 28)) & 0x00000000F0F0F0F0u;
+    return x ^ t ^ (t << 28);
+}
+
+// Eight words as an 8 x 8 matrix of bytes (the top byte first) turned
+// over its diagonal: byte j of word i goes to byte i of word j.
+void transposeBytes8(uint64_t* r)
+{
+    for (int i = 0; i < 4; ++i) {
+        const uint64_t a = r[i], b = r[i + 4];
+        r[i] = (a & 0xFFFFFFFF00000000u) | (b >> 32);
+        r[i + 4] = (a << 32) | (b & 0x00000000FFFFFFFFu);
+    }
+    for (const int i : {0, 1, 4, 5}) {
+        const uint64_t a = r[i], b = r[i + 2];
+        r[i] = (a & 0xFFFF0000FFFF0000u) | ((b >> 16) & 0x0000FFFF0000FFFFu);
+        r[i + 2] = ((a << 16) & 0xFFFF0000FFFF0000u) | (b & 0x0000FFFF0000FFFFu);
+    }
+    for (int i = 0; i < 8; i += 2) {
+        const uint64_t a = r[i], b = r[i + 1];
+        r[i] = (a & 0xFF00FF00FF00FF00u) | ((b >> 8) & 0x00FF00FF00FF00FFu);
+        r[i + 1] = ((a << 8) & 0xFF00FF00FF00FF00u) | (b & 0x00FF00FF00FF00FFu);
+    }
+}
+
+// Reads the sample once, a band of 64 sampled rows (four rows of tiles) at
+// a time, white tiles skipped: each row gives the column profile's masks
+// of its position directly, and the band, turned over in blocks of 8 x 8,
+// one mask word of each of the row profile's positions.
+void readSample(const TPicture* picture, SampleMasks& s)
+{
+    const int64_t down = (int64_t(picture->rows) + 1) / 2;
+    const int64_t words = picture->tileColumns; // of a picture row: 16 sample pixels each
+    const uint32_t tail = (picture->columns - 1) % 32 + 1; // pixels of the last word
+    const uint32_t lastMask = tail == 32 ? 0xFFFFFFFFu : ~(0xFFFFFFFFu >> tail);
+    s.rowWords = (down + 63) / 64;
+    s.columnWords = (words + 3) / 4;
+    s.rowStride = 16 * words;
+    s.rows.assign(size_t(s.rowStride * s.rowWords), 0);
+    s.columns.assign(size_t(down * s.columnWords), 0);
+    // The band's even pixels, the high and low bytes apart: [word][row of the band].
+    std::vector<uint8_t> high(size_t(words * 64)), low(size_t(words * 64));
+    std::vector<uint8_t> inked(static_cast<size_t>(words)); // of the band
+    for (int64_t band = 0; band < s.rowWords; ++band) {
+        std::fill(high.begin(), high.end(), 0);
+        std::fill(low.begin(), low.end(), 0);
+        std::fill(inked.begin(), inked.end(), 0);
+        bool bandInk = false;
+        for (int64_t r = 0; r < 4; ++r) {
+            const int64_t first = 64 * band + 16 * r; // sampled row of the tile row's top
+            if (first >= down)
+                break;
+            const int64_t n = std::min<int64_t>(16, down - first);
+            const uint64_t* entries = picture->rowTable[2 * first >> 5];
+            for (int64_t c = 0; c < words; ++c) {
+                if (TileEntryWhite(entries[c]))
+                    continue;
+                const uint32_t* tile = TileEntryWords(entries[c]);
+                const uint32_t mask = c == words - 1 ? lastMask : 0xFFFFFFFFu;
+                uint64_t any = 0;
+                for (int64_t k = 0; k < n; k += 2) {
+                    // Rows 2k and 2k + 2 of the tile; past the picture's rows the
+                    // second one is not read.
+                    const uint32_t a = SwapBytes32(tile[2 * k]) & mask;
+                    const uint32_t b = k + 1 < n ? SwapBytes32(tile[2 * k + 2]) & mask : 0;
+                    const uint64_t v = evenPixels(a, b);
+                    any |= v;
+                    const int64_t i = 16 * r + k;
+                    const auto va = uint16_t(v >> 32), vb = uint16_t(v);
+                    high[size_t(c * 64 + i)] = uint8_t(va >> 8);
+                    low[size_t(c * 64 + i)] = uint8_t(va);
+                    high[size_t(c * 64 + i + 1)] = uint8_t(vb >> 8);
+                    low[size_t(c * 64 + i + 1)] = uint8_t(vb);
+                    const int shift = int(48 - 16 * (c % 4));
+                    s.columns[size_t((first + k) * s.columnWords + c / 4)] |= uint64_t(va) << shift;
+                    if (k + 1 < n)
+                        s.columns[size_t((first + k + 1) * s.columnWords + c / 4)] |= uint64_t(vb)
+                                                                                      << shift;
+                }
+                if (!any)
+                    continue;
+                inked[size_t(c)] = 1;
+                bandInk = true;
+                s.columnFirst = s.columnLast < 0 ? c / 4 : std::min(s.columnFirst, c / 4);
+                s.columnLast = std::max(s.columnLast, c / 4);
+            }
+        }
+        if (!bandInk)
             continue;
-        }
-        if (!inRun) {
-            runStart = p;
-            runShift = shift;
-            inRun = true;
+        if (s.rowLast < 0)
+            s.rowFirst = band;
+        s.rowLast = band;
+        for (int64_t c = 0; c < words; ++c) {
+            if (!inked[size_t(c)])
+                continue;
+            uint64_t out[16];
+            for (int half = 0; half < 2; ++half) {
+                // Block g: row i in byte 7 - i, pixel j of it in bit 7 - j;
+                // turned over, byte 7 - j holds pixel j of its eight rows.
+                uint64_t* block = out + 8 * half;
+                for (int g = 0; g < 8; ++g) {
+                    uint64_t x;
+                    std::memcpy(&x, (half ? low : high).data() + c * 64 + 8 * g, 8);
+                    block[g] = x ? transpose8(__builtin_bswap64(x)) : 0;
+                }
+                transposeBytes8(block); // word j: pixel j of the 64 rows
+            }
+            std::memcpy(&s.rows[size_t(band * s.rowStride + 16 * c)], out, sizeof out);
         }
     }
-    if (inRun)
-        addRun(runStart, f.positions, runShift);
-    flush();
-    return sharpness(bins);
+}
+
+// Where a profile's masks lie: word w of position p at
+// masks[p * positionStep + w * wordStep]; ink in words first..last only.
+struct ProfileMasks {
+    const uint64_t* masks;
+    int64_t words; // a position
+    int64_t positionStep, wordStep;
+    int64_t first, last;
+};
+
+// A run's start or end (or the end of one and the start of the next at
+// once), or a position counted pixel by pixel.
+struct ProfileEvent {
+    int64_t position;
+    int32_t slope;
+    int32_t kind;         // kRunStart, kRunEnd, kRunStep, kExact
+    int32_t ending = 0;   // offset of the ending run's shift in the bins
+    int32_t starting = 0; // of the starting run's
+};
+constexpr int32_t kRunStart = 0, kRunEnd = 1, kRunStep = 2, kExact = 3;
+
+// to[l] += from[l] (or -=) for the n lanes, n a multiple of 16.
+template <typename T, bool add>
+void addLanes(T* to, const T* from, int64_t n)
+{
+    typedef T Lanes __attribute__((vector_size(16)));
+    constexpr int64_t kLanes = 16 / sizeof(T);
+#pragma GCC unroll 4
+    for (int64_t l = 0; l < n; l += kLanes) {
+        Lanes x, y;
+        std::memcpy(&x, to + l, sizeof x);
+        std::memcpy(&y, from + l, sizeof y);
+        if constexpr (add)
+            x += y;
+        else
+            x -= y;
+        std::memcpy(to + l, &x, sizeof x);
+    }
+}
+
+// to[l] += plus[l] - minus[l] for the n lanes, n a multiple of 16.
+template <typename T>
+void addDifference(T* to, const T* plus, const T* minus, int64_t n)
+{
+    typedef T Lanes __attribute__((vector_size(16)));
+    constexpr int64_t kLanes = 16 / sizeof(T);
+#pragma GCC unroll 4
+    for (int64_t l = 0; l < n; l += kLanes) {
+        Lanes x, y, z;
+        std::memcpy(&x, to + l, sizeof x);
+        std::memcpy(&y, plus + l, sizeof y);
+        std::memcpy(&z, minus + l, sizeof z);
+        x += y - z;
+        std::memcpy(to + l, &x, sizeof x);
+    }
+}
+
+// The sharpness of one profile at each slope, added to `scores`, from the
+// masks of its positions (`words` a position, ink in words first..last
+// only). T holds the counts modulo its range.
+template <typename T>
+void sweepProfile(const ProfileShape& f, const ProfileMasks& ink, const std::vector<double>& slopes,
+                  std::vector<int64_t>& scores)
+{
+    const int64_t words = ink.words, first = ink.first, last = ink.last;
+    // The counts (and so the runs) are 0 outside the lines of words
+    // first..last; 16 lanes of 0 either side let a step's run end and start
+    // be added in one pass.
+    constexpr int64_t kMargin = 16;
+    const int64_t from = 64 * first, width = 64 * (last - first + 1);
+    double steepest = 0;
+    for (const double t : slopes)
+        steepest = std::max(steepest, std::fabs(t));
+    // Room for the largest shift either way (and a pixel-by-pixel bin).
+    const auto pad = int64_t(std::ceil(steepest * double(f.positions))) + 2;
+    const int64_t binCount = 64 * words + 2 * pad + kMargin;
+
+    std::vector<ProfileEvent> events;
+    for (size_t i = 0; i < slopes.size(); ++i) {
+        const Placement place(f, slopes[i]);
+        int64_t p = 0, k = place.key(0);
+        int32_t open = -1; // the run that ends at p
+        while (p < f.positions) {
+            const int64_t q = place.next(p, k, f.positions);
+            if (k & 1) {
+                if (open >= 0)
+                    events.push_back({p, int32_t(i), kRunEnd, open});
+                open = -1;
+                for (int64_t e = p; e < q; ++e)
+                    events.push_back({e, int32_t(i), kExact});
+            } else {
+                const auto offset = int32_t(k / 2 + pad);
+                if (open >= 0)
+                    events.push_back({p, int32_t(i), kRunStep, open, offset});
+                else if (p > 0) // the counts before position 0 are 0
+                    events.push_back({p, int32_t(i), kRunStart, 0, offset});
+                open = offset;
+            }
+            p = q;
+            if (p < f.positions)
+                k = place.key(p);
+        }
+        if (open >= 0)
+            events.push_back({f.positions, int32_t(i), kRunEnd, open});
+    }
+    std::sort(events.begin(), events.end(),
+              [](const ProfileEvent& a, const ProfileEvent& b) { return a.position < b.position; });
+
+    // A byte of a mask as counts to add.
+    static const auto spread = [] {
+        std::vector<T> table(256 * 8);
+        for (int b = 0; b < 256; ++b)
+            for (int j = 0; j < 8; ++j)
+                table[size_t(8 * b + j)] = T((b >> (7 - j)) & 1);
+        return table;
+    }();
+    std::vector<T> counts(size_t(64 * words + 2 * kMargin), 0);
+    std::vector<T> bins(slopes.size() * size_t(binCount), 0);
+    T* const c = counts.data() + kMargin; // line 0
+    size_t e = 0;
+    for (int64_t p = 0; p <= f.positions; ++p) {
+        const uint64_t* m = ink.masks + p * ink.positionStep; // word w at m[w * ink.wordStep]
+        for (; e < events.size() && events[e].position == p; ++e) {
+            const ProfileEvent& ev = events[e];
+            T* bin = bins.data() + size_t(ev.slope) * size_t(binCount);
+            switch (ev.kind) {
+            case kRunEnd: addLanes<T, true>(bin + ev.ending + from, c + from, width); break;
+            case kRunStart: addLanes<T, false>(bin + ev.starting + from, c + from, width); break;
+            case kRunStep: {
+                // bins[j] += C[j - ending] - C[j - starting] from the lower
+                // offset on.
+                const int32_t low = std::min(ev.ending, ev.starting);
+                const int32_t reach = std::max(ev.ending, ev.starting) - low;
+                if (reach > kMargin) {
+                    addLanes<T, true>(bin + ev.ending + from, c + from, width);
+                    addLanes<T, false>(bin + ev.starting + from, c + from, width);
+                    break;
+                }
+                addDifference(bin + low + from, c + from + (low - ev.ending),
+                              c + from + (low - ev.starting), width + kMargin);
+                break;
+            }
+            default: {
+                const double t = slopes[size_t(ev.slope)];
+                for (int64_t w = first; w <= last; ++w)
+                    for (uint64_t bits = m[w * ink.wordStep]; bits; bits &= bits - 1) {
+                        const int64_t l = 64 * w + 63 - __builtin_ctzll(bits);
+                        const double at = f.rows ? (double(2 * l) - double(2 * p) * t) / 2
+                                                 : (double(2 * l) + double(2 * p) * t) / 2;
+                        ++bin[std::lround(at) + pad];
+                    }
+            }
+            }
+        }
+        if (p == f.positions)
+            break;
+        for (int64_t w = first; w <= last; ++w) {
+            const uint64_t bits = m[w * ink.wordStep];
+            if (!bits)
+                continue;
+            uint8_t bytes[8]; // lines 8k .. 8k + 7 in bytes[7 - k] (a little-endian host)
+            std::memcpy(bytes, &bits, 8);
+#pragma GCC unroll 8
+            for (int k = 0; k < 8; ++k)
+                addLanes<T, true>(c + 64 * w + 8 * k, spread.data() + 8 * bytes[7 - k], 8);
+        }
+    }
+    for (size_t i = 0; i < slopes.size(); ++i) {
+        const T* bin = bins.data() + i * size_t(binCount);
+        int64_t sum = 0;
+        for (int64_t j = 1; j < binCount; ++j) {
+            const int64_t d = int64_t(bin[j]) - int64_t(bin[j - 1]);
+            sum += d * d;
+        }
+        scores[i] += sum;
+    }
+}
+
+// The sharpness of both profiles at each slope; the sample holds ink.
+void profileScores(const TPicture* picture, const SampleMasks& s, const std::vector<double>& slopes,
+                   std::vector<int64_t>& scores)
+{
+    scores.assign(slopes.size(), 0);
+    const int64_t down = (int64_t(picture->rows) + 1) / 2;
+    const int64_t across = (int64_t(picture->columns) + 1) / 2;
+    const ProfileShape rows{picture, true, down, across}, columns{picture, false, across, down};
+    // A bin ends with at most two pixels a position.
+    const ProfileMasks rowMasks{s.rows.data(), s.rowWords, 1, s.rowStride, s.rowFirst, s.rowLast};
+    const ProfileMasks columnMasks{s.columns.data(), s.columnWords, s.columnWords, 1,
+                                   s.columnFirst,    s.columnLast};
+    if (2 * across < 65536)
+        sweepProfile<uint16_t>(rows, rowMasks, slopes, scores);
+    else
+        sweepProfile<uint32_t>(rows, rowMasks, slopes, scores);
+    if (2 * down < 65536)
+        sweepProfile<uint16_t>(columns, columnMasks, slopes, scores);
+    else
+        sweepProfile<uint32_t>(columns, columnMasks, slopes, scores);
 }
 
 } // namespace
@@ -374,44 +562,35 @@ int64_t scProfileSharpness(const TPicture* picture, double t)
 {
     if (!picture || picture->rows == 0 || picture->columns == 0)
         return 0;
-    const int64_t down = (int64_t(picture->rows) + 1) / 2;
-    const int64_t across = (int64_t(picture->columns) + 1) / 2;
-    std::vector<int32_t> bins;
-    std::vector<uint16_t> sums;
-    int64_t sum = 0;
-    for (Profile f :
-         {Profile{picture, true, down, across, {}}, Profile{picture, false, across, down, {}}}) {
-        (void)countSample(f);
-        sum += profileSharpness(f, t, bins, sums);
-    }
-    return sum;
+    SampleMasks sample;
+    readSample(picture, sample);
+    if (sample.rowLast < 0)
+        return 0;
+    std::vector<int64_t> scores;
+    profileScores(picture, sample, {t}, scores);
+    return scores[0];
 }
 
 double scRefineSkew(const TPicture* picture, double angle)
 {
     if (!picture || picture->rows == 0 || picture->columns == 0)
         return angle;
-    const int64_t down = (int64_t(picture->rows) + 1) / 2;
-    const int64_t across = (int64_t(picture->columns) + 1) / 2;
-    // Both profiles' running counts: half a byte per pixel of the page.
-    Profile rows{picture, true, down, across, {}};
-    Profile columns{picture, false, across, down, {}};
-    if (!countSample(rows))
+    SampleMasks sample;
+    readSample(picture, sample);
+    if (sample.rowLast < 0)
         return angle; // no ink
-    std::vector<int32_t> bins;
-    std::vector<uint16_t> sums;
+    std::vector<double> slopes;
     std::vector<int64_t> scores;
     double best = angle;
     int64_t bestScore = -1;
-    (void)countSample(columns);
     const auto sweep = [&](double from, double step, int steps) {
-        scores.assign(size_t(steps + 1), 0);
-        for (const Profile* f : {&rows, &columns})
-            for (int i = 0; i <= steps; ++i)
-                scores[size_t(i)] += profileSharpness(*f, from + step * i, bins, sums);
-        for (int i = 0; i <= steps; ++i) {
-            const double t = from + step * i;
-            const int64_t score = scores[size_t(i)];
+        slopes.clear();
+        for (int i = 0; i <= steps; ++i)
+            slopes.push_back(from + step * i);
+        profileScores(picture, sample, slopes, scores);
+        for (size_t i = 0; i < slopes.size(); ++i) {
+            const double t = slopes[i];
+            const int64_t score = scores[i];
             // The angle the rows and lines gave wins a tie.
             if (score > bestScore ||
                 (score == bestScore && std::fabs(t - angle) < std::fabs(best - angle))) {

@@ -34,10 +34,13 @@
 // counts (Leptonica's measure) is taken over t within 0.008 of the angle,
 // in steps of 0.0004 and then 0.00004, on every other pixel of every other
 // row in bins of two pixels. Along a line of the sample the bin moves by
-// one only where the slope's offset crosses a half, so a profile is added
-// a run of positions at a time over all lines from running counts (a byte
-// per sample pixel, one profile held at a time): at small angles a few
-// dozen runs per slope instead of every ink pixel.
+// one only where the slope's offset crosses a half, so a profile is the sum
+// of runs of positions of one shift. The sample is read once into bit masks
+// of each position's lines (a bit per sample pixel for each profile), and
+// each sweep walks a profile's positions once for all its slopes, holding
+// the running counts of one position: a run takes the counts where it
+// starts off its shift's bins and adds them where it ends, at small angles
+// a few dozen passes per slope instead of every ink pixel.
 //
 // Angles are radians, positive when rows descend to the right (x right, y
 // down); turning by the angle makes them horizontal. Angles below 0.0005

@@ -1,7 +1,7 @@
 #include "cleantool/sc_levels.h"
 
+#include "raster/draw/rectangle_fill.h"
 #include "raster/picture/rast_transform.h"
-#include "raster/picture/sline.h"
 #include "raster/picture/toolbox_memory.h"
 #include "raster/picture/tpicture.h"
 
@@ -90,12 +90,20 @@ bool grabLevel(scObjectLevel* l)
 
 // Level 2 is made from the boxes of the text-size objects of the finer
 // level rather than from their pixels: letters become solid blocks, so
-// that a row of them reduces to one object per word.
-TPicture* boxPicture(const scObjectLevel* finer, const TPicture* page)
+// that a row of them reduces to one object per word. `reduced` paints them
+// straight into the page reduced by 4 as the scaler reduces: target pixel
+// (X, Y) is black when any of columns 4X .. 4X + 3 in rows 4Y .. 4Y + 4 is
+// (a row of overlap), so a box of columns x0 .. x1 and rows y0 .. y1
+// covers columns x0 / 4 .. x1 / 4 and rows (y0 + 3) / 4 - 1 .. y1 / 4. The
+// page is then never painted at full size.
+TPicture* boxPicture(const scObjectLevel* finer, const TPicture* page, bool reduced)
 {
-    TPicture* p = AllocSameTPicture(page);
+    TPicture* p = reduced ? AllocTPicture(page->rows / 4 + 1, page->columns / 4 + 1)
+                          : AllocSameTPicture(page);
     if (!p)
         return nullptr;
+    p->columnDPI = page->columnDPI;
+    p->rowDPI = page->rowDPI;
     const int32_t half = int32_t(double(scPageDpi(page)) * 0.5);
     for (int32_t i = 0; i < finer->count; ++i) {
         const scObject* o = finer->array[i];
@@ -104,13 +112,23 @@ TPicture* boxPicture(const scObjectLevel* finer, const TPicture* page)
         const bool h = o->height > 9 && o->height<half, w = o->width> 9 && o->width < half;
         if (!h && !w)
             continue;
-        const int32_t x0 = std::max(o->xmin, 0);
-        const int32_t x1 = std::min<int32_t>(o->xmax, int32_t(page->columns) - 1);
-        for (int32_t y = std::max(o->ymin, 0); y <= std::min<int32_t>(o->ymax, page->rows - 1); ++y)
-            if (x0 <= x1 && !FillSpanTPicture(p, uint32_t(y), uint32_t(x0), uint32_t(x1), 1)) {
-                FreeTPicture(p);
-                return nullptr;
-            }
+        int32_t x0 = std::max(o->xmin, 0);
+        int32_t x1 = std::min<int32_t>(o->xmax, int32_t(page->columns) - 1);
+        int32_t y0 = std::max(o->ymin, 0);
+        int32_t y1 = std::min<int32_t>(o->ymax, int32_t(page->rows) - 1);
+        if (x0 > x1 || y0 > y1)
+            continue;
+        if (reduced) {
+            x0 /= 4;
+            x1 /= 4;
+            y0 = std::max((y0 + 3) / 4 - 1, 0);
+            y1 /= 4;
+        }
+        // A box at once: its inner tiles become uniform black.
+        if (!FillRectangleTPicture(p, uint32_t(x0), uint32_t(y0), uint32_t(x1), uint32_t(y1), 1)) {
+            FreeTPicture(p);
+            return nullptr;
+        }
     }
     return p;
 }
@@ -147,8 +165,11 @@ scObjectLevel* scMakeLevel(scObjectLevel* chain, int32_t level, int32_t kind)
         return nullptr;
     l->level = level;
     l->kind = kind;
-    if (level == 2 && c->level == 0) {
-        TPicture* boxes = boxPicture(c, page);
+    if (level == 2 && c->level == 0 && kind == 0 && page->columns >= 8 && page->rows >= 4) {
+        // The scaler's rule holds from 8 columns on (checked against it).
+        l->picture = boxPicture(c, page, true);
+    } else if (level == 2 && c->level == 0) {
+        TPicture* boxes = boxPicture(c, page, false);
         if (!boxes) {
             ToolboxFree(l);
             return nullptr;

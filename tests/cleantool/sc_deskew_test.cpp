@@ -605,12 +605,14 @@ double modelRefine(const BitModel& m, double angle)
 
 // Slopes where a column's offset lies on a half (t = 1/4, 1/2000) take
 // the pixel-by-pixel path; the others the runs of one shift. Odd sizes
-// leave a last row and column of their own.
+// leave a last row and column of their own; pages of 65536 pixels and
+// more along a profile count in 32 bits.
 TEST_F(ScDeskewTest, ProfileSharpnessMatchesThePixelModel)
 {
     std::mt19937 rng(11);
     std::vector<BitModel> pages = {randomModel(301, 517, rng), randomModel(64, 2301, rng),
-                                   randomModel(2050, 33, rng)};
+                                   randomModel(2050, 33, rng), randomModel(7, 70001, rng),
+                                   randomModel(70001, 5, rng)};
     PictureHandle text(makeSkewedPage({900, 1200, 150, 0.030, 15}));
     ASSERT_NE(text, nullptr);
     pages.push_back(modelOf(text.get()));

@@ -7,6 +7,7 @@
 #include "raster/picture/bit_model.h"
 #include "raster/picture/picture_handle.h"
 #include "raster/picture/rast_image.h"
+#include "raster/picture/rast_transform.h"
 #include "raster/picture/sline.h"
 #include "raster/picture/toolbox_fixture.h"
 
@@ -206,6 +207,48 @@ TEST_F(ScLevelsTest, LevelTwoKeepsTextSizeBoxes)
     EXPECT_EQ(boxes(l2), expected);
     EXPECT_EQ(chain->count, 7 - 4 + 1);
     scFreeLevels(chain);
+}
+
+// Level 2 paints the text-size boxes straight into the reduced page; it is
+// the scaler's reduction by 4 of the same boxes painted at full size (its
+// bottom row of overlap included), on pages of odd and even sizes.
+TEST_F(ScLevelsTest, ReducedBoxLevelIsTheScalersReductionOfTheBoxes)
+{
+    struct Size {
+        uint32_t rows, columns;
+    };
+    std::mt19937 rng(17);
+    for (const Size size : {Size{400, 400}, Size{517, 301}, Size{37, 9}, Size{2050, 33},
+                            Size{64, 2301}, Size{1754, 1241}}) {
+        std::vector<Rect> rects;
+        for (int i = 0; i < 300; ++i) {
+            const auto x0 = int32_t(rng() % size.columns), y0 = int32_t(rng() % size.rows);
+            const auto x1 = std::min<int32_t>(x0 + int32_t(rng() % 60), int32_t(size.columns) - 1);
+            const auto y1 = std::min<int32_t>(y0 + int32_t(rng() % 60), int32_t(size.rows) - 1);
+            rects.push_back({x0, y0, x1, y1});
+        }
+        PictureHandle page = pageWith(size.rows, size.columns, 300, rects);
+        scObjectLevel* chain = scBuildLevels(page.get(), 2, 0);
+        ASSERT_NE(chain, nullptr);
+        // The boxes of the text-size objects (a side above 9 and below half
+        // an inch) at full size, reduced by the scaler.
+        PictureHandle full(AllocTPicture(size.rows, size.columns));
+        for (int32_t i = 0; i < chain->count; ++i) {
+            const scObject* o = chain->array[i];
+            if ((o->height > 9 && o->height < 150) || (o->width > 9 && o->width < 150))
+                for (int32_t y = o->ymin; y <= o->ymax; ++y)
+                    ASSERT_EQ(FillSpanTPicture(full.get(), uint32_t(y), uint32_t(o->xmin),
+                                               uint32_t(o->xmax), 1),
+                              1);
+        }
+        PictureHandle reduced(rastScaleImage(full.get(), 0.25, 0.25, 1));
+        ASSERT_NE(reduced, nullptr);
+        const scObjectLevel* l2 = scFindLevel(chain, 2);
+        ASSERT_EQ(l2->level, 2);
+        EXPECT_EQ(modelOf(l2->picture), modelOf(reduced.get()))
+            << size.rows << " x " << size.columns;
+        scFreeLevels(chain);
+    }
 }
 
 TEST_F(ScLevelsTest, ClassificationOfPages)
