@@ -636,6 +636,11 @@ private:
             trial.members.push_back(option.j);
             trial.sums.add(o.end[0], o.end[1]);
             trial.sums.line(trial.at, trial.dir);
+            // The fit's way round is arbitrary (a vertical stroke's flips
+            // with the sign of a rounding error); the chain's ends are
+            // told apart along its own way.
+            if (dot(trial.dir, c.dir) < 0)
+                trial.dir = -1.0 * trial.dir;
             if (!fits(trial, trial.at, trial.dir))
                 continue;
             // The break on the new line: from the chain's end to the piece's

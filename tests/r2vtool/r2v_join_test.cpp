@@ -361,6 +361,17 @@ TEST_F(R2vJoinTest, JoinsPiecesOfOneStrokeOnly)
           {190, 50.4, 190, 150}},
          {bar, {189, 49, 191, 150}},
          {{10, 50, 190, 50}, {190, 50, 190, 150}}},
+        // The pieces' least-squares line turns either way round as the
+        // lower piece, too short to start a chain of its own, leans left
+        // or right of the upper one.
+        {"a vertical stroke broken above its corner, the lower piece right",
+         {{100, 10, 100, 95}, {100.1, 98, 100.1, 108}, {100.1, 108, 190, 108}},
+         {{99, 10, 101, 109}, {100, 107, 190, 109}},
+         {{100, 10, 100, 108}, {100, 108, 190, 108}}},
+        {"a vertical stroke broken above its corner, the lower piece left",
+         {{100, 10, 100, 95}, {99.9, 98, 99.9, 108}, {99.9, 108, 190, 108}},
+         {{99, 10, 101, 109}, {100, 107, 190, 109}},
+         {{100, 10, 100, 108}, {100, 108, 190, 108}}},
     };
     VrDatabaseHandle handle{};
     handle.objects = object;
