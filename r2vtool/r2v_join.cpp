@@ -19,8 +19,12 @@ namespace {
 
 using namespace r2v;
 
-constexpr double kCell = 16;         // pixels, of the grid
-constexpr double kWhite = 1;         // pixels of white a gap may hold in all
+constexpr double kCell = 16; // pixels, of the grid
+// The white a bridged gap may hold: nicks of a pixel and a half each (edge
+// pixels lost facing each other cut a thin pen's stroke), three pixels in
+// all; a dashing's gap is one longer run.
+constexpr double kNick = 1.5;
+constexpr double kWhite = 3;
 constexpr double kAlongside = 0.966; // cos 15 degrees: a neighbour, no crossing
 
 double halfOf(const V_record* r)
@@ -471,7 +475,7 @@ private:
     }
 
     // Black every half pixel from a to b, within a pixel of the line, but
-    // for kWhite pixels in all.
+    // for nicks of kNick pixels each and kWhite pixels in all.
     bool inkAlong(Vec a, Vec b) const
     {
         if (!ink_)
@@ -481,13 +485,19 @@ private:
             return true;
         const Vec n{-(b.y - a.y) / length, (b.x - a.x) / length};
         const int steps = std::max(1, int(std::ceil(length / 0.5)));
-        double white = kWhite;
+        double white = 0, nick = 0;
         for (int k = 0; k <= steps; ++k) {
             const Vec p = a + (double(k) / steps) * (b - a);
             bool found = false;
             for (const double o : {0.0, 0.5, -0.5, 1.0, -1.0})
                 found = found || ink_.Black(p.x + o * n.x, p.y + o * n.y);
-            if (!found && (white -= length / steps) < 0)
+            if (found) {
+                nick = 0;
+                continue;
+            }
+            white += length / steps;
+            nick += length / steps;
+            if (white > kWhite || nick > kNick)
                 return false;
         }
         return true;

@@ -31,7 +31,9 @@
 //   white, is shortened by every nick).
 // - The ink bridges a gap: along the joined line from the chain's end to
 //   the piece's, every half pixel is black within a pixel of the line but
-//   for a pixel of white in all (a pinhole); a dashing's gap stays.
+//   for nicks of a pixel and a half each, three pixels in all (a pinhole,
+//   or edge pixels lost facing each other across a thin pen's stroke); a
+//   dashing's gap, one longer run of white, stays.
 // - No third stroke leaves there. A line that crosses the joined line
 //   (at more than 15 degrees) within its own half width and a pixel and a
 //   half of the break (the gap or the meeting), reaching the stroke (a

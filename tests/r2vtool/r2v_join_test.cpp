@@ -361,6 +361,14 @@ TEST_F(R2vJoinTest, JoinsPiecesOfOneStrokeOnly)
           {190, 50.4, 190, 150}},
          {bar, {189, 49, 191, 150}},
          {{10, 50, 190, 50}, {190, 50, 190, 150}}},
+        {"a thin stroke cut through by two nicks of a pixel",
+         {{10, 50, 95, 50, 10}, {102, 50, 190, 50, 10}},
+         {{10, 49, 96, 51}, {98, 49, 99, 51}, {101, 49, 190, 51}},
+         {{10, 50, 190, 50}}},
+        {"white of two pixels across a thin stroke: a dashing's gap",
+         {{10, 50, 95, 50, 10}, {102, 50, 190, 50, 10}},
+         {{10, 49, 97, 51}, {100, 49, 190, 51}},
+         {{10, 50, 95, 50}, {102, 50, 190, 50}}},
         // The pieces' least-squares line turns either way round as the
         // lower piece, too short to start a chain of its own, leans left
         // or right of the upper one.
