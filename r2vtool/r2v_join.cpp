@@ -26,6 +26,7 @@ constexpr double kCell = 16; // pixels, of the grid
 constexpr double kNick = 1.5;
 constexpr double kWhite = 3;
 constexpr double kAlongside = 0.966; // cos 15 degrees: a neighbour, no crossing
+constexpr double kAtTip = 0.5;       // pixels: an end this near a line's end is on it
 
 double halfOf(const V_record* r)
 {
@@ -392,6 +393,19 @@ private:
                 if (ls > 2 * half + 4)
                     continue;
                 const double band = half + 3;
+                // A hook at its tip: from its end to within its round cap,
+                // the two alone there.
+                bool hook = false;
+                for (int e = 0; e < 2; ++e)
+                    for (const Vec tip : o.end)
+                        hook = hook || (norm(s.end[e] - tip) <= kAtTip &&
+                                        norm(s.end[1 - e] - tip) <= half + kAtTip + 0.5 &&
+                                        freeEnd(s.end[0], int32_t(i), j) &&
+                                        freeEnd(s.end[1], int32_t(i), j));
+                if (hook) {
+                    spur = true;
+                    break;
+                }
                 const Vec u = (1 / lo) * (o.end[1] - o.end[0]);
                 // Beside the stroke; or across its end, square to it, its
                 // middle at the end.

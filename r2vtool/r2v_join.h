@@ -56,7 +56,9 @@
 //   either side), no longer than two of its widths and
 //   four pixels and a quarter of its length, sharing its ends with nothing
 //   else, is a bump or a speck on the edge, or the cap of the stroke's
-//   end, and is not reported. A short line at a corner stays: it may be a
+//   end, and is not reported; so is a hook at a free tip, a line from the
+//   longer line's end to within its half width and a pixel of that end,
+//   the two alone there. A short line at a corner stays: it may be a
 //   small fillet's chord. A short line on the ring of a reported arc or
 //   circle (within its half width and two pixels, within its sweep, no
 //   longer than its radius, its ends shared with nothing) is not reported
