@@ -19,9 +19,14 @@ namespace {
 
 using namespace r2v;
 
-constexpr double kCell = 16;         // pixels, of the grid
-constexpr double kWhite = 1;         // pixels of white a gap may hold in all
+constexpr double kCell = 16; // pixels, of the grid
+// The white a bridged gap may hold: nicks of a pixel and a half each (edge
+// pixels lost facing each other cut a thin pen's stroke), three pixels in
+// all; a dashing's gap is one longer run.
+constexpr double kNick = 1.5;
+constexpr double kWhite = 3;
 constexpr double kAlongside = 0.966; // cos 15 degrees: a neighbour, no crossing
+constexpr double kAtTip = 0.5;       // pixels: an end this near a line's end is on it
 
 double halfOf(const V_record* r)
 {
@@ -388,6 +393,19 @@ private:
                 if (ls > 2 * half + 4)
                     continue;
                 const double band = half + 3;
+                // A hook at its tip: from its end to within its round cap,
+                // the two alone there.
+                bool hook = false;
+                for (int e = 0; e < 2; ++e)
+                    for (const Vec tip : o.end)
+                        hook = hook || (norm(s.end[e] - tip) <= kAtTip &&
+                                        norm(s.end[1 - e] - tip) <= half + kAtTip + 0.5 &&
+                                        freeEnd(s.end[0], int32_t(i), j) &&
+                                        freeEnd(s.end[1], int32_t(i), j));
+                if (hook) {
+                    spur = true;
+                    break;
+                }
                 const Vec u = (1 / lo) * (o.end[1] - o.end[0]);
                 // Beside the stroke; or across its end, square to it, its
                 // middle at the end.
@@ -471,7 +489,7 @@ private:
     }
 
     // Black every half pixel from a to b, within a pixel of the line, but
-    // for kWhite pixels in all.
+    // for nicks of kNick pixels each and kWhite pixels in all.
     bool inkAlong(Vec a, Vec b) const
     {
         if (!ink_)
@@ -481,13 +499,19 @@ private:
             return true;
         const Vec n{-(b.y - a.y) / length, (b.x - a.x) / length};
         const int steps = std::max(1, int(std::ceil(length / 0.5)));
-        double white = kWhite;
+        double white = 0, nick = 0;
         for (int k = 0; k <= steps; ++k) {
             const Vec p = a + (double(k) / steps) * (b - a);
             bool found = false;
             for (const double o : {0.0, 0.5, -0.5, 1.0, -1.0})
                 found = found || ink_.Black(p.x + o * n.x, p.y + o * n.y);
-            if (!found && (white -= length / steps) < 0)
+            if (found) {
+                nick = 0;
+                continue;
+            }
+            white += length / steps;
+            nick += length / steps;
+            if (white > kWhite || nick > kNick)
                 return false;
         }
         return true;
@@ -636,6 +660,11 @@ private:
             trial.members.push_back(option.j);
             trial.sums.add(o.end[0], o.end[1]);
             trial.sums.line(trial.at, trial.dir);
+            // The fit's way round is arbitrary (a vertical stroke's flips
+            // with the sign of a rounding error); the chain's ends are
+            // told apart along its own way.
+            if (dot(trial.dir, c.dir) < 0)
+                trial.dir = -1.0 * trial.dir;
             if (!fits(trial, trial.at, trial.dir))
                 continue;
             // The break on the new line: from the chain's end to the piece's

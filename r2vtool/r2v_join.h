@@ -31,7 +31,9 @@
 //   white, is shortened by every nick).
 // - The ink bridges a gap: along the joined line from the chain's end to
 //   the piece's, every half pixel is black within a pixel of the line but
-//   for a pixel of white in all (a pinhole); a dashing's gap stays.
+//   for nicks of a pixel and a half each, three pixels in all (a pinhole,
+//   or edge pixels lost facing each other across a thin pen's stroke); a
+//   dashing's gap, one longer run of white, stays.
 // - No third stroke leaves there. A line that crosses the joined line
 //   (at more than 15 degrees) within its own half width and a pixel and a
 //   half of the break (the gap or the meeting), reaching the stroke (a
@@ -54,7 +56,9 @@
 //   either side), no longer than two of its widths and
 //   four pixels and a quarter of its length, sharing its ends with nothing
 //   else, is a bump or a speck on the edge, or the cap of the stroke's
-//   end, and is not reported. A short line at a corner stays: it may be a
+//   end, and is not reported; so is a hook at a free tip, a line from the
+//   longer line's end to within its half width and a pixel of that end,
+//   the two alone there. A short line at a corner stays: it may be a
 //   small fillet's chord. A short line on the ring of a reported arc or
 //   circle (within its half width and two pixels, within its sweep, no
 //   longer than its radius, its ends shared with nothing) is not reported

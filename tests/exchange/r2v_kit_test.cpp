@@ -869,8 +869,10 @@ TEST(R2vKitPage, ConvertsThePageOfEveryKindNoWorseThanBefore)
     };
     // By entity (strict or chained), recall and precision, in the same
     // order; measured on 2026-12-17: 45.8 / 75.3, 27.9 / 29.6 and
-    // 37.9 / 64.0.
-    const EntityFloor entityFloors[] = {{45.5, 75}, {27.5, 29.5}, {37.5, 63.5}};
+    // 37.9 / 64.0; the ragged scan 29.9 / 31.7 since a stroke's pieces
+    // join across a vertical break and a thin stroke's nicks (28.2 / 29.9
+    // before).
+    const EntityFloor entityFloors[] = {{45.5, 75}, {29.5, 31.5}, {37.5, 63.5}};
     static_assert(std::size(entityFloors) == std::size(cases));
     for (const Case& c : cases) {
         const std::string scanName = c.scan;

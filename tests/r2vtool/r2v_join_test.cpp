@@ -350,6 +350,10 @@ TEST_F(R2vJoinTest, JoinsPiecesOfOneStrokeOnly)
          {{10, 50, 190, 50}, {10, 47, 10, 53}, {190, 50, 190, 55}},
          {bar},
          {{10, 50, 190, 50}, {190, 50, 190, 55}}},
+        {"a hook at a stroke's tip goes, a leg from it stays",
+         {{10, 50, 190, 50}, {190, 50, 190.5, 52.5}, {10, 50, 12, 56}},
+         {bar, {9, 50, 13, 57}},
+         {{10, 50, 190, 50}, {10, 50, 12, 56}}},
         {"dashed lines are left alone",
          {{10, 50, 100, 50, 20, 1}, {100, 50, 190, 50, 20, 1}},
          {bar},
@@ -361,6 +365,25 @@ TEST_F(R2vJoinTest, JoinsPiecesOfOneStrokeOnly)
           {190, 50.4, 190, 150}},
          {bar, {189, 49, 191, 150}},
          {{10, 50, 190, 50}, {190, 50, 190, 150}}},
+        {"a thin stroke cut through by two nicks of a pixel",
+         {{10, 50, 95, 50, 10}, {102, 50, 190, 50, 10}},
+         {{10, 49, 96, 51}, {98, 49, 99, 51}, {101, 49, 190, 51}},
+         {{10, 50, 190, 50}}},
+        {"white of two pixels across a thin stroke: a dashing's gap",
+         {{10, 50, 95, 50, 10}, {102, 50, 190, 50, 10}},
+         {{10, 49, 97, 51}, {100, 49, 190, 51}},
+         {{10, 50, 95, 50}, {102, 50, 190, 50}}},
+        // The pieces' least-squares line turns either way round as the
+        // lower piece, too short to start a chain of its own, leans left
+        // or right of the upper one.
+        {"a vertical stroke broken above its corner, the lower piece right",
+         {{100, 10, 100, 95}, {100.1, 98, 100.1, 108}, {100.1, 108, 190, 108}},
+         {{99, 10, 101, 109}, {100, 107, 190, 109}},
+         {{100, 10, 100, 108}, {100, 108, 190, 108}}},
+        {"a vertical stroke broken above its corner, the lower piece left",
+         {{100, 10, 100, 95}, {99.9, 98, 99.9, 108}, {99.9, 108, 190, 108}},
+         {{99, 10, 101, 109}, {100, 107, 190, 109}},
+         {{100, 10, 100, 108}, {100, 108, 190, 108}}},
     };
     VrDatabaseHandle handle{};
     handle.objects = object;

@@ -795,3 +795,71 @@ TEST_F(R2vSmallFigureTest, ChamfersAreTheirOwnLines)
 }
 
 } // namespace
+
+namespace {
+
+// A sheet of thin pens (0.18 and 0.25 mm, three and four pixels at 400
+// dpi) with one-pixel ragged edges at 300 and 400 dpi: a frame, long
+// horizontal, vertical and slanted strokes crossing it and each other,
+// stems meeting bars, free ends. Scored by the measure by entity (each
+// result matching at most one entity), at least so many entities found
+// and so many results right; no result of no length or radius, none more
+// than 0.3 mm over blank paper. Ragged edges cut a thin stroke right
+// through where edge pixels go facing each other, and a vertical
+// stroke's pieces must join across such nicks as a horizontal's do.
+// Floors at today's figures: 80.0 / 64.5, 86.7 / 63.6, 80.0 / 65.6 and
+// 86.7 / 78.8 (66.7 / 44.1, 86.7 / 60.0, 73.3 / 55.9 and 86.7 / 74.3
+// before the joining judged a vertical stroke's break along its own way,
+// bridged nicks and left out tip hooks).
+TEST_F(R2vSmallFigureTest, RaggedThinPensGiveTheirEntities)
+{
+    KitPage page;
+    page.widthMm = 64;
+    page.heightMm = 48;
+    const auto line = [&](double x0, double y0, double x1, double y1, double pen) {
+        page.shapes.push_back(KitShape::MakeLine({x0, y0}, {x1, y1}, pen, "thin"));
+    };
+    // The frame, and strokes across it meeting its sides.
+    line(4, 4, 60, 4, 0.25);
+    line(60, 4, 60, 44, 0.25);
+    line(60, 44, 4, 44, 0.25);
+    line(4, 44, 4, 4, 0.25);
+    for (int k = 0; k < 4; ++k) {
+        line(12.3 + 11.1 * k, 4, 12.3 + 11.1 * k, 44, k % 2 ? 0.18 : 0.25);
+        line(4, 11.7 + 9.2 * k, 60, 11.7 + 9.2 * k, k % 2 ? 0.25 : 0.18);
+    }
+    // Slanted strokes and free ends.
+    line(6.5, 6.2, 20.1, 40.3, 0.18);
+    line(27.4, 6.9, 57.2, 19.8, 0.25);
+    line(40.6, 26.1, 51.9, 41.7, 0.18);
+    struct Case {
+        double dpi;
+        unsigned seed;
+        double recall, precision; // at least, %
+    };
+    const Case cases[] = {
+        {300, 41, 79, 64}, {400, 41, 86, 63}, {300, 43, 79, 65}, {400, 43, 86, 78}};
+    const std::vector<KitShape> truth = KitEntityTruth(page);
+    for (const Case& c : cases) {
+        KitScore s = convert(page, c.dpi, c.seed);
+        KitDxf dxf;
+        dxf.read = true;
+        dxf.pieces = gResults.pieces;
+        KitBitmap bm = RenderKitPage(page, c.dpi);
+        Ragged(bm, 0.2, c.seed);
+        ScoreKitOnInk(s, page, bm, dxf);
+        const KitEntityScore e = ScoreKitEntities(page, truth, dxf, c.dpi);
+        SCOPED_TRACE(std::to_string(int(c.dpi)) + " dpi, seed " + std::to_string(c.seed) + ": " +
+                     std::to_string(e.Matched()) + " of " + std::to_string(e.Truth()) +
+                     " entities, " + std::to_string(e.ResultsMatched()) + " of " +
+                     std::to_string(e.Results()) + " results\n" + strictByTag(page, c.dpi).misses);
+        EXPECT_GE(e.Recall(), c.recall);
+        EXPECT_GE(e.Precision(), c.precision);
+        EXPECT_EQ(s.zeroLength, 0);
+        EXPECT_EQ(s.zeroRadius, 0);
+        EXPECT_EQ(s.offInk, 0);
+        EXPECT_LE(s.offInkMost, 0.3);
+    }
+}
+
+} // namespace
