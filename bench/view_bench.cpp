@@ -10,8 +10,10 @@
 // the pictures (the layer's kept runs go) and after a small edit through
 // the commands (a stroke over a few tiles); half the sheet in view,
 // scrolled down or across before each frame; and the same drawing on an
-// A3 page at 400 dpi with 100,000 entities, at fit-to-window.
+// A3 page at 400 dpi with 100,000 entities, at fit-to-window. Each row
+// gives the memory speed measured after its frames (memory_speed.h).
 #include "dense_a0_page.h"
+#include "memory_speed.h"
 
 #include <benchmark/benchmark.h>
 
@@ -212,6 +214,7 @@ void frames(benchmark::State& state, CFsDoc& doc, double zoom, const char* row, 
     state.counters["scale"] = view.Context().scaleX;
     if (frame > 0)
         state.counters["before_ms"] = 1000 * beforeSeconds / double(frame);
+    addMemorySpeed(state);
 }
 
 void BM_ViewFrameFitToWindow(benchmark::State& state)
