@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <new>
 #include <optional>
 #include <type_traits>
 #include <utility>
@@ -101,13 +102,48 @@ private:
     std::optional<EntityIdIndex> index_;
 };
 
-bool CKRsVtGrp::DrawIndexCurrent() const
+void CKRsVtGrp::NoteEdited(int32_t at)
 {
-    if (!drawIndexBuilt_ || drawIndexEdits_ != edits_)
-        return false;
-    for (int list = 0; list < kDrawOrderLists; ++list)
-        if (!SameIds(drawOrder[list], drawIndexLists_[list]))
+    // Noted members name every edit since editedFrom_, or the list starts
+    // again; past a limit the index is built again anyway.
+    constexpr size_t kMaxNoted = size_t{1} << 16;
+    if (editedFrom_ + editedMembers_.size() != edits_ || editedMembers_.size() >= kMaxNoted) {
+        editedMembers_.clear();
+        editedFrom_ = edits_;
+    }
+    ++edits_;
+    try {
+        editedMembers_.push_back(at);
+    } catch (const std::bad_alloc&) {
+        editedMembers_.clear(); // an edit not named: built again
+    }
+}
+
+void CKRsVtGrp::UpdateDrawIndex()
+{
+    if (drawIndexBuilt_ && std::equal(std::begin(drawOrder), std::end(drawOrder),
+                                      std::begin(drawIndexLists_), SameIds)) {
+        if (drawIndexEdits_ == edits_ || MoveEditedPlaces())
+            return;
+    }
+    BuildDrawIndex();
+}
+
+bool CKRsVtGrp::MoveEditedPlaces()
+{
+    if (editedFrom_ != drawIndexEdits_ || editedFrom_ + editedMembers_.size() != edits_)
+        return false; // an edit since the build named no member
+    for (const int32_t at : editedMembers_) {
+        if (at < 0 || at >= Count())
             return false;
+        const uint32_t k = placeOf_[static_cast<size_t>(at)];
+        if (k == kNoPlace)
+            continue; // not drawn by the index
+        if (k == kManyPlaces || !drawIndex_.Move(k, BoxOf(*At(at))))
+            return false; // places moved so far are built again with the rest
+    }
+    editedMembers_.clear();
+    drawIndexEdits_ = edits_;
     return true;
 }
 
@@ -121,6 +157,7 @@ void CKRsVtGrp::BuildDrawIndex()
     for (const auto& list : drawOrder)
         placesListed += list.size();
     places.reserve(placesListed);
+    placeOf_.assign(entities_.size(), kNoPlace);
     ListedFinder find(*this);
     for (int list = 0; list < kDrawOrderLists; ++list) {
         int32_t next = 0;
@@ -136,6 +173,8 @@ void CKRsVtGrp::BuildDrawIndex()
             p.live = LiveBox(e);
             if (!p.live)
                 p.box = BoxOf(e);
+            uint32_t& place = placeOf_[static_cast<size_t>(at)];
+            place = place == kNoPlace ? static_cast<uint32_t>(places.size()) : kManyPlaces;
             places.push_back(p);
         }
         drawIndexLists_[list] = drawOrder[list];
@@ -143,6 +182,7 @@ void CKRsVtGrp::BuildDrawIndex()
     drawIndex_.Build();
     drawIndexBuilt_ = true;
     drawIndexEdits_ = edits_;
+    editedMembers_.clear();
     drawnMarksValid_ = false;
 }
 
@@ -163,8 +203,7 @@ void CKRsVtGrp::SweepDrawnFlags(bool visitList1)
 void CKRsVtGrp::FindInWindow(const DBox& window, std::vector<CKRsVt*>& out)
 {
     out.clear();
-    if (!DrawIndexCurrent())
-        BuildDrawIndex();
+    UpdateDrawIndex();
     const auto touches = [&](const DrawPlaceIndex::Place& p) {
         return !OutsideView(p.live ? BoxOf(*At(p.at)) : p.box, window);
     };
@@ -181,8 +220,7 @@ void CKRsVtGrp::FindInWindow(const DBox& window, std::vector<CKRsVt*>& out)
 
 bool CKRsVtGrp::DrawThroughIndex(CKDrawContext& ctx, bool outermost, bool visitList1)
 {
-    if (!DrawIndexCurrent())
-        BuildDrawIndex();
+    UpdateDrawIndex();
     const DBox& window = ctx.view->visibleSheet;
     if (!drawIndex_.Find(window, foundPlaces_))
         return false;
