@@ -39,6 +39,7 @@ public:
     struct Place {
         DBox box;          // the entity's box when the index was built
         int32_t at = -1;   // array index of the entity
+        uint32_t pos = 0;  // its position in the list
         uint8_t list = 0;  // draw-order list, 0 … 4
         bool live = false; // box asked afresh each frame
     };

@@ -351,11 +351,17 @@ private:
 
     class ListedFinder;
     // Builds the place index, or moves the places of the members noted
-    // edited since, unless it is current: at the edit count, from lists
-    // equal to the group's.
+    // edited since, unless it is current: at the edit count, from lists of
+    // the group's lengths.
     void UpdateDrawIndex();
     void BuildDrawIndex();
     [[nodiscard]] bool MoveEditedPlaces();
+    // The places that may touch the window into foundPlaces_, from an index
+    // brought up to date; false when the index cannot answer the window.
+    [[nodiscard]] bool FindPlaces(const DBox& window);
+    // Whether each found place's list still names its entity at its
+    // position.
+    [[nodiscard]] bool FoundPlacesListed() const;
     // Draws the places of a culled frame through the index; false when
     // the index cannot answer the window, with nothing drawn.
     bool DrawThroughIndex(CKDrawContext& ctx, bool outermost, bool visitList1);
@@ -375,7 +381,7 @@ private:
     DrawPlaceIndex drawIndex_;
     bool drawIndexBuilt_ = false;
     uint64_t drawIndexEdits_ = 0;
-    std::vector<EntityId> drawIndexLists_[kDrawOrderLists];
+    size_t drawIndexListSizes_[kDrawOrderLists] = {};
     // The place of each member, kNoPlace or kManyPlaces (a damaged list
     // names it twice).
     static constexpr uint32_t kNoPlace = UINT32_MAX, kManyPlaces = UINT32_MAX - 1;
