@@ -5,8 +5,10 @@
 // iteration; the view is not cleared between frames (a run costs the same
 // on any background). A frame with nothing changed draws the runs kept
 // from the one before; the fit frame after a change reads and reduces the
-// whole page.
+// whole page. Each row gives the memory speed measured after its frames
+// (memory_speed.h).
 #include "dense_a0_page.h"
+#include "memory_speed.h"
 
 #include "platform/qt_raster_dc.h"
 #include "raster/edit/img_display.h"
@@ -59,6 +61,7 @@ void paintFrames(benchmark::State& state, const RasterDrawContext& base, bool ch
         benchmark::DoNotOptimize(rasterDisplayState().segments.count);
     }
     state.counters["runs"] = rasterDisplayState().segments.count;
+    addMemorySpeed(state);
 }
 
 RasterDrawContext fitToWindow()

@@ -6,12 +6,14 @@
 // (zoom 1) and at one image pixel per device unit (the sheet's middle).
 // Beside them a second document of 1,000,000 entities over an A0 sheet
 // without raster, at a deep zoom where the window shows some 1,300, also
-// with an edit noted before each frame; the fit frame after a change of
+// after an edit of one line before each frame; the fit frame after a change of
 // the pictures (the layer's kept runs go) and after a small edit through
 // the commands (a stroke over a few tiles); half the sheet in view,
 // scrolled down or across before each frame; and the same drawing on an
-// A3 page at 400 dpi with 100,000 entities, at fit-to-window.
+// A3 page at 400 dpi with 100,000 entities, at fit-to-window. Each row
+// gives the memory speed measured after its frames (memory_speed.h).
 #include "dense_a0_page.h"
+#include "memory_speed.h"
 
 #include <benchmark/benchmark.h>
 
@@ -168,7 +170,7 @@ void saveFrame(const QtRasterDC& dc, const char* row)
 // Done before a frame, untimed, with the frame's number (from 0).
 using BeforeFrame = std::function<void(RecordingViewWindow&, int64_t)>;
 
-void frames(benchmark::State& state, CFsDoc& doc, double zoom, const char* row, bool edited = false,
+void frames(benchmark::State& state, CFsDoc& doc, double zoom, const char* row,
             bool rasterChanged = false, const BeforeFrame& before = {},
             const BeforeFrame& restore = {})
 {
@@ -191,8 +193,6 @@ void frames(benchmark::State& state, CFsDoc& doc, double zoom, const char* row, 
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
             state.ResumeTiming();
         }
-        if (edited)
-            doc.Root().NoteEdited();
         if (rasterChanged)
             reditNotePicturesChanged(); // the kept runs of the layer go
         QtRasterDC dc(kViewWidth, kViewHeight);
@@ -212,6 +212,7 @@ void frames(benchmark::State& state, CFsDoc& doc, double zoom, const char* row, 
     state.counters["scale"] = view.Context().scaleX;
     if (frame > 0)
         state.counters["before_ms"] = 1000 * beforeSeconds / double(frame);
+    addMemorySpeed(state);
 }
 
 void BM_ViewFrameFitToWindow(benchmark::State& state)
@@ -223,7 +224,7 @@ void BM_ViewFrameFitToWindowAfterRasterChange(benchmark::State& state)
 {
     // The same frame after a change of the pictures: the layer is read
     // and reduced again.
-    frames(state, document(), 1.0, "fit_after_raster_change", false, true);
+    frames(state, document(), 1.0, "fit_after_raster_change", true);
 }
 
 // A stroke 3 pixels wide across a few tiles of the page's middle, drawn
@@ -243,7 +244,7 @@ void BM_ViewFrameFitToWindowAfterSmallEdit(benchmark::State& state)
 {
     // The frame after a typical edit: only the rows over the tile rows the
     // stroke changed are read and reduced again.
-    frames(state, document(), 1.0, "fit_after_small_edit", false, false, strokeEdit,
+    frames(state, document(), 1.0, "fit_after_small_edit", false, strokeEdit,
            [](RecordingViewWindow& window, int64_t frames) {
                if (frames % 2 != 0)
                    strokeEdit(window, 1); // the last stroke was black
@@ -259,7 +260,7 @@ void BM_ViewFrameZoom2Scrolled(benchmark::State& state)
     // them.
     static DcPoint start;
     frames(
-        state, document(), 2.0, "zoom2_scrolled", false, false,
+        state, document(), 2.0, "zoom2_scrolled", false,
         [](RecordingViewWindow& window, int64_t frame) {
             if (frame == 0)
                 start = window.ScrollPosition();
@@ -276,7 +277,7 @@ void BM_ViewFrameZoom4ScrolledAcross(benchmark::State& state)
     // reads and reduces its whole window.
     static DcPoint start;
     frames(
-        state, document(), 4.0, "zoom4_scrolled_across", false, false,
+        state, document(), 4.0, "zoom4_scrolled_across", false,
         [](RecordingViewWindow& window, int64_t frame) {
             if (frame == 0)
                 start = window.ScrollPosition();
@@ -306,11 +307,30 @@ void BM_ViewFrameDeepZoomMillion(benchmark::State& state)
     frames(state, manyEntities(), 40 / fit, "deep_zoom_million");
 }
 
+// A line in the window's middle (column 393, row 636 of the grid) drawn
+// longer on even frames and back on odd ones, changed in place and noted
+// by its index, as an edit of its points is.
+void lineEdit(RecordingViewWindow&, int64_t frame)
+{
+    constexpr int32_t kLine = 636 * 790 + 393;
+    CKRsVtGrp& root = manyEntities().Root();
+    auto* line = dynamic_cast<CKRVLine*>(root.At(kLine));
+    if (!line)
+        std::abort();
+    line->end.x += frame % 2 == 0 ? 0.5 : -0.5;
+    root.NoteEdited(kLine);
+}
+
 void BM_ViewFrameDeepZoomMillionAfterEdit(benchmark::State& state)
 {
-    // The same frame after an edit: the group's box index is built anew.
+    // The same frame after an edit of one entity: its place in the group's
+    // box index moves.
     const double fit = std::min(kViewWidth / kSheetWidth, kViewHeight / kSheetHeight);
-    frames(state, manyEntities(), 40 / fit, "deep_zoom_million_after_edit", true);
+    frames(state, manyEntities(), 40 / fit, "deep_zoom_million_after_edit", false, lineEdit,
+           [](RecordingViewWindow& window, int64_t frames) {
+               if (frames % 2 != 0)
+                   lineEdit(window, 1); // the last edit drew it longer
+           });
 }
 
 BENCHMARK(BM_ViewFrameFitToWindow)->Unit(benchmark::kMillisecond);

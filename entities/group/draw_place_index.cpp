@@ -15,6 +15,8 @@ constexpr double kFar = 1e30;
 constexpr int32_t kMaxSide = 4096;
 // A place that would fill more cells is found for every window instead.
 constexpr int64_t kMaxCellsPerPlace = 64;
+// Places that may move before a build is asked for, however few the places.
+constexpr size_t kMinMoved = 64;
 
 bool Finite(const DBox& b)
 {
@@ -64,6 +66,7 @@ int32_t DrawPlaceIndex::Row(double y) const
 void DrawPlaceIndex::Build()
 {
     always_.clear();
+    moved_ = 0;
     cellStart_.clear();
     cellPlaces_.clear();
     const uint32_t n = static_cast<uint32_t>(places_.size());
@@ -142,6 +145,23 @@ void DrawPlaceIndex::Build()
             for (int32_t c = r.c0; c <= r.c1; ++c)
                 cellPlaces_[fill[static_cast<size_t>(row) * columns_ + c]++] = k;
     }
+}
+
+bool DrawPlaceIndex::Move(uint32_t k, const DBox& box)
+{
+    Place& p = places_[k];
+    if (p.live)
+        return true; // its box is asked each frame
+    const auto at = std::lower_bound(always_.begin(), always_.end(), k);
+    if (at == always_.end() || *at != k) {
+        // A place found for every window costs each frame a box test.
+        if (moved_ >= std::max<size_t>(kMinMoved, places_.size() / 256))
+            return false;
+        always_.insert(at, k);
+        ++moved_;
+    }
+    p.box = box;
+    return true;
 }
 
 bool DrawPlaceIndex::Find(const DBox& window, std::vector<uint32_t>& out) const

@@ -16,10 +16,17 @@
 // and nested groups, whose extent is refreshed) or is not finite are
 // found for every window, as are places that would fill too many cells.
 //
+// A place whose entity changed in place is moved without a build: its new
+// box is stored and the place is found for every window from then on (its
+// old cells still name it, which only adds a candidate the caller's test
+// drops), up to a few thousandths of the places; beyond that the caller
+// builds the index again.
+//
 // Cost: Build is linear in the places and cells (about one cell for each
 // two places); Find reads the window's cells and sorts what it found, or,
 // when that is more than a small part of the places, marks it in a bit
-// per place and reads the bits in order.
+// per place and reads the bits in order. Move is linear in the places
+// moved since the build.
 #pragma once
 
 #include <cstdint>
@@ -32,6 +39,7 @@ public:
     struct Place {
         DBox box;          // the entity's box when the index was built
         int32_t at = -1;   // array index of the entity
+        uint32_t pos = 0;  // its position in the list
         uint8_t list = 0;  // draw-order list, 0 … 4
         bool live = false; // box asked afresh each frame
     };
@@ -46,6 +54,9 @@ public:
     // with nothing found, for a window the grid cannot answer (inverted,
     // not finite or beyond ±1e30): the caller then visits every place.
     [[nodiscard]] bool Find(const DBox& window, std::vector<uint32_t>& out) const;
+    // Place k's entity now has `box`. False, with nothing changed, when
+    // too many places moved since the build: the caller builds again.
+    [[nodiscard]] bool Move(uint32_t k, const DBox& box);
 
     const Place& operator[](uint32_t k) const { return places_[k]; }
     size_t size() const { return places_.size(); }
@@ -57,6 +68,7 @@ private:
 
     std::vector<Place> places_;
     std::vector<uint32_t> always_; // found for every window, ascending
+    size_t moved_ = 0;             // of them, places moved since the build
     double x0_ = 0, y0_ = 0;       // the grid's corner
     double perCellX_ = 0, perCellY_ = 0;
     int32_t columns_ = 0, rows_ = 0;

@@ -155,6 +155,9 @@ public:
     // rebuilt before the next culled frame. The group's operations and any
     // change to the draw-order lists are noticed without it.
     void NoteEdited() { ++edits_; }
+    // The same for one member, by its array index: only its place in the
+    // box index moves (a million places take some 100 ms to index again).
+    void NoteEdited(int32_t at);
     // The entity of every draw-order place whose box can touch the window
     // (the cull test of a culled frame), in draw order, lists 0 to 4.
     void FindInWindow(const DBox& window, std::vector<CKRsVt*>& out);
@@ -347,10 +350,18 @@ private:
     [[nodiscard]] bool Reserve(size_t count);
 
     class ListedFinder;
-    // Whether the place index was built at the current edit count from
-    // lists equal to the group's.
-    [[nodiscard]] bool DrawIndexCurrent() const;
+    // Builds the place index, or moves the places of the members noted
+    // edited since, unless it is current: at the edit count, from lists of
+    // the group's lengths.
+    void UpdateDrawIndex();
     void BuildDrawIndex();
+    [[nodiscard]] bool MoveEditedPlaces();
+    // The places that may touch the window into foundPlaces_, from an index
+    // brought up to date; false when the index cannot answer the window.
+    [[nodiscard]] bool FindPlaces(const DBox& window);
+    // Whether each found place's list still names its entity at its
+    // position.
+    [[nodiscard]] bool FoundPlacesListed() const;
     // Draws the places of a culled frame through the index; false when
     // the index cannot answer the window, with nothing drawn.
     bool DrawThroughIndex(CKDrawContext& ctx, bool outermost, bool visitList1);
@@ -370,7 +381,15 @@ private:
     DrawPlaceIndex drawIndex_;
     bool drawIndexBuilt_ = false;
     uint64_t drawIndexEdits_ = 0;
-    std::vector<EntityId> drawIndexLists_[kDrawOrderLists];
+    size_t drawIndexListSizes_[kDrawOrderLists] = {};
+    // The place of each member, kNoPlace or kManyPlaces (a damaged list
+    // names it twice).
+    static constexpr uint32_t kNoPlace = UINT32_MAX, kManyPlaces = UINT32_MAX - 1;
+    std::vector<uint32_t> placeOf_;
+    // The members noted edited by index, one for each edit from the count
+    // editedFrom_ on.
+    std::vector<int32_t> editedMembers_;
+    uint64_t editedFrom_ = 0;
     // Array indices of the listed entities whose drawn flag is 1, while
     // drawnMarksValid_; an indexed pass clears those it does not reach.
     struct DrawnMark {

@@ -3,9 +3,8 @@
 // for the rasterizing paths.
 #include <algorithm>
 #include <bit>
-#include <cstring>
+#include <new>
 #include <optional>
-#include <type_traits>
 #include <utility>
 
 #include "entities/draw/draw_context.h"
@@ -54,14 +53,6 @@ DBox BoxOf(const CKRsVt& e)
     return box;
 }
 
-static_assert(sizeof(EntityId) == 16 && std::has_unique_object_representations_v<EntityId>);
-
-bool SameIds(const std::vector<EntityId>& a, const std::vector<EntityId>& b)
-{
-    return a.size() == b.size() &&
-           (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(EntityId)) == 0);
-}
-
 // The outermost group draws unselected entities in pass 0 and selected
 // ones in passes 1 and 2; hidden layers keep theirs back, except for
 // construction lines. The pass first: most entities belong to the other one.
@@ -101,13 +92,79 @@ private:
     std::optional<EntityIdIndex> index_;
 };
 
-bool CKRsVtGrp::DrawIndexCurrent() const
+void CKRsVtGrp::NoteEdited(int32_t at)
 {
-    if (!drawIndexBuilt_ || drawIndexEdits_ != edits_)
-        return false;
-    for (int list = 0; list < kDrawOrderLists; ++list)
-        if (!SameIds(drawOrder[list], drawIndexLists_[list]))
+    // Noted members name every edit since editedFrom_, or the list starts
+    // again; past a limit the index is built again anyway.
+    constexpr size_t kMaxNoted = size_t{1} << 16;
+    if (editedFrom_ + editedMembers_.size() != edits_ || editedMembers_.size() >= kMaxNoted) {
+        editedMembers_.clear();
+        editedFrom_ = edits_;
+    }
+    ++edits_;
+    try {
+        editedMembers_.push_back(at);
+    } catch (const std::bad_alloc&) {
+        editedMembers_.clear(); // an edit not named: built again
+    }
+}
+
+// The lists are public and may be changed in place without an edit of the
+// group: a list of another length is seen here, one reordered at the same
+// length by the places found (FoundPlacesListed). A member in the window
+// that moved in its list leaves its old place, which the window finds,
+// naming another member, so places found all still listed draw as a build
+// from the lists would. (An id put in a list in place of another, of a
+// member no list named, is seen once the place it replaced is found; the
+// group's operations that do so are edits.) The lists are not compared
+// whole: a million places are 16 MB of ids, read twice each frame.
+void CKRsVtGrp::UpdateDrawIndex()
+{
+    bool sameLengths = drawIndexBuilt_;
+    for (int list = 0; list < kDrawOrderLists && sameLengths; ++list)
+        sameLengths = drawOrder[list].size() == drawIndexListSizes_[list];
+    if (sameLengths && (drawIndexEdits_ == edits_ || MoveEditedPlaces()))
+        return;
+    BuildDrawIndex();
+}
+
+bool CKRsVtGrp::FoundPlacesListed() const
+{
+    for (const uint32_t k : foundPlaces_) {
+        const DrawPlaceIndex::Place& p = drawIndex_[k];
+        const std::vector<EntityId>& list = drawOrder[p.list];
+        if (p.pos >= list.size() || !(list[p.pos] == At(p.at)->id))
             return false;
+    }
+    return true;
+}
+
+bool CKRsVtGrp::FindPlaces(const DBox& window)
+{
+    UpdateDrawIndex();
+    if (!drawIndex_.Find(window, foundPlaces_))
+        return false;
+    if (FoundPlacesListed())
+        return true;
+    BuildDrawIndex();
+    return drawIndex_.Find(window, foundPlaces_);
+}
+
+bool CKRsVtGrp::MoveEditedPlaces()
+{
+    if (editedFrom_ != drawIndexEdits_ || editedFrom_ + editedMembers_.size() != edits_)
+        return false; // an edit since the build named no member
+    for (const int32_t at : editedMembers_) {
+        if (at < 0 || at >= Count())
+            return false;
+        const uint32_t k = placeOf_[static_cast<size_t>(at)];
+        if (k == kNoPlace)
+            continue; // not drawn by the index
+        if (k == kManyPlaces || !drawIndex_.Move(k, BoxOf(*At(at))))
+            return false; // places moved so far are built again with the rest
+    }
+    editedMembers_.clear();
+    drawIndexEdits_ = edits_;
     return true;
 }
 
@@ -121,28 +178,34 @@ void CKRsVtGrp::BuildDrawIndex()
     for (const auto& list : drawOrder)
         placesListed += list.size();
     places.reserve(placesListed);
+    placeOf_.assign(entities_.size(), kNoPlace);
     ListedFinder find(*this);
     for (int list = 0; list < kDrawOrderLists; ++list) {
         int32_t next = 0;
-        for (const EntityId& listed : drawOrder[list]) {
-            const int32_t at = find(listed, next);
+        const std::vector<EntityId>& ids = drawOrder[list];
+        for (size_t pos = 0; pos < ids.size(); ++pos) {
+            const int32_t at = find(ids[pos], next);
             if (at < 0)
                 continue; // a damaged list: the walk passes over it too
             next = at + 1;
             const CKRsVt& e = *At(at);
             DrawPlaceIndex::Place p;
             p.at = at;
+            p.pos = static_cast<uint32_t>(pos);
             p.list = static_cast<uint8_t>(list);
             p.live = LiveBox(e);
             if (!p.live)
                 p.box = BoxOf(e);
+            uint32_t& place = placeOf_[static_cast<size_t>(at)];
+            place = place == kNoPlace ? static_cast<uint32_t>(places.size()) : kManyPlaces;
             places.push_back(p);
         }
-        drawIndexLists_[list] = drawOrder[list];
+        drawIndexListSizes_[list] = ids.size();
     }
     drawIndex_.Build();
     drawIndexBuilt_ = true;
     drawIndexEdits_ = edits_;
+    editedMembers_.clear();
     drawnMarksValid_ = false;
 }
 
@@ -163,17 +226,17 @@ void CKRsVtGrp::SweepDrawnFlags(bool visitList1)
 void CKRsVtGrp::FindInWindow(const DBox& window, std::vector<CKRsVt*>& out)
 {
     out.clear();
-    if (!DrawIndexCurrent())
-        BuildDrawIndex();
     const auto touches = [&](const DrawPlaceIndex::Place& p) {
         return !OutsideView(p.live ? BoxOf(*At(p.at)) : p.box, window);
     };
-    if (drawIndex_.Find(window, foundPlaces_)) {
+    if (FindPlaces(window)) {
         for (uint32_t k : foundPlaces_)
             if (touches(drawIndex_[k]))
                 out.push_back(At(drawIndex_[k].at));
         return;
     }
+    // Every place: only a build shows a list changed in place.
+    BuildDrawIndex();
     for (uint32_t k = 0; k < drawIndex_.size(); ++k)
         if (touches(drawIndex_[k]))
             out.push_back(At(drawIndex_[k].at));
@@ -181,10 +244,8 @@ void CKRsVtGrp::FindInWindow(const DBox& window, std::vector<CKRsVt*>& out)
 
 bool CKRsVtGrp::DrawThroughIndex(CKDrawContext& ctx, bool outermost, bool visitList1)
 {
-    if (!DrawIndexCurrent())
-        BuildDrawIndex();
     const DBox& window = ctx.view->visibleSheet;
-    if (!drawIndex_.Find(window, foundPlaces_))
+    if (!FindPlaces(window))
         return false;
     // Every place the pass visits leaves it with its flag cleared unless
     // drawn: the places drawn before, which it may not reach, first.

@@ -239,6 +239,119 @@ TEST(DrawPlaceIndex, FindsWhatABoxTestFindsAfterEveryEdit)
     }
 }
 
+// Members changed in place and noted by index move their places alone: after
+// each edit of the table, and over many edits in a row, what a window finds
+// is what the box test finds.
+TEST(DrawPlaceIndex, NotedMembersFindWhatABoxTestFinds)
+{
+    CKRsVtGrp g;
+    Lcg r;
+    for (int i = 0; i < 250; ++i)
+        ASSERT_NE(g.AppendEntity(randomEntity(r), 1), 0);
+    auto nested = std::make_unique<CKRsVtGrp>();
+    for (int i = 0; i < 5; ++i)
+        ASSERT_NE(nested->AppendEntity(randomEntity(r), 1), 0);
+    nested->UpdateExtent();
+    CKRsVtGrp* inner = nested.get();
+    ASSERT_NE(g.AppendEntity(std::move(nested), 0), 0);
+    g.drawOrder[2].push_back(inner->id);
+    const int32_t innerAt = g.Count() - 1;
+    // A member no list names.
+    auto unlisted = std::make_unique<CKRVCircle>();
+    unlisted->centre = {50, 50};
+    unlisted->radius = 2;
+    ASSERT_NE(g.AppendEntity(std::move(unlisted), 0), 0);
+    const int32_t unlistedAt = g.Count() - 1;
+
+    const auto firstOf = [&](int32_t type, int32_t skip = 0) {
+        for (int32_t i = 0; i < g.Count(); ++i)
+            if (g.At(i)->GetType() == type && skip-- == 0)
+                return i;
+        return int32_t(-1);
+    };
+    std::vector<CKRsVt*> found;
+    const auto moveNoted = [&](int32_t at, double dx, double dy) {
+        g.At(at)->Move(dx, dy);
+        g.NoteEdited(at);
+    };
+    const std::vector<std::pair<std::string, std::function<void()>>> edits = {
+        {"a line moved a little", [&] { moveNoted(firstOf(kTypeLine), 0.5, 0.3); }},
+        {"a line moved across the drawing", [&] { moveNoted(firstOf(kTypeLine, 1), 150, 70); }},
+        {"a line grown over the drawing",
+         [&] {
+             const int32_t at = firstOf(kTypeLine, 2);
+             static_cast<CKRVLine*>(g.At(at))->end = {300, 200};
+             g.NoteEdited(at);
+         }},
+        {"a circle shrunk to a point",
+         [&] {
+             const int32_t at = firstOf(kTypeCircle);
+             static_cast<CKRVCircle*>(g.At(at))->radius = 0;
+             g.NoteEdited(at);
+         }},
+        {"an arc moved out of reach", [&] { moveNoted(firstOf(kTypeArc), 2e30, 2e30); }},
+        {"the arc back", [&] { moveNoted(firstOf(kTypeArc), -2e30, -2e30); }},
+        {"a text moved twice, noted twice",
+         [&] {
+             const int32_t at = firstOf(kTypeText);
+             moveNoted(at, 20, -10);
+             moveNoted(at, -5, 40);
+         }},
+        {"the nested group moved",
+         [&] {
+             for (int32_t i = 0; i < inner->Count(); ++i)
+                 inner->At(i)->Move(30, 30);
+             inner->UpdateExtent();
+             g.NoteEdited(innerAt);
+         }},
+        {"the unlisted member moved", [&] { moveNoted(unlistedAt, 10, 10); }},
+        {"one noted, one not, one noted",
+         [&] {
+             moveNoted(firstOf(kTypePolyLine), 12, 0);
+             g.At(firstOf(kTypePolyLine, 1))->Move(-12, 5);
+             g.NoteEdited();
+             moveNoted(firstOf(kTypePolyLine, 2), 0, 12);
+         }},
+        {"noted, then removed from the array",
+         [&] {
+             const int32_t at = firstOf(kTypeCircle, 1);
+             moveNoted(at, 8, 8);
+             g.RemoveFromDrawOrder(g.At(at));
+             (void)g.RemoveAt(at);
+         }},
+        {"a member named twice, noted",
+         [&] {
+             const int32_t at = firstOf(kTypeLine, 3);
+             g.drawOrder[2].push_back(g.At(at)->id);
+             g.FindInWindow({0, 0, 1, 1}, found); // its index built with it
+             moveNoted(at, -30, 20);
+         }},
+        {"every member moved, noted one by one",
+         [&] {
+             for (int32_t i = 0; i < g.Count(); ++i)
+                 if (i != innerAt && g.At(i)->GetType() != kTypeGroup)
+                     moveNoted(i, r.next(-20, 20), r.next(-20, 20));
+         }},
+        {"a noted index out of range", [&] { g.NoteEdited(g.Count() + 5); }},
+    };
+    for (const auto& [name, edit] : edits) {
+        SCOPED_TRACE(name);
+        // Drawn between edits, so that each edit moves places of a current
+        // index; the frames of a row of edits are tried too.
+        for (int step = 0; step < 3; ++step) {
+            edit();
+            for (int k = 0; k < 25; ++k) {
+                const DBox w = randomWindow(r);
+                g.FindInWindow(w, found);
+                ASSERT_EQ(found, bruteForce(g, w))
+                    << "window " << w.minX << ", " << w.minY << " – " << w.maxX << ", " << w.maxY;
+            }
+        }
+        g.FindInWindow({-1e9, -1e9, 1e9, 1e9}, found);
+        EXPECT_EQ(found, bruteForce(g, {-1e9, -1e9, 1e9, 1e9}));
+    }
+}
+
 // The index alone over many places: whatever a window's size, what it finds
 // is ascending, each place once, and holds every place whose box the cull
 // test lets through, those asked afresh each frame, and no place never drawn.
