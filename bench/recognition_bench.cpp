@@ -772,10 +772,10 @@ void BM_DrawingText(benchmark::State& state, const std::vector<std::u16string>* 
     fs::remove_all(folder);
 }
 
-// A full page of drawing words: A4 at 400 dpi (3307 x 4677 pixels) filled
-// with the words of both sets, shuffled and wrapped at the page's width,
-// in 3 mm capitals (lines 1.6 em apart), read by both with the user's
-// default fields: BM_DrawingPage/<face>. The counters are those of
+// A full page of drawing words: A6 to A3 at 400 dpi (A4 3307 x 4677 pixels)
+// filled with the words of both sets, shuffled and wrapped at the page's
+// width, in 3 mm capitals (lines 1.6 em apart), read by both with the
+// user's default fields: BM_DrawingPage/<face>/<paper>. The counters are those of
 // BM_DrawingText; the reading is the upright pass's strings in the order
 // they are handed over, so that strings out of line order count as errors,
 // as they would for a user reading the page.
@@ -813,15 +813,21 @@ std::vector<std::u16string> pageOfWords(const char16_t* face, int32_t pixels, in
     return lines;
 }
 
-void BM_DrawingPage(benchmark::State& state, const char16_t* face)
+struct Paper {
+    const char* name;
+    int32_t width, height; // pixels at 400 dpi
+};
+const Paper kPapers[] = {
+    {"A6", 1654, 2331}, {"A5", 2331, 3307}, {"A4", 3307, 4677}, {"A3", 4677, 6614}};
+
+void BM_DrawingPage(benchmark::State& state, const char16_t* face, Paper paper)
 {
     constexpr double kPageDpi = 400, kCapitalMm = 3;
-    constexpr int32_t kA4Width = 3307, kA4Height = 4677;
     openDefaultTraining();
     const int32_t pixels = emPixels(kCapitalMm, kPageDpi);
-    const int32_t lineCount = (kA4Height - 2 * pixels) / (pixels * 8 / 5);
+    const int32_t lineCount = (paper.height - 2 * pixels) / (pixels * 8 / 5);
     const DrawnLines d =
-        drawLines(pageOfWords(face, pixels, kA4Width - 2 * pixels, lineCount, 3), face, pixels);
+        drawLines(pageOfWords(face, pixels, paper.width - 2 * pixels, lineCount, 3), face, pixels);
     const TextConvertFields f = userDefaults(kPageDpi);
     Picture picture = pictureOf(d.page);
     const RivalFiles files = rivalFilesOf(d.page);
@@ -882,10 +888,12 @@ const bool kPagesRegistered = [] {
     registerDrawingText("tune", &kTuneLines, {3.0, 3.5}, {400});
     registerDrawingText("check", &kCheckLines, {2.5, 3.0, 5.0}, {300, 400});
     for (const InstalledFace& f : kInstalledFaces)
-        benchmark::RegisterBenchmark((std::string("BM_DrawingPage/") + f.name).c_str(),
-                                     BM_DrawingPage, f.face)
-            ->Unit(benchmark::kMillisecond)
-            ->Iterations(1);
+        for (const Paper& paper : kPapers)
+            benchmark::RegisterBenchmark(
+                (std::string("BM_DrawingPage/") + f.name + "/" + paper.name).c_str(),
+                BM_DrawingPage, f.face, paper)
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(1);
     return true;
 }();
 
