@@ -193,18 +193,36 @@ bool overlapVertically(const TextResult& a, const TextResult& b)
     return a.maxY > b.minY && b.maxY > a.minY;
 }
 
+// Bands of rows, 16 high: two boxes that overlap vertically share a row,
+// and so a band. Boxes are shifted to y >= 0; the clamp keeps any other
+// value in range.
+constexpr double kBand = 16;
+constexpr size_t kMostBands = 1 << 16;
+
+size_t textBandOf(double y, size_t last)
+{
+    const double b = std::floor(y / kBand);
+    if (!(b > 0))
+        return 0;
+    return b >= double(last) ? last : static_cast<size_t>(b);
+}
+
+size_t textBandCount(const std::vector<TextResult>& results)
+{
+    double top = 0;
+    for (const TextResult& r : results)
+        top = std::max(top, r.maxY);
+    return textBandOf(top, kMostBands) + 1;
+}
+
 // Results filed by the bands of rows their boxes span, so that the
 // characters overlapping one vertically are found among those of its own
-// bands instead of among all: two boxes that overlap vertically share a
-// row, and so a band.
+// bands instead of among all.
 class TextBandIndex {
 public:
     explicit TextBandIndex(const std::vector<TextResult>& results) : results_(results)
     {
-        double top = 0;
-        for (const TextResult& r : results)
-            top = std::max(top, r.maxY);
-        bands_.resize(bandOf(top, kMostBands) + 1);
+        bands_.resize(textBandCount(results));
     }
     void clear()
     {
@@ -254,17 +272,7 @@ public:
     }
 
 private:
-    static constexpr double kBand = 16;
-    static constexpr size_t kMostBands = 1 << 16;
-    // Boxes are shifted to y >= 0; the clamp keeps any other value in range.
-    static size_t bandOf(double y, size_t last)
-    {
-        const double b = std::floor(y / kBand);
-        if (!(b > 0))
-            return 0;
-        return b >= double(last) ? last : static_cast<size_t>(b);
-    }
-    size_t bandOf(double y) const { return bandOf(y, bands_.size() - 1); }
+    size_t bandOf(double y) const { return textBandOf(y, bands_.size() - 1); }
 
     struct Band {
         std::vector<size_t> results;
@@ -274,7 +282,265 @@ private:
     std::vector<Band> bands_;
 };
 
+// Step 2 of the ordering: neighbours swap where the first lies wholly
+// below the second (its min y beyond the other's max y) until no pair
+// does. Lying wholly below is transitive and each swap mends one pair, so
+// whichever pair swaps first, the swaps end in one order; inserting each
+// character in turn and moving it back past those wholly below it ends
+// there too. It goes right after the last character placed whose min y is
+// at most its max y: a treap by place finds that one and inserts, each
+// node keeping its subtree's least min y.
+class RowOrder {
+public:
+    explicit RowOrder(const std::vector<TextResult>& results) : results_(results)
+    {
+        nodes_.reserve(results.size());
+    }
+    void insert(size_t result)
+    {
+        const double top = results_[result].maxY;
+        const size_t after = placedThrough(top);
+        uint64_t z = (nodes_.size() + 1) * 0x9E3779B97F4A7C15u;
+        z = (z ^ (z >> 31)) * 0xBF58476D1CE4E5B9u;
+        nodes_.push_back({kNone, kNone, 1, z ^ (z >> 29), results_[result].minY, result});
+        size_t left = kNone, right = kNone;
+        split(root_, after, left, right);
+        root_ = merge(merge(left, nodes_.size() - 1), right);
+    }
+    void read(std::vector<size_t>& order) const
+    {
+        order.clear();
+        std::vector<size_t> path;
+        for (size_t t = root_; t != kNone || !path.empty();) {
+            for (; t != kNone; t = nodes_[t].left)
+                path.push_back(t);
+            t = path.back();
+            path.pop_back();
+            order.push_back(nodes_[t].result);
+            t = nodes_[t].right;
+        }
+    }
+
+private:
+    static constexpr size_t kNone = SIZE_MAX;
+    struct Node {
+        size_t left, right, size;
+        uint64_t priority;
+        double lowMinY; // over the subtree
+        size_t result;
+    };
+    size_t sizeOf(size_t t) const { return t == kNone ? 0 : nodes_[t].size; }
+    void update(size_t t)
+    {
+        Node& n = nodes_[t];
+        n.size = 1 + sizeOf(n.left) + sizeOf(n.right);
+        n.lowMinY = results_[n.result].minY;
+        if (n.left != kNone)
+            n.lowMinY = std::min(n.lowMinY, nodes_[n.left].lowMinY);
+        if (n.right != kNone)
+            n.lowMinY = std::min(n.lowMinY, nodes_[n.right].lowMinY);
+    }
+    // How many placed characters lead up to the last one whose min y is at
+    // most `top`, that one included.
+    size_t placedThrough(double top) const
+    {
+        if (root_ == kNone || !(nodes_[root_].lowMinY <= top))
+            return 0;
+        size_t before = 0;
+        for (size_t t = root_;;) {
+            const Node& n = nodes_[t];
+            if (n.right != kNone && nodes_[n.right].lowMinY <= top) {
+                before += sizeOf(n.left) + 1;
+                t = n.right;
+            } else if (results_[n.result].minY <= top) {
+                return before + sizeOf(n.left) + 1;
+            } else {
+                t = n.left;
+            }
+        }
+    }
+    // The first `count` nodes of `t` into `left`, the rest into `right`.
+    void split(size_t t, size_t count, size_t& left, size_t& right)
+    {
+        if (t == kNone) {
+            left = right = kNone;
+            return;
+        }
+        Node& n = nodes_[t];
+        if (sizeOf(n.left) < count) {
+            split(n.right, count - sizeOf(n.left) - 1, nodes_[t].right, right);
+            left = t;
+        } else {
+            split(n.left, count, left, nodes_[t].left);
+            right = t;
+        }
+        update(t);
+    }
+    size_t merge(size_t left, size_t right)
+    {
+        if (left == kNone)
+            return right;
+        if (right == kNone)
+            return left;
+        if (nodes_[left].priority > nodes_[right].priority) {
+            nodes_[left].right = merge(nodes_[left].right, right);
+            update(left);
+            return left;
+        }
+        nodes_[right].left = merge(left, nodes_[right].left);
+        update(right);
+        return right;
+    }
+    const std::vector<TextResult>& results_;
+    std::vector<Node> nodes_;
+    size_t root_ = kNone;
+};
+
+// Whether `q` stands further right than `o` in its row: overlapping it
+// vertically, both its ends beyond o's.
+bool furtherRight(const TextResult& q, const TextResult& o)
+{
+    return overlapVertically(q, o) && q.minX > o.minX && q.maxX > o.maxX;
+}
+
+// Every result filed by the bands of rows its box spans, each band's from
+// the greatest min x down, for the within-row passes: which results stand
+// before a character changes from pass to pass, the bands do not.
+class FurtherRightIndex {
+public:
+    explicit FurtherRightIndex(const std::vector<TextResult>& results) : results_(results)
+    {
+        const size_t bands = textBandCount(results);
+        starts_.assign(bands + 1, 0);
+        for (const TextResult& r : results)
+            for (size_t b = bandOf(r.minY), last = bandOf(r.maxY); b <= last; ++b)
+                ++starts_[b + 1];
+        for (size_t b = 0; b < bands; ++b)
+            starts_[b + 1] += starts_[b];
+        filed_.resize(starts_[bands]);
+        std::vector<size_t> next(starts_.begin(), starts_.end() - 1);
+        for (size_t i = 0; i < results.size(); ++i)
+            for (size_t b = bandOf(results[i].minY), last = bandOf(results[i].maxY); b <= last; ++b)
+                filed_[next[b]++] = i;
+        for (size_t b = 0; b < bands; ++b)
+            std::sort(filed_.begin() + std::ptrdiff_t(starts_[b]),
+                      filed_.begin() + std::ptrdiff_t(starts_[b + 1]),
+                      [&](size_t x, size_t y) { return results[x].minX > results[y].minX; });
+    }
+    // Whether a result placed before `position` stands further right than
+    // result `o`.
+    bool anyBefore(size_t o, size_t position, const std::vector<size_t>& placeOf) const
+    {
+        const TextResult& r = results_[o];
+        for (size_t b = bandOf(r.minY), last = bandOf(r.maxY); b <= last; ++b)
+            for (size_t k = starts_[b]; k < starts_[b + 1]; ++k) {
+                const size_t q = filed_[k];
+                if (!(results_[q].minX > r.minX))
+                    break;
+                if (placeOf[q] < position && furtherRight(results_[q], r))
+                    return true;
+            }
+        return false;
+    }
+
+private:
+    size_t bandOf(double y) const { return textBandOf(y, starts_.size() - 2); }
+    const std::vector<TextResult>& results_;
+    std::vector<size_t> starts_, filed_;
+};
+
+// Step 3 on the places [first, end) of `order`, which no character outside
+// them overlaps vertically: passes in which each character that a
+// character before it stands further right than moves one place back,
+// past the one before it (the one that was there as the pass began,
+// carried on past the run of those that move), until none moves. In a
+// pass only characters of the runs the pass before moved can move: every
+// other one has the same characters before it as then. When every two
+// characters are in one order at both ends and all overlap vertically,
+// the passes end in that order.
+void orderWithinRow(const std::vector<TextResult>& results, const FurtherRightIndex& index,
+                    std::vector<size_t>& order, std::vector<size_t>& placeOf, size_t first,
+                    size_t end)
+{
+    if (end - first < 2)
+        return;
+    const auto from = order.begin() + std::ptrdiff_t(first);
+    const auto to = order.begin() + std::ptrdiff_t(end);
+    double highestMinY = -HUGE_VAL, lowestMaxY = HUGE_VAL;
+    for (auto i = from; i != to; ++i) {
+        highestMinY = std::max(highestMinY, results[*i].minY);
+        lowestMaxY = std::min(lowestMaxY, results[*i].maxY);
+    }
+    if (lowestMaxY > highestMinY) {
+        std::vector<size_t> sorted(from, to);
+        std::sort(sorted.begin(), sorted.end(),
+                  [&](size_t x, size_t y) { return results[x].minX < results[y].minX; });
+        bool chain = true;
+        for (size_t k = 1; k < sorted.size() && chain; ++k)
+            chain = furtherRight(results[sorted[k]], results[sorted[k - 1]]);
+        if (chain) {
+            std::copy(sorted.begin(), sorted.end(), from);
+            for (size_t p = first; p < end; ++p)
+                placeOf[order[p]] = p;
+            return;
+        }
+    }
+    std::vector<size_t> candidates, moving, next;
+    for (size_t p = first + 1; p < end; ++p)
+        candidates.push_back(p);
+    while (!candidates.empty()) {
+        moving.clear();
+        for (const size_t p : candidates)
+            if (p > first && index.anyBefore(order[p], p, placeOf))
+                moving.push_back(p);
+        next.clear();
+        for (size_t k = 0; k < moving.size();) {
+            const size_t low = moving[k];
+            size_t high = low;
+            while (++k < moving.size() && moving[k] == high + 1)
+                ++high;
+            const size_t carried = order[low - 1];
+            for (size_t p = low - 1; p < high; ++p) {
+                order[p] = order[p + 1];
+                placeOf[order[p]] = p;
+            }
+            order[high] = carried;
+            placeOf[carried] = high;
+            for (size_t p = low - 1; p <= high; ++p)
+                next.push_back(p);
+        }
+        std::swap(candidates, next);
+    }
+}
+
 } // namespace
+
+void TextOrderResults(const std::vector<TextResult>& results, std::vector<size_t>& order)
+{
+    RowOrder rows(results);
+    for (size_t i = 0; i < results.size(); ++i)
+        rows.insert(i);
+    rows.read(order);
+    // Rows no character of another overlaps vertically move apart: the
+    // places up to one whose characters all end above where every later
+    // one starts.
+    const size_t count = order.size();
+    std::vector<double> lowestAfter(count + 1, HUGE_VAL);
+    for (size_t p = count; p-- > 0;)
+        lowestAfter[p] = std::min(lowestAfter[p + 1], results[order[p]].minY);
+    std::vector<size_t> placeOf(results.size());
+    for (size_t p = 0; p < count; ++p)
+        placeOf[order[p]] = p;
+    const FurtherRightIndex index(results);
+    double highest = -HUGE_VAL;
+    for (size_t p = 0, first = 0; p < count; ++p) {
+        highest = std::max(highest, results[order[p]].maxY);
+        if (highest <= lowestAfter[p + 1]) {
+            orderWithinRow(results, index, order, placeOf, first, p + 1);
+            first = p + 1;
+        }
+    }
+}
 
 // One byte in code page 932, its row of symbols (± and ° among them), or a
 // Greek letter (φ).
@@ -1173,39 +1439,11 @@ TextClassifyStatus TextBuildStrings(int32_t theta, TextComponentList& components
         r.maxY += shiftY;
     }
 
-    // 2. and 3. Rows, then left to right within rows, by neighbour swaps.
-    std::vector<size_t> order(count);
-    for (size_t i = 0; i < count; ++i)
-        order[i] = i;
+    // 2. and 3. Rows, then left to right within rows.
+    std::vector<size_t> order;
+    TextOrderResults(results, order);
     auto R = [&](size_t position) -> const TextResult& { return results[order[position]]; };
-    for (bool swapped = true; swapped;) {
-        swapped = false;
-        for (size_t i = 0; i + 1 < count; ++i)
-            if (R(i).minY > R(i + 1).maxY) {
-                std::swap(order[i], order[i + 1]);
-                swapped = true;
-            }
-    }
-    // Within a pass, whether the pair at i swaps depends only on the order
-    // the pass started from: the swaps before it only reorder the first
-    // i + 1 places, and the character after them has not moved yet.
-    TextBandIndex bands(results);
-    std::vector<char> swapAt(count);
-    for (bool swapped = true; swapped;) {
-        swapped = false;
-        bands.clear();
-        for (size_t i = 0; i + 1 < count; ++i) {
-            bands.add(order[i]);
-            const TextResult& o = R(i + 1);
-            swapAt[i] = bands.anyFurtherRight(o);
-        }
-        for (size_t i = 0; i + 1 < count; ++i) {
-            if (swapAt[i]) {
-                std::swap(order[i], order[i + 1]);
-                swapped = true;
-            }
-        }
-    }
+    TextBandIndex bands(results); // the characters taken so far
 
     // 4. Strings: first which characters join which string and the spaces
     // the gap rule gives, then the word gaps the rule leaves without one.
@@ -1217,7 +1455,6 @@ TextClassifyStatus TextBuildStrings(int32_t theta, TextComponentList& components
     int64_t lastN = 0;
     auto taken = [&](const TextResult& r) { return r.orientation == theta && r.label[0] != 0; };
     auto boxOfResult = [&](const TextResult& r) { return TextBox{r.minX, r.maxX, r.minY, r.maxY}; };
-    bands.clear(); // from here on: the characters taken so far
     for (size_t position = 0; position < count; ++position) {
         const TextResult& t = R(position);
         if (!taken(t))
