@@ -157,6 +157,92 @@ std::vector<Box> boxesOf(const TextComponentList& components)
     return boxes;
 }
 
+// The components' box centres filed in square cells, so that the
+// characters about one are found among those of the cells near it
+// instead of among all. Cells are as wide as the middle box's larger side
+// (at least 1 pixel, and the grid at most 1024 cells a side).
+class CentreGrid {
+public:
+    explicit CentreGrid(const std::vector<Box>& boxes)
+    {
+        std::vector<double> sides;
+        double lowX = HUGE_VAL, lowY = HUGE_VAL, highX = -HUGE_VAL, highY = -HUGE_VAL;
+        for (const Box& b : boxes) {
+            if (b.maxX < b.minX)
+                continue;
+            sides.push_back(std::max(b.maxX - b.minX, b.maxY - b.minY));
+            const TextPoint c = centreOf(b);
+            lowX = std::min(lowX, c.x);
+            lowY = std::min(lowY, c.y);
+            highX = std::max(highX, c.x);
+            highY = std::max(highY, c.y);
+        }
+        if (sides.empty())
+            return;
+        std::nth_element(sides.begin(), sides.begin() + std::ptrdiff_t(sides.size() / 2),
+                         sides.end());
+        cell_ =
+            std::max({1.0, sides[sides.size() / 2], (highX - lowX) / 1023, (highY - lowY) / 1023});
+        lowX_ = lowX;
+        lowY_ = lowY;
+        columns_ = columnOf(highX) + 1;
+        rows_ = rowOf(highY) + 1;
+        starts_.assign(columns_ * rows_ + 1, 0);
+        for (const Box& b : boxes)
+            if (b.maxX >= b.minX)
+                ++starts_[cellOf(centreOf(b)) + 1];
+        for (size_t c = 0; c + 1 < starts_.size(); ++c)
+            starts_[c + 1] += starts_[c];
+        filed_.resize(starts_.back());
+        std::vector<size_t> next(starts_.begin(), starts_.end() - 1);
+        for (size_t i = 0; i < boxes.size(); ++i)
+            if (boxes[i].maxX >= boxes[i].minX)
+                filed_[next[cellOf(centreOf(boxes[i]))]++] = i;
+    }
+    static TextPoint centreOf(const Box& b)
+    {
+        return {(b.minX + b.maxX) / 2, (b.minY + b.maxY) / 2};
+    }
+    // The components whose centre lies within `reach` of `c` along both
+    // axes, and maybe a few more, in index order.
+    void near(TextPoint c, double reach, std::vector<size_t>& out) const
+    {
+        out.clear();
+        if (filed_.empty())
+            return;
+        const size_t left = columnOf(c.x - reach), right = columnOf(c.x + reach);
+        const size_t top = rowOf(c.y - reach), bottom = rowOf(c.y + reach);
+        for (size_t row = top; row <= bottom; ++row)
+            for (size_t column = left; column <= right; ++column) {
+                const size_t cell = row * columns_ + column;
+                out.insert(out.end(), filed_.begin() + std::ptrdiff_t(starts_[cell]),
+                           filed_.begin() + std::ptrdiff_t(starts_[cell + 1]));
+            }
+        std::sort(out.begin(), out.end());
+    }
+
+private:
+    static size_t clampTo(double v, size_t last)
+    {
+        if (!(v > 0))
+            return 0;
+        return v >= double(last) ? last : static_cast<size_t>(v);
+    }
+    size_t columnOf(double x) const
+    {
+        return clampTo(std::floor((x - lowX_) / cell_), columns_ ? columns_ - 1 : kLast);
+    }
+    size_t rowOf(double y) const
+    {
+        return clampTo(std::floor((y - lowY_) / cell_), rows_ ? rows_ - 1 : kLast);
+    }
+    size_t cellOf(TextPoint c) const { return rowOf(c.y) * columns_ + columnOf(c.x); }
+    static constexpr size_t kLast = 1023;
+    double cell_ = 1, lowX_ = 0, lowY_ = 0;
+    size_t columns_ = 0, rows_ = 0;
+    std::vector<size_t> starts_, filed_;
+};
+
 // Height of a character read at `orientation`: its box across the text.
 int32_t heightFor(int32_t orientation, int32_t size, const IcrGlyphBox& box)
 {
@@ -576,22 +662,24 @@ constexpr int32_t kAgreeMargin = 10;
 constexpr double kAgreeReach = 2.5;
 constexpr int kAgreeRounds = 4;
 
-void agreeWithNeighbours(const TextComponentList& components, std::vector<TextResult>& results,
+void agreeWithNeighbours(const TextComponentList& components, const std::vector<Box>& boxes,
+                         const CentreGrid& grid, std::vector<TextResult>& results,
                          const std::vector<size_t>& unconfirmed, const TextConvertFields& f)
 {
     struct Seen {
         double cx, cy, extent;
     };
     std::vector<Seen> seen(components.size());
-    std::vector<size_t> read;
+    std::vector<char> read(components.size(), 0);
     for (size_t i = 0; i < components.size(); ++i) {
         if (!results[i].label[0] || components[i].points.empty())
             continue;
-        const Box b = boxOf(components[i].points);
+        const Box& b = boxes[i];
         seen[i] = {(b.minX + b.maxX) / 2, (b.minY + b.maxY) / 2,
                    std::max(b.maxX - b.minX, b.maxY - b.minY) + 1};
-        read.push_back(i);
+        read[i] = 1;
     }
+    std::vector<size_t> near;
     struct Proposal {
         size_t k;
         IcrMatch m;
@@ -609,9 +697,11 @@ void agreeWithNeighbours(const TextComponentList& components, std::vector<TextRe
                 continue;
             votes.clear();
             int32_t latinNear = 0, otherNear = 0;
-            for (const size_t q : read) {
+            // A neighbour is at most twice as large: its reach at most 5.
+            grid.near({s.cx, s.cy}, 2 * kAgreeReach * s.extent, near);
+            for (const size_t q : near) {
                 const Seen& n = seen[q];
-                if (q == k || n.extent < 0.5 * s.extent || n.extent > 2 * s.extent)
+                if (!read[q] || q == k || n.extent < 0.5 * s.extent || n.extent > 2 * s.extent)
                     continue;
                 const double reach = kAgreeReach * std::max(n.extent, s.extent);
                 if (std::fabs(n.cx - s.cx) > reach || std::fabs(n.cy - s.cy) > reach)
@@ -838,7 +928,7 @@ bool letterBeside(char c)
 }
 
 void settleDigitsAndLetters(const TextComponentList& components, const std::vector<Box>& boxes,
-                            std::vector<TextResult>& results,
+                            const CentreGrid& grid, std::vector<TextResult>& results,
                             const std::vector<size_t>& unconfirmed,
                             const std::vector<char>& decided)
 {
@@ -848,6 +938,7 @@ void settleDigitsAndLetters(const TextComponentList& components, const std::vect
         double height;
     };
     std::vector<Near> left, right;
+    std::vector<size_t> near;
     for (const size_t k : unconfirmed) {
         TextResult& r = results[k];
         if (r.label[1] || !undecided(r.label[0]) || decided[k] || components[k].points.empty())
@@ -862,7 +953,10 @@ void settleDigitsAndLetters(const TextComponentList& components, const std::vect
         right.clear();
         // The nearest digit or letter on each side, undecided ones included.
         Near nextLeft{HUGE_VAL, 0, 0}, nextRight{HUGE_VAL, 0, 0};
-        for (size_t q = 0; q < results.size(); ++q) {
+        // Within 0.5 across and 2 along the line is within 2.1 of it on
+        // the page; the margin covers the turn's rounding.
+        grid.near(CentreGrid::centreOf(own), 2.1 * h + 1, near);
+        for (const size_t q : near) {
             const TextResult& n = results[q];
             const char c = n.label[0];
             if (q == k || n.orientation != r.orientation || n.label[1] ||
@@ -955,9 +1049,11 @@ double heightAboveBaseline(const TextResult& n, const Box& b, const Box& own, in
 constexpr char kSizeOnlyCase[] = "cosuvwxzCOSUVWXZ";
 
 void settleLetterCase(const TextComponentList& components, const std::vector<Box>& boxes,
-                      std::vector<TextResult>& results, const std::vector<size_t>& unconfirmed)
+                      const CentreGrid& grid, std::vector<TextResult>& results,
+                      const std::vector<size_t>& unconfirmed)
 {
     std::vector<double> heights;
+    std::vector<size_t> near;
     for (const size_t k : unconfirmed) {
         TextResult& r = results[k];
         if (!r.label[0] || r.label[1] || !std::strchr(kSizeOnlyCase, r.label[0]) ||
@@ -967,7 +1063,8 @@ void settleLetterCase(const TextComponentList& components, const std::vector<Box
         const double cx = (own.minX + own.maxX) / 2, cy = (own.minY + own.maxY) / 2;
         const double reach = 2.5 * std::max(r.height, 1);
         heights.clear();
-        for (size_t q = 0; q < results.size(); ++q) {
+        grid.near({cx, cy}, reach, near);
+        for (const size_t q : near) {
             const TextResult& n = results[q];
             if (q == k || n.orientation != r.orientation || !TextLatinLabel(n.label) ||
                 n.line >= 0 || n.height < r.height / 2 || components[q].points.empty())
@@ -1311,12 +1408,13 @@ TextClassifyStatus TextClassify(const TextComponentList& components, const TextC
     // the small ones the classifier read by shape alone, placed by the
     // characters read.
     try {
-        agreeWithNeighbours(components, results, read, f);
-        readLatinInFull(results, read, glyphs);
         const std::vector<Box> extents = boxesOf(components);
-        settleLetterCase(components, extents, results, read);
+        const CentreGrid grid(extents);
+        agreeWithNeighbours(components, extents, grid, results, read, f);
+        readLatinInFull(results, read, glyphs);
+        settleLetterCase(components, extents, grid, results, read);
         const std::vector<char> zerosAndOs = settleMarkedZeros(components, extents, results, read);
-        settleDigitsAndLetters(components, extents, results, read, zerosAndOs);
+        settleDigitsAndLetters(components, extents, grid, results, read, zerosAndOs);
         TextPlaceMarks(components, results, read);
     } catch (const std::bad_alloc&) {
         rastReportError(19, kNoMemory);
