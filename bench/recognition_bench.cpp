@@ -43,6 +43,7 @@
 #include <random>
 #include <span>
 #include <string>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
 
@@ -820,6 +821,22 @@ struct Paper {
 const Paper kPapers[] = {
     {"A6", 1654, 2331}, {"A5", 2331, 3307}, {"A4", 3307, 4677}, {"A3", 4677, 6614}};
 
+// CPU milliseconds of this thread, and of the children waited for.
+double threadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+double childrenCpuMs()
+{
+    rusage u{};
+    getrusage(RUSAGE_CHILDREN, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 +
+           double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
+}
+
 void BM_DrawingPage(benchmark::State& state, const char16_t* face, Paper paper)
 {
     constexpr double kPageDpi = 400, kCapitalMm = 3;
@@ -832,14 +849,18 @@ void BM_DrawingPage(benchmark::State& state, const char16_t* face, Paper paper)
     Picture picture = pictureOf(d.page);
     const RivalFiles files = rivalFilesOf(d.page);
     const fs::path &folder = files.folder, &image = files.image, &output = files.output;
+    const double oursCpuStart = threadCpuMs();
     const double oursMs = timedReadings(state, picture.get(), f);
+    const double oursCpuMs = threadCpuMs() - oursCpuStart;
     const auto rivalStart = std::chrono::steady_clock::now();
+    const double rivalCpuStart = childrenCpuMs();
     const ProcessResult r = runProcess({"tesseract", image.string(), output.string(), "--dpi",
                                         std::to_string(int(kPageDpi)), "-l", "eng", "--psm", "6"},
                                        {}, {folder / "out.log", folder / "err.log"});
     const double rivalMs =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - rivalStart)
             .count();
+    const double rivalCpuMs = childrenCpuMs() - rivalCpuStart;
     std::ifstream in(output.string() + ".txt", std::ios::binary);
     const std::string tesseract((std::istreambuf_iterator<char>(in)), {});
     std::u16string ourText, rivalText;
@@ -848,6 +869,9 @@ void BM_DrawingPage(benchmark::State& state, const char16_t* face, Paper paper)
     const bool rivalRan = r.exitedWith(0);
     state.counters["ours_ms"] = oursMs / double(std::max<int64_t>(state.iterations(), 1));
     state.counters["tesseract_ms"] = rivalRan ? rivalMs : -1;
+    // On a loaded machine the CPU times compare where the wall times do not.
+    state.counters["ours_cpu_ms"] = oursCpuMs / double(std::max<int64_t>(state.iterations(), 1));
+    state.counters["tesseract_cpu_ms"] = rivalRan ? rivalCpuMs : -1;
     state.counters["ours_cer"] = 1 - accuracyOf(ourText, d.page.text);
     state.counters["tesseract_cer"] = rivalRan ? 1 - accuracyOf(rivalText, d.page.text) : -1;
     state.counters["word_gaps_spaced"] = spacingOf(ourText, d.page.text).words;
