@@ -43,6 +43,7 @@
 #include <random>
 #include <span>
 #include <string>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
 
@@ -772,10 +773,10 @@ void BM_DrawingText(benchmark::State& state, const std::vector<std::u16string>* 
     fs::remove_all(folder);
 }
 
-// A full page of drawing words: A4 at 400 dpi (3307 x 4677 pixels) filled
-// with the words of both sets, shuffled and wrapped at the page's width,
-// in 3 mm capitals (lines 1.6 em apart), read by both with the user's
-// default fields: BM_DrawingPage/<face>. The counters are those of
+// A full page of drawing words: A6 to A3 at 400 dpi (A4 3307 x 4677 pixels)
+// filled with the words of both sets, shuffled and wrapped at the page's
+// width, in 3 mm capitals (lines 1.6 em apart), read by both with the
+// user's default fields: BM_DrawingPage/<face>/<paper>. The counters are those of
 // BM_DrawingText; the reading is the upright pass's strings in the order
 // they are handed over, so that strings out of line order count as errors,
 // as they would for a user reading the page.
@@ -813,27 +814,53 @@ std::vector<std::u16string> pageOfWords(const char16_t* face, int32_t pixels, in
     return lines;
 }
 
-void BM_DrawingPage(benchmark::State& state, const char16_t* face)
+struct Paper {
+    const char* name;
+    int32_t width, height; // pixels at 400 dpi
+};
+const Paper kPapers[] = {
+    {"A6", 1654, 2331}, {"A5", 2331, 3307}, {"A4", 3307, 4677}, {"A3", 4677, 6614}};
+
+// CPU milliseconds of this thread, and of the children waited for.
+double threadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+double childrenCpuMs()
+{
+    rusage u{};
+    getrusage(RUSAGE_CHILDREN, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 +
+           double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
+}
+
+void BM_DrawingPage(benchmark::State& state, const char16_t* face, Paper paper)
 {
     constexpr double kPageDpi = 400, kCapitalMm = 3;
-    constexpr int32_t kA4Width = 3307, kA4Height = 4677;
     openDefaultTraining();
     const int32_t pixels = emPixels(kCapitalMm, kPageDpi);
-    const int32_t lineCount = (kA4Height - 2 * pixels) / (pixels * 8 / 5);
+    const int32_t lineCount = (paper.height - 2 * pixels) / (pixels * 8 / 5);
     const DrawnLines d =
-        drawLines(pageOfWords(face, pixels, kA4Width - 2 * pixels, lineCount, 3), face, pixels);
+        drawLines(pageOfWords(face, pixels, paper.width - 2 * pixels, lineCount, 3), face, pixels);
     const TextConvertFields f = userDefaults(kPageDpi);
     Picture picture = pictureOf(d.page);
     const RivalFiles files = rivalFilesOf(d.page);
     const fs::path &folder = files.folder, &image = files.image, &output = files.output;
+    const double oursCpuStart = threadCpuMs();
     const double oursMs = timedReadings(state, picture.get(), f);
+    const double oursCpuMs = threadCpuMs() - oursCpuStart;
     const auto rivalStart = std::chrono::steady_clock::now();
+    const double rivalCpuStart = childrenCpuMs();
     const ProcessResult r = runProcess({"tesseract", image.string(), output.string(), "--dpi",
                                         std::to_string(int(kPageDpi)), "-l", "eng", "--psm", "6"},
                                        {}, {folder / "out.log", folder / "err.log"});
     const double rivalMs =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - rivalStart)
             .count();
+    const double rivalCpuMs = childrenCpuMs() - rivalCpuStart;
     std::ifstream in(output.string() + ".txt", std::ios::binary);
     const std::string tesseract((std::istreambuf_iterator<char>(in)), {});
     std::u16string ourText, rivalText;
@@ -842,6 +869,9 @@ void BM_DrawingPage(benchmark::State& state, const char16_t* face)
     const bool rivalRan = r.exitedWith(0);
     state.counters["ours_ms"] = oursMs / double(std::max<int64_t>(state.iterations(), 1));
     state.counters["tesseract_ms"] = rivalRan ? rivalMs : -1;
+    // On a loaded machine the CPU times compare where the wall times do not.
+    state.counters["ours_cpu_ms"] = oursCpuMs / double(std::max<int64_t>(state.iterations(), 1));
+    state.counters["tesseract_cpu_ms"] = rivalRan ? rivalCpuMs : -1;
     state.counters["ours_cer"] = 1 - accuracyOf(ourText, d.page.text);
     state.counters["tesseract_cer"] = rivalRan ? 1 - accuracyOf(rivalText, d.page.text) : -1;
     state.counters["word_gaps_spaced"] = spacingOf(ourText, d.page.text).words;
@@ -882,10 +912,12 @@ const bool kPagesRegistered = [] {
     registerDrawingText("tune", &kTuneLines, {3.0, 3.5}, {400});
     registerDrawingText("check", &kCheckLines, {2.5, 3.0, 5.0}, {300, 400});
     for (const InstalledFace& f : kInstalledFaces)
-        benchmark::RegisterBenchmark((std::string("BM_DrawingPage/") + f.name).c_str(),
-                                     BM_DrawingPage, f.face)
-            ->Unit(benchmark::kMillisecond)
-            ->Iterations(1);
+        for (const Paper& paper : kPapers)
+            benchmark::RegisterBenchmark(
+                (std::string("BM_DrawingPage/") + f.name + "/" + paper.name).c_str(),
+                BM_DrawingPage, f.face, paper)
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(1);
     return true;
 }();
 

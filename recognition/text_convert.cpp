@@ -157,6 +157,92 @@ std::vector<Box> boxesOf(const TextComponentList& components)
     return boxes;
 }
 
+// The components' box centres filed in square cells, so that the
+// characters about one are found among those of the cells near it
+// instead of among all. Cells are as wide as the middle box's larger side
+// (at least 1 pixel, and the grid at most 1024 cells a side).
+class CentreGrid {
+public:
+    explicit CentreGrid(const std::vector<Box>& boxes)
+    {
+        std::vector<double> sides;
+        double lowX = HUGE_VAL, lowY = HUGE_VAL, highX = -HUGE_VAL, highY = -HUGE_VAL;
+        for (const Box& b : boxes) {
+            if (b.maxX < b.minX)
+                continue;
+            sides.push_back(std::max(b.maxX - b.minX, b.maxY - b.minY));
+            const TextPoint c = centreOf(b);
+            lowX = std::min(lowX, c.x);
+            lowY = std::min(lowY, c.y);
+            highX = std::max(highX, c.x);
+            highY = std::max(highY, c.y);
+        }
+        if (sides.empty())
+            return;
+        std::nth_element(sides.begin(), sides.begin() + std::ptrdiff_t(sides.size() / 2),
+                         sides.end());
+        cell_ =
+            std::max({1.0, sides[sides.size() / 2], (highX - lowX) / 1023, (highY - lowY) / 1023});
+        lowX_ = lowX;
+        lowY_ = lowY;
+        columns_ = columnOf(highX) + 1;
+        rows_ = rowOf(highY) + 1;
+        starts_.assign(columns_ * rows_ + 1, 0);
+        for (const Box& b : boxes)
+            if (b.maxX >= b.minX)
+                ++starts_[cellOf(centreOf(b)) + 1];
+        for (size_t c = 0; c + 1 < starts_.size(); ++c)
+            starts_[c + 1] += starts_[c];
+        filed_.resize(starts_.back());
+        std::vector<size_t> next(starts_.begin(), starts_.end() - 1);
+        for (size_t i = 0; i < boxes.size(); ++i)
+            if (boxes[i].maxX >= boxes[i].minX)
+                filed_[next[cellOf(centreOf(boxes[i]))]++] = i;
+    }
+    static TextPoint centreOf(const Box& b)
+    {
+        return {(b.minX + b.maxX) / 2, (b.minY + b.maxY) / 2};
+    }
+    // The components whose centre lies within `reach` of `c` along both
+    // axes, and maybe a few more, in index order.
+    void near(TextPoint c, double reach, std::vector<size_t>& out) const
+    {
+        out.clear();
+        if (filed_.empty())
+            return;
+        const size_t left = columnOf(c.x - reach), right = columnOf(c.x + reach);
+        const size_t top = rowOf(c.y - reach), bottom = rowOf(c.y + reach);
+        for (size_t row = top; row <= bottom; ++row)
+            for (size_t column = left; column <= right; ++column) {
+                const size_t cell = row * columns_ + column;
+                out.insert(out.end(), filed_.begin() + std::ptrdiff_t(starts_[cell]),
+                           filed_.begin() + std::ptrdiff_t(starts_[cell + 1]));
+            }
+        std::sort(out.begin(), out.end());
+    }
+
+private:
+    static size_t clampTo(double v, size_t last)
+    {
+        if (!(v > 0))
+            return 0;
+        return v >= double(last) ? last : static_cast<size_t>(v);
+    }
+    size_t columnOf(double x) const
+    {
+        return clampTo(std::floor((x - lowX_) / cell_), columns_ ? columns_ - 1 : kLast);
+    }
+    size_t rowOf(double y) const
+    {
+        return clampTo(std::floor((y - lowY_) / cell_), rows_ ? rows_ - 1 : kLast);
+    }
+    size_t cellOf(TextPoint c) const { return rowOf(c.y) * columns_ + columnOf(c.x); }
+    static constexpr size_t kLast = 1023;
+    double cell_ = 1, lowX_ = 0, lowY_ = 0;
+    size_t columns_ = 0, rows_ = 0;
+    std::vector<size_t> starts_, filed_;
+};
+
 // Height of a character read at `orientation`: its box across the text.
 int32_t heightFor(int32_t orientation, int32_t size, const IcrGlyphBox& box)
 {
@@ -193,18 +279,36 @@ bool overlapVertically(const TextResult& a, const TextResult& b)
     return a.maxY > b.minY && b.maxY > a.minY;
 }
 
+// Bands of rows, 16 high: two boxes that overlap vertically share a row,
+// and so a band. Boxes are shifted to y >= 0; the clamp keeps any other
+// value in range.
+constexpr double kBand = 16;
+constexpr size_t kMostBands = 1 << 16;
+
+size_t textBandOf(double y, size_t last)
+{
+    const double b = std::floor(y / kBand);
+    if (!(b > 0))
+        return 0;
+    return b >= double(last) ? last : static_cast<size_t>(b);
+}
+
+size_t textBandCount(const std::vector<TextResult>& results)
+{
+    double top = 0;
+    for (const TextResult& r : results)
+        top = std::max(top, r.maxY);
+    return textBandOf(top, kMostBands) + 1;
+}
+
 // Results filed by the bands of rows their boxes span, so that the
 // characters overlapping one vertically are found among those of its own
-// bands instead of among all: two boxes that overlap vertically share a
-// row, and so a band.
+// bands instead of among all.
 class TextBandIndex {
 public:
     explicit TextBandIndex(const std::vector<TextResult>& results) : results_(results)
     {
-        double top = 0;
-        for (const TextResult& r : results)
-            top = std::max(top, r.maxY);
-        bands_.resize(bandOf(top, kMostBands) + 1);
+        bands_.resize(textBandCount(results));
     }
     void clear()
     {
@@ -254,17 +358,7 @@ public:
     }
 
 private:
-    static constexpr double kBand = 16;
-    static constexpr size_t kMostBands = 1 << 16;
-    // Boxes are shifted to y >= 0; the clamp keeps any other value in range.
-    static size_t bandOf(double y, size_t last)
-    {
-        const double b = std::floor(y / kBand);
-        if (!(b > 0))
-            return 0;
-        return b >= double(last) ? last : static_cast<size_t>(b);
-    }
-    size_t bandOf(double y) const { return bandOf(y, bands_.size() - 1); }
+    size_t bandOf(double y) const { return textBandOf(y, bands_.size() - 1); }
 
     struct Band {
         std::vector<size_t> results;
@@ -274,7 +368,265 @@ private:
     std::vector<Band> bands_;
 };
 
+// Step 2 of the ordering: neighbours swap where the first lies wholly
+// below the second (its min y beyond the other's max y) until no pair
+// does. Lying wholly below is transitive and each swap mends one pair, so
+// whichever pair swaps first, the swaps end in one order; inserting each
+// character in turn and moving it back past those wholly below it ends
+// there too. It goes right after the last character placed whose min y is
+// at most its max y: a treap by place finds that one and inserts, each
+// node keeping its subtree's least min y.
+class RowOrder {
+public:
+    explicit RowOrder(const std::vector<TextResult>& results) : results_(results)
+    {
+        nodes_.reserve(results.size());
+    }
+    void insert(size_t result)
+    {
+        const double top = results_[result].maxY;
+        const size_t after = placedThrough(top);
+        uint64_t z = (nodes_.size() + 1) * 0x9E3779B97F4A7C15u;
+        z = (z ^ (z >> 31)) * 0xBF58476D1CE4E5B9u;
+        nodes_.push_back({kNone, kNone, 1, z ^ (z >> 29), results_[result].minY, result});
+        size_t left = kNone, right = kNone;
+        split(root_, after, left, right);
+        root_ = merge(merge(left, nodes_.size() - 1), right);
+    }
+    void read(std::vector<size_t>& order) const
+    {
+        order.clear();
+        std::vector<size_t> path;
+        for (size_t t = root_; t != kNone || !path.empty();) {
+            for (; t != kNone; t = nodes_[t].left)
+                path.push_back(t);
+            t = path.back();
+            path.pop_back();
+            order.push_back(nodes_[t].result);
+            t = nodes_[t].right;
+        }
+    }
+
+private:
+    static constexpr size_t kNone = SIZE_MAX;
+    struct Node {
+        size_t left, right, size;
+        uint64_t priority;
+        double lowMinY; // over the subtree
+        size_t result;
+    };
+    size_t sizeOf(size_t t) const { return t == kNone ? 0 : nodes_[t].size; }
+    void update(size_t t)
+    {
+        Node& n = nodes_[t];
+        n.size = 1 + sizeOf(n.left) + sizeOf(n.right);
+        n.lowMinY = results_[n.result].minY;
+        if (n.left != kNone)
+            n.lowMinY = std::min(n.lowMinY, nodes_[n.left].lowMinY);
+        if (n.right != kNone)
+            n.lowMinY = std::min(n.lowMinY, nodes_[n.right].lowMinY);
+    }
+    // How many placed characters lead up to the last one whose min y is at
+    // most `top`, that one included.
+    size_t placedThrough(double top) const
+    {
+        if (root_ == kNone || !(nodes_[root_].lowMinY <= top))
+            return 0;
+        size_t before = 0;
+        for (size_t t = root_;;) {
+            const Node& n = nodes_[t];
+            if (n.right != kNone && nodes_[n.right].lowMinY <= top) {
+                before += sizeOf(n.left) + 1;
+                t = n.right;
+            } else if (results_[n.result].minY <= top) {
+                return before + sizeOf(n.left) + 1;
+            } else {
+                t = n.left;
+            }
+        }
+    }
+    // The first `count` nodes of `t` into `left`, the rest into `right`.
+    void split(size_t t, size_t count, size_t& left, size_t& right)
+    {
+        if (t == kNone) {
+            left = right = kNone;
+            return;
+        }
+        Node& n = nodes_[t];
+        if (sizeOf(n.left) < count) {
+            split(n.right, count - sizeOf(n.left) - 1, nodes_[t].right, right);
+            left = t;
+        } else {
+            split(n.left, count, left, nodes_[t].left);
+            right = t;
+        }
+        update(t);
+    }
+    size_t merge(size_t left, size_t right)
+    {
+        if (left == kNone)
+            return right;
+        if (right == kNone)
+            return left;
+        if (nodes_[left].priority > nodes_[right].priority) {
+            nodes_[left].right = merge(nodes_[left].right, right);
+            update(left);
+            return left;
+        }
+        nodes_[right].left = merge(left, nodes_[right].left);
+        update(right);
+        return right;
+    }
+    const std::vector<TextResult>& results_;
+    std::vector<Node> nodes_;
+    size_t root_ = kNone;
+};
+
+// Whether `q` stands further right than `o` in its row: overlapping it
+// vertically, both its ends beyond o's.
+bool furtherRight(const TextResult& q, const TextResult& o)
+{
+    return overlapVertically(q, o) && q.minX > o.minX && q.maxX > o.maxX;
+}
+
+// Every result filed by the bands of rows its box spans, each band's from
+// the greatest min x down, for the within-row passes: which results stand
+// before a character changes from pass to pass, the bands do not.
+class FurtherRightIndex {
+public:
+    explicit FurtherRightIndex(const std::vector<TextResult>& results) : results_(results)
+    {
+        const size_t bands = textBandCount(results);
+        starts_.assign(bands + 1, 0);
+        for (const TextResult& r : results)
+            for (size_t b = bandOf(r.minY), last = bandOf(r.maxY); b <= last; ++b)
+                ++starts_[b + 1];
+        for (size_t b = 0; b < bands; ++b)
+            starts_[b + 1] += starts_[b];
+        filed_.resize(starts_[bands]);
+        std::vector<size_t> next(starts_.begin(), starts_.end() - 1);
+        for (size_t i = 0; i < results.size(); ++i)
+            for (size_t b = bandOf(results[i].minY), last = bandOf(results[i].maxY); b <= last; ++b)
+                filed_[next[b]++] = i;
+        for (size_t b = 0; b < bands; ++b)
+            std::sort(filed_.begin() + std::ptrdiff_t(starts_[b]),
+                      filed_.begin() + std::ptrdiff_t(starts_[b + 1]),
+                      [&](size_t x, size_t y) { return results[x].minX > results[y].minX; });
+    }
+    // Whether a result placed before `position` stands further right than
+    // result `o`.
+    bool anyBefore(size_t o, size_t position, const std::vector<size_t>& placeOf) const
+    {
+        const TextResult& r = results_[o];
+        for (size_t b = bandOf(r.minY), last = bandOf(r.maxY); b <= last; ++b)
+            for (size_t k = starts_[b]; k < starts_[b + 1]; ++k) {
+                const size_t q = filed_[k];
+                if (!(results_[q].minX > r.minX))
+                    break;
+                if (placeOf[q] < position && furtherRight(results_[q], r))
+                    return true;
+            }
+        return false;
+    }
+
+private:
+    size_t bandOf(double y) const { return textBandOf(y, starts_.size() - 2); }
+    const std::vector<TextResult>& results_;
+    std::vector<size_t> starts_, filed_;
+};
+
+// Step 3 on the places [first, end) of `order`, which no character outside
+// them overlaps vertically: passes in which each character that a
+// character before it stands further right than moves one place back,
+// past the one before it (the one that was there as the pass began,
+// carried on past the run of those that move), until none moves. In a
+// pass only characters of the runs the pass before moved can move: every
+// other one has the same characters before it as then. When every two
+// characters are in one order at both ends and all overlap vertically,
+// the passes end in that order.
+void orderWithinRow(const std::vector<TextResult>& results, const FurtherRightIndex& index,
+                    std::vector<size_t>& order, std::vector<size_t>& placeOf, size_t first,
+                    size_t end)
+{
+    if (end - first < 2)
+        return;
+    const auto from = order.begin() + std::ptrdiff_t(first);
+    const auto to = order.begin() + std::ptrdiff_t(end);
+    double highestMinY = -HUGE_VAL, lowestMaxY = HUGE_VAL;
+    for (auto i = from; i != to; ++i) {
+        highestMinY = std::max(highestMinY, results[*i].minY);
+        lowestMaxY = std::min(lowestMaxY, results[*i].maxY);
+    }
+    if (lowestMaxY > highestMinY) {
+        std::vector<size_t> sorted(from, to);
+        std::sort(sorted.begin(), sorted.end(),
+                  [&](size_t x, size_t y) { return results[x].minX < results[y].minX; });
+        bool chain = true;
+        for (size_t k = 1; k < sorted.size() && chain; ++k)
+            chain = furtherRight(results[sorted[k]], results[sorted[k - 1]]);
+        if (chain) {
+            std::copy(sorted.begin(), sorted.end(), from);
+            for (size_t p = first; p < end; ++p)
+                placeOf[order[p]] = p;
+            return;
+        }
+    }
+    std::vector<size_t> candidates, moving, next;
+    for (size_t p = first + 1; p < end; ++p)
+        candidates.push_back(p);
+    while (!candidates.empty()) {
+        moving.clear();
+        for (const size_t p : candidates)
+            if (p > first && index.anyBefore(order[p], p, placeOf))
+                moving.push_back(p);
+        next.clear();
+        for (size_t k = 0; k < moving.size();) {
+            const size_t low = moving[k];
+            size_t high = low;
+            while (++k < moving.size() && moving[k] == high + 1)
+                ++high;
+            const size_t carried = order[low - 1];
+            for (size_t p = low - 1; p < high; ++p) {
+                order[p] = order[p + 1];
+                placeOf[order[p]] = p;
+            }
+            order[high] = carried;
+            placeOf[carried] = high;
+            for (size_t p = low - 1; p <= high; ++p)
+                next.push_back(p);
+        }
+        std::swap(candidates, next);
+    }
+}
+
 } // namespace
+
+void TextOrderResults(const std::vector<TextResult>& results, std::vector<size_t>& order)
+{
+    RowOrder rows(results);
+    for (size_t i = 0; i < results.size(); ++i)
+        rows.insert(i);
+    rows.read(order);
+    // Rows no character of another overlaps vertically move apart: the
+    // places up to one whose characters all end above where every later
+    // one starts.
+    const size_t count = order.size();
+    std::vector<double> lowestAfter(count + 1, HUGE_VAL);
+    for (size_t p = count; p-- > 0;)
+        lowestAfter[p] = std::min(lowestAfter[p + 1], results[order[p]].minY);
+    std::vector<size_t> placeOf(results.size());
+    for (size_t p = 0; p < count; ++p)
+        placeOf[order[p]] = p;
+    const FurtherRightIndex index(results);
+    double highest = -HUGE_VAL;
+    for (size_t p = 0, first = 0; p < count; ++p) {
+        highest = std::max(highest, results[order[p]].maxY);
+        if (highest <= lowestAfter[p + 1]) {
+            orderWithinRow(results, index, order, placeOf, first, p + 1);
+            first = p + 1;
+        }
+    }
+}
 
 // One byte in code page 932, its row of symbols (± and ° among them), or a
 // Greek letter (φ).
@@ -310,22 +662,24 @@ constexpr int32_t kAgreeMargin = 10;
 constexpr double kAgreeReach = 2.5;
 constexpr int kAgreeRounds = 4;
 
-void agreeWithNeighbours(const TextComponentList& components, std::vector<TextResult>& results,
+void agreeWithNeighbours(const TextComponentList& components, const std::vector<Box>& boxes,
+                         const CentreGrid& grid, std::vector<TextResult>& results,
                          const std::vector<size_t>& unconfirmed, const TextConvertFields& f)
 {
     struct Seen {
         double cx, cy, extent;
     };
     std::vector<Seen> seen(components.size());
-    std::vector<size_t> read;
+    std::vector<char> read(components.size(), 0);
     for (size_t i = 0; i < components.size(); ++i) {
         if (!results[i].label[0] || components[i].points.empty())
             continue;
-        const Box b = boxOf(components[i].points);
+        const Box& b = boxes[i];
         seen[i] = {(b.minX + b.maxX) / 2, (b.minY + b.maxY) / 2,
                    std::max(b.maxX - b.minX, b.maxY - b.minY) + 1};
-        read.push_back(i);
+        read[i] = 1;
     }
+    std::vector<size_t> near;
     struct Proposal {
         size_t k;
         IcrMatch m;
@@ -343,9 +697,11 @@ void agreeWithNeighbours(const TextComponentList& components, std::vector<TextRe
                 continue;
             votes.clear();
             int32_t latinNear = 0, otherNear = 0;
-            for (const size_t q : read) {
+            // A neighbour is at most twice as large: its reach at most 5.
+            grid.near({s.cx, s.cy}, 2 * kAgreeReach * s.extent, near);
+            for (const size_t q : near) {
                 const Seen& n = seen[q];
-                if (q == k || n.extent < 0.5 * s.extent || n.extent > 2 * s.extent)
+                if (!read[q] || q == k || n.extent < 0.5 * s.extent || n.extent > 2 * s.extent)
                     continue;
                 const double reach = kAgreeReach * std::max(n.extent, s.extent);
                 if (std::fabs(n.cx - s.cx) > reach || std::fabs(n.cy - s.cy) > reach)
@@ -572,7 +928,7 @@ bool letterBeside(char c)
 }
 
 void settleDigitsAndLetters(const TextComponentList& components, const std::vector<Box>& boxes,
-                            std::vector<TextResult>& results,
+                            const CentreGrid& grid, std::vector<TextResult>& results,
                             const std::vector<size_t>& unconfirmed,
                             const std::vector<char>& decided)
 {
@@ -582,6 +938,7 @@ void settleDigitsAndLetters(const TextComponentList& components, const std::vect
         double height;
     };
     std::vector<Near> left, right;
+    std::vector<size_t> near;
     for (const size_t k : unconfirmed) {
         TextResult& r = results[k];
         if (r.label[1] || !undecided(r.label[0]) || decided[k] || components[k].points.empty())
@@ -596,7 +953,10 @@ void settleDigitsAndLetters(const TextComponentList& components, const std::vect
         right.clear();
         // The nearest digit or letter on each side, undecided ones included.
         Near nextLeft{HUGE_VAL, 0, 0}, nextRight{HUGE_VAL, 0, 0};
-        for (size_t q = 0; q < results.size(); ++q) {
+        // Within 0.5 across and 2 along the line is within 2.1 of it on
+        // the page; the margin covers the turn's rounding.
+        grid.near(CentreGrid::centreOf(own), 2.1 * h + 1, near);
+        for (const size_t q : near) {
             const TextResult& n = results[q];
             const char c = n.label[0];
             if (q == k || n.orientation != r.orientation || n.label[1] ||
@@ -689,9 +1049,11 @@ double heightAboveBaseline(const TextResult& n, const Box& b, const Box& own, in
 constexpr char kSizeOnlyCase[] = "cosuvwxzCOSUVWXZ";
 
 void settleLetterCase(const TextComponentList& components, const std::vector<Box>& boxes,
-                      std::vector<TextResult>& results, const std::vector<size_t>& unconfirmed)
+                      const CentreGrid& grid, std::vector<TextResult>& results,
+                      const std::vector<size_t>& unconfirmed)
 {
     std::vector<double> heights;
+    std::vector<size_t> near;
     for (const size_t k : unconfirmed) {
         TextResult& r = results[k];
         if (!r.label[0] || r.label[1] || !std::strchr(kSizeOnlyCase, r.label[0]) ||
@@ -701,7 +1063,8 @@ void settleLetterCase(const TextComponentList& components, const std::vector<Box
         const double cx = (own.minX + own.maxX) / 2, cy = (own.minY + own.maxY) / 2;
         const double reach = 2.5 * std::max(r.height, 1);
         heights.clear();
-        for (size_t q = 0; q < results.size(); ++q) {
+        grid.near({cx, cy}, reach, near);
+        for (const size_t q : near) {
             const TextResult& n = results[q];
             if (q == k || n.orientation != r.orientation || !TextLatinLabel(n.label) ||
                 n.line >= 0 || n.height < r.height / 2 || components[q].points.empty())
@@ -1045,12 +1408,13 @@ TextClassifyStatus TextClassify(const TextComponentList& components, const TextC
     // the small ones the classifier read by shape alone, placed by the
     // characters read.
     try {
-        agreeWithNeighbours(components, results, read, f);
-        readLatinInFull(results, read, glyphs);
         const std::vector<Box> extents = boxesOf(components);
-        settleLetterCase(components, extents, results, read);
+        const CentreGrid grid(extents);
+        agreeWithNeighbours(components, extents, grid, results, read, f);
+        readLatinInFull(results, read, glyphs);
+        settleLetterCase(components, extents, grid, results, read);
         const std::vector<char> zerosAndOs = settleMarkedZeros(components, extents, results, read);
-        settleDigitsAndLetters(components, extents, results, read, zerosAndOs);
+        settleDigitsAndLetters(components, extents, grid, results, read, zerosAndOs);
         TextPlaceMarks(components, results, read);
     } catch (const std::bad_alloc&) {
         rastReportError(19, kNoMemory);
@@ -1173,39 +1537,11 @@ TextClassifyStatus TextBuildStrings(int32_t theta, TextComponentList& components
         r.maxY += shiftY;
     }
 
-    // 2. and 3. Rows, then left to right within rows, by neighbour swaps.
-    std::vector<size_t> order(count);
-    for (size_t i = 0; i < count; ++i)
-        order[i] = i;
+    // 2. and 3. Rows, then left to right within rows.
+    std::vector<size_t> order;
+    TextOrderResults(results, order);
     auto R = [&](size_t position) -> const TextResult& { return results[order[position]]; };
-    for (bool swapped = true; swapped;) {
-        swapped = false;
-        for (size_t i = 0; i + 1 < count; ++i)
-            if (R(i).minY > R(i + 1).maxY) {
-                std::swap(order[i], order[i + 1]);
-                swapped = true;
-            }
-    }
-    // Within a pass, whether the pair at i swaps depends only on the order
-    // the pass started from: the swaps before it only reorder the first
-    // i + 1 places, and the character after them has not moved yet.
-    TextBandIndex bands(results);
-    std::vector<char> swapAt(count);
-    for (bool swapped = true; swapped;) {
-        swapped = false;
-        bands.clear();
-        for (size_t i = 0; i + 1 < count; ++i) {
-            bands.add(order[i]);
-            const TextResult& o = R(i + 1);
-            swapAt[i] = bands.anyFurtherRight(o);
-        }
-        for (size_t i = 0; i + 1 < count; ++i) {
-            if (swapAt[i]) {
-                std::swap(order[i], order[i + 1]);
-                swapped = true;
-            }
-        }
-    }
+    TextBandIndex bands(results); // the characters taken so far
 
     // 4. Strings: first which characters join which string and the spaces
     // the gap rule gives, then the word gaps the rule leaves without one.
@@ -1217,7 +1553,6 @@ TextClassifyStatus TextBuildStrings(int32_t theta, TextComponentList& components
     int64_t lastN = 0;
     auto taken = [&](const TextResult& r) { return r.orientation == theta && r.label[0] != 0; };
     auto boxOfResult = [&](const TextResult& r) { return TextBox{r.minX, r.maxX, r.minY, r.maxY}; };
-    bands.clear(); // from here on: the characters taken so far
     for (size_t position = 0; position < count; ++position) {
         const TextResult& t = R(position);
         if (!taken(t))

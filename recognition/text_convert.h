@@ -8,6 +8,8 @@
 //                         small marks on a line by their shape (text_marks.h)
 //   TextMeasureResults    each character's anchor and box
 //   TextBuildStrings      rows, strings and spaces of one orientation
+//   TextOrderResults      its order of the characters: rows, then left to
+//                         right within rows
 //   TextVerifyWords       dictionary check of the strings (word_verify.cpp)
 //   RotatePointAbout      turns a point about a centre on a page whose y
 //                         axis points down
@@ -29,9 +31,10 @@
 // Characters that overlap their predecessor get no space (never a negative
 // count).
 //
-// Ordering repeats neighbour swaps until nothing moves, quadratic in the
-// characters of a selection and worse within rows; selections are text
-// areas of a drawing, not whole pages of prose.
+// Ordering is defined by neighbour swaps repeated until nothing moves
+// (TextOrderResults); it reaches their order without making them: rows
+// by insertion into a balanced tree, rows that no other row overlaps
+// apart, and within a row only the characters that can still move.
 //
 // Single-threaded and not re-entrant: the current point set and the draw
 // images are module state. Verify functions run modal dialogs inside.
@@ -116,6 +119,13 @@ void TextMeasureResults(TextComponentList& components, std::vector<TextResult>& 
 TextClassifyStatus TextBuildStrings(int32_t orientation, TextComponentList& components,
                                     std::vector<TextResult>& results,
                                     const TextConvertFields& fields, TextPass& pass);
+// The order of `results`, boxes in one orientation's frame (y down, each
+// min at most its max): first passes that swap neighbours where the first
+// lies wholly below the second (its min y beyond the other's max y), then
+// passes that swap a character back past the one before it where any
+// character before it overlaps it vertically and has both its min x and
+// max x beyond its own; each until a pass swaps nothing.
+void TextOrderResults(const std::vector<TextResult>& results, std::vector<size_t>& order);
 // False when the user cancelled (the strings from there on are emptied).
 // Throws std::bad_alloc.
 bool TextVerifyWords(TextPass& pass, int32_t orientation, TextWordVerifyFunction verify,

@@ -368,6 +368,145 @@ TEST(TextStrings, ManyCharactersOrderAndGroupAsPairByPairSteps)
     }
 }
 
+// The order of steps 2 and 3 as written: neighbour swaps, each pass over
+// the current order, until a pass swaps nothing.
+std::vector<size_t> naiveOrder(const std::vector<TextResult>& r)
+{
+    const size_t n = r.size();
+    std::vector<size_t> order(n);
+    for (size_t i = 0; i < n; ++i)
+        order[i] = i;
+    auto at = [&](size_t i) -> const TextResult& { return r[order[i]]; };
+    for (bool swapped = true; swapped;) {
+        swapped = false;
+        for (size_t i = 0; i + 1 < n; ++i)
+            if (at(i).minY > at(i + 1).maxY) {
+                std::swap(order[i], order[i + 1]);
+                swapped = true;
+            }
+    }
+    for (bool swapped = true; swapped;) {
+        swapped = false;
+        for (size_t i = 0; i + 1 < n; ++i)
+            for (size_t k = 0; k <= i; ++k) {
+                const TextResult &q = at(k), &o = at(i + 1);
+                if (q.maxY > o.minY && o.maxY > q.minY && q.minX > o.minX && q.maxX > o.maxX) {
+                    std::swap(order[i], order[i + 1]);
+                    swapped = true;
+                    break;
+                }
+            }
+    }
+    return order;
+}
+
+TextResult boxed(double minX, double minY, double maxX, double maxY)
+{
+    TextResult r;
+    r.minX = minX;
+    r.minY = minY;
+    r.maxX = maxX;
+    r.maxY = maxY;
+    return r;
+}
+
+// Lines of characters 20 high, `perLine` each, with gaps and jitter; every
+// tenth a mark (a dot on the baseline, a bar at mid-height, a ring
+// inside the character before it) and every fifteenth a tall bracket
+// reaching into the line below.
+std::vector<TextResult> linesOfCharacters(std::mt19937& random, int lines, int perLine,
+                                          double jitter)
+{
+    std::uniform_real_distribution<double> shake(-jitter, jitter), gap(0, 12);
+    std::vector<TextResult> out;
+    for (int l = 0; l < lines; ++l) {
+        double x = 10 + gap(random);
+        for (int c = 0; c < perLine; ++c) {
+            const double top = 20 + l * 32 + shake(random), width = 6 + gap(random) / 2;
+            switch (random() % 30) {
+            case 0: out.push_back(boxed(x, top + 17, x + 2, top + 20)); break;
+            case 1: out.push_back(boxed(x, top + 9, x + 5, top + 11)); break;
+            case 2:
+                if (!out.empty() && out.back().maxY - out.back().minY >= 12 &&
+                    out.back().maxX - out.back().minX >= 5) {
+                    const TextResult& o = out.back();
+                    out.push_back(boxed(o.minX + 1, o.minY + 5, o.maxX - 1, o.maxY - 5));
+                    break;
+                }
+                [[fallthrough]];
+            case 3: out.push_back(boxed(x, top - 3, x + 4, top + 40)); break;
+            default: out.push_back(boxed(x, top, x + width, top + 20 + shake(random) / 2));
+            }
+            x += width + gap(random) - 3;
+        }
+    }
+    return out;
+}
+
+TEST(TextStrings, OrderMatchesNeighbourSwapsInEveryCase)
+{
+    std::mt19937 random(4721);
+    std::vector<std::pair<std::string, std::vector<TextResult>>> cases;
+    // By hand: a character wholly below another but kept after it by one
+    // between that overlaps both; a character of another row between two
+    // that swap; a ring and the mark inside it; equal boxes; flat boxes.
+    cases.push_back({"kept apart", {boxed(0, 10, 5, 11), boxed(0, 0, 5, 20), boxed(0, 0, 5, 1)}});
+    cases.push_back({"between", {boxed(20, 0, 30, 10), boxed(0, 50, 5, 60), boxed(0, 0, 10, 10)}});
+    cases.push_back(
+        {"between overlapping", {boxed(20, 0, 30, 10), boxed(0, 8, 5, 60), boxed(0, 0, 10, 10)}});
+    cases.push_back(
+        {"ring and mark", {boxed(10, 0, 30, 20), boxed(15, 5, 25, 15), boxed(0, 0, 8, 20)}});
+    cases.push_back(
+        {"equal",
+         {boxed(5, 0, 9, 20), boxed(5, 0, 9, 20), boxed(0, 0, 4, 20), boxed(5, 0, 9, 20)}});
+    cases.push_back(
+        {"flat", {boxed(9, 5, 12, 5), boxed(0, 5, 3, 5), boxed(4, 0, 8, 10), boxed(0, 5, 3, 5)}});
+    cases.push_back({"empty", {}});
+    cases.push_back({"one", {boxed(1, 2, 3, 4)}});
+    // Ties everywhere: small integer boxes on a tiny grid, any order.
+    for (int k = 0; k < 400; ++k) {
+        std::vector<TextResult> r;
+        const int n = 2 + int(random() % 9);
+        for (int i = 0; i < n; ++i) {
+            const double x = double(random() % 4), y = double(random() % 4);
+            r.push_back(boxed(x, y, x + double(random() % 3), y + double(random() % 3)));
+        }
+        cases.push_back({"grid " + std::to_string(k), r});
+    }
+    // Lines in any tracing order, and in the order of their lines reversed
+    // or turned as a pass at each search orientation sees them (the boxes
+    // of each character's corners turned about the origin).
+    for (int k = 0; k < 40; ++k) {
+        std::vector<TextResult> r =
+            linesOfCharacters(random, 1 + k % 6, 4 + k % 13, k % 3 == 0 ? 0 : 1.5 * (k % 7));
+        std::vector<TextResult> shuffled = r;
+        std::shuffle(shuffled.begin(), shuffled.end(), random);
+        cases.push_back({"shuffled " + std::to_string(k), shuffled});
+        for (int theta = 0; theta < 360; theta += 45) {
+            const float a = -float(theta) / 360.0f * 6.283185307f;
+            std::vector<TextResult> turned;
+            for (const TextResult& o : r) {
+                TextResult t = boxed(HUGE_VAL, HUGE_VAL, -HUGE_VAL, -HUGE_VAL);
+                for (const TextPoint p : {TextPoint{o.minX, o.minY}, TextPoint{o.maxX, o.minY},
+                                          TextPoint{o.minX, o.maxY}, TextPoint{o.maxX, o.maxY}}) {
+                    const TextPoint q = RotatePointAbout(std::cos(a), std::sin(a), {0, 0}, p);
+                    t.minX = std::min(t.minX, q.x);
+                    t.maxX = std::max(t.maxX, q.x);
+                    t.minY = std::min(t.minY, q.y);
+                    t.maxY = std::max(t.maxY, q.y);
+                }
+                turned.push_back(t);
+            }
+            cases.push_back({"turned " + std::to_string(theta) + " " + std::to_string(k), turned});
+        }
+    }
+    for (const auto& [name, results] : cases) {
+        std::vector<size_t> got;
+        TextOrderResults(results, got);
+        EXPECT_EQ(got, naiveOrder(results)) << name;
+    }
+}
+
 TEST(TextStrings, PositionHeightAndBoxes)
 {
     TextConvertFields f;
