@@ -794,6 +794,93 @@ TEST_F(R2vSmallFigureTest, ChamfersAreTheirOwnLines)
     }
 }
 
+// Lettering's bars into their bows: the B and P of a stroke font, whose
+// bars run straight into half circles of 2 and 2.5 units' radius, tangent
+// to them, at 2.5 and 3.5 mm in pens of 0.18 to 0.35 mm, each given back
+// by the measure by entity (strict or chained). A bar a few strokes long
+// stands off its bow's circle by a pixel or two at its far end, yet arc
+// joining takes it in as it takes a ragged arc's pieces: the bow runs on
+// along the bar past its tangent point, or a P's whole loop closes into a
+// circle, and the bars are lost. Floors at today's figures: fewer than
+// half of the bars and bows come back at 400 dpi, a fifth at 300, where
+// most loops of the thicker pens are rings of a few pixels.
+TEST_F(R2vSmallFigureTest, LetteredBarsAndBows)
+{
+    // Strokes in glyph units: a line from (a, b) to (c, d), or an arc about
+    // (a, b) of radius c from d degrees through e.
+    struct Stroke {
+        bool arc;
+        double a, b, c, d, e;
+    };
+    struct Glyph {
+        double unit; // of the capitals' height
+        std::vector<Stroke> strokes;
+    };
+    const Glyph glyphs[] = {
+        {1.0 / 9,
+         {{false, 2.5, 5, 0, 5, 0},
+          {true, 2.5, 7, 2, 270, 180},
+          {false, 2.5, 9, 0, 9, 0},
+          {false, 0, 9, 0, 0, 0},
+          {false, 0, 0, 2.5, 0, 0},
+          {true, 2.5, 2.5, 2.5, 270, 180}}},
+        {1.0 / 9,
+         {{false, 0, 0, 0, 9, 0},
+          {false, 0, 9, 2.5, 9, 0},
+          {true, 2.5, 6.5, 2.5, 270, 180},
+          {false, 2.5, 4, 0, 4, 0}}},
+    };
+    struct Case {
+        double dpi;
+        int bars, bows; // of 192 and 72
+    };
+    const Case cases[] = {{300, 35, 10}, {400, 98, 34}};
+    for (const Case& c : cases) {
+        int bars = 0, bows = 0;
+        std::string misses;
+        for (const double pen : {0.18, 0.25, 0.35})
+            for (const double height : {2.5, 3.5}) {
+                KitPage page;
+                page.widthMm = 40;
+                page.heightMm = 12;
+                for (int n = 0; n < 8; ++n) {
+                    const Glyph& g = glyphs[n % 2];
+                    const double k = height * g.unit, x0 = 3 + 4.5 * n + 0.037 * n,
+                                 y0 = 3 + 0.051 * n;
+                    const auto at = [&](double x, double y) {
+                        return KitPoint{x0 + x * k, y0 + y * k};
+                    };
+                    for (const Stroke& s : g.strokes) {
+                        if (!s.arc) {
+                            page.shapes.push_back(
+                                KitShape::MakeLine(at(s.a, s.b), at(s.c, s.d), pen, "bar"));
+                            continue;
+                        }
+                        KitShape bow = arcShape(at(s.a, s.b), s.c * k, s.d, s.e, pen);
+                        bow.tag = "bow";
+                        page.shapes.push_back(bow);
+                    }
+                }
+                (void)convert(page, c.dpi, 0);
+                // Matched by the measure: strictly or by a chain.
+                const std::vector<KitShape> truth = KitEntityTruth(page);
+                KitDxf dxf;
+                dxf.read = true;
+                dxf.pieces = gResults.pieces;
+                KitEntityMatch match;
+                (void)ScoreKitEntities(page, truth, dxf, c.dpi, &match);
+                for (size_t t = 0; t < truth.size(); ++t)
+                    if (match.strictResult[t] >= 0 || !match.chainedBy[t].empty())
+                        ++(truth[t].tag == "bar" ? bars : bows);
+                misses += strictByTag(page, c.dpi).misses;
+            }
+        SCOPED_TRACE(std::to_string(int(c.dpi)) + " dpi: " + std::to_string(bars) + " bars, " +
+                     std::to_string(bows) + " bows\n" + misses);
+        EXPECT_GE(bars, c.bars);
+        EXPECT_GE(bows, c.bows);
+    }
+}
+
 } // namespace
 
 namespace {
