@@ -23,6 +23,14 @@
 // heapReleaseReusedBlocks gives it all back to the system (the program
 // calls it as a document window closes).
 //
+// Fresh blocks of the reused size (up to 128 KB) are carved from 2 MiB
+// regions of their own, whose pages the system fills in 256 KB at a time
+// ahead of the carving rather than one fault for each as blocks are
+// written. A release gives back each region none of whose blocks is in
+// use; the pages of the other freed blocks go back too, and those blocks
+// are taken again after the kept ones and before fresh ones (they do not
+// count in heapReusedBlockCount).
+//
 // Promises: heapPromiseReusedBlocks(n) sets n kept blocks of the reused
 // size aside for the next n requests of that size, which then cannot fail:
 // 1 when it did, 0 when fewer are kept (nothing is promised), -1 when the

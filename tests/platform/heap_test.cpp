@@ -9,6 +9,9 @@
 #include <set>
 #include <vector>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 namespace {
 
 struct HeapTest : ::testing::Test {
@@ -340,6 +343,165 @@ TEST_F(HeapTest, KeptLargeBlocksStayWithinTheirBoundOldestGivenBackFirst)
     EXPECT_LE(heapKeptLargeBytes(), kHeapKeptLargeBytes);
     heapReleaseReusedBlocks();
     EXPECT_EQ(heapKeptLargeBytes(), 0u);
+}
+
+} // namespace
+
+namespace {
+
+// Whether every page of [from, from + bytes) is resident.
+bool resident(const void* from, size_t bytes)
+{
+    const auto page = size_t(sysconf(_SC_PAGESIZE));
+    const auto at = reinterpret_cast<uintptr_t>(from);
+    const uintptr_t start = at & ~uintptr_t(page - 1);
+    const size_t pages = (at + bytes - start + page - 1) / page;
+    std::vector<unsigned char> in(pages);
+    if (mincore(reinterpret_cast<void*>(start), pages * page, in.data()) != 0)
+        return false;
+    return std::all_of(in.begin(), in.end(), [](unsigned char c) { return (c & 1) != 0; });
+}
+
+void fill(void* block, size_t bytes, unsigned seed)
+{
+    auto* p = static_cast<unsigned char*>(block);
+    for (size_t i = 0; i < bytes; ++i)
+        p[i] = static_cast<unsigned char>(seed * 31 + i * 7 + 1);
+}
+
+bool holds(const void* block, size_t bytes, unsigned seed)
+{
+    const auto* p = static_cast<const unsigned char*>(block);
+    for (size_t i = 0; i < bytes; ++i)
+        if (p[i] != static_cast<unsigned char>(seed * 31 + i * 7 + 1))
+            return false;
+    return true;
+}
+
+// Fresh blocks of the reused size (a picture's tiles) come with their pages
+// filled in ahead, in one call for many blocks rather than a fault each,
+// but never far ahead of what was taken: the pages of the next few blocks
+// are resident before they are taken, those a megabyte on are not.
+TEST_F(HeapTest, FreshBlocksOfTheReusedSizeComeWithTheirPagesFilledInAhead)
+{
+    constexpr size_t kSize = 4160;
+    heapReuseBlocksOf(kSize);
+    heapReleaseReusedBlocks();
+    HeapHandle h = heapCreate(0);
+    auto* first = static_cast<char*>(heapAlloc(h, kSize));
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(resident(first, kSize));
+    EXPECT_TRUE(resident(first + kSize, 8 * kSize)) << "the next blocks' pages";
+    std::vector<char*> more;
+    for (int i = 0; i < 8; ++i)
+        more.push_back(static_cast<char*>(heapAlloc(h, kSize)));
+    for (char* b : more) {
+        ASSERT_NE(b, nullptr);
+        EXPECT_TRUE(resident(b, kSize));
+    }
+    unsigned char far = 1;
+    const auto page = size_t(sysconf(_SC_PAGESIZE));
+    const uintptr_t ahead = (reinterpret_cast<uintptr_t>(first) + (size_t(1) << 20)) & ~(page - 1);
+    if (mincore(reinterpret_cast<void*>(ahead), page, &far) == 0)
+        EXPECT_EQ(far & 1, 0) << "a megabyte ahead is not filled in";
+    heapDestroy(h);
+    heapReleaseReusedBlocks();
+    heapReuseBlocksOf(0);
+}
+
+// Blocks of the reused size taken by the thousand (several chunks of them)
+// are distinct, aligned and each holds what was written to it; freed ones
+// are taken again; a release while others are in use gives back only what
+// is free, the blocks in use keep every byte, and what is taken afterwards
+// is zero where asked for. The address sanitizer checks every access.
+TEST_F(HeapTest, ManyBlocksOfTheReusedSizeStayApartAcrossFreesAndReleases)
+{
+    constexpr size_t kSize = 4160;
+    constexpr size_t kCount = 1500;
+    heapReuseBlocksOf(kSize);
+    heapReleaseReusedBlocks();
+    HeapHandle held = heapCreate(0);
+    HeapHandle freed = heapCreate(0);
+    std::vector<char*> blocks(kCount);
+    for (size_t i = 0; i < kCount; ++i) {
+        blocks[i] = static_cast<char*>(heapAlloc(i % 3 == 0 ? held : freed, kSize));
+        ASSERT_NE(blocks[i], nullptr);
+        ASSERT_EQ(reinterpret_cast<uintptr_t>(blocks[i]) % 16, 0u);
+        ASSERT_EQ(heapBlockSize(blocks[i]), kSize);
+        fill(blocks[i], kSize, unsigned(i));
+    }
+    std::vector<char*> sorted = blocks;
+    std::sort(sorted.begin(), sorted.end());
+    for (size_t i = 1; i < kCount; ++i)
+        ASSERT_GE(sorted[i] - sorted[i - 1], std::ptrdiff_t(kSize)) << "blocks overlap";
+    for (size_t i = 0; i < kCount; ++i)
+        ASSERT_TRUE(holds(blocks[i], kSize, unsigned(i))) << "block " << i;
+
+    heapDestroy(freed);
+    EXPECT_EQ(heapReusedBlockCount(), kCount - (kCount + 2) / 3);
+    heapReleaseReusedBlocks();
+    EXPECT_EQ(heapReusedBlockCount(), 0u);
+    for (size_t i = 0; i < kCount; i += 3)
+        ASSERT_TRUE(holds(blocks[i], kSize, unsigned(i)))
+            << "held block " << i << " after a release";
+
+    // Taken again: the freed places first, then fresh ones, all apart from
+    // the held blocks and zero on request.
+    HeapHandle again = heapCreate(0);
+    std::set<char*> taken;
+    for (size_t i = 0; i < kCount; ++i) {
+        auto* b = static_cast<char*>(heapAllocZeroed(again, kSize));
+        ASSERT_NE(b, nullptr);
+        ASSERT_TRUE(allZero(b, kSize)) << "block " << i << " taken again";
+        fill(b, kSize, unsigned(kCount + i));
+        taken.insert(b);
+    }
+    for (size_t i = 0; i < kCount; i += 3) {
+        EXPECT_EQ(taken.count(blocks[i]), 0u);
+        ASSERT_TRUE(holds(blocks[i], kSize, unsigned(i))) << "held block " << i;
+    }
+    size_t reused = 0;
+    for (size_t i = 0; i < kCount; ++i)
+        reused += i % 3 != 0 && taken.count(blocks[i]) != 0;
+    EXPECT_EQ(reused, kCount - (kCount + 2) / 3) << "every freed place is taken again first";
+    heapDestroy(again);
+    heapDestroy(held);
+    heapReleaseReusedBlocks();
+    EXPECT_EQ(heapReusedBlockCount(), 0u);
+    heapReuseBlocksOf(0);
+}
+
+// Blocks of a size no longer the reused one are still freed safely, one by
+// one, and the size named again is served afresh.
+TEST_F(HeapTest, BlocksOfAFormerReusedSizeAreFreedAfterTheSizeChanges)
+{
+    heapReuseBlocksOf(4160);
+    HeapHandle h = heapCreate(0);
+    std::vector<void*> blocks;
+    for (unsigned i = 0; i < 600; ++i) {
+        blocks.push_back(heapAlloc(h, 4160));
+        ASSERT_NE(blocks.back(), nullptr);
+        fill(blocks.back(), 4160, i);
+    }
+    heapFree(h, blocks[0]);
+    heapReuseBlocksOf(256);
+    EXPECT_EQ(heapReusedBlockCount(), 0u);
+    void* small = heapAlloc(h, 256);
+    ASSERT_NE(small, nullptr);
+    for (unsigned i = 1; i < blocks.size(); ++i) {
+        ASSERT_TRUE(holds(blocks[i], 4160, i));
+        heapFree(h, blocks[i]);
+    }
+    EXPECT_EQ(heapReusedBlockCount(), 0u) << "none of the former size is kept";
+    heapFree(h, small);
+    EXPECT_EQ(heapReusedBlockCount(), 1u);
+    heapReuseBlocksOf(4160);
+    void* fresh = heapAllocZeroed(h, 4160);
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_TRUE(allZero(fresh, 4160));
+    heapDestroy(h);
+    heapReleaseReusedBlocks();
+    heapReuseBlocksOf(0);
 }
 
 } // namespace
