@@ -139,7 +139,7 @@ int Tidy::endsNear(Vec p, double radius, int32_t a, int32_t b, int most) const
     most = std::clamp(most, 1, int(seen.size()));
     (void)ends_.any(p, radius, [&](int32_t id) {
         Vec q;
-        if ((id >= 0 && (id / 2 == a || id / 2 == b)) || !endPoint(id, q) || norm(q - p) > radius)
+        if ((id >= 0 && (id / 2 == a || id / 2 == b)) || !endPoint(id, q) || beyond(q - p, radius))
             return false;
         if (std::find(seen.begin(), seen.begin() + n, id) != seen.begin() + n)
             return false;
@@ -161,7 +161,7 @@ int32_t Tidy::nearestEnd(Vec p, double radius, int32_t skipA, int32_t skipB, int
         Vec q;
         if (skipped(id) || !endPoint(id, q))
             return;
-        if (norm(q - p) <= bestDistance && id != best) {
+        if (within(q - p, bestDistance) && id != best) {
             best = id;
             at = q;
             bestDistance = norm(q - p);
@@ -172,7 +172,7 @@ int32_t Tidy::nearestEnd(Vec p, double radius, int32_t skipA, int32_t skipB, int
     bool shared = false;
     ends_.near(at, kJoint, [&](int32_t id) {
         Vec q;
-        if (id == best || skipped(id) || !endPoint(id, q) || norm(q - at) > kJoint)
+        if (id == best || skipped(id) || !endPoint(id, q) || beyond(q - at, kJoint))
             return;
         // The other end of a short piece may lie within the pixel.
         if (id >= 0 && best >= 0 && id / 2 == best / 2)
