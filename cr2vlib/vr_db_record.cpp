@@ -5,6 +5,7 @@
 #include "raster/picture/toolbox_memory.h"
 
 #include <algorithm>
+#include <array>
 #include <functional>
 
 namespace {
@@ -52,9 +53,12 @@ int continuationsNeeded(int count)
                : 0;
 }
 
-// The continuation record last reached: reading or adding a blob's
-// references in order then costs one step each, not a walk from the
-// chain's start (a dithered area gives blobs of tens of thousands).
+// The continuation record last reached in a blob: reading or adding a
+// blob's references in order then costs one step each, not a walk from the
+// chain's start (a dithered area gives blobs of tens of thousands). A few
+// blobs keep a place each, by their address: a pass reading a junction's
+// references asks each reference's far junction between two reads, and
+// one place for all sent every read back to the chain's start.
 struct ChainPlace {
     const V_record* blob = nullptr;
     const V_continuation* head = nullptr;
@@ -62,7 +66,14 @@ struct ChainPlace {
     int index = 0;
     V_continuation* record = nullptr;
 };
-ChainPlace gChainPlace;
+constexpr int kChainPlaceBits = 6;
+std::array<ChainPlace, size_t(1) << kChainPlaceBits> gChainPlaces;
+
+ChainPlace& chainPlaceOf(const V_record* blob)
+{
+    const uint64_t h = uint64_t(reinterpret_cast<uintptr_t>(blob)) * 0x9E3779B97F4A7C15u;
+    return gChainPlaces[size_t(h >> (64 - kChainPlaceBits))];
+}
 
 // Storage of reference i of a blob, or null beyond its continuation chain.
 V_record** blobSlot(V_record* blob, int i)
@@ -74,7 +85,7 @@ V_record** blobSlot(V_record* blob, int i)
     const int k = (i - V_BLOB_REFS) / V_CONTINUATION_REFS;
     V_continuation* c = blob->blob.continuation;
     int at = 0;
-    const ChainPlace& place = gChainPlace;
+    ChainPlace& place = chainPlaceOf(blob);
     if (c && place.blob == blob && place.head == c && place.generation == gChainGeneration &&
         place.index <= k) {
         c = place.record;
@@ -86,7 +97,7 @@ V_record** blobSlot(V_record* blob, int i)
     }
     if (!c)
         return nullptr;
-    gChainPlace = {blob, blob->blob.continuation, gChainGeneration, k, c};
+    place = {blob, blob->blob.continuation, gChainGeneration, k, c};
     return &c->refs[(i - V_BLOB_REFS) % V_CONTINUATION_REFS];
 }
 

@@ -803,10 +803,13 @@ void dropSmallArcSpurs()
     gSmallArcJunctions.erase(std::unique(gSmallArcJunctions.begin(), gSmallArcJunctions.end()),
                              gSmallArcJunctions.end());
     for (V_record* junction : gSmallArcJunctions) {
+        // Counted again only when a spur went: a junction of a dithered
+        // area holds thousands of references.
+        int live = liveReferences(junction);
         for (int i = 0; i < V_Topo_ref_count(junction); ++i) {
             V_record* line = V_Get_topo_ref(junction, i);
             if (!line || V_Get_type(line) != V_LINE || line->link.owners[0] ||
-                (line->typeWord & V_MARK_MASK) || liveReferences(junction) < 3)
+                (line->typeWord & V_MARK_MASK) || live < 3)
                 continue;
             V_record* free = line->link.startJunction == junction ? line->link.endJunction
                                                                   : line->link.startJunction;
@@ -818,6 +821,7 @@ void dropSmallArcSpurs()
             V_Remove_topo_references(junction, line);
             V_Delete_record(free);
             V_Delete_record(line);
+            live = liveReferences(junction);
             i = -1; // the references may have moved
         }
     }

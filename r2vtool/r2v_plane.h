@@ -52,6 +52,17 @@ inline double norm(Vec a)
 {
     return std::hypot(a.x, a.y);
 }
+// norm(d) <= reach and norm(d) > reach, the same answers without the
+// square root for a point beyond the reach along either axis (the norm is
+// no less than either): the grids' cells hold many ends far off.
+inline bool within(Vec d, double reach)
+{
+    return !(std::fabs(d.x) > reach || std::fabs(d.y) > reach) && norm(d) <= reach;
+}
+inline bool beyond(Vec d, double reach)
+{
+    return std::fabs(d.x) > reach || std::fabs(d.y) > reach || norm(d) > reach;
+}
 
 // Distance of p from the segment ab.
 inline double toSegment(Vec p, Vec a, Vec b)

@@ -93,7 +93,7 @@ std::vector<ApexArm> Tidy::armsAt(int32_t i, int e) const
     bool refused = false;
     ends_.near(node, kJoint, [&](int32_t id) {
         Vec q;
-        if (refused || !endPoint(id, q) || norm(q - node) > kJoint || (id >= 0 && id / 2 == i))
+        if (refused || !endPoint(id, q) || beyond(q - node, kJoint) || (id >= 0 && id / 2 == i))
             return;
         if (id < 0) {
             refused = true;
@@ -212,7 +212,7 @@ void Tidy::reachJunctionApex(int32_t i, int e)
     std::vector<int32_t> arms;
     ends_.near(node, 2 * kMergedWidths * a.half + (kMergedReach + kJoint), [&](int32_t id) {
         Vec p;
-        if (id < 0 || id / 2 == i || !endPoint(id, p) || norm(p - node) <= kJoint)
+        if (id < 0 || id / 2 == i || !endPoint(id, p) || within(p - node, kJoint))
             return;
         const Line& b = lines_[size_t(id / 2)];
         if (!endNear(p, kJoint, id / 2, id / 2) && stoppedShort(a, ua, node, node, b, id % 2) &&
@@ -246,7 +246,7 @@ void Tidy::dropStemToJunction(int32_t i, int e)
     int count = 0;
     ends_.near(p, kJoint, [&](int32_t id) {
         Vec q;
-        if (id >= 0 && id / 2 != i && id != only && endPoint(id, q) && norm(q - p) <= kJoint) {
+        if (id >= 0 && id / 2 != i && id != only && endPoint(id, q) && within(q - p, kJoint)) {
             only = id;
             ++count;
         }

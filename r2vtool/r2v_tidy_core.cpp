@@ -53,10 +53,11 @@ Tidy::Tidy(VrDatabaseHandle* handle, const R2vInk& ink, const std::vector<R2vTra
     V_Iterate_end();
     roundRecords_ = arcs_;
     roundRecords_.insert(roundRecords_.end(), circles_.begin(), circles_.end());
-    // The spans' table covers the lines' box and a few cells round it
-    // (the ends and the rounds fill few cells: a hash holds them in
-    // less memory, and a table of the box for each, made afresh by each
-    // pass, cost more in fresh pages than the hash in lookups).
+    // The spans' and the ends' tables cover the lines' box and a few
+    // cells round it (the rounds fill few cells: a hash holds them in less
+    // memory, and a table of the box, made afresh by each pass, cost more
+    // in fresh pages than the hash in lookups; the ends of a dithered
+    // area are asked for in every cell, each pass).
     if (!lines_.empty()) {
         Vec low = lines_[0].end[0], high = low;
         for (const Line& l : lines_)
@@ -66,6 +67,7 @@ Tidy::Tidy(VrDatabaseHandle* handle, const R2vInk& ink, const std::vector<R2vTra
             }
         const auto cells = [](double v) { return int64_t(std::floor(v / kCell)); };
         spans_.cover(cells(low.x) - 4, cells(low.y) - 4, cells(high.x) + 4, cells(high.y) + 4);
+        ends_.cover(cells(low.x) - 4, cells(low.y) - 4, cells(high.x) + 4, cells(high.y) + 4);
     }
     for (size_t i = 0; i < lines_.size(); ++i) {
         maxHalf_ = std::max(maxHalf_, lines_[i].half);
@@ -139,7 +141,7 @@ int Tidy::endsNear(Vec p, double radius, int32_t a, int32_t b, int most) const
     most = std::clamp(most, 1, int(seen.size()));
     (void)ends_.any(p, radius, [&](int32_t id) {
         Vec q;
-        if ((id >= 0 && (id / 2 == a || id / 2 == b)) || !endPoint(id, q) || norm(q - p) > radius)
+        if ((id >= 0 && (id / 2 == a || id / 2 == b)) || !endPoint(id, q) || beyond(q - p, radius))
             return false;
         if (std::find(seen.begin(), seen.begin() + n, id) != seen.begin() + n)
             return false;
@@ -161,7 +163,7 @@ int32_t Tidy::nearestEnd(Vec p, double radius, int32_t skipA, int32_t skipB, int
         Vec q;
         if (skipped(id) || !endPoint(id, q))
             return;
-        if (norm(q - p) <= bestDistance && id != best) {
+        if (within(q - p, bestDistance) && id != best) {
             best = id;
             at = q;
             bestDistance = norm(q - p);
@@ -172,7 +174,7 @@ int32_t Tidy::nearestEnd(Vec p, double radius, int32_t skipA, int32_t skipB, int
     bool shared = false;
     ends_.near(at, kJoint, [&](int32_t id) {
         Vec q;
-        if (id == best || skipped(id) || !endPoint(id, q) || norm(q - at) > kJoint)
+        if (id == best || skipped(id) || !endPoint(id, q) || beyond(q - at, kJoint))
             return;
         // The other end of a short piece may lie within the pixel.
         if (id >= 0 && best >= 0 && id / 2 == best / 2)

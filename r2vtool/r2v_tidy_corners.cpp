@@ -121,7 +121,7 @@ void Tidy::closeCorners()
                     if (kd < 0 || kd / 2 == j || kd / 2 == int32_t(i))
                         return;
                     const Line& l = lines_[size_t(kd / 2)];
-                    if (l.alive && !l.dashed && norm(l.end[kd % 2] - other) <= kJoint &&
+                    if (l.alive && !l.dashed && within(l.end[kd % 2] - other, kJoint) &&
                         !endNear(other, kJoint, j, kd / 2)) {
                         k = kd / 2;
                         ek = kd % 2;

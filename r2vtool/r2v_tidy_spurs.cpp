@@ -25,7 +25,7 @@ void Tidy::dropSpurs()
         // is listed in the cells there.
         spans_.near(s.end[0], std::min(kCell, maxHalf_ + kSpurReach), [&](int32_t j) {
             const Line& o = lines_[size_t(j)];
-            if (spur || size_t(j) == i || !o.alive || o.length() <= length)
+            if (spur || size_t(j) == i || !o.alive || measureOf(size_t(j)).length <= length)
                 return;
             const double reach = o.half + kSpurReach;
             spur = toSegment(s.end[0], o.end[0], o.end[1]) <= reach &&

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <random>
 #include <vector>
 
 namespace {
@@ -377,6 +378,56 @@ TEST_F(VrRecords, BlobReferenceEditsMatchAPlainList)
         expectSlots(blob, model);
         V_Delete_record(blob);
     }
+}
+
+// Reads and writes of many blobs' references interleaved at random (each
+// blob keeps its own place in its chain, by its address: more blobs than
+// places share them) give what plain lists hold, across links added and
+// removed (continuation records made and freed).
+TEST_F(VrRecords, InterleavedReferenceReadsOfManyBlobsMatchPlainLists)
+{
+    V_Set_current_object(V_Create_object());
+    constexpr int kBlobs = 150;
+    std::vector<V_record*> blobs;
+    std::vector<std::vector<V_record*>> model(kBlobs);
+    std::mt19937 random(20261217);
+    for (int b = 0; b < kBlobs; ++b) {
+        blobs.push_back(junction(V_BLOB, b, b));
+        const int refs = b % 10 == 0 ? 400 : int(random() % 60);
+        for (int i = 0; i < refs; ++i) {
+            model[size_t(b)].push_back(V_Create_record(V_LINE));
+            ASSERT_EQ(V_Add_topo_ref(blobs.back(), model[size_t(b)].back()), 1);
+        }
+    }
+    std::vector<int> cursor(kBlobs, 0); // a walk in order through each blob
+    for (int step = 0; step < 200000; ++step) {
+        // Mostly the big blobs, as a junction of a dithered area is read.
+        const int b =
+            random() % 4 != 0 ? int(random() % (kBlobs / 10)) * 10 : int(random() % kBlobs);
+        std::vector<V_record*>& m = model[size_t(b)];
+        V_record* blob = blobs[size_t(b)];
+        const unsigned what = random() % 100;
+        if (m.empty() || what < 2) {
+            m.push_back(V_Create_record(V_LINE));
+            ASSERT_EQ(V_Add_topo_ref(blob, m.back()), 1);
+        } else if (what < 3) {
+            V_record* gone = m[random() % m.size()];
+            V_Remove_topo_references(blob, gone);
+            std::erase(m, gone);
+        } else if (what < 10) {
+            const int i = int(random() % m.size());
+            m[size_t(i)] = V_Create_record(V_LINE);
+            V_Set_topo_ref(blob, i, m[size_t(i)]);
+        } else {
+            const int i = what < 40 ? int(random() % (m.size() + 2)) - 1
+                                    : cursor[size_t(b)]++ % int(m.size());
+            ASSERT_EQ(V_Get_topo_ref(blob, i),
+                      i >= 0 && size_t(i) < m.size() ? m[size_t(i)] : nullptr)
+                << "blob " << b << " reference " << i << " at step " << step;
+        }
+    }
+    for (int b = 0; b < kBlobs; ++b)
+        expectSlots(blobs[size_t(b)], model[size_t(b)]);
 }
 
 TEST_F(VrRecords, ReferenceOperationsOnNodesAndWrongTypes)
