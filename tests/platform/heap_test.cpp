@@ -382,8 +382,23 @@ bool holds(const void* block, size_t bytes, unsigned seed)
 // filled in ahead, in one call for many blocks rather than a fault each,
 // but never far ahead of what was taken: the pages of the next few blocks
 // are resident before they are taken, those a megabyte on are not.
+// Whether this system fills in pages on request (Linux 5.14 and later);
+// before, the heap leaves them to fault in one by one.
+bool systemFillsInPages()
+{
+    const auto page = size_t(sysconf(_SC_PAGESIZE));
+    void* p = mmap(nullptr, page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED)
+        return false;
+    const bool filled = madvise(p, page, MADV_POPULATE_WRITE) == 0;
+    munmap(p, page);
+    return filled;
+}
+
 TEST_F(HeapTest, FreshBlocksOfTheReusedSizeComeWithTheirPagesFilledInAhead)
 {
+    if (!systemFillsInPages())
+        GTEST_SKIP() << "this system cannot fill in pages ahead";
     constexpr size_t kSize = 4160;
     heapReuseBlocksOf(kSize);
     heapReleaseReusedBlocks();
