@@ -4,6 +4,7 @@
 #include "raster/picture/rast_geometry.h"
 #include "raster/picture/rast_transform.h"
 #include "raster/picture/tpicture.h"
+#include "recognition/centre_grid.h"
 #include "recognition/text_marks.h"
 #include "recognition/touch_split.h"
 
@@ -131,117 +132,7 @@ void traceFrom(TraceBits& bits, int32_t sx, int32_t sy, std::vector<Pixel>& fron
     }
 }
 
-struct Box {
-    double minX, maxX, minY, maxY;
-};
-
-Box boxOf(const std::vector<TextPoint>& points)
-{
-    Box b{1e300, -1e300, 1e300, -1e300};
-    for (const TextPoint& p : points) {
-        b.minX = std::min(b.minX, p.x);
-        b.maxX = std::max(b.maxX, p.x);
-        b.minY = std::min(b.minY, p.y);
-        b.maxY = std::max(b.maxY, p.y);
-    }
-    return b;
-}
-
-// Every component's box, once (an empty component's is empty: max < min).
-std::vector<Box> boxesOf(const TextComponentList& components)
-{
-    std::vector<Box> boxes(components.size(), Box{0, -1, 0, -1});
-    for (size_t i = 0; i < components.size(); ++i)
-        if (!components[i].points.empty())
-            boxes[i] = boxOf(components[i].points);
-    return boxes;
-}
-
-// The components' box centres filed in square cells, so that the
-// characters about one are found among those of the cells near it
-// instead of among all. Cells are as wide as the middle box's larger side
-// (at least 1 pixel, and the grid at most 1024 cells a side).
-class CentreGrid {
-public:
-    explicit CentreGrid(const std::vector<Box>& boxes)
-    {
-        std::vector<double> sides;
-        double lowX = HUGE_VAL, lowY = HUGE_VAL, highX = -HUGE_VAL, highY = -HUGE_VAL;
-        for (const Box& b : boxes) {
-            if (b.maxX < b.minX)
-                continue;
-            sides.push_back(std::max(b.maxX - b.minX, b.maxY - b.minY));
-            const TextPoint c = centreOf(b);
-            lowX = std::min(lowX, c.x);
-            lowY = std::min(lowY, c.y);
-            highX = std::max(highX, c.x);
-            highY = std::max(highY, c.y);
-        }
-        if (sides.empty())
-            return;
-        std::nth_element(sides.begin(), sides.begin() + std::ptrdiff_t(sides.size() / 2),
-                         sides.end());
-        cell_ =
-            std::max({1.0, sides[sides.size() / 2], (highX - lowX) / 1023, (highY - lowY) / 1023});
-        lowX_ = lowX;
-        lowY_ = lowY;
-        columns_ = columnOf(highX) + 1;
-        rows_ = rowOf(highY) + 1;
-        starts_.assign(columns_ * rows_ + 1, 0);
-        for (const Box& b : boxes)
-            if (b.maxX >= b.minX)
-                ++starts_[cellOf(centreOf(b)) + 1];
-        for (size_t c = 0; c + 1 < starts_.size(); ++c)
-            starts_[c + 1] += starts_[c];
-        filed_.resize(starts_.back());
-        std::vector<size_t> next(starts_.begin(), starts_.end() - 1);
-        for (size_t i = 0; i < boxes.size(); ++i)
-            if (boxes[i].maxX >= boxes[i].minX)
-                filed_[next[cellOf(centreOf(boxes[i]))]++] = i;
-    }
-    static TextPoint centreOf(const Box& b)
-    {
-        return {(b.minX + b.maxX) / 2, (b.minY + b.maxY) / 2};
-    }
-    // The components whose centre lies within `reach` of `c` along both
-    // axes, and maybe a few more, in index order.
-    void near(TextPoint c, double reach, std::vector<size_t>& out) const
-    {
-        out.clear();
-        if (filed_.empty())
-            return;
-        const size_t left = columnOf(c.x - reach), right = columnOf(c.x + reach);
-        const size_t top = rowOf(c.y - reach), bottom = rowOf(c.y + reach);
-        for (size_t row = top; row <= bottom; ++row)
-            for (size_t column = left; column <= right; ++column) {
-                const size_t cell = row * columns_ + column;
-                out.insert(out.end(), filed_.begin() + std::ptrdiff_t(starts_[cell]),
-                           filed_.begin() + std::ptrdiff_t(starts_[cell + 1]));
-            }
-        std::sort(out.begin(), out.end());
-    }
-
-private:
-    static size_t clampTo(double v, size_t last)
-    {
-        if (!(v > 0))
-            return 0;
-        return v >= double(last) ? last : static_cast<size_t>(v);
-    }
-    size_t columnOf(double x) const
-    {
-        return clampTo(std::floor((x - lowX_) / cell_), columns_ ? columns_ - 1 : kLast);
-    }
-    size_t rowOf(double y) const
-    {
-        return clampTo(std::floor((y - lowY_) / cell_), rows_ ? rows_ - 1 : kLast);
-    }
-    size_t cellOf(TextPoint c) const { return rowOf(c.y) * columns_ + columnOf(c.x); }
-    static constexpr size_t kLast = 1023;
-    double cell_ = 1, lowX_ = 0, lowY_ = 0;
-    size_t columns_ = 0, rows_ = 0;
-    std::vector<size_t> starts_, filed_;
-};
+using Box = TextComponentBox;
 
 // Height of a character read at `orientation`: its box across the text.
 int32_t heightFor(int32_t orientation, int32_t size, const IcrGlyphBox& box)
@@ -663,7 +554,7 @@ constexpr double kAgreeReach = 2.5;
 constexpr int kAgreeRounds = 4;
 
 void agreeWithNeighbours(const TextComponentList& components, const std::vector<Box>& boxes,
-                         const CentreGrid& grid, std::vector<TextResult>& results,
+                         const TextCentreGrid& grid, std::vector<TextResult>& results,
                          const std::vector<size_t>& unconfirmed, const TextConvertFields& f)
 {
     struct Seen {
@@ -928,7 +819,7 @@ bool letterBeside(char c)
 }
 
 void settleDigitsAndLetters(const TextComponentList& components, const std::vector<Box>& boxes,
-                            const CentreGrid& grid, std::vector<TextResult>& results,
+                            const TextCentreGrid& grid, std::vector<TextResult>& results,
                             const std::vector<size_t>& unconfirmed,
                             const std::vector<char>& decided)
 {
@@ -955,7 +846,7 @@ void settleDigitsAndLetters(const TextComponentList& components, const std::vect
         Near nextLeft{HUGE_VAL, 0, 0}, nextRight{HUGE_VAL, 0, 0};
         // Within 0.5 across and 2 along the line is within 2.1 of it on
         // the page; the margin covers the turn's rounding.
-        grid.near(CentreGrid::centreOf(own), 2.1 * h + 1, near);
+        grid.near(TextCentreGrid::centreOf(own), 2.1 * h + 1, near);
         for (const size_t q : near) {
             const TextResult& n = results[q];
             const char c = n.label[0];
@@ -1049,7 +940,7 @@ double heightAboveBaseline(const TextResult& n, const Box& b, const Box& own, in
 constexpr char kSizeOnlyCase[] = "cosuvwxzCOSUVWXZ";
 
 void settleLetterCase(const TextComponentList& components, const std::vector<Box>& boxes,
-                      const CentreGrid& grid, std::vector<TextResult>& results,
+                      const TextCentreGrid& grid, std::vector<TextResult>& results,
                       const std::vector<size_t>& unconfirmed)
 {
     std::vector<double> heights;
@@ -1408,8 +1299,8 @@ TextClassifyStatus TextClassify(const TextComponentList& components, const TextC
     // the small ones the classifier read by shape alone, placed by the
     // characters read.
     try {
-        const std::vector<Box> extents = boxesOf(components);
-        const CentreGrid grid(extents);
+        const std::vector<Box> extents = TextComponentBoxes(components);
+        const TextCentreGrid grid(extents);
         agreeWithNeighbours(components, extents, grid, results, read, f);
         readLatinInFull(results, read, glyphs);
         settleLetterCase(components, extents, grid, results, read);
@@ -1466,7 +1357,7 @@ void TextMeasureResults(TextComponentList& components, std::vector<TextResult>& 
         TextResult& r = results[i];
         if (c.points.empty())
             continue;
-        const Box b = boxOf(c.points);
+        const Box b = TextComponentBoxOf(c.points);
         c.centreX = static_cast<int32_t>(b.minX + b.maxX) / 2;
         c.centreY = static_cast<int32_t>(b.minY + b.maxY) / 2;
         r.minX = b.minX;

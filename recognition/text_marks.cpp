@@ -1,5 +1,7 @@
 #include "recognition/text_marks.h"
 
+#include "recognition/centre_grid.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -178,6 +180,37 @@ void TextPlaceMarks(const TextComponentList& components, std::vector<TextResult>
             kLineShare * middleHeight[results[q].orientation])
             neighbours.push_back(q);
 
+    // Each candidate's neighbours worth a look, in the order of
+    // `neighbours`. They are looked for about the neighbour, whose size
+    // bounds the reach, not the mark's: upright, a mark that fits its band
+    // is at most 1.2 of the neighbour's larger side across, so its centre
+    // lies within 2 + 0.5 + 0.6 of that side of the neighbour's (4 leaves
+    // room for the turn's rounding).
+    const TextCentreGrid grid(TextComponentBoxes(components));
+    std::vector<char> isCandidate(components.size(), 0);
+    for (const size_t k : candidates)
+        isCandidate[k] = 1;
+    std::vector<std::pair<size_t, size_t>> pairs; // candidate, neighbour
+    std::vector<size_t> about;
+    for (const size_t q : neighbours) {
+        const Extent& e = extentIn(0, q);
+        grid.near({(e.minX + e.maxX) / 2, (e.minY + e.maxY) / 2},
+                  4 * std::max(e.width(), e.height()) + 2, about);
+        for (const size_t k : about)
+            if (isCandidate[k] && k != q)
+                pairs.emplace_back(k, q);
+    }
+    std::vector<size_t> firstOf(components.size() + 1, 0), nearOf(pairs.size());
+    for (const auto& [k, q] : pairs)
+        ++firstOf[k + 1];
+    for (size_t i = 0; i + 1 < firstOf.size(); ++i)
+        firstOf[i + 1] += firstOf[i];
+    {
+        std::vector<size_t> next(firstOf.begin(), firstOf.end() - 1);
+        for (const auto& [k, q] : pairs)
+            nearOf[next[k]++] = q;
+    }
+
     std::vector<Mark> marks;
     for (const size_t k : candidates) {
         if (components[k].points.empty())
@@ -187,7 +220,8 @@ void TextPlaceMarks(const TextComponentList& components, std::vector<TextResult>
         double bestGap = HUGE_VAL;
         bool partOfOne = false;
         const Extent& at = extentIn(0, k);
-        for (const size_t q : neighbours) {
+        for (size_t n = firstOf[k]; n < firstOf[k + 1]; ++n) {
+            const size_t q = nearOf[n];
             // Upright boxes farther apart than twice the neighbour's size
             // cannot meet the tests below in any orientation.
             const Extent& near = extentIn(0, q);
@@ -285,11 +319,18 @@ void TextPlaceMarks(const TextComponentList& components, std::vector<TextResult>
     // A plus-minus sign is a plus over a bar of its own, which the
     // classifier reads as a dash or a long vowel mark: a flat one lying
     // just under a plus read (across most of its width) makes it ±.
+    // Labels change below only from + to ±, and bars leave this set.
+    std::vector<size_t> pluses;
+    for (const size_t q : read)
+        if (std::strcmp(results[q].label, "+") == 0 ||
+            std::strcmp(results[q].label, kPlusMinus) == 0 ||
+            std::strcmp(results[q].label, kTimes) == 0)
+            pluses.push_back(q);
     for (const size_t k : candidates) {
         TextResult& bar = results[k];
         if (!isBar(bar.label) || components[k].points.empty())
             continue;
-        for (const size_t q : read) {
+        for (const size_t q : pluses) {
             TextResult& plus = results[q];
             // A plus is a × turned by an eighth, and may be read so.
             const bool eighth = std::strcmp(plus.label, kTimes) == 0 &&

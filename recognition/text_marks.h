@@ -40,8 +40,9 @@
 // A plus-minus sign drawn as a plus over a bar of its own is read as one
 // where no user confirmed the bar.
 //
-// Cost: for every candidate, every character read near it is looked at
-// once; each component's points are turned once per orientation read.
+// Cost: every character read looks once at the candidates in the cells
+// about it (TextCentreGrid), each bar at the pluses read; each component's
+// points are turned once per orientation read.
 #pragma once
 
 #include "recognition/text_component.h"
