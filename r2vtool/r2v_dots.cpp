@@ -662,6 +662,10 @@ private:
     std::unordered_map<int64_t, std::vector<int32_t>> cells_;
 };
 
+// A line whose axis passes within its half width of a dot's centre, or
+// within this (pixels) for a thin pen, runs to it.
+constexpr double kOnDotCentre = 1.5;
+
 // Lines that end inside the dot and run towards its centre end there: a
 // wire ending in a dot (a terminal) stopped at its edge.
 void endAtCentre(const Line& l, double cx, double cy, double radius)
@@ -672,7 +676,7 @@ void endAtCentre(const Line& l, double cx, double cy, double radius)
     const double length = std::hypot(l.b.x - l.a.x, l.b.y - l.a.y);
     const double off =
         std::fabs((cx - l.a.x) * (l.b.y - l.a.y) - (cy - l.a.y) * (l.b.x - l.a.x)) / length;
-    if (off > std::max(1.5, r->width / 10.0))
+    if (off > halfOf(r, kOnDotCentre))
         return;
     const auto x = int32_t(std::lround(cx * kUnit)), y = int32_t(std::lround(cy * kUnit));
     if (std::hypot(l.a.x - cx, l.a.y - cy) < radius)
@@ -862,7 +866,7 @@ std::vector<std::vector<int>> meetingGroups(const std::vector<Piece>& pieces)
 V_record* newRecord(VrDatabaseHandle* handle, int type, double width)
 {
     V_record* record = newPageRecord(handle, type);
-    record->width = uint16_t(std::lround(std::min(width, 13000.0) * 5));
+    record->width = uint16_t(std::lround(std::min(width, 13000.0) * kWidthWordPerPixel));
     return record;
 }
 
@@ -914,13 +918,13 @@ double wireHalfWidth(const R2vInk& p, const Line& l, Vec c, double radius)
 // width: the skeleton's knots in a blob, a speck or a ragged edge are not.
 double pagePen(VrDatabaseHandle* handle, const Lines& lines)
 {
-    std::vector<std::pair<uint16_t, double>> widths; // width word, length
+    std::vector<std::pair<double, double>> widths; // width, length
     widths.reserve(lines.all().size());
     double total = 0;
     const auto add = [&](const V_record* r, double length) {
-        if (length <= 2 * r->width / 5.0) // the width word is five times the width
+        if (length <= 2 * strokeWidthOf(r))
             return;
-        widths.push_back({r->width, length});
+        widths.push_back({strokeWidthOf(r), length});
         total += length;
     };
     for (const Line& l : lines.all())
@@ -936,8 +940,8 @@ double pagePen(VrDatabaseHandle* handle, const Lines& lines)
     double reached = 0;
     for (const auto& [width, length] : widths)
         if ((reached += length) >= total / 2)
-            return width / 5.0;
-    return widths.back().first / 5.0;
+            return width;
+    return widths.back().first;
 }
 
 // The blobs' places, then every line's ends.
@@ -1033,7 +1037,7 @@ int r2vReportDots(VrDatabaseHandle* handle, const R2vInk& picture)
                 // runs on far enough to be cut (a ragged edge's spur does
                 // not).
                 const double half = wireHalfWidth(picture, l, {cx, cy}, radius);
-                widest = std::max({widest, l.r->width / 10.0, half});
+                widest = std::max({widest, strokeWidthOf(l.r) / 2, half});
                 if (half > 0)
                     pens.push_back(2 * half);
                 if (a || b)
@@ -1084,7 +1088,7 @@ int r2vReportSmallRings(VrDatabaseHandle* handle, const R2vInk& picture)
             const Piece& p = pieces[size_t(i)];
             lo = {std::min(lo.x, p.lo.x), std::min(lo.y, p.lo.y)};
             hi = {std::max(hi.x, p.hi.x), std::max(hi.y, p.hi.y)};
-            width += p.r->width / 5.0 / double(members.size());
+            width += strokeWidthOf(p.r) / double(members.size());
         }
         const double size = std::max(hi.x - lo.x, hi.y - lo.y);
         if (size > 4 * std::max(width, 1.0) + 2)

@@ -28,11 +28,6 @@ constexpr double kWhite = 3;
 constexpr double kAlongside = 0.966; // cos 15 degrees: a neighbour, no crossing
 constexpr double kAtTip = 0.5;       // pixels: an end this near a line's end is on it
 
-double halfOf(const V_record* r)
-{
-    return std::max(0.5, r->width / 10.0); // the width word is twice the centre distance
-}
-
 Vec pointOf(int32_t x, int32_t y)
 {
     return {x / kUnit, y / kUnit};

@@ -5,6 +5,8 @@
 //   toSegment, toLine       distance of a point from a segment, a line
 //   leastSquaresLine, leastSquaresCircle
 //                           the line and the circle nearest a few points
+//   strokeWidthOf, halfOf   a record's stroke width, and half of it
+//   widthWordOfHalf         the width word of a half width
 //   reported                whether a record is read out (not replaced)
 //   newPageRecord, linkPageRecord
 //                           a new extended record of a page's objects, and
@@ -18,11 +20,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 namespace r2v {
 
 inline constexpr double kUnit = 1024; // extended records' coordinates per pixel
+// A record's width word is five times its stroke's width in pixels.
+inline constexpr double kWidthWordPerPixel = 5;
+// The half width of the thinnest stroke, one pixel wide.
+inline constexpr double kLeastHalf = 0.5;
 
 struct Vec {
     double x, y;
@@ -141,6 +148,25 @@ inline bool leastSquaresCircle(const std::vector<Vec>& points, Vec& centre, doub
 
 // A result the read-out reports: an extended record the snapping did not
 // replace.
+// The stroke width a record's width word tells, pixels.
+inline double strokeWidthOf(const V_record* r)
+{
+    return r->width / kWidthWordPerPixel;
+}
+
+// Half the stroke width a record tells, and at least `least` pixels.
+inline double halfOf(const V_record* r, double least = kLeastHalf)
+{
+    return std::max(least, strokeWidthOf(r) / 2);
+}
+
+// The width word telling a stroke `half` pixels half wide, as much as the
+// word holds.
+inline uint16_t widthWordOfHalf(double half)
+{
+    return uint16_t(std::lround(std::min(6553.0, 2 * half * kWidthWordPerPixel)));
+}
+
 inline bool reported(const V_record* r)
 {
     return V_Is_extended(r) && r->snapMark != R2V_SNAP_REPLACED;

@@ -123,9 +123,13 @@ std::vector<Place> ordinary(const std::vector<Place>& places)
     return out;
 }
 
+// The least half width measured from: a pixel, so that the margins and
+// reaches across a thin stroke take in its ragged edges.
+constexpr double kLeastMeasuredHalf = 1;
+
 double halfWidthOf(const V_record* r)
 {
-    return std::max(1.0, r->width / 10.0); // the width word is twice the centre distance
+    return halfOf(r, kLeastMeasuredHalf);
 }
 
 struct LineMove {
