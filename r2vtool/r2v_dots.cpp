@@ -77,37 +77,21 @@ std::vector<Candidate> candidatesOf(VrDatabaseHandle* handle)
 bool fitCircle(const std::array<Vec, kRays>& points, const std::array<bool, kRays>& use, double& cx,
                double& cy, double& radius)
 {
-    double m[3][4] = {};
+    LeastSquares3 fit;
     int used = 0;
     for (size_t k = 0; k < points.size(); ++k) {
         if (!use[k])
             continue;
         const Vec e = points[k];
-        const double row[3] = {2 * e.x, 2 * e.y, 1};
-        const double rhs = e.x * e.x + e.y * e.y;
-        for (int i = 0; i < 3; ++i) {
-            for (int j = 0; j < 3; ++j)
-                m[i][j] += row[i] * row[j];
-            m[i][3] += row[i] * rhs;
-        }
+        fit.add({2 * e.x, 2 * e.y, 1}, e.x * e.x + e.y * e.y);
         ++used;
     }
-    if (used < kLeastRays)
+    double x[3];
+    if (used < kLeastRays || !fit.solve(x))
         return false;
-    for (int i = 0; i < 3; ++i) {
-        if (std::fabs(m[i][i]) < 1e-9)
-            return false;
-        for (int j = 0; j < 3; ++j) {
-            if (j == i)
-                continue;
-            const double f = m[j][i] / m[i][i];
-            for (int k = i; k < 4; ++k)
-                m[j][k] -= f * m[i][k];
-        }
-    }
-    cx = m[0][3] / m[0][0];
-    cy = m[1][3] / m[1][1];
-    const double c2 = m[2][3] / m[2][2] + cx * cx + cy * cy;
+    cx = x[0];
+    cy = x[1];
+    const double c2 = x[2] + cx * cx + cy * cy;
     if (c2 <= 0)
         return false;
     radius = std::sqrt(c2);

@@ -3,7 +3,7 @@
 //
 //   Vec, dot, cross, norm   a point or direction and its products
 //   toSegment, toLine       distance of a point from a segment, a line
-//   leastSquaresLine, leastSquaresCircle
+//   leastSquaresLine, leastSquaresCircle, LeastSquares3
 //                           the line and the circle nearest a few points
 //   strokeWidthOf, halfOf   a record's stroke width, and half of it
 //   widthWordOfHalf         the width word of a half width
@@ -105,6 +105,39 @@ inline void leastSquaresLine(const std::vector<Vec>& points, Vec& at, Vec& way)
     at = mean;
     way = {std::cos(a), std::sin(a)};
 }
+
+// The normal equations of a least-squares fit in three unknowns, rows added
+// one at a time and solved by Gauss-Jordan (the fits' matrices are near
+// diagonal): false when a pivot is nearly zero.
+struct LeastSquares3 {
+    double m[3][4] = {};
+
+    void add(const double (&row)[3], double rhs)
+    {
+        for (int i = 0; i < 3; ++i) {
+            for (int j = 0; j < 3; ++j)
+                m[i][j] += row[i] * row[j];
+            m[i][3] += row[i] * rhs;
+        }
+    }
+    bool solve(double (&x)[3])
+    {
+        for (int i = 0; i < 3; ++i) {
+            if (std::fabs(m[i][i]) < 1e-9)
+                return false;
+            for (int j = 0; j < 3; ++j) {
+                if (j == i)
+                    continue;
+                const double f = m[j][i] / m[i][i];
+                for (int k = i; k < 4; ++k)
+                    m[j][k] -= f * m[i][k];
+            }
+        }
+        for (int i = 0; i < 3; ++i)
+            x[i] = m[i][3] / m[i][i];
+        return true;
+    }
+};
 
 // The least-squares circle of points by Kasa's fit about their mean (it
 // minimises the squared differences of squared distances, linear in the
