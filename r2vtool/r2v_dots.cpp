@@ -36,6 +36,11 @@ constexpr double kNick = 1.5;            // pixels of white a ray steps over
 constexpr double kOutlier = 1.25;        // pixels off the first circle
 constexpr double kRimSettle = 0.25;      // pixels a dot's rim is drawn in a step
 constexpr double kMostRimSettle = 1.5;   // pixels it may be drawn in at most
+// A dot's radius is more than kDotWiderThanWires times the half width of
+// every line reaching it, plus kDotBeyondWires pixels: a junction of plain
+// strokes is no dot.
+constexpr double kDotWiderThanWires = 1.5;
+constexpr double kDotBeyondWires = 1;
 
 struct Candidate {
     Vec centre;
@@ -227,6 +232,16 @@ bool measureDot(const R2vInk& p, Vec c, double& cx, double& cy, double& radius, 
 constexpr int kDashReach = 48; // pixels the ink of a dash may reach from where it is looked at
 constexpr double kDashLeastWidth = 3; // pixels: a thinner stroke keeps its skeleton's line
 constexpr double kCapShare = 1 - std::numbers::pi / 4; // what round ends take from a box
+// A dash's centre line is at least half its width long, and this (pixels):
+// shorter, it is a round dot's knot.
+constexpr double kDashLeastLength = 2;
+// A dash's centre line is at most this many widths and kDashMostSlack
+// pixels long: longer, it is a stroke the skeleton traces well.
+constexpr double kDashMostWidths = 3;
+constexpr double kDashMostSlack = 2;
+// Every pixel of a dash lies within half its width and this (pixels) of its
+// centre line: the ink is one straight stroke.
+constexpr double kDashOffLine = 1;
 
 // A short straight stroke standing alone: its centre line and full width.
 struct Dash {
@@ -502,13 +517,14 @@ bool dashOfPiece(const R2vInk& p, int64_t x0, int64_t y0,
         return false;
     const double width = (extent - std::sqrt(discriminant)) / (2 * kCapShare);
     const double length = extent - width;
-    if (width < kDashLeastWidth || length < std::max(2.0, width / 2) || length > 3 * width + 2)
+    if (width < kDashLeastWidth || length < std::max(kDashLeastLength, width / 2) ||
+        length > kDashMostWidths * width + kDashMostSlack)
         return false;
     const double cornerX = double(x0 + lo), cornerY = double(y0 + top);
     const Vec m{cornerX + mx + (t0 + t1) / 2 * u.x, cornerY + my + (t0 + t1) / 2 * u.y};
     const Vec a = m - (length / 2) * u, b = m + (length / 2) * u;
     for (const auto& [i, j] : pixels)
-        if (toSegment({double(x0 + i), double(y0 + j)}, a, b) > width / 2 + 1)
+        if (toSegment({double(x0 + i), double(y0 + j)}, a, b) > width / 2 + kDashOffLine)
             return false;
     int white = 0;
     for (double s = 0; s <= length; s += kStep)
@@ -676,6 +692,13 @@ constexpr double kRingStep = 0.25;      // pixels along a ray
 constexpr double kRingRoundness = 0.75; // RMS pixels off the circle
 constexpr double kRingHarmonic = 0.45;  // pixels of an oval's, a triangle's or a square's wave
 constexpr double kRingWidest = 1.4;     // radius in stroke thicknesses
+// A ring's knot: results whose ends meet within kKnotMeet pixels, the group
+// no larger than kKnotMostWidths times their stroke's width (a pixel at
+// least) and kKnotSlack pixels; larger, it is a drawing, not a ring's
+// skeleton.
+constexpr double kKnotMeet = 1.5;
+constexpr double kKnotMostWidths = 4;
+constexpr double kKnotSlack = 2;
 
 struct RingCut {
     double middle, thickness;
@@ -828,7 +851,7 @@ std::vector<std::vector<int>> meetingGroups(const std::vector<Piece>& pieces)
                     if (it == ends.end())
                         continue;
                     for (const auto& [f, j] : it->second)
-                        if (j != int(i) && norm(e - f) <= 1.5)
+                        if (j != int(i) && norm(e - f) <= kKnotMeet)
                             parent[size_t(rootOf(parent, int(i)))] = rootOf(parent, j);
                 }
         }
@@ -1030,7 +1053,8 @@ int r2vReportDots(VrDatabaseHandle* handle, const R2vInk& picture)
                     passing = true;
             }
         }
-        if (radius < 1.5 * widest + 1 || (wires.empty() && !passing && runOut > 2))
+        if (radius < kDotWiderThanWires * widest + kDotBeyondWires ||
+            (wires.empty() && !passing && runOut > 2))
             continue;
         // The wires' pen; a dot alone was drawn with the page's pen.
         double width = lonePen;
@@ -1075,7 +1099,7 @@ int r2vReportSmallRings(VrDatabaseHandle* handle, const R2vInk& picture)
             width += strokeWidthOf(p.r) / double(members.size());
         }
         const double size = std::max(hi.x - lo.x, hi.y - lo.y);
-        if (size > 4 * std::max(width, 1.0) + 2)
+        if (size > kKnotMostWidths * std::max(width, 1.0) + kKnotSlack)
             continue;
         // From the box's middle, then again from the centre found.
         const double reach = size + 2 * width + 4;

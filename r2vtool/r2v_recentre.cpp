@@ -24,6 +24,13 @@ using namespace r2v;
 constexpr int kPlaces = 32;          // around a circle
 constexpr int kLinePlaces = 256;     // along a line at most
 constexpr double kLargestMove = 1.5; // pixels
+// A place's thickness is ordinary within this (pixels) of the median: no
+// crossing, junction dot, bump or nick.
+constexpr double kOrdinary = 1;
+// A line measured at this many places or more needs only a quarter of them
+// ordinary: a ragged edge makes many unordinary, and a quarter of a long
+// line's still pins its middle down.
+constexpr int kManyPlaces = 64;
 
 class Ink {
 public:
@@ -118,7 +125,7 @@ std::vector<Place> ordinary(const std::vector<Place>& places)
     std::vector<Place> out;
     out.reserve(places.size());
     for (const Place& p : places)
-        if (std::fabs(p.thickness - median) <= 1)
+        if (std::fabs(p.thickness - median) <= kOrdinary)
             out.push_back(p);
     return out;
 }
@@ -169,10 +176,8 @@ bool measureLine(const Ink& ink, V_record* r, LineMove& out)
     const int least = std::max(3, asked / 2);
     if (int(places.size()) < least)
         return false;
-    // A ragged edge makes many places unordinary: on a long line a quarter
-    // of those asked still pins the middle down.
     places = ordinary(places);
-    if (int(places.size()) < (asked >= 64 ? asked / 4 : least))
+    if (int(places.size()) < (asked >= kManyPlaces ? asked / 4 : least))
         return false;
     double mt = 0, mm = 0;
     for (const Place& p : places) {
@@ -226,7 +231,7 @@ void recentreCircle(const Ink& ink, V_record* r)
     LeastSquares3 fit;
     int used = 0;
     for (const Sample& p : places) {
-        if (std::fabs(p.thickness - median) > 1)
+        if (std::fabs(p.thickness - median) > kOrdinary)
             continue;
         fit.add({1, p.c, p.s}, p.middle);
         ++used;
