@@ -36,6 +36,11 @@ constexpr double kNick = 1.5;            // pixels of white a ray steps over
 constexpr double kOutlier = 1.25;        // pixels off the first circle
 constexpr double kRimSettle = 0.25;      // pixels a dot's rim is drawn in a step
 constexpr double kMostRimSettle = 1.5;   // pixels it may be drawn in at most
+// A dot's radius is more than kDotWiderThanWires times the half width of
+// every line reaching it, plus kDotBeyondWires pixels: a junction of plain
+// strokes is no dot.
+constexpr double kDotWiderThanWires = 1.5;
+constexpr double kDotBeyondWires = 1;
 
 struct Candidate {
     Vec centre;
@@ -77,37 +82,21 @@ std::vector<Candidate> candidatesOf(VrDatabaseHandle* handle)
 bool fitCircle(const std::array<Vec, kRays>& points, const std::array<bool, kRays>& use, double& cx,
                double& cy, double& radius)
 {
-    double m[3][4] = {};
+    LeastSquares3 fit;
     int used = 0;
     for (size_t k = 0; k < points.size(); ++k) {
         if (!use[k])
             continue;
         const Vec e = points[k];
-        const double row[3] = {2 * e.x, 2 * e.y, 1};
-        const double rhs = e.x * e.x + e.y * e.y;
-        for (int i = 0; i < 3; ++i) {
-            for (int j = 0; j < 3; ++j)
-                m[i][j] += row[i] * row[j];
-            m[i][3] += row[i] * rhs;
-        }
+        fit.add({2 * e.x, 2 * e.y, 1}, e.x * e.x + e.y * e.y);
         ++used;
     }
-    if (used < kLeastRays)
+    double x[3];
+    if (used < kLeastRays || !fit.solve(x))
         return false;
-    for (int i = 0; i < 3; ++i) {
-        if (std::fabs(m[i][i]) < 1e-9)
-            return false;
-        for (int j = 0; j < 3; ++j) {
-            if (j == i)
-                continue;
-            const double f = m[j][i] / m[i][i];
-            for (int k = i; k < 4; ++k)
-                m[j][k] -= f * m[i][k];
-        }
-    }
-    cx = m[0][3] / m[0][0];
-    cy = m[1][3] / m[1][1];
-    const double c2 = m[2][3] / m[2][2] + cx * cx + cy * cy;
+    cx = x[0];
+    cy = x[1];
+    const double c2 = x[2] + cx * cx + cy * cy;
     if (c2 <= 0)
         return false;
     radius = std::sqrt(c2);
@@ -243,6 +232,16 @@ bool measureDot(const R2vInk& p, Vec c, double& cx, double& cy, double& radius, 
 constexpr int kDashReach = 48; // pixels the ink of a dash may reach from where it is looked at
 constexpr double kDashLeastWidth = 3; // pixels: a thinner stroke keeps its skeleton's line
 constexpr double kCapShare = 1 - std::numbers::pi / 4; // what round ends take from a box
+// A dash's centre line is at least half its width long, and this (pixels):
+// shorter, it is a round dot's knot.
+constexpr double kDashLeastLength = 2;
+// A dash's centre line is at most this many widths and kDashMostSlack
+// pixels long: longer, it is a stroke the skeleton traces well.
+constexpr double kDashMostWidths = 3;
+constexpr double kDashMostSlack = 2;
+// Every pixel of a dash lies within half its width and this (pixels) of its
+// centre line: the ink is one straight stroke.
+constexpr double kDashOffLine = 1;
 
 // A short straight stroke standing alone: its centre line and full width.
 struct Dash {
@@ -518,13 +517,14 @@ bool dashOfPiece(const R2vInk& p, int64_t x0, int64_t y0,
         return false;
     const double width = (extent - std::sqrt(discriminant)) / (2 * kCapShare);
     const double length = extent - width;
-    if (width < kDashLeastWidth || length < std::max(2.0, width / 2) || length > 3 * width + 2)
+    if (width < kDashLeastWidth || length < std::max(kDashLeastLength, width / 2) ||
+        length > kDashMostWidths * width + kDashMostSlack)
         return false;
     const double cornerX = double(x0 + lo), cornerY = double(y0 + top);
     const Vec m{cornerX + mx + (t0 + t1) / 2 * u.x, cornerY + my + (t0 + t1) / 2 * u.y};
     const Vec a = m - (length / 2) * u, b = m + (length / 2) * u;
     for (const auto& [i, j] : pixels)
-        if (toSegment({double(x0 + i), double(y0 + j)}, a, b) > width / 2 + 1)
+        if (toSegment({double(x0 + i), double(y0 + j)}, a, b) > width / 2 + kDashOffLine)
             return false;
     int white = 0;
     for (double s = 0; s <= length; s += kStep)
@@ -662,6 +662,10 @@ private:
     std::unordered_map<int64_t, std::vector<int32_t>> cells_;
 };
 
+// A line whose axis passes within its half width of a dot's centre, or
+// within this (pixels) for a thin pen, runs to it.
+constexpr double kOnDotCentre = 1.5;
+
 // Lines that end inside the dot and run towards its centre end there: a
 // wire ending in a dot (a terminal) stopped at its edge.
 void endAtCentre(const Line& l, double cx, double cy, double radius)
@@ -672,7 +676,7 @@ void endAtCentre(const Line& l, double cx, double cy, double radius)
     const double length = std::hypot(l.b.x - l.a.x, l.b.y - l.a.y);
     const double off =
         std::fabs((cx - l.a.x) * (l.b.y - l.a.y) - (cy - l.a.y) * (l.b.x - l.a.x)) / length;
-    if (off > std::max(1.5, r->width / 10.0))
+    if (off > halfOf(r, kOnDotCentre))
         return;
     const auto x = int32_t(std::lround(cx * kUnit)), y = int32_t(std::lround(cy * kUnit));
     if (std::hypot(l.a.x - cx, l.a.y - cy) < radius)
@@ -688,6 +692,13 @@ constexpr double kRingStep = 0.25;      // pixels along a ray
 constexpr double kRingRoundness = 0.75; // RMS pixels off the circle
 constexpr double kRingHarmonic = 0.45;  // pixels of an oval's, a triangle's or a square's wave
 constexpr double kRingWidest = 1.4;     // radius in stroke thicknesses
+// A ring's knot: results whose ends meet within kKnotMeet pixels, the group
+// no larger than kKnotMostWidths times their stroke's width (a pixel at
+// least) and kKnotSlack pixels; larger, it is a drawing, not a ring's
+// skeleton.
+constexpr double kKnotMeet = 1.5;
+constexpr double kKnotMostWidths = 4;
+constexpr double kKnotSlack = 2;
 
 struct RingCut {
     double middle, thickness;
@@ -840,7 +851,7 @@ std::vector<std::vector<int>> meetingGroups(const std::vector<Piece>& pieces)
                     if (it == ends.end())
                         continue;
                     for (const auto& [f, j] : it->second)
-                        if (j != int(i) && norm(e - f) <= 1.5)
+                        if (j != int(i) && norm(e - f) <= kKnotMeet)
                             parent[size_t(rootOf(parent, int(i)))] = rootOf(parent, j);
                 }
         }
@@ -862,7 +873,7 @@ std::vector<std::vector<int>> meetingGroups(const std::vector<Piece>& pieces)
 V_record* newRecord(VrDatabaseHandle* handle, int type, double width)
 {
     V_record* record = newPageRecord(handle, type);
-    record->width = uint16_t(std::lround(std::min(width, 13000.0) * 5));
+    record->width = uint16_t(std::lround(std::min(width, 13000.0) * kWidthWordPerPixel));
     return record;
 }
 
@@ -914,13 +925,13 @@ double wireHalfWidth(const R2vInk& p, const Line& l, Vec c, double radius)
 // width: the skeleton's knots in a blob, a speck or a ragged edge are not.
 double pagePen(VrDatabaseHandle* handle, const Lines& lines)
 {
-    std::vector<std::pair<uint16_t, double>> widths; // width word, length
+    std::vector<std::pair<double, double>> widths; // width, length
     widths.reserve(lines.all().size());
     double total = 0;
     const auto add = [&](const V_record* r, double length) {
-        if (length <= 2 * r->width / 5.0) // the width word is five times the width
+        if (length <= 2 * strokeWidthOf(r))
             return;
-        widths.push_back({r->width, length});
+        widths.push_back({strokeWidthOf(r), length});
         total += length;
     };
     for (const Line& l : lines.all())
@@ -936,8 +947,8 @@ double pagePen(VrDatabaseHandle* handle, const Lines& lines)
     double reached = 0;
     for (const auto& [width, length] : widths)
         if ((reached += length) >= total / 2)
-            return width / 5.0;
-    return widths.back().first / 5.0;
+            return width;
+    return widths.back().first;
 }
 
 // The blobs' places, then every line's ends.
@@ -1033,7 +1044,7 @@ int r2vReportDots(VrDatabaseHandle* handle, const R2vInk& picture)
                 // runs on far enough to be cut (a ragged edge's spur does
                 // not).
                 const double half = wireHalfWidth(picture, l, {cx, cy}, radius);
-                widest = std::max({widest, l.r->width / 10.0, half});
+                widest = std::max({widest, strokeWidthOf(l.r) / 2, half});
                 if (half > 0)
                     pens.push_back(2 * half);
                 if (a || b)
@@ -1042,7 +1053,8 @@ int r2vReportDots(VrDatabaseHandle* handle, const R2vInk& picture)
                     passing = true;
             }
         }
-        if (radius < 1.5 * widest + 1 || (wires.empty() && !passing && runOut > 2))
+        if (radius < kDotWiderThanWires * widest + kDotBeyondWires ||
+            (wires.empty() && !passing && runOut > 2))
             continue;
         // The wires' pen; a dot alone was drawn with the page's pen.
         double width = lonePen;
@@ -1084,10 +1096,10 @@ int r2vReportSmallRings(VrDatabaseHandle* handle, const R2vInk& picture)
             const Piece& p = pieces[size_t(i)];
             lo = {std::min(lo.x, p.lo.x), std::min(lo.y, p.lo.y)};
             hi = {std::max(hi.x, p.hi.x), std::max(hi.y, p.hi.y)};
-            width += p.r->width / 5.0 / double(members.size());
+            width += strokeWidthOf(p.r) / double(members.size());
         }
         const double size = std::max(hi.x - lo.x, hi.y - lo.y);
-        if (size > 4 * std::max(width, 1.0) + 2)
+        if (size > kKnotMostWidths * std::max(width, 1.0) + kKnotSlack)
             continue;
         // From the box's middle, then again from the centre found.
         const double reach = size + 2 * width + 4;

@@ -11,72 +11,75 @@
 //                         twice its stroke wide, in place of the pieces its
 //                         skeleton fell into
 //
+// The measures named k... are the constants of the .cpp, in pixels unless
+// told there.
+//
 // A short thick stroke standing alone (a glyph's dash, the dots of an
 // umlaut drawn as strokes about as long as their pen is wide) thins to a
 // knot: the skeleton gives a blob, a line across it or a line running out
 // of its ink, and the dot rule below took the rounder ones for dots. Each
 // blob's fill and each line end gives a place to look; there the ink
-// 8-connected to it must stay within 48 pixels, be 3 pixels wide or more
-// and longer along its main axis (of its second moments) than across by
-// half its width (two pixels at least), no longer than three widths and
-// two pixels, with every pixel within half the width and a pixel of its
-// centre line and that line black all along but for a pinhole. The width
-// follows from the extent along (half a pixel beyond the last pixels'
-// centres) and the area, as of a stroke with round ends. It is reported
-// as a line of that width along its centre line, in place of the lines
-// wholly on it; where an arc lies on it or a result crosses it and goes
-// on, the place stays as it was. Such a dash is no dot.
+// 8-connected to it must stay within kDashReach pixels, be kDashLeastWidth
+// wide or more and longer along its main axis (of its second moments) than
+// across by half its width (kDashLeastLength at least), no longer than
+// kDashMostWidths widths and kDashMostSlack, with every pixel within half
+// the width and kDashOffLine of its centre line and that line black all
+// along but for a pinhole. The width follows from the extent along (half a
+// pixel beyond the last pixels' centres) and the area, as of a stroke with
+// round ends. It is reported as a line of that width along its centre line,
+// in place of the lines wholly on it; where an arc lies on it or a result
+// crosses it and goes on, the place stays as it was. Such a dash is no dot.
 //
 // A filled dot (a schematic's junction, a point marker) is a blob of the
 // database: the wires that meet there end at its centre, and the blob
-// itself is never reported, so the dot was lost. Each blob's fill discs
-// and polygons, each end of a line and each crossing of two lines give a
-// place to look (a ragged dot may be traced as lines); there the ink is
-// measured, from the place and again from the centre found, along 32 rays
-// from the place to where it turns white (stepping over a pinhole or a
-// nick of a pixel and a half; a place in a pinhole is looked from too,
-// when all round it is ink: a ring whose hole is that small is a dot's
-// ink). The rays that run out along a wire (longer
-// than the median by more than a pixel) are left out; the others' ends are
-// fitted with a circle (least squares), and again without the ends a bump
-// or a nick puts more than a pixel and a quarter off it. It is a dot when
-// at least 20 rays count, their ends lie on the circle within 0.15 of
-// its radius and three quarters of a pixel at most (RMS; the knot where
-// thin strokes merge at a narrow tip strays more), its radius R is at
-// least three pixels and more than one and a half times the half width of
-// every line reaching it, plus a pixel (a junction of plain strokes is no
-// dot), and rays run out of it only where lines reach it; a short thick
-// dash (above) is no dot. Lines wholly inside it are its own skeleton and
-// are not reported. A filled dot is drawn as a circle in a pen, filled:
-// its ink reaches half the pen beyond the circle. The pen is its wires'
-// where they run on far enough to be measured beyond the rim (or, alone,
-// the pen of half the length of the page's strokes: lines, arcs and
-// circles longer than twice their width); the outer radius R is
-// drawn in by up to a pixel and a half where the notches of a blob (a tree
-// symbol, a knot of merged strokes) would leave a rim of that pen over
-// paper (a blob notched deeper is no dot), and the dot is reported as the
-// circle on its rim's centre line, half the pen inside (and at least half
-// the rim's radius), drawn with that pen; the circle's record is made in the
-// handle's first object, in 1/1024 pixel. A line that ends inside the dot and runs towards its
-// centre (within a pixel and a half or its half width) ends at the centre:
-// the wires meet there.
+// itself is never reported, so the dot was lost. Each blob's fill discs and
+// polygons, each end of a line and each crossing of two lines give a place
+// to look (a ragged dot may be traced as lines); there the ink is measured,
+// from the place and again from the centre found, along kRays rays from the
+// place to where it turns white (stepping over a pinhole or a nick of
+// kNick; a place in a pinhole is looked from too, when all round it is ink:
+// a ring whose hole is that small is a dot's ink). The rays that run out
+// along a wire (longer than the median by more than a pixel) are left out;
+// the others' ends are fitted with a circle (least squares), and again
+// without the ends a bump or a nick puts more than kOutlier off it. It is a
+// dot when at least kLeastRays rays count, their ends lie on the circle
+// within kRoundnessShare of its radius and kRoundness at most (RMS; the
+// knot where thin strokes merge at a narrow tip strays more), its radius R
+// is at least kLeastRadius and more than kDotWiderThanWires times the half
+// width of every line reaching it, plus kDotBeyondWires (a junction of
+// plain strokes is no dot), and rays run out of it only where lines reach
+// it; a short thick dash (above) is no dot. Lines wholly inside it are its
+// own skeleton and are not reported. A filled dot is drawn as a circle in a
+// pen, filled: its ink reaches half the pen beyond the circle. The pen is
+// its wires' where they run on far enough to be measured beyond the rim
+// (or, alone, the pen of half the length of the page's strokes: lines, arcs
+// and circles longer than twice their width); the outer radius R is drawn
+// in by up to kMostRimSettle where the notches of a blob (a tree symbol, a
+// knot of merged strokes) would leave a rim of that pen over paper (a blob
+// notched deeper is no dot), and the dot is reported as the circle on its
+// rim's centre line, half the pen inside (and at least half the rim's
+// radius), drawn with that pen; the circle's record is made in the handle's
+// first object, in 1/1024 pixel. A line that ends inside the dot and runs
+// towards its centre (within kOnDotCentre or its half width) ends at the
+// centre: the wires meet there.
 //
-// A ring whose radius is at most 1.4 times its stroke's thickness has a
-// hole under twice the stroke wide: its skeleton is a knot of
-// a few pixels that a ragged edge breaks into short lines and arcs, which
-// neither arc joining nor the recentring can measure (their sides are
-// straight runs whatever the ring). Such a knot is a group of results whose
-// ends meet (within a pixel and a half), no larger than four times their
-// stroke's width and going round, not along one side. Its ink is measured
-// from the white of the hole along 64 rays (each the middle and thickness
-// of the first black run), and again from the centre found; it is a ring
-// when the middles' distances leave the circle by at most three quarters
-// of a pixel (RMS), none of the second to fourth harmonics of their wave
-// about the angle reaches 0.45 pixel (an oval, a triangle, a square), and
-// the radius lies between half and 1.4 times the median thickness. The
-// group becomes one circle of that centre and radius, drawn with that
-// thickness; a lone circle is moved there when it is that ring (its radius
-// within half the thickness and a pixel), never onto a ring inside it.
+// A ring whose radius is at most kRingWidest times its stroke's thickness
+// has a hole under twice the stroke wide: its skeleton is a knot of a few
+// pixels that a ragged edge breaks into short lines and arcs, which neither
+// arc joining nor the recentring can measure (their sides are straight runs
+// whatever the ring). Such a knot is a group of results whose ends meet
+// (within kKnotMeet), no larger than kKnotMostWidths times their stroke's
+// width (a pixel at least) and kKnotSlack, and going round, not along one
+// side. Its ink is measured from the white of the hole along kRingRays rays
+// (each the middle and thickness of the first black run), and again from
+// the centre found; it is a ring when the middles' distances leave the
+// circle by at most kRingRoundness (RMS), none of the second to fourth
+// harmonics of their wave about the angle reaches kRingHarmonic (an oval, a
+// triangle, a square), and the radius lies between half and kRingWidest
+// times the median thickness. The group becomes one circle of that centre
+// and radius, drawn with that thickness; a lone circle is moved there when
+// it is that ring (its radius within half the thickness and a pixel), never
+// onto a ring inside it.
 //
 // An arc or a circle whose radius is under half a pixel has no size: the
 // knot of a filled dot or of a thick corner can leave the vectorizer an

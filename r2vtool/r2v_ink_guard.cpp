@@ -216,11 +216,6 @@ std::vector<Stretch> piecesOnInk(const R2vInk& ink, const Along& at, double leng
     return kept;
 }
 
-double fullWidthOf(const V_record* r)
-{
-    return r->width / 5.0; // the width word is ten times the half width
-}
-
 V_record* newRecord(VrDatabaseHandle* handle, int type, const V_record* like)
 {
     V_record* record = newPageRecord(handle, type);
@@ -249,7 +244,7 @@ bool cutLine(VrDatabaseHandle* handle, const R2vInk& ink, V_record* r)
     };
     bool changed = false;
     const std::vector<Stretch> pieces =
-        piecesOnInk(ink, at, length, false, fullWidthOf(r), changed);
+        piecesOnInk(ink, at, length, false, strokeWidthOf(r), changed);
     if (!changed)
         return false;
     if (pieces.empty()) {
@@ -307,7 +302,7 @@ bool cutRound(VrDatabaseHandle* handle, const R2vInk& ink, V_record* r, bool cir
     };
     bool changed = false;
     const std::vector<Stretch> pieces =
-        piecesOnInk(ink, at, length, circle, fullWidthOf(r), changed);
+        piecesOnInk(ink, at, length, circle, strokeWidthOf(r), changed);
     if (!changed)
         return false;
     if (circle || pieces.empty())

@@ -27,11 +27,25 @@ constexpr double kNick = 1.5;
 constexpr double kWhite = 3;
 constexpr double kAlongside = 0.966; // cos 15 degrees: a neighbour, no crossing
 constexpr double kAtTip = 0.5;       // pixels: an end this near a line's end is on it
-
-double halfOf(const V_record* r)
-{
-    return std::max(0.5, r->width / 10.0); // the width word is twice the centre distance
-}
+// The joined line passes within kToleranceShare of the half width, and
+// kLeastTolerance pixels at least, of every piece's middle: it never bends.
+constexpr double kToleranceShare = 0.6;
+constexpr double kLeastTolerance = 0.75;
+// A piece shorter than kShortWidths half widths (the thinning of a ragged
+// edge tilts it) need only keep its ends within the half width and kInside
+// pixels; a longer one within the tolerance, and a pixel at least.
+constexpr double kShortWidths = 10;
+constexpr double kInside = 0.25;
+// Only a piece longer than kSeedWidths half widths starts a chain: short
+// pieces alone may follow a curve.
+constexpr double kSeedWidths = 6;
+// A piece longer than kLikeWidths half widths is of the chain's width
+// within kLikeShare of it or a pixel: a thin line continuing a thick one is
+// another stroke.
+constexpr double kLikeWidths = 4;
+constexpr double kLikeShare = 0.4;
+// The stroke's band about the joined line: its half width and kBand pixels.
+constexpr double kBand = 3;
 
 Vec pointOf(int32_t x, int32_t y)
 {
@@ -274,8 +288,11 @@ private:
         Vec at{0, 0}, dir{1, 0};
     };
 
-    static double toleranceOf(double half) { return std::max(0.75, 0.6 * half); }
-    static double bandOf(double half) { return half + 3; }
+    static double toleranceOf(double half)
+    {
+        return std::max(kLeastTolerance, kToleranceShare * half);
+    }
+    static double bandOf(double half) { return half + kBand; }
     static double longestGap(double half) { return 4 * half + 6; }
     static double longestSpur(double half) { return 4 * half + 6; }
 
@@ -293,10 +310,11 @@ private:
         // and well inside the stroke when it is short (a short piece
         // between nicks leans).
         const double tolerance = toleranceOf(c.half);
-        const double inside = std::max(tolerance, c.half + 0.25);
+        const double inside = std::max(tolerance, c.half + kInside);
         for (const int32_t j : c.members) {
             const Piece& o = pieces_[size_t(j)];
-            const double allowed = o.length() < 10 * c.half ? inside : std::max(1.0, tolerance);
+            const double allowed =
+                o.length() < kShortWidths * c.half ? inside : std::max(1.0, tolerance);
             if (std::fabs(cross(dir, 0.5 * (o.end[0] + o.end[1]) - at)) > tolerance)
                 return false;
             for (const Vec p : o.end)
@@ -392,7 +410,7 @@ private:
                 const double half = halfWidth(j);
                 if (ls > 2 * half + 4)
                     continue;
-                const double band = half + 3;
+                const double band = bandOf(half);
                 // A hook at its tip: from its end to within its round cap,
                 // the two alone there.
                 bool hook = false;
@@ -644,9 +662,9 @@ private:
             if (std::fabs(cross(c.dir, o.end[0] - c.at)) > 2 * tolerance + 1 ||
                 std::fabs(cross(c.dir, o.end[1] - c.at)) > 2 * tolerance + 1)
                 continue;
-            if (o.length() > 4 * c.half) {
+            if (o.length() > kLikeWidths * c.half) {
                 const double half = halfWidth(j);
-                if (std::fabs(half - c.half) > std::max(1.0, 0.4 * c.half))
+                if (std::fabs(half - c.half) > std::max(1.0, kLikeShare * c.half))
                     continue;
             }
             options.push_back({nearS, j});
@@ -697,10 +715,10 @@ private:
         // pieces alone may follow a curve. The ink's width is only ever
         // wider than the record's, so a piece too short for the one needs
         // no measure.
-        if (s.length() < 6 * s.half)
+        if (s.length() < kSeedWidths * s.half)
             return false;
         Chain c{seed, std::max(s.half, measuredHalf(s)), {seed}, {}, {}, {}, {}};
-        if (s.length() < 6 * c.half)
+        if (s.length() < kSeedWidths * c.half)
             return false;
         c.sums.add(s.end[0], s.end[1]);
         c.sums.line(c.at, c.dir);

@@ -4,6 +4,9 @@
 //                         between them, made one line of the reported
 //                         lines of a handle in 1/1024 pixel
 //
+// The measures named k... are the constants of the .cpp, in pixels unless
+// told there.
+//
 // A ragged edge cuts a long stroke many times: every nick, bump or speck
 // that the thinning turns into a node ends a piece there, and what the
 // tidying of pieces leaves is a row of long pieces with short ones, small
@@ -11,31 +14,31 @@
 // when no third end lies within a few widths, which a row of short pieces
 // never satisfies, so the chain is built here as a whole:
 //
-// - Seeds are taken longest first, and only a piece straight for three
-//   widths starts a chain: short pieces alone may follow a curve (a small
+// - Seeds are taken longest first, and only a piece straight for
+//   kSeedWidths half widths starts a chain: short pieces alone may follow a curve (a small
 //   circle traced as a ring of short lines). A chain grows at either end
 //   by the nearest line that carries it on (a piece, or another chain's
 //   joined line: its far end beyond the chain's end, its near end at most
 //   two widths and six pixels beyond it, or overlapping it) when the
 //   least-squares line through all the pieces (each weighted by its
 //   length, as if its points were spread along it)
-//   passes within the tolerance (0.3 of the width, three quarters of a
-//   pixel at least) of every piece's middle, and of its ends too when it
-//   is longer than five widths (a pixel at least); a shorter piece, which
-//   the thinning of a ragged edge tilts, need only keep its ends within
-//   the stroke (its half width and a quarter pixel). So the joined line
-//   never bends. A piece longer than two widths must be of a like width
-//   (within 40 % or a pixel): a thin line continuing a thick one is
-//   another stroke. The width is the ink's, measured across the seed at up
+//   passes within the tolerance (kToleranceShare of the half width,
+//   kLeastTolerance at least) of every piece's middle, and of its ends too
+//   when it is longer than kShortWidths half widths (a pixel at least); a
+//   shorter piece, which the thinning of a ragged edge tilts, need only
+//   keep its ends within the stroke (its half width and kInside). So the
+//   joined line never bends. A piece longer than kLikeWidths half widths
+//   must be of a like width (within kLikeShare or a pixel): a thin line
+//   continuing a thick one is another stroke. The width is the ink's, measured across the seed at up
 //   to nine places (the record's width word, the distance to the nearest
 //   white, is shortened by every nick).
 // - The ink bridges a gap: along the joined line from the chain's end to
 //   the piece's, every half pixel is black within a pixel of the line but
-//   for nicks of a pixel and a half each, three pixels in all (a pinhole,
+//   for nicks of kNick each, kWhite in all (a pinhole,
 //   or edge pixels lost facing each other across a thin pen's stroke); a
 //   dashing's gap, one longer run of white, stays.
 // - No third stroke leaves there. A line that crosses the joined line
-//   (at more than 15 degrees) within its own half width and a pixel and a
+//   (kAlongside: at more than 15 degrees) within its own half width and a pixel and a
 //   half of the break (the gap or the meeting), reaching the stroke (a
 //   stem stopped short of its bar, within both half widths and two
 //   pixels), an arc or circle passing there, or a line alongside that ends

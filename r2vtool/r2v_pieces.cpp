@@ -49,7 +49,6 @@ void Tidy::runStrokeEnds()
 } // namespace r2v::tidy
 
 using namespace r2v;
-using r2v::tidy::halfOf;
 using r2v::tidy::Tidy;
 
 std::vector<R2vTracedPiece> r2vTracedPieces(VrDatabaseHandle* handle)

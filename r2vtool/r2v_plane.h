@@ -3,8 +3,10 @@
 //
 //   Vec, dot, cross, norm   a point or direction and its products
 //   toSegment, toLine       distance of a point from a segment, a line
-//   leastSquaresLine, leastSquaresCircle
+//   leastSquaresLine, leastSquaresCircle, LeastSquares3
 //                           the line and the circle nearest a few points
+//   strokeWidthOf, halfOf   a record's stroke width, and half of it
+//   widthWordOfHalf         the width word of a half width
 //   reported                whether a record is read out (not replaced)
 //   newPageRecord, linkPageRecord
 //                           a new extended record of a page's objects, and
@@ -18,11 +20,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 namespace r2v {
 
 inline constexpr double kUnit = 1024; // extended records' coordinates per pixel
+// A record's width word is five times its stroke's width in pixels.
+inline constexpr double kWidthWordPerPixel = 5;
+// The half width of the thinnest stroke, one pixel wide.
+inline constexpr double kLeastHalf = 0.5;
 
 struct Vec {
     double x, y;
@@ -99,6 +106,39 @@ inline void leastSquaresLine(const std::vector<Vec>& points, Vec& at, Vec& way)
     way = {std::cos(a), std::sin(a)};
 }
 
+// The normal equations of a least-squares fit in three unknowns, rows added
+// one at a time and solved by Gauss-Jordan (the fits' matrices are near
+// diagonal): false when a pivot is nearly zero.
+struct LeastSquares3 {
+    double m[3][4] = {};
+
+    void add(const double (&row)[3], double rhs)
+    {
+        for (int i = 0; i < 3; ++i) {
+            for (int j = 0; j < 3; ++j)
+                m[i][j] += row[i] * row[j];
+            m[i][3] += row[i] * rhs;
+        }
+    }
+    bool solve(double (&x)[3])
+    {
+        for (int i = 0; i < 3; ++i) {
+            if (std::fabs(m[i][i]) < 1e-9)
+                return false;
+            for (int j = 0; j < 3; ++j) {
+                if (j == i)
+                    continue;
+                const double f = m[j][i] / m[i][i];
+                for (int k = i; k < 4; ++k)
+                    m[j][k] -= f * m[i][k];
+            }
+        }
+        for (int i = 0; i < 3; ++i)
+            x[i] = m[i][3] / m[i][i];
+        return true;
+    }
+};
+
 // The least-squares circle of points by Kasa's fit about their mean (it
 // minimises the squared differences of squared distances, linear in the
 // centre): false when they lie on a line. `rms` is their RMS distance from
@@ -141,6 +181,25 @@ inline bool leastSquaresCircle(const std::vector<Vec>& points, Vec& centre, doub
 
 // A result the read-out reports: an extended record the snapping did not
 // replace.
+// The stroke width a record's width word tells, pixels.
+inline double strokeWidthOf(const V_record* r)
+{
+    return r->width / kWidthWordPerPixel;
+}
+
+// Half the stroke width a record tells, and at least `least` pixels.
+inline double halfOf(const V_record* r, double least = kLeastHalf)
+{
+    return std::max(least, strokeWidthOf(r) / 2);
+}
+
+// The width word telling a stroke `half` pixels half wide, as much as the
+// word holds.
+inline uint16_t widthWordOfHalf(double half)
+{
+    return uint16_t(std::lround(std::min(6553.0, 2 * half * kWidthWordPerPixel)));
+}
+
 inline bool reported(const V_record* r)
 {
     return V_Is_extended(r) && r->snapMark != R2V_SNAP_REPLACED;

@@ -24,6 +24,13 @@ using namespace r2v;
 constexpr int kPlaces = 32;          // around a circle
 constexpr int kLinePlaces = 256;     // along a line at most
 constexpr double kLargestMove = 1.5; // pixels
+// A place's thickness is ordinary within this (pixels) of the median: no
+// crossing, junction dot, bump or nick.
+constexpr double kOrdinary = 1;
+// A line measured at this many places or more needs only a quarter of them
+// ordinary: a ragged edge makes many unordinary, and a quarter of a long
+// line's still pins its middle down.
+constexpr int kManyPlaces = 64;
 
 class Ink {
 public:
@@ -118,14 +125,18 @@ std::vector<Place> ordinary(const std::vector<Place>& places)
     std::vector<Place> out;
     out.reserve(places.size());
     for (const Place& p : places)
-        if (std::fabs(p.thickness - median) <= 1)
+        if (std::fabs(p.thickness - median) <= kOrdinary)
             out.push_back(p);
     return out;
 }
 
+// The least half width measured from: a pixel, so that the margins and
+// reaches across a thin stroke take in its ragged edges.
+constexpr double kLeastMeasuredHalf = 1;
+
 double halfWidthOf(const V_record* r)
 {
-    return std::max(1.0, r->width / 10.0); // the width word is twice the centre distance
+    return halfOf(r, kLeastMeasuredHalf);
 }
 
 struct LineMove {
@@ -165,10 +176,8 @@ bool measureLine(const Ink& ink, V_record* r, LineMove& out)
     const int least = std::max(3, asked / 2);
     if (int(places.size()) < least)
         return false;
-    // A ragged edge makes many places unordinary: on a long line a quarter
-    // of those asked still pins the middle down.
     places = ordinary(places);
-    if (int(places.size()) < (asked >= 64 ? asked / 4 : least))
+    if (int(places.size()) < (asked >= kManyPlaces ? asked / 4 : least))
         return false;
     double mt = 0, mm = 0;
     for (const Place& p : places) {
@@ -219,33 +228,18 @@ void recentreCircle(const Ink& ink, V_record* r)
     std::nth_element(thick.begin(), thick.begin() + long(thick.size() / 2), thick.end());
     const double median = thick[thick.size() / 2];
     // Least squares of middle = dr + dx cos + dy sin.
-    double m[3][4] = {};
+    LeastSquares3 fit;
     int used = 0;
     for (const Sample& p : places) {
-        if (std::fabs(p.thickness - median) > 1)
+        if (std::fabs(p.thickness - median) > kOrdinary)
             continue;
-        const double row[3] = {1, p.c, p.s};
-        for (int i = 0; i < 3; ++i) {
-            for (int j = 0; j < 3; ++j)
-                m[i][j] += row[i] * row[j];
-            m[i][3] += row[i] * p.middle;
-        }
+        fit.add({1, p.c, p.s}, p.middle);
         ++used;
     }
-    if (used < kPlaces * 3 / 4)
+    double x[3];
+    if (used < kPlaces * 3 / 4 || !fit.solve(x))
         return;
-    for (int i = 0; i < 3; ++i) { // Gauss-Jordan; the matrix is near diagonal
-        if (std::fabs(m[i][i]) < 1e-9)
-            return;
-        for (int j = 0; j < 3; ++j) {
-            if (j == i)
-                continue;
-            const double f = m[j][i] / m[i][i];
-            for (int k = i; k < 4; ++k)
-                m[j][k] -= f * m[i][k];
-        }
-    }
-    const double dr = m[0][3] / m[0][0], dx = m[1][3] / m[1][1], dy = m[2][3] / m[2][2];
+    const double dr = x[0], dx = x[1], dy = x[2];
     if (std::fabs(dr) > kLargestMove || std::hypot(dx, dy) > kLargestMove)
         return;
     r->ext.centreX += int32_t(std::lround(dx * kUnit));
@@ -305,28 +299,14 @@ bool replaceByPolygon(const Ink& ink, V_record* r, VrDatabaseHandle* handle)
         points[size_t(k)] = {c.x + rho[size_t(k)] * u.x, c.y + rho[size_t(k)] * u.y};
     }
     // How round: Kåsa's circle through the points.
-    double m[3][4] = {};
-    for (const Vec& e : points) {
-        const double row[3] = {2 * e.x, 2 * e.y, 1};
-        for (int i = 0; i < 3; ++i) {
-            for (int j = 0; j < 3; ++j)
-                m[i][j] += row[i] * row[j];
-            m[i][3] += row[i] * (e.x * e.x + e.y * e.y);
-        }
-    }
-    for (int i = 0; i < 3; ++i) {
-        if (std::fabs(m[i][i]) < 1e-9)
-            return false;
-        for (int j = 0; j < 3; ++j) {
-            if (j == i)
-                continue;
-            const double f = m[j][i] / m[i][i];
-            for (int k = i; k < 4; ++k)
-                m[j][k] -= f * m[i][k];
-        }
-    }
-    const double fx = m[0][3] / m[0][0], fy = m[1][3] / m[1][1];
-    const double fr = std::sqrt(std::max(0.0, m[2][3] / m[2][2] + fx * fx + fy * fy));
+    LeastSquares3 fit;
+    for (const Vec& e : points)
+        fit.add({2 * e.x, 2 * e.y, 1}, e.x * e.x + e.y * e.y);
+    double x[3];
+    if (!fit.solve(x))
+        return false;
+    const double fx = x[0], fy = x[1];
+    const double fr = std::sqrt(std::max(0.0, x[2] + fx * fx + fy * fy));
     double sum = 0;
     for (const Vec& e : points)
         sum += std::pow(std::hypot(e.x - fx, e.y - fy) - fr, 2);

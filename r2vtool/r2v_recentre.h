@@ -7,28 +7,32 @@
 //                          box, for the conversion of objects (the caller
 //                          frees it)
 //
+// The measures named k... are the constants of the .cpp, in pixels unless
+// told there.
+//
 // The centre pixels the records were fitted to lie on the stroke's middle
 // only for strokes an odd number of pixels wide: of the two middle rows of
 // an even width the upper (of two middle columns the left) is taken, half
 // a pixel off, and a slanted stroke's chamfer ridge leans by a fraction of
-// a pixel too. So each line is measured across its stroke at up to 256
-// places (one a pixel) away from its ends (spread by the golden ratio, so as not to
+// a pixel too. So each line is measured across its stroke at up to
+// kLinePlaces places (one a pixel) away from its ends (spread by the golden ratio, so as not to
 // alias with a slanted stroke's staircase): from the line outwards to
 // where the ray leaves the black pixels, each a whole square, found
 // exactly by walking the squares it crosses. Over the places whose
-// thickness is ordinary (within a pixel of the median: no crossing,
+// thickness is ordinary (within kOrdinary of the median: no crossing,
 // junction dot, bump or nick) the middles' least-squares line gives the
 // offsets at the line's two ends, which move it sideways and turn it,
 // unless angle snapping made it exactly axial (then their mean moves it).
 // An end that other lines share moves to where the moved lines meet
 // (least squares over their normals), so what met still meets; an end an
 // arc shares stays where it is. A circle is measured across its ring at
-// 32 angles and its centre and radius take the least-squares fit of the
+// kPlaces angles and its centre and radius take the least-squares fit of the
 // offsets; but a circle whose ring is no circle (a small square traced as
 // one closed loop) is replaced by the lines of its sides (see
-// replaceByPolygon). Offsets of more than a pixel and a half, or with too few
+// replaceByPolygon). Offsets of more than kLargestMove, or with too few
 // places measured (half of those asked, or of ordinary thickness; a
-// quarter of ordinary thickness on a line measured at 64 places or more,
+// quarter of ordinary thickness on a line measured at kManyPlaces places
+// or more,
 // whose ragged edges make many places unordinary), are left alone.
 //
 // Coordinates are the records' own: column and row of the pixel's centre.

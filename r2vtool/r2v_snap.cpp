@@ -11,6 +11,7 @@
 
 #include "cr2vlib/vr_fit.h"
 #include "platform/math_constants.h"
+#include "r2vtool/r2v_plane.h"
 #include "raster/picture/toolbox_memory.h"
 
 #include <algorithm>
@@ -303,7 +304,8 @@ void snapAlignments(double orthoTolerance, int orthoUseWidth, double gridToleran
         if (ownerOf(line) || !regresOf(line) || line->snapMark == 255)
             continue;
         const int32_t h = lengthOf(line);
-        const int32_t d = orthoUseWidth ? line->width / 5 : static_cast<int32_t>(orthoTolerance);
+        const int32_t d = orthoUseWidth ? int32_t(r2v::strokeWidthOf(line))
+                                        : static_cast<int32_t>(orthoTolerance);
         const int32_t t = std::min(h / 3, d);
         const VrDirection ld = directionOf(line);
         const double alpha = std::atan2(double(ld.y), double(ld.x));
@@ -350,7 +352,7 @@ int snapToGrid(V_record* line, int32_t pitch, double gridTolerance, int gridUseW
     const VrPoint origin{originX, originY};
     const VrPoint centre = centreOf(line);
     const double h = std::sqrt(vrPointLineDistance2(centre, origin, direction));
-    const double tolerance = gridUseWidth ? double(line->width / 5) : gridTolerance;
+    const double tolerance = gridUseWidth ? std::trunc(r2v::strokeWidthOf(line)) : gridTolerance;
     const double l = std::min(double(lengthOf(line) / 3), tolerance) * 1024;
     int64_t m = static_cast<int64_t>(std::floor(h / pitch));
     const double r = std::fabs(h - double(m) * pitch);
@@ -378,7 +380,8 @@ void estimateGridPitch(const R2vSnapList& snaps, R2vAlignmentList list,
         const int32_t g = snaps.entries[i].group;
         if (s->alignCount >= 2)
             continue;
-        const double base = gridUseWidth ? double(s->width / 5) : std::max(10.0, gridTolerance);
+        const double base =
+            gridUseWidth ? std::trunc(r2v::strokeWidthOf(s)) : std::max(10.0, gridTolerance);
         const double l = std::min(double(lengthOf(s) / 3), base) * 1024;
         const auto candidate = [&](int32_t j) {
             return snaps.entries[j].group == g && snaps.entries[j].line->alignCount < 2;

@@ -103,7 +103,7 @@ void Tidy::write()
 void Tidy::makeRecord(Line& l)
 {
     V_record* r = newPageRecord(handle_, V_LINE);
-    r->width = uint16_t(std::lround(std::min(6553.0, l.half * 10)));
+    r->width = widthWordOfHalf(l.half);
     r->weight = uint16_t(std::min(65535.0, l.length()));
     r->ext.startX = int32_t(std::lround(l.end[0].x * kUnit));
     r->ext.startY = int32_t(std::lround(l.end[0].y * kUnit));

@@ -46,8 +46,6 @@ constexpr double kCoincide = 0.25;
 constexpr double kJoint = 1;
 // The white that the ink between two points may hold in all (a pinhole):
 constexpr double kPinhole = 1;
-// The half width of the thinnest stroke:
-constexpr double kLeastHalf = 0.5;
 // Pieces that run the same way within 20 degrees (cos): short pieces lean.
 constexpr double kSameWay = 0.93969;
 // Lines that meet at 35 degrees or more (sin, cos) make a corner, a T or a
@@ -91,11 +89,6 @@ struct Line {
 inline void hide(V_record* r)
 {
     r->snapMark = R2V_SNAP_REPLACED;
-}
-
-inline double halfOf(const V_record* r)
-{
-    return std::max(kLeastHalf, r->width / 10.0); // the width word is twice the centre distance
 }
 
 inline int64_t cellKey(int64_t cx, int64_t cy)

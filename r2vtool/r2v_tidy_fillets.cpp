@@ -289,7 +289,7 @@ bool Tidy::fitFillet(Vec at, Vec u, Vec v, double half, Fillet& f) const
 void Tidy::makeArcRecord(const Fillet& f, double half)
 {
     V_record* r = newPageRecord(handle_, V_ARC);
-    r->width = uint16_t(std::lround(std::min(6553.0, half * 10)));
+    r->width = widthWordOfHalf(half);
     setArc(r, f);
     linkPageRecord(handle_, r);
 }
