@@ -43,6 +43,13 @@ function(tm_add_library dir)
   endif()
 endfunction()
 
+# tm_test_program(<target>): a program the test run starts. The test tree
+# builds only these (target test_programs) and what they depend on, not the
+# benchmarks.
+function(tm_test_program target)
+  set_property(GLOBAL APPEND PROPERTY TM_TEST_PROGRAMS ${target})
+endfunction()
+
 # tm_add_test(<name> SOURCES ... [DEPS <folder>...] [LIBS ...] [COST <n>])
 # One executable per test folder keeps link time down; each gtest suite
 # becomes a ctest test ("Suite.*") that runs its cases in one process, so a
@@ -59,6 +66,7 @@ function(tm_add_test name)
     set(cost COST ${ARG_COST})
   endif()
   add_executable(${name} ${ARG_SOURCES})
+  tm_test_program(${name})
   foreach(dep IN LISTS ARG_DEPS)
     tm_require_folder(${dep})
     tm_target_name(${dep} dep_target)
