@@ -50,6 +50,30 @@ function(tm_test_program target)
   set_property(GLOBAL APPEND PROPERTY TM_TEST_PROGRAMS ${target})
 endfunction()
 
+# The headers most test files include, parsed once per test program instead
+# of once per file: they took two fifths of a test file's compile time. A
+# program of one or two files would spend more on the header than it saves.
+# ccache caches such files only with this sloppiness, and clang's header
+# must leave its inputs' times out.
+function(tm_test_precompiled_headers name sources libs)
+  list(FILTER sources INCLUDE REGEX "\\.cpp$")
+  list(LENGTH sources count)
+  if(count LESS 3)
+    return()
+  endif()
+  set(headers <gtest/gtest.h> <algorithm> <cmath> <filesystem> <fstream> <functional>
+    <map> <memory> <random> <set> <string> <vector>)
+  if("Qt6::Test" IN_LIST libs)
+    list(APPEND headers <QApplication> <QTest>)
+  endif()
+  target_precompile_headers(${name} PRIVATE ${headers})
+  target_compile_options(${name} PRIVATE "$<$<CXX_COMPILER_ID:Clang>:SHELL:-Xclang -fno-pch-timestamp>")
+  if(CCACHE_PROGRAM)
+    set_target_properties(${name} PROPERTIES
+      CXX_COMPILER_LAUNCHER "env;CCACHE_SLOPPINESS=pch_defines,time_macros;${CCACHE_PROGRAM}")
+  endif()
+endfunction()
+
 # tm_add_test(<name> SOURCES ... [DEPS <folder>...] [LIBS ...] [COST <n>])
 # One executable per test folder keeps link time down; each gtest suite
 # becomes a ctest test ("Suite.*") that runs its cases in one process, so a
@@ -78,6 +102,7 @@ function(tm_add_test name)
   # A test process starts once per suite: a position-dependent program
   # skips the dynamic loader's million relocations of a sanitized one.
   target_link_options(${name} PRIVATE -no-pie)
+  tm_test_precompiled_headers(${name} "${ARG_SOURCES}" "${ARG_LIBS}")
   set(environment "QT_QPA_PLATFORM=offscreen;TM_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data")
   if(TM_TEST_EACH_CASE)
     gtest_discover_tests(${name}
