@@ -41,6 +41,47 @@ function(tm_add_library dir)
   if(ARG_LIBS)
     target_link_libraries(${target} PUBLIC ${ARG_LIBS})
   endif()
+  set(headers "")
+  if("Qt6::Widgets" IN_LIST ARG_LIBS)
+    set(headers ${TM_PCH_QT_WIDGETS})
+  endif()
+  tm_precompiled_headers(${target} "${ARG_SOURCES}" ${headers})
+endfunction()
+
+# tm_test_program(<target>): a program the test run starts. The test tree
+# builds only these (target test_programs) and what they depend on, not the
+# benchmarks.
+function(tm_test_program target)
+  set_property(GLOBAL APPEND PROPERTY TM_TEST_PROGRAMS ${target})
+endfunction()
+
+# Precompiled headers in the clang trees (the test and fuzz trees): the
+# standard headers, GoogleTest and Qt took most of a file's compile time
+# there, parsed again for every file. Each target of three or more files
+# parses its set once; one of one or two files would spend more on the
+# header than it saves. The g++ release tree keeps plain builds. ccache
+# caches such files only with this sloppiness, and the header must leave
+# its inputs' times out.
+set(TM_PCH_STD <algorithm> <array> <cmath> <cstdint> <cstdio> <cstdlib> <cstring> <filesystem>
+  <functional> <map> <memory> <optional> <span> <string> <string_view> <system_error>
+  <unordered_map> <utility> <vector>)
+set(TM_PCH_QT_WIDGETS <QCheckBox> <QComboBox> <QDialog> <QDialogButtonBox> <QGridLayout>
+  <QHBoxLayout> <QLabel> <QLineEdit> <QPainter> <QPushButton> <QVBoxLayout>)
+function(tm_precompiled_headers name sources)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    return()
+  endif()
+  list(FILTER sources INCLUDE REGEX "\\.cpp$")
+  list(LENGTH sources count)
+  if(count LESS 3)
+    return()
+  endif()
+  target_precompile_headers(${name} PRIVATE ${TM_PCH_STD} ${ARGN})
+  target_compile_options(${name} PRIVATE -Xclang -fno-pch-timestamp)
+  if(CCACHE_PROGRAM)
+    set_target_properties(${name} PROPERTIES
+      CXX_COMPILER_LAUNCHER "env;CCACHE_SLOPPINESS=pch_defines,time_macros;${CCACHE_PROGRAM}")
+  endif()
 endfunction()
 
 # tm_add_test(<name> SOURCES ... [DEPS <folder>...] [LIBS ...] [COST <n>])
@@ -59,6 +100,7 @@ function(tm_add_test name)
     set(cost COST ${ARG_COST})
   endif()
   add_executable(${name} ${ARG_SOURCES})
+  tm_test_program(${name})
   foreach(dep IN LISTS ARG_DEPS)
     tm_require_folder(${dep})
     tm_target_name(${dep} dep_target)
@@ -70,6 +112,11 @@ function(tm_add_test name)
   # A test process starts once per suite: a position-dependent program
   # skips the dynamic loader's million relocations of a sanitized one.
   target_link_options(${name} PRIVATE -no-pie)
+  set(headers <gtest/gtest.h> <fstream> <random> <set>)
+  if("Qt6::Test" IN_LIST ARG_LIBS)
+    list(APPEND headers <QApplication> <QTest>)
+  endif()
+  tm_precompiled_headers(${name} "${ARG_SOURCES}" ${headers})
   set(environment "QT_QPA_PLATFORM=offscreen;TM_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data")
   if(TM_TEST_EACH_CASE)
     gtest_discover_tests(${name}

@@ -50,4 +50,7 @@ esac
 tree=$kind
 [[ $kind == bench ]] && tree=release
 cmake -S . -B "build/$tree" -G Ninja "${flags[@]}" >/dev/null
-cmake --build "build/$tree"
+# The test tree builds what the tests start, not the benchmarks beside them.
+targets=()
+[[ $kind == test ]] && targets=(--target test_programs)
+cmake --build "build/$tree" "${targets[@]}"

@@ -21,12 +21,14 @@ cmake --build build/fuzz --target fuzz_all
 
 export ASAN_OPTIONS=detect_leaks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-for entry in "${fuzzers[@]}"; do
-  IFS=: read -r name budget maxlen <<<"$entry"
+# One target per core at a time: each keeps its whole budget, and the run
+# takes about the sum of the budgets over the cores.
+fuzz_one() {
+  local name=$1 budget=$2 maxlen=$3
   # TM_FUZZ_SECONDS overrides every target's own budget.
-  seconds="${TM_FUZZ_SECONDS:-$budget}"
-  corpus="$PWD/build/fuzz/corpus/$name"
-  log="$PWD/build/fuzz/$name.log"
+  local seconds="${TM_FUZZ_SECONDS:-$budget}"
+  local corpus="$PWD/build/fuzz/corpus/$name"
+  local log="$PWD/build/fuzz/$name.log"
   mkdir -p "$corpus"
   for dir in "$seeds/$name" "tools/fuzz/seeds/$name"; do
     if [[ -d "$dir" ]]; then
@@ -39,8 +41,29 @@ for entry in "${fuzzers[@]}"; do
       -artifact_prefix="$PWD/build/fuzz/crash-$name-" "$corpus" >"$log" 2>&1; then
     tail -n 60 "$log"
     echo "fuzz: $name FAILED; the input is in build/fuzz/crash-$name-*"
-    exit 1
+    return 1
   fi
-  grep -E '^stat::number_of_executed_units' "$log" || true
+  echo "fuzz: $name $(grep -E '^stat::number_of_executed_units' "$log" || true)"
+}
+cores=$(nproc)
+running=0
+status=0
+for entry in "${fuzzers[@]}"; do
+  IFS=: read -r name budget maxlen <<<"$entry"
+  if ((running >= cores)); then
+    wait -n || status=1
+    running=$((running - 1))
+    ((status == 0)) || break
+  fi
+  fuzz_one "$name" "$budget" "$maxlen" &
+  running=$((running + 1))
 done
+# The targets still running finish their budgets.
+while ((running > 0)); do
+  wait -n || status=1
+  running=$((running - 1))
+done
+if ((status != 0)); then
+  exit 1
+fi
 echo "fuzz: all targets ran clean"
