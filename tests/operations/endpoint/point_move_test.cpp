@@ -166,7 +166,7 @@ TEST_F(PointMoveTest, TheBoxIndexFollowsTheMovedMembersThroughUndoAndRedo)
     const Case cases[] = {
         {"one line of two", {1}, {60, 59}, {90, 95}},
         {"two lines at a corner", {0, 1}, {59, 21}, {80, 40}},
-        {"arc start", {2}, {119, 51}, {130, 40}},
+        {"arc start round to the far side", {2}, {119, 51}, {70, 50}},
         {"polyline vertex", {3}, {40, 79}, {45, 95}},
         {"spline vertex", {4}, {140, 89}, {141, 15}},
     };

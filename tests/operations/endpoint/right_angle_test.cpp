@@ -109,7 +109,8 @@ TEST_F(RightAngleTest, TheBoxIndexFollowsTheMovedMembersThroughUndoAndRedo)
     };
     const Case cases[] = {
         {"two lines", {Click(35, 30), Click(70, 50), Click(55, 55), Click(78, 22)}},
-        {"a polyline vertex", {Click(115, 55), Click(130, 61), Click(105, 85)}},
+        // The vertex goes inside the box of its neighbours: the box shrinks.
+        {"a polyline vertex", {Click(115, 40), Click(130, 31), Click(105, 85)}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -117,7 +118,7 @@ TEST_F(RightAngleTest, TheBoxIndexFollowsTheMovedMembersThroughUndoAndRedo)
         AddLine({20, 20}, {50, 40});
         AddLine({80, 30}, {60, 70});
         AddCircle({150, 30}, 10);
-        AddPolyline({{100, 50}, {130, 60}, {160, 90}});
+        AddPolyline({{100, 50}, {130, 30}, {160, 90}});
         AddLine({10, 90}, {40, 95});
         ExpectIndexFindsWhatBoxesTouch(Root(), "before");
         auto& op = Start90();
