@@ -19,8 +19,8 @@
 #include "entities/polyline.h"
 #include "platform/bytestream.h"
 #include "platform/recording_dc.h"
-#include "tests/operations/box_index_check.h"
 #include "tests/operations/layered_bench.h"
+#include "tests/support/box_index_check.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 
 #include "operations/endpoint/op_mod_pnt_move.h"
 #include "resources/command_ids.h"
-#include "tests/operations/box_index_check.h"
 #include "tests/operations/endpoint/endpoint_fixture.h"
+#include "tests/support/box_index_check.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 // hand-computed corners (sheet y down).
 #include "operations/endpoint/op_mod_pnt_move90.h"
 #include "resources/command_ids.h"
-#include "tests/operations/box_index_check.h"
 #include "tests/operations/endpoint/endpoint_fixture.h"
+#include "tests/support/box_index_check.h"
 
 namespace {
 
