@@ -131,14 +131,14 @@ TEST_F(FsDocAttr, AlignOnASingleEntityMovesEntitiesAndGroupsWhole)
 // redo is what the boxes touch.
 TEST_F(FsDocAttr, TheBoxIndexFollowsTheAlignedEntitiesThroughUndoAndRedo)
 {
-    addLine(10, 10, 30, 20);     // the reference
-    addLine(100, 60, 120, 80);   // aligned on it
+    addLine(100, 60, 120, 80);   // aligned on the reference
+    addLine(10, 10, 30, 20);     // the reference, selected first
     addLine(150, 100, 160, 110); // not selected
     ExpectIndexFindsWhatBoxesTouch(root(), "before");
-    for (int32_t i : {0, 1})
+    for (int32_t i : {1, 0})
         select(i);
     doc->AlignSelected(ID_MODIFY_ALIGN_LEFT);
-    ASSERT_EQ(startOf(1).x, 10);
+    ASSERT_EQ(startOf(0).x, 10);
     ExpectIndexFindsWhatBoxesTouch(root(), "aligned");
     ASSERT_EQ(undo().Undo(), 1);
     ExpectIndexFindsWhatBoxesTouch(root(), "undone");
