@@ -320,7 +320,7 @@ bool VCKOpModPntMoveStretch::stretchTo(CKRsVt& element, tagDVT2D c)
     default: return false;
     }
     element.GetExtent(nullptr, doc.RootGroup());
-    doc.RootGroup()->NoteEdited(element_); // the element callers pass
+    doc.RootGroup()->NoteEdited(element_); // callers pass the entity at element_
     undo.EndRecord(1);
     doc.SetModifiedFlag(1);
     return true;
