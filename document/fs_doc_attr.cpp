@@ -121,9 +121,10 @@ void CFsDoc::AlignSelected(uint32_t command)
         }
         k = next;
     }
-    for (uint32_t index : entries)
+    for (uint32_t index : entries) {
         root.At(static_cast<int32_t>(index))->GetExtent(nullptr, &root);
-    root.NoteEdited();
+        root.NoteEdited(static_cast<int32_t>(index));
+    }
     (void)root.GetSelectedExtent(nullptr);
     change.Close(1);
     if (moved)

@@ -343,13 +343,12 @@ void VCKOperate::DragGrips(tagDVT2D point, uint32_t keys, int cancel)
                         // The kinds that cache their extent (arcs, ellipses,
                         // polylines) must not keep the old shape's.
                         entity.GetExtent(nullptr, &root);
+                        root.NoteEdited(indices[i]);
                         changed = true;
                     }
                 }
-                if (changed) {
-                    root.NoteEdited();
+                if (changed)
                     (void)root.GetSelectedExtent(nullptr);
-                }
                 undo.EndRecord(changed ? 1 : 0);
                 if (changed) {
                     doc.lastInputPoint = point;

@@ -271,7 +271,13 @@ int VCKOpModPntMove::commit(uint32_t flags, tagDVT2D raw, tagDVT2D snapped)
         break;
     }
     }
-    root.NoteEdited();
+    // Only the members changed move in the box index: every line, else
+    // the one picked.
+    if (kind_ == kTypeLine)
+        for (int32_t i : targets_)
+            root.NoteEdited(i);
+    else
+        root.NoteEdited(targets_.front());
     undo.EndRecord(1);
     doc.SetModifiedFlag(1);
     reset();

@@ -155,8 +155,8 @@ int VCKOpModPntMove90::commitLines(tagDVT2D p)
         line.start = previewLines_[i].start;
         line.end = previewLines_[i].end;
         line.GetExtent(nullptr, &root);
+        root.NoteEdited(targets_[i]);
     }
-    root.NoteEdited();
     undo.EndRecord(1);
     doc.SetModifiedFlag(1);
     finish();
@@ -192,7 +192,7 @@ int VCKOpModPntMove90::commitVertex(tagDVT2D p)
         return 0;
     poly->vertices[static_cast<size_t>(vertex_)] = corner_;
     poly->GetExtent(nullptr, doc.RootGroup());
-    doc.RootGroup()->NoteEdited();
+    doc.RootGroup()->NoteEdited(targets_.front());
     undo.EndRecord(1);
     doc.SetModifiedFlag(1);
     finish();

@@ -320,7 +320,7 @@ bool VCKOpModPntMoveStretch::stretchTo(CKRsVt& element, tagDVT2D c)
     default: return false;
     }
     element.GetExtent(nullptr, doc.RootGroup());
-    doc.RootGroup()->NoteEdited();
+    doc.RootGroup()->NoteEdited(element_); // callers pass the entity at element_
     undo.EndRecord(1);
     doc.SetModifiedFlag(1);
     return true;
@@ -370,8 +370,8 @@ int VCKOpModPntMoveStretch::commitFence()
             line.start = kept;
             line.end = reach.front();
             line.GetExtent(nullptr, &root);
+            root.NoteEdited(index);
         }
-        root.NoteEdited();
         undo.EndRecord(1);
         doc.SetModifiedFlag(1);
     }

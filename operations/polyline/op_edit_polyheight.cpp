@@ -297,7 +297,7 @@ void VCKOpEditPolyHeight::applyHeights(double base, double increment,
             polyline->layer = layer;
             polyline->pen = doc.Layer(layer).colorIndex;
         }
+        root.NoteEdited(picked_[i].index);
     }
-    root.NoteEdited();
     undo.EndRecord(1);
 }

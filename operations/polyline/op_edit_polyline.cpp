@@ -193,7 +193,7 @@ bool VCKOpEditPolyLine::edit(void (*change)(tagRVPOLY&, int32_t, tagDVT2D), int3
     static_cast<tagRVPOLY&>(*polyline) = std::move(edited);
     CKRsVtGrp& root = *document_->RootGroup();
     polyline->GetExtent(nullptr, &root);
-    root.NoteEdited();
+    root.NoteEdited(polyline_);
     undo.EndRecord(1);
     return true;
 }

@@ -9,6 +9,7 @@
 #include "entities/text.h"
 #include "environment/option_values.h"
 #include "platform/ui.h"
+#include "tests/support/box_index_check.h"
 
 #include <string>
 
@@ -123,6 +124,26 @@ TEST_F(FsDocAttr, AlignOnASingleEntityMovesEntitiesAndGroupsWhole)
         expectUndoRedo(before);
         ASSERT_EQ(undo().Undo(), 1);
     }
+}
+
+// Aligning names the entities it moves, so that the box index moves their
+// places alone: what each window finds after the align, its undo and its
+// redo is what the boxes touch.
+TEST_F(FsDocAttr, TheBoxIndexFollowsTheAlignedEntitiesThroughUndoAndRedo)
+{
+    addLine(100, 60, 120, 80);   // aligned on the reference
+    addLine(10, 10, 30, 20);     // the reference, selected first
+    addLine(150, 100, 160, 110); // not selected
+    ExpectIndexFindsWhatBoxesTouch(root(), "before");
+    for (int32_t i : {1, 0})
+        select(i);
+    doc->AlignSelected(ID_MODIFY_ALIGN_LEFT);
+    ASSERT_EQ(startOf(0).x, 10);
+    ExpectIndexFindsWhatBoxesTouch(root(), "aligned");
+    ASSERT_EQ(undo().Undo(), 1);
+    ExpectIndexFindsWhatBoxesTouch(root(), "undone");
+    ASSERT_EQ(undo().Redo(), 1);
+    ExpectIndexFindsWhatBoxesTouch(root(), "redone");
 }
 
 // The group G is the reference; the group H of R and S (box 1…5 × 1…5,

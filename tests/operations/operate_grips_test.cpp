@@ -20,6 +20,7 @@
 #include "platform/bytestream.h"
 #include "platform/recording_dc.h"
 #include "tests/operations/layered_bench.h"
+#include "tests/support/box_index_check.h"
 
 namespace {
 
@@ -225,6 +226,47 @@ TEST(Grips, DraggedGripsReshapeInPlaceAndOneUndoGivesTheRecordBack)
         ASSERT_NE(s.Undo().Undo(), 0);
         ASSERT_EQ(s.Root().Count(), 1);
         EXPECT_EQ(StoredOf(s.ById(id)), before);
+    }
+}
+
+// A reshape names the members it changes, so that the box index moves
+// their places alone: among members not dragged, what each window finds
+// after the drag, its undo and its redo is what the boxes touch.
+TEST(Grips, TheBoxIndexFollowsTheReshapedMembersThroughUndoAndRedo)
+{
+    struct Case {
+        const char* what;
+        tagDVT2D press, release;
+    };
+    const Case cases[] = {
+        {"a line's start", {10, 10}, {70, 95}},
+        {"the end both lines share", {50, 40}, {120, 60}},
+        {"a polyline's middle vertex", {30, 30}, {90, 35}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GripScene s;
+        (void)s.scene->Add(Line({100, 100}, {140, 120}));
+        (void)s.scene->Add(Polyline({{150, 10}, {170, 30}, {190, 10}}));
+        std::vector<std::unique_ptr<CKRsVt>> dragged;
+        dragged.push_back(Line({10, 10}, {50, 10}));
+        dragged.push_back(Polyline({{10, 30}, {30, 30}, {30, 60}}));
+        dragged.push_back(Line({50, 10}, {50, 40}));
+        dragged.push_back(Line({50, 40}, {80, 40}));
+        (void)s.Select(std::move(dragged));
+        ExpectIndexFindsWhatBoxesTouch(s.Root(), "before");
+
+        s.op->Press(c.press);
+        ASSERT_EQ(s.op->State(), 1);
+        s.op->DragTo(c.release);
+        s.op->DragGrips(c.release, 0, 0);
+        ASSERT_NE(s.Undo().Current(), nullptr);
+        ASSERT_EQ(s.Undo().Current()->GetType(), 41);
+        ExpectIndexFindsWhatBoxesTouch(s.Root(), "reshaped");
+        ASSERT_NE(s.Undo().Undo(), 0);
+        ExpectIndexFindsWhatBoxesTouch(s.Root(), "undone");
+        ASSERT_NE(s.Undo().Redo(), 0);
+        ExpectIndexFindsWhatBoxesTouch(s.Root(), "redone");
     }
 }
 

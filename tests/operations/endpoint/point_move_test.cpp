@@ -6,6 +6,7 @@
 #include "operations/endpoint/op_mod_pnt_move.h"
 #include "resources/command_ids.h"
 #include "tests/operations/endpoint/endpoint_fixture.h"
+#include "tests/support/box_index_check.h"
 
 namespace {
 
@@ -149,6 +150,48 @@ TEST_F(PointMoveTest, OneEntityOfEachKindMoved)
         }
         }
         ExpectOneUndoStep(26, before);
+    }
+}
+
+// The move names the members it changes, so that the box index moves
+// their places alone: among other members, what each window of the view
+// finds after the move, its undo and its redo is what the boxes touch.
+TEST_F(PointMoveTest, TheBoxIndexFollowsTheMovedMembersThroughUndoAndRedo)
+{
+    struct Case {
+        const char* name;
+        std::vector<int32_t> selected;
+        tagDVT2D pick, destination;
+    };
+    const Case cases[] = {
+        {"one line of two", {1}, {60, 59}, {90, 95}},
+        {"two lines at a corner", {0, 1}, {59, 21}, {80, 40}},
+        {"arc start round to the far side", {2}, {119, 51}, {70, 50}},
+        {"polyline vertex", {3}, {40, 79}, {45, 95}},
+        {"spline vertex", {4}, {140, 89}, {141, 15}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClearDrawing();
+        AddLine({20, 20}, {60, 20});
+        AddLine({60, 20}, {60, 60});
+        AddArc({100, 50}, 20, {120, 50}, {100, 30}, 1);
+        AddPolyline({{20, 70}, {40, 80}, {60, 70}});
+        AddCurve({{120, 80}, {140, 90}, {160, 80}, {180, 85}});
+        AddLine({150, 10}, {190, 40});
+        ExpectIndexFindsWhatBoxesTouch(Root(), "before");
+        Select(c.selected);
+        auto& op = Start<VCKOpModPntMove>(ID_MODIFY_POINT_MOVE);
+        Run({Click(c.pick.x, c.pick.y)});
+        ASSERT_EQ(op.GetStep(), 1);
+        Run({Click(c.destination.x, c.destination.y)});
+        ASSERT_EQ(op.GetStep(), 0);
+        ASSERT_NE(Undo().Current(), nullptr);
+        ExpectIndexFindsWhatBoxesTouch(Root(), "moved");
+        ASSERT_NE(Undo().Undo(), 0);
+        ExpectIndexFindsWhatBoxesTouch(Root(), "undone");
+        ASSERT_NE(Undo().Redo(), 0);
+        ExpectIndexFindsWhatBoxesTouch(Root(), "redone");
     }
 }
 

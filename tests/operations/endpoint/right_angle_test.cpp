@@ -4,6 +4,7 @@
 #include "operations/endpoint/op_mod_pnt_move90.h"
 #include "resources/command_ids.h"
 #include "tests/operations/endpoint/endpoint_fixture.h"
+#include "tests/support/box_index_check.h"
 
 namespace {
 
@@ -95,6 +96,41 @@ TEST_F(RightAngleTest, ACornerThatWouldLeaveALineWithoutLengthIsRefused)
     EXPECT_EQ(SelectedCount(), 2);
     Run(RightClick(100, 90));
     EXPECT_EQ(op.GetStep(), 2);
+}
+
+// The move names the members it changes, so that the box index moves
+// their places alone: among other members, what each window finds after
+// the move, its undo and its redo is what the boxes touch.
+TEST_F(RightAngleTest, TheBoxIndexFollowsTheMovedMembersThroughUndoAndRedo)
+{
+    struct Case {
+        const char* name;
+        std::vector<BenchRow> clicks;
+    };
+    const Case cases[] = {
+        {"two lines", {Click(35, 30), Click(70, 50), Click(55, 55), Click(78, 22)}},
+        // The vertex goes inside the box of its neighbours: the box shrinks.
+        {"a polyline vertex", {Click(115, 40), Click(130, 31), Click(105, 85)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClearDrawing();
+        AddLine({20, 20}, {50, 40});
+        AddLine({80, 30}, {60, 70});
+        AddCircle({150, 30}, 10);
+        AddPolyline({{100, 50}, {130, 30}, {160, 90}});
+        AddLine({10, 90}, {40, 95});
+        ExpectIndexFindsWhatBoxesTouch(Root(), "before");
+        auto& op = Start90();
+        Run(c.clicks);
+        ASSERT_EQ(op.GetStep(), 0);
+        ASSERT_NE(Undo().Current(), nullptr);
+        ExpectIndexFindsWhatBoxesTouch(Root(), "moved");
+        ASSERT_NE(Undo().Undo(), 0);
+        ExpectIndexFindsWhatBoxesTouch(Root(), "undone");
+        ASSERT_NE(Undo().Redo(), 0);
+        ExpectIndexFindsWhatBoxesTouch(Root(), "redone");
+    }
 }
 
 TEST_F(RightAngleTest, APolylineVertexMovesBetweenItsNeighbours)

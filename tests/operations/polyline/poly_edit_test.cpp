@@ -8,6 +8,7 @@
 #include "entities/draw/draw_context.h"
 #include "platform/recording_dc.h"
 #include "tests/operations/polyline/polyline_fixture.h"
+#include "tests/support/box_index_check.h"
 
 namespace {
 
@@ -42,6 +43,25 @@ TEST_F(PolyEditTest, AClickChoosesAndADragMovesTheNearestVertex)
     EXPECT_EQ(Undo().RecordCount(), records);
     EXPECT_EQ(Doc().IsModified(), 0);
     EXPECT_EQ(VerticesOf(PolylineAt(2)), (std::vector<Pt>{{10, 10}, {60, 20}, {50, 40}, {90, 40}}));
+}
+
+// The edit names the polyline, so that the box index moves its place
+// alone: what each window finds after the drag, its undo and its redo is
+// what the boxes touch.
+TEST_F(PolyEditTest, TheBoxIndexFollowsTheDraggedVertexThroughUndoAndRedo)
+{
+    BuildGroupDrawing(kOpen, 1);
+    ExpectIndexFindsWhatBoxesTouch(Root(), "before");
+    auto& op = Start<VCKOpEditPolyLine>(ID_MODIFY_POLYLINE);
+    Input({Click(30, 10)});
+    ASSERT_EQ(op.PolylineIndex(), 2);
+    Input({DragFrom({90, 40}, {120, 95})});
+    ASSERT_EQ(Undo().RecordCount(), 1);
+    ExpectIndexFindsWhatBoxesTouch(Root(), "dragged");
+    ASSERT_NE(Undo().Undo(), 0);
+    ExpectIndexFindsWhatBoxesTouch(Root(), "undone");
+    ASSERT_NE(Undo().Redo(), 0);
+    ExpectIndexFindsWhatBoxesTouch(Root(), "redone");
 }
 
 // The right button on the chosen polyline opens the operation's menu; its
