@@ -18,6 +18,7 @@
 #include "entities/line.h"
 #include "entities/polyline.h"
 #include "entities/text.h"
+#include "tests/support/box_index_check.h"
 
 namespace {
 
@@ -30,25 +31,6 @@ struct Lcg {
     }
     int below(int n) { return static_cast<int>(next(0, n)) % n; }
 };
-
-// The model: every place of the lists 0 to 4 in turn, its entity's box
-// asked afresh, the cull test written out.
-std::vector<CKRsVt*> bruteForce(const CKRsVtGrp& g, const DBox& w)
-{
-    std::vector<CKRsVt*> out;
-    for (const auto& list : g.drawOrder)
-        for (const EntityId& id : list) {
-            CKRsVt* e = g.FindById(id);
-            if (!e)
-                continue;
-            DBox b = DBox::Empty();
-            e->GetBoundingBox(b);
-            if (b.minX - 1e-6 <= w.maxX && w.minX <= b.maxX + 1e-6 && b.minY - 1e-6 <= w.maxY &&
-                w.minY <= b.maxY + 1e-6)
-                out.push_back(e);
-        }
-    return out;
-}
 
 std::unique_ptr<CKRsVt> randomEntity(Lcg& r)
 {
@@ -231,11 +213,11 @@ TEST(DrawPlaceIndex, FindsWhatABoxTestFindsAfterEveryEdit)
         for (int k = 0; k < 60; ++k) {
             const DBox w = randomWindow(r);
             g.FindInWindow(w, found);
-            ASSERT_EQ(found, bruteForce(g, w))
+            ASSERT_EQ(found, EntitiesTouching(g, w))
                 << "window " << w.minX << ", " << w.minY << " – " << w.maxX << ", " << w.maxY;
         }
         g.FindInWindow({-1e9, -1e9, 1e9, 1e9}, found);
-        EXPECT_EQ(found, bruteForce(g, {-1e9, -1e9, 1e9, 1e9}));
+        EXPECT_EQ(found, EntitiesTouching(g, {-1e9, -1e9, 1e9, 1e9}));
     }
 }
 
@@ -343,12 +325,12 @@ TEST(DrawPlaceIndex, NotedMembersFindWhatABoxTestFinds)
             for (int k = 0; k < 25; ++k) {
                 const DBox w = randomWindow(r);
                 g.FindInWindow(w, found);
-                ASSERT_EQ(found, bruteForce(g, w))
+                ASSERT_EQ(found, EntitiesTouching(g, w))
                     << "window " << w.minX << ", " << w.minY << " – " << w.maxX << ", " << w.maxY;
             }
         }
         g.FindInWindow({-1e9, -1e9, 1e9, 1e9}, found);
-        EXPECT_EQ(found, bruteForce(g, {-1e9, -1e9, 1e9, 1e9}));
+        EXPECT_EQ(found, EntitiesTouching(g, {-1e9, -1e9, 1e9, 1e9}));
     }
 }
 

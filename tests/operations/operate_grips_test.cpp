@@ -262,11 +262,7 @@ TEST(Grips, TheBoxIndexFollowsTheReshapedMembersThroughUndoAndRedo)
         s.op->DragGrips(c.release, 0, 0);
         ASSERT_NE(s.Undo().Current(), nullptr);
         ASSERT_EQ(s.Undo().Current()->GetType(), 41);
-        ExpectIndexFindsWhatBoxesTouch(s.Root(), "reshaped");
-        ASSERT_NE(s.Undo().Undo(), 0);
-        ExpectIndexFindsWhatBoxesTouch(s.Root(), "undone");
-        ASSERT_NE(s.Undo().Redo(), 0);
-        ExpectIndexFindsWhatBoxesTouch(s.Root(), "redone");
+        ExpectIndexFollowsThroughUndoAndRedo(s.Root(), s.Undo(), "reshaped");
     }
 }
 

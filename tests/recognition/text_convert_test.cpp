@@ -206,22 +206,16 @@ TEST(TextStrings, GapsBecomeSpacesOrNewStrings)
     EXPECT_EQ(build(cases[1].chars, f).strings, (std::vector<std::string>{"A  B"}));
 }
 
-// Rows, order within rows and strings as the steps read, one pair at a
-// time: every pass compares each pair with every character before it.
-struct ModelPass {
-    std::vector<std::string> strings;
-    std::vector<double> heights, positions;
-};
-ModelPass modelStrings(const std::vector<Placed>& chars, const TextConvertFields& f)
+// The order of steps 2 and 3 as written: neighbour swaps, each pass over
+// the current order, until a pass swaps nothing.
+template <class Box>
+std::vector<size_t> naiveOrder(const std::vector<Box>& r)
 {
-    const size_t n = chars.size();
+    const size_t n = r.size();
     std::vector<size_t> order(n);
     for (size_t i = 0; i < n; ++i)
         order[i] = i;
-    auto at = [&](size_t i) -> const Placed& { return chars[order[i]]; };
-    auto overlap = [](const Placed& a, const Placed& b) {
-        return a.maxY > b.minY && b.maxY > a.minY;
-    };
+    auto at = [&](size_t i) -> const Box& { return r[order[i]]; };
     for (bool swapped = true; swapped;) {
         swapped = false;
         for (size_t i = 0; i + 1 < n; ++i)
@@ -234,14 +228,31 @@ ModelPass modelStrings(const std::vector<Placed>& chars, const TextConvertFields
         swapped = false;
         for (size_t i = 0; i + 1 < n; ++i)
             for (size_t k = 0; k <= i; ++k) {
-                const Placed &q = at(k), &o = at(i + 1);
-                if (overlap(q, o) && q.minX > o.minX && q.maxX > o.maxX) {
+                const Box &q = at(k), &o = at(i + 1);
+                if (q.maxY > o.minY && o.maxY > q.minY && q.minX > o.minX && q.maxX > o.maxX) {
                     std::swap(order[i], order[i + 1]);
                     swapped = true;
                     break;
                 }
             }
     }
+    return order;
+}
+
+// Rows, order within rows and strings as the steps read, one pair at a
+// time: every pass compares each pair with every character before it.
+struct ModelPass {
+    std::vector<std::string> strings;
+    std::vector<double> heights, positions;
+};
+ModelPass modelStrings(const std::vector<Placed>& chars, const TextConvertFields& f)
+{
+    const size_t n = chars.size();
+    const std::vector<size_t> order = naiveOrder(chars);
+    auto at = [&](size_t i) -> const Placed& { return chars[order[i]]; };
+    auto overlap = [](const Placed& a, const Placed& b) {
+        return a.maxY > b.minY && b.maxY > a.minY;
+    };
     ModelPass out;
     const double h = f.spacesize <= 0 ? 1 : f.spacesize, g = f.char_alignment / 100;
     auto narrowOne = [](const Placed& p) { return 0.3 * (p.maxY - p.minY) > p.maxX - p.minX; };
@@ -366,38 +377,6 @@ TEST(TextStrings, ManyCharactersOrderAndGroupAsPairByPairSteps)
         EXPECT_EQ(got.positions, want.positions) << l.rows;
         EXPECT_GT(want.strings.size(), size_t(l.rows) / 2) << l.rows;
     }
-}
-
-// The order of steps 2 and 3 as written: neighbour swaps, each pass over
-// the current order, until a pass swaps nothing.
-std::vector<size_t> naiveOrder(const std::vector<TextResult>& r)
-{
-    const size_t n = r.size();
-    std::vector<size_t> order(n);
-    for (size_t i = 0; i < n; ++i)
-        order[i] = i;
-    auto at = [&](size_t i) -> const TextResult& { return r[order[i]]; };
-    for (bool swapped = true; swapped;) {
-        swapped = false;
-        for (size_t i = 0; i + 1 < n; ++i)
-            if (at(i).minY > at(i + 1).maxY) {
-                std::swap(order[i], order[i + 1]);
-                swapped = true;
-            }
-    }
-    for (bool swapped = true; swapped;) {
-        swapped = false;
-        for (size_t i = 0; i + 1 < n; ++i)
-            for (size_t k = 0; k <= i; ++k) {
-                const TextResult &q = at(k), &o = at(i + 1);
-                if (q.maxY > o.minY && o.maxY > q.minY && q.minX > o.minX && q.maxX > o.maxX) {
-                    std::swap(order[i], order[i + 1]);
-                    swapped = true;
-                    break;
-                }
-            }
-    }
-    return order;
 }
 
 TextResult boxed(double minX, double minY, double maxX, double maxY)

@@ -46,3 +46,14 @@ inline void ExpectIndexFindsWhatBoxesTouch(CKRsVtGrp& g, const char* when)
             << "window " << w.minX << ", " << w.minY << " – " << w.maxX << ", " << w.maxY;
     }
 }
+
+// The index after an edit, after its undo and after its redo.
+template <class UndoStack>
+void ExpectIndexFollowsThroughUndoAndRedo(CKRsVtGrp& g, UndoStack& undo, const char* edited)
+{
+    ExpectIndexFindsWhatBoxesTouch(g, edited);
+    ASSERT_NE(undo.Undo(), 0);
+    ExpectIndexFindsWhatBoxesTouch(g, "undone");
+    ASSERT_NE(undo.Redo(), 0);
+    ExpectIndexFindsWhatBoxesTouch(g, "redone");
+}

@@ -125,11 +125,7 @@ TEST_F(RightAngleTest, TheBoxIndexFollowsTheMovedMembersThroughUndoAndRedo)
         Run(c.clicks);
         ASSERT_EQ(op.GetStep(), 0);
         ASSERT_NE(Undo().Current(), nullptr);
-        ExpectIndexFindsWhatBoxesTouch(Root(), "moved");
-        ASSERT_NE(Undo().Undo(), 0);
-        ExpectIndexFindsWhatBoxesTouch(Root(), "undone");
-        ASSERT_NE(Undo().Redo(), 0);
-        ExpectIndexFindsWhatBoxesTouch(Root(), "redone");
+        ExpectIndexFollowsThroughUndoAndRedo(Root(), Undo(), "moved");
     }
 }
 

@@ -57,11 +57,7 @@ TEST_F(PolyEditTest, TheBoxIndexFollowsTheDraggedVertexThroughUndoAndRedo)
     ASSERT_EQ(op.PolylineIndex(), 2);
     Input({DragFrom({90, 40}, {120, 95})});
     ASSERT_EQ(Undo().RecordCount(), 1);
-    ExpectIndexFindsWhatBoxesTouch(Root(), "dragged");
-    ASSERT_NE(Undo().Undo(), 0);
-    ExpectIndexFindsWhatBoxesTouch(Root(), "undone");
-    ASSERT_NE(Undo().Redo(), 0);
-    ExpectIndexFindsWhatBoxesTouch(Root(), "redone");
+    ExpectIndexFollowsThroughUndoAndRedo(Root(), Undo(), "dragged");
 }
 
 // The right button on the chosen polyline opens the operation's menu; its
