@@ -88,6 +88,14 @@ DBox randomWindow(Lcg& r)
     return {cx - w / 2, cy - h / 2, cx + w / 2, cy + h / 2};
 }
 
+// `count` random windows and the whole plane, each against the box test.
+void expectRandomWindows(CKRsVtGrp& g, Lcg& r, int count)
+{
+    for (int k = 0; k < count && !::testing::Test::HasFatalFailure(); ++k)
+        ExpectIndexFindsIn(g, randomWindow(r));
+    ExpectIndexFindsIn(g, {-1e9, -1e9, 1e9, 1e9});
+}
+
 void selectEvery(CKRsVtGrp& g, int step, int from)
 {
     for (int32_t i = 0; i < g.Count(); ++i) {
@@ -204,20 +212,12 @@ TEST(DrawPlaceIndex, FindsWhatABoxTestFindsAfterEveryEdit)
                  list.clear();
          }},
     };
-    std::vector<CKRsVt*> found;
     for (const auto& [name, edit] : edits) {
         SCOPED_TRACE(name);
         edit();
         if (HasFatalFailure())
             return;
-        for (int k = 0; k < 60; ++k) {
-            const DBox w = randomWindow(r);
-            g.FindInWindow(w, found);
-            ASSERT_EQ(found, EntitiesTouching(g, w))
-                << "window " << w.minX << ", " << w.minY << " – " << w.maxX << ", " << w.maxY;
-        }
-        g.FindInWindow({-1e9, -1e9, 1e9, 1e9}, found);
-        EXPECT_EQ(found, EntitiesTouching(g, {-1e9, -1e9, 1e9, 1e9}));
+        expectRandomWindows(g, r, 60);
     }
 }
 
@@ -322,15 +322,8 @@ TEST(DrawPlaceIndex, NotedMembersFindWhatABoxTestFinds)
         // index; the frames of a row of edits are tried too.
         for (int step = 0; step < 3; ++step) {
             edit();
-            for (int k = 0; k < 25; ++k) {
-                const DBox w = randomWindow(r);
-                g.FindInWindow(w, found);
-                ASSERT_EQ(found, EntitiesTouching(g, w))
-                    << "window " << w.minX << ", " << w.minY << " – " << w.maxX << ", " << w.maxY;
-            }
+            expectRandomWindows(g, r, 25);
         }
-        g.FindInWindow({-1e9, -1e9, 1e9, 1e9}, found);
-        EXPECT_EQ(found, EntitiesTouching(g, {-1e9, -1e9, 1e9, 1e9}));
     }
 }
 

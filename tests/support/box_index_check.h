@@ -30,6 +30,15 @@ inline std::vector<CKRsVt*> EntitiesTouching(const CKRsVtGrp& g, const DBox& w)
     return out;
 }
 
+// What the index finds in one window against the box test.
+inline void ExpectIndexFindsIn(CKRsVtGrp& g, const DBox& w)
+{
+    std::vector<CKRsVt*> found;
+    g.FindInWindow(w, found);
+    ASSERT_EQ(found, EntitiesTouching(g, w))
+        << "window " << w.minX << ", " << w.minY << " – " << w.maxX << ", " << w.maxY;
+}
+
 // Windows of 10 by 10 mm, edges off the whole millimetres the tests draw
 // on, over the sheet from (-10, -10) to (200, 150), and the whole plane.
 inline void ExpectIndexFindsWhatBoxesTouch(CKRsVtGrp& g, const char* when)
@@ -39,11 +48,10 @@ inline void ExpectIndexFindsWhatBoxesTouch(CKRsVtGrp& g, const char* when)
     for (double y = -10.25; y < 150; y += 10)
         for (double x = -10.25; x < 200; x += 10)
             windows.push_back({x, y, x + 10, y + 10});
-    std::vector<CKRsVt*> found;
     for (const DBox& w : windows) {
-        g.FindInWindow(w, found);
-        ASSERT_EQ(found, EntitiesTouching(g, w))
-            << "window " << w.minX << ", " << w.minY << " – " << w.maxX << ", " << w.maxY;
+        ExpectIndexFindsIn(g, w);
+        if (::testing::Test::HasFatalFailure())
+            return;
     }
 }
 
