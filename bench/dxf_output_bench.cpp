@@ -28,6 +28,7 @@
 #include "entities/group/group.h"
 #include "entities/line.h"
 #include "exchange/dxfout/dxf_exporter.h"
+#include "peak_memory.h"
 #include "platform/process.h"
 #include "platform/profile.h"
 
@@ -98,16 +99,6 @@ size_t CountLines(const std::filesystem::path& file)
         lines += code.find_first_not_of(' ') != std::string::npos &&
                  code.substr(code.find_first_not_of(' ')) == "0" && value == "LINE";
     return lines;
-}
-
-// The process's peak resident set so far, in MB.
-double PeakMegabytes()
-{
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::stod(line.substr(6)) / 1024.0;
-    std::abort();
 }
 
 // Seconds of one output of ours.

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "exchange/dxfout/dxf_writer.h"
+#include "peak_memory.h"
 
 namespace {
 
@@ -93,16 +94,6 @@ void BM_DxfWriteFile(benchmark::State& state)
     std::filesystem::remove(path);
 }
 BENCHMARK(BM_DxfWriteFile)->Unit(benchmark::kMillisecond);
-
-// The process's peak resident set so far, in MB.
-double PeakMegabytes()
-{
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::stod(line.substr(6)) / 1024.0;
-    std::abort();
-}
 
 void BM_DxfWriterPeak(benchmark::State& state)
 {
