@@ -8,6 +8,7 @@
 
 #include "dxf_oracles.h"
 #include "dxf_render.h"
+#include "dxf_settings_fixture.h"
 #include "entities/dimensions/dim_kinds.h"
 #include "entities/draw/face_names.h"
 #include "entities/group/group.h"
@@ -212,19 +213,13 @@ std::string BlockOf(size_t i)
     return "*D" + std::to_string(i + 1);
 }
 
-class DxfDimensions : public ::testing::Test {
+class DxfDimensions : public DxfDefaultSettings {
 protected:
     void SetUp() override
     {
-        ResetOptionValues();
-        setSettingsFolder(settings_.path()); // no FontName.Lst: the default maps
+        DxfDefaultSettings::SetUp();
         FontNameList.names = {u"Face0"};
         FontNameList.flags = {1};
-    }
-    void TearDown() override
-    {
-        setSettingsFolder({});
-        ResetOptionValues();
     }
     static int Run(DxfExporter& out, CKRsVtGrp& root, const std::filesystem::path& file)
     {
@@ -275,7 +270,6 @@ protected:
         report.ran = report.auditErrors >= 0;
         return report;
     }
-    ScratchFolder settings_;
 };
 
 // Every dimension becomes a DIMENSION of its kind naming its own block,

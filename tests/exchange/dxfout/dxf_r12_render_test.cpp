@@ -9,6 +9,7 @@
 
 #include "dxf_oracles.h"
 #include "dxf_render.h"
+#include "dxf_settings_fixture.h"
 #include "entities/arc.h"
 #include "entities/circle.h"
 #include "entities/earc.h"
@@ -92,20 +93,7 @@ void Build(CKRsVtGrp& root)
     Append(root, std::move(fill));
 }
 
-class DxfR12Render : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ResetOptionValues();
-        setSettingsFolder(settings_.path()); // no FontName.Lst: the default maps
-    }
-    void TearDown() override
-    {
-        setSettingsFolder({});
-        ResetOptionValues();
-    }
-    ScratchFolder settings_;
-};
+class DxfR12Render : public DxfDefaultSettings {};
 
 TEST_F(DxfR12Render, LibreCadDrawsR12AsItDrawsR2000)
 {

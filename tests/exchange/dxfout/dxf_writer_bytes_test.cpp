@@ -14,6 +14,7 @@
 
 #include "dxf_oracles.h"
 #include "dxf_record_makers.h"
+#include "dxf_settings_fixture.h"
 #include "entities/dimensions/dim_kinds.h"
 #include "entities/dimensions/dim_radial.h"
 #include "entities/group/group.h"
@@ -364,20 +365,7 @@ const char* const kOutputTypesR12 =
     "*D1 TEXTx1;*D2 LINEx1;*D2 TEXTx1;MODEL INSERTx1;MODEL CIRCLEx1;MODEL LINEx2;"
     "MODEL TEXTx2;MODEL POLYLINEx4;MODEL DIMENSIONx2;";
 
-class DxfWriterBytes : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ResetOptionValues();
-        setSettingsFolder(settings_.path()); // no FontName.Lst: the default maps
-    }
-    void TearDown() override
-    {
-        setSettingsFolder({});
-        ResetOptionValues();
-    }
-    ScratchFolder settings_;
-};
+class DxfWriterBytes : public DxfDefaultSettings {};
 
 TEST_F(DxfWriterBytes, RecordsOfEveryKindWriteTheFilesTheyWroteBefore)
 {
