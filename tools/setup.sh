@@ -33,6 +33,16 @@ if [[ $kind != release ]]; then
     clang libclang-rt-14-dev
   )
 fi
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  sudo=""
+  [[ $(id -u) -ne 0 ]] && sudo=sudo
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
 # The test tree keeps what a sanitizer's report and a backtrace need (line
 # tables, functions and their inlined frames) but no variables or types:
 # the full debug information took a fifth of every compile. The test
