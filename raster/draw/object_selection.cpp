@@ -50,44 +50,45 @@ inline uint32_t joinRuns(uint32_t s, uint32_t m)
     return left | g;
 }
 
-// Grows `f` (within `m`) to all of `m` 8-connected to it inside the tile:
-// passes down and up the rows, each row taking what touches the row
-// before it and then its runs whole, until a pass leaves no pixel of `m`
-// touching the rows behind it that they lack.
-void closeTile(uint32_t* f, const uint32_t* m)
+// One pass over the rows from row `from` in the direction `Step` (1 down,
+// -1 up): each row takes what touches the row before it, then its runs
+// whole. True when a row ended touching pixels of `m` in the row before
+// it that that row lacks: a pass the other way is needed.
+template <int Step>
+bool closePass(uint32_t* f, const uint32_t* m, int from)
 {
-    for (;;) {
-        bool leak = false;
-        uint32_t above = 0;
-        for (int k = 0; k < 32; ++k) {
-            uint32_t s = f[k] | (widen(above) & m[k]);
-            if (s) {
-                if (widen(s) & m[k] & ~s)
-                    s = joinRuns(s, m[k]);
-                if (k > 0 && (widen(s) & m[k - 1] & ~above))
-                    leak = true;
-                f[k] = s;
+    bool leak = false;
+    uint32_t reach = 0; // the row before, widened
+    const int end = Step > 0 ? 32 : -1;
+    for (int k = from; k != end; k += Step) {
+        uint32_t s = f[k] | (reach & m[k]);
+        uint32_t wide = widen(s);
+        if (s) {
+            if (wide & m[k] & ~s) {
+                s = joinRuns(s, m[k]);
+                wide = widen(s);
             }
-            above = s;
+            leak |= (Step > 0 ? k > 0 : k < 31) && (wide & m[k - Step] & ~f[k - Step]) != 0;
+            f[k] = s;
         }
-        if (!leak)
-            return;
-        leak = false;
-        uint32_t below = 0;
-        for (int k = 31; k >= 0; --k) {
-            uint32_t s = f[k] | (widen(below) & m[k]);
-            if (s) {
-                if (widen(s) & m[k] & ~s)
-                    s = joinRuns(s, m[k]);
-                if (k < 31 && (widen(s) & m[k + 1] & ~below))
-                    leak = true;
-                f[k] = s;
-            }
-            below = s;
-        }
-        if (!leak)
-            return;
+        reach = wide;
     }
+    return leak;
+}
+
+// Grows `f` (within `m`) to all of `m` 8-connected to it inside the tile:
+// passes down and up the rows, the first one from the first seeded row,
+// up when the seeds came from below, until a pass leaves no pixel of `m`
+// touching the rows behind it that they lack.
+void closeTile(uint32_t* f, const uint32_t* m, bool upFirst)
+{
+    if (upFirst && !closePass<-1>(f, m, 31))
+        return;
+    int first = 0;
+    while (!upFirst && first < 31 && !f[first])
+        ++first;
+    while (closePass<1>(f, m, first) && closePass<-1>(f, m, 31))
+        first = 0;
 }
 
 // The tile of entry `e` to paint `colour` into: the entry's own, or a new
@@ -110,32 +111,6 @@ uint32_t* paintableTile(TPicture* p, uint64_t& e, int32_t colour, bool& failed)
     FillTileWords(tile, colour == 1 ? 0 : -1);
     e = TileEntryFromPointer(tile) | (e & 1); // an entry recorded for undo stays recorded
     return tile;
-}
-
-// Paints the pixels of `f` (pixel order) into tile (r, c) in `colour`;
-// `full` says that f is the whole tile, which turns a uniform entry into
-// the other uniform value without a tile. False when a tile could not be
-// had.
-bool paintTile(TPicture* p, uint32_t r, uint32_t c, const uint32_t* f, bool full, int32_t colour)
-{
-    uint64_t& e = p->rowTable[r][c];
-    NoteTPictureTileRows(p, r, r);
-    if (full && !TileEntryTile(e)) {
-        e = (colour == 1 ? TILE_ENTRY_BLACK : TILE_ENTRY_WHITE) | (e & 1);
-        return true;
-    }
-    bool failed = false;
-    uint32_t* tile = paintableTile(p, e, colour, failed);
-    if (!tile)
-        return !failed;
-    if (colour == 1) {
-        for (int k = 0; k < 32; ++k)
-            tile[k] |= SwapBytes32(f[k]);
-    } else {
-        for (int k = 0; k < 32; ++k)
-            tile[k] &= ~SwapBytes32(f[k]);
-    }
-    return true;
 }
 
 // Seeds waiting for a tile: pixels of its first and last row (pixel
@@ -169,16 +144,23 @@ struct SeedFill {
         return pixelRange(uint32_t(std::max(x0 - base, 0)), uint32_t(std::min(x1 - base, 31)));
     }
 
-    // Row k of tile (r, c): the pixels of the object's colour inside the
-    // window, pixel order.
-    uint32_t maskWord(uint32_t r, uint32_t c, uint32_t k) const
+    // Rows of tile row r inside the window: bit k for row k.
+    uint32_t rowMask(uint32_t r) const
     {
-        const int64_t y = int64_t(r) * 32 + k;
-        if (y < y0 || y > y1)
-            return 0;
-        const uint32_t w = SwapBytes32(TileEntryWords(source->rowTable[r][c])[k]);
-        return (black ? w : ~w) & columnMask(c);
+        const int64_t top = int64_t(r) * 32;
+        const uint32_t k0 = uint32_t(std::max<int64_t>(y0 - top, 0));
+        const uint32_t k1 = uint32_t(std::min<int64_t>(y1 - top, 31));
+        return (0xFFFFFFFFu << k0) & (0xFFFFFFFFu >> (31 - k1));
     }
+
+    // Row k of source entry e with the object's colour as 1, pixel order.
+    uint32_t colourWord(uint64_t e, uint32_t k) const
+    {
+        const uint32_t w = SwapBytes32(TileEntryWords(e)[k]);
+        return black ? w : ~w;
+    }
+
+    bool otherColour(uint64_t e) const { return black ? TileEntryWhite(e) : TileEntryBlack(e); }
 
     TileSeeds* seedsOf(uint32_t r, uint32_t c)
     {
@@ -193,8 +175,7 @@ struct SeedFill {
         return &row[c - tc0];
     }
 
-    // Adds seeds to tile (r, c), those of its colour only; the tile goes
-    // on the stack if it had none.
+    // Adds seeds to tile (r, c); the tile goes on the stack if it had none.
     bool addSeeds(uint32_t r, uint32_t c, uint32_t TileSeeds::*side, uint32_t bits)
     {
         if (!bits)
@@ -209,30 +190,43 @@ struct SeedFill {
         return true;
     }
 
-    // Seeds for row k of tile (r, c): those of the object's colour.
-    bool seedRow(int64_t r, int64_t c, uint32_t k, uint32_t bits)
+    // Seeds for row k (0 or 31) of tile (r, c), `mask` its pixels inside
+    // the window: those of the object's colour. Rows next to the window's
+    // tiles lie inside it.
+    bool seedRow(int64_t r, int64_t c, uint32_t k, uint32_t bits, uint32_t mask)
     {
         if (!bits || r < tr0 || r > tr1 || c < tc0 || c > tc1)
             return true;
-        bits &= maskWord(uint32_t(r), uint32_t(c), k);
+        const uint64_t e = source->rowTable[r][c];
+        if (otherColour(e))
+            return true;
         return addSeeds(uint32_t(r), uint32_t(c), k == 0 ? &TileSeeds::top : &TileSeeds::bottom,
-                        bits);
+                        bits & mask & colourWord(e, k));
     }
 
     // Seeds for the first (`pixel` FIRST_PIXEL) or last column of tile
-    // (r, c), bit k for row k.
-    bool seedColumn(uint32_t r, int64_t c, uint32_t pixel, uint32_t rowsBits)
+    // (r, c), bit k for row k, `rows` those inside the window. The column
+    // next to one of the window's tiles lies inside it.
+    bool seedColumn(uint32_t r, int64_t c, uint32_t pixel, uint32_t rowsBits, uint32_t rows)
     {
+        rowsBits &= rows;
         if (!rowsBits || c < tc0 || c > tc1)
             return true;
         const uint64_t e = source->rowTable[r][c];
-        if (black ? TileEntryWhite(e) : TileEntryBlack(e))
+        if (otherColour(e))
             return true;
-        uint32_t hit = 0;
-        for (uint32_t b = rowsBits; b; b &= b - 1) {
-            const uint32_t k = uint32_t(__builtin_ctz(b));
-            if (maskWord(r, uint32_t(c), k) & pixel)
-                hit |= 1u << k;
+        uint32_t hit = rowsBits;
+        if (TileEntryTile(e)) {
+            const uint32_t* words = TileEntryPointer(e);
+            // The pixel's bit in a stored (not byte-swapped) word.
+            const uint32_t bit = pixel == FIRST_PIXEL ? 0x80u : 0x01000000u;
+            const uint32_t want = black ? bit : 0;
+            hit = 0;
+            for (uint32_t b = rowsBits; b; b &= b - 1) {
+                const uint32_t k = uint32_t(__builtin_ctz(b));
+                if ((words[k] & bit) == want)
+                    hit |= 1u << k;
+            }
         }
         return addSeeds(r, uint32_t(c), pixel == FIRST_PIXEL ? &TileSeeds::left : &TileSeeds::right,
                         hit);
@@ -240,81 +234,121 @@ struct SeedFill {
 
     // Takes what the seeds reach inside tile (r, c): painted into the
     // destination, recoloured in the source, and the pixels it touches in
-    // the eight neighbouring tiles seeded.
+    // the eight neighbouring tiles seeded. A start pixel (row `startRow`)
+    // may come with the seeds.
     bool visit(uint32_t r, uint32_t c, const TileSeeds& seeds, int32_t startRow = -1,
                uint32_t startPixel = 0)
     {
-        const uint32_t cm = columnMask(c);
-        const int64_t top = int64_t(r) * 32;
-        const uint32_t k0 = uint32_t(std::max<int64_t>(y0 - top, 0));
-        const uint32_t k1 = uint32_t(std::min<int64_t>(y1 - top, 31));
+        const uint32_t cm = columnMask(c), rows = rowMask(r);
+        const bool whole = cm == 0xFFFFFFFFu && rows == 0xFFFFFFFFu;
         const uint64_t e = source->rowTable[r][c];
         uint32_t f[32];
         bool full = false;
-        if ((black ? TileEntryBlack(e) : TileEntryWhite(e)) && cm == 0xFFFFFFFFu && k0 == 0 &&
-            k1 == 31) {
-            // All of the colour: any seed takes the whole tile.
+        if (whole && !TileEntryTile(e)) {
+            // All of the colour (seeds only come where the colour is): any
+            // seed takes the whole tile.
             full = true;
             std::fill(f, f + 32, 0xFFFFFFFFu);
         } else {
             uint32_t m[32];
             const uint32_t* words = TileEntryWords(e);
             const uint32_t invert = black ? 0 : 0xFFFFFFFFu;
-            for (uint32_t k = 0; k < 32; ++k) {
-                const uint32_t v = (SwapBytes32(words[k]) ^ invert) & cm;
-                m[k] = k >= k0 && k <= k1 ? v : 0;
-                f[k] = 0;
+            if (whole) {
+                for (uint32_t k = 0; k < 32; ++k)
+                    m[k] = SwapBytes32(words[k]) ^ invert;
+            } else {
+                for (uint32_t k = 0; k < 32; ++k)
+                    m[k] = (SwapBytes32(words[k]) ^ invert) & cm & (0u - ((rows >> k) & 1));
             }
+            std::fill(f, f + 32, 0u);
             if (startRow >= 0)
                 f[startRow] = startPixel & m[startRow];
             f[0] |= seeds.top & m[0];
             f[31] |= seeds.bottom & m[31];
-            for (uint32_t b = seeds.left | seeds.right; b; b &= b - 1) {
+            for (uint32_t b = seeds.left; b; b &= b - 1) {
                 const uint32_t k = uint32_t(__builtin_ctz(b));
-                const uint32_t at = ((seeds.left >> k) & 1 ? FIRST_PIXEL : 0) |
-                                    ((seeds.right >> k) & 1 ? LAST_PIXEL : 0);
-                f[k] |= at & m[k];
+                f[k] |= FIRST_PIXEL & m[k];
             }
-            closeTile(f, m);
+            for (uint32_t b = seeds.right; b; b &= b - 1) {
+                const uint32_t k = uint32_t(__builtin_ctz(b));
+                f[k] |= LAST_PIXEL & m[k];
+            }
+            closeTile(f, m, startRow < 0 && seeds.bottom && !seeds.top);
         }
 
-        // Edges of what was taken: the neighbours' seeds and the box.
-        uint32_t any = 0, firstColumn = 0, lastColumn = 0;
-        int32_t firstRow = -1, lastRow = -1;
-        for (uint32_t k = 0; k < 32; ++k) {
-            any |= f[k];
-            firstColumn |= (f[k] >> 31) << k;
-            lastColumn |= (f[k] & 1) << k;
-            if (f[k]) {
-                if (firstRow < 0)
-                    firstRow = int32_t(k);
-                lastRow = int32_t(k);
+        // The destination first, so that a failure leaves all taken so far
+        // in it, whence the source gets it back.
+        uint32_t *to = nullptr, *from = nullptr, spare[32];
+        bool failed = false;
+        if (full && !TileEntryTile(destination->rowTable[r][c])) {
+            uint64_t& d = destination->rowTable[r][c];
+            d = TILE_ENTRY_BLACK | (d & 1);
+        } else {
+            to = paintableTile(destination, destination->rowTable[r][c], 1, failed);
+            if (failed)
+                return false;
+        }
+        NoteTPictureTileRows(destination, r, r);
+        uint64_t& se = source->rowTable[r][c];
+        if (full && !TileEntryTile(se)) {
+            se = (black ? TILE_ENTRY_WHITE : TILE_ENTRY_BLACK) | (se & 1);
+        } else {
+            from = paintableTile(source, se, black ? 0 : 1, failed);
+            if (failed)
+                return false;
+        }
+        NoteTPictureTileRows(source, r, r);
+        to = to ? to : spare;
+        from = from ? from : spare;
+
+        // Both pictures painted; the edges that seed the neighbours and the
+        // box gathered.
+        uint32_t any = 0;
+        if (black) {
+            for (uint32_t k = 0; k < 32; ++k) {
+                const uint32_t w = SwapBytes32(f[k]);
+                to[k] |= w;
+                from[k] &= ~w;
+                any |= f[k];
+            }
+        } else {
+            for (uint32_t k = 0; k < 32; ++k) {
+                const uint32_t w = SwapBytes32(f[k]);
+                to[k] |= w;
+                from[k] |= w;
+                any |= f[k];
             }
         }
         if (!any)
             return true;
+        uint32_t firstColumn = 0, lastColumn = 0;
+        if (any & FIRST_PIXEL)
+            for (uint32_t k = 0; k < 32; ++k)
+                firstColumn |= (f[k] >> 31) << k;
+        if (any & LAST_PIXEL)
+            for (uint32_t k = 0; k < 32; ++k)
+                lastColumn |= (f[k] & 1) << k;
+        int32_t firstRow = 0, lastRow = 31;
+        while (!f[firstRow])
+            ++firstRow;
+        while (!f[lastRow])
+            --lastRow;
         const int32_t bx = int32_t(c) * 32, by = int32_t(r) * 32;
         xmin = std::min(xmin, bx + __builtin_clz(any));
         xmax = std::max(xmax, bx + 31 - __builtin_ctz(any));
         ymin = std::min(ymin, by + firstRow);
         ymax = std::max(ymax, by + lastRow);
 
-        // The destination first, so that a failure leaves all taken so far
-        // in it, whence the source gets it back.
-        if (!paintTile(destination, r, c, f, full, 1) ||
-            !paintTile(source, r, c, f, full, black ? 0 : 1))
-            return false;
-
         const int64_t rr = r, cc = c;
         const uint32_t up = f[0], down = f[31];
-        return seedRow(rr - 1, cc, 31, widen(up)) &&
-               seedRow(rr - 1, cc - 1, 31, up & FIRST_PIXEL ? LAST_PIXEL : 0) &&
-               seedRow(rr - 1, cc + 1, 31, up & LAST_PIXEL ? FIRST_PIXEL : 0) &&
-               seedRow(rr + 1, cc, 0, widen(down)) &&
-               seedRow(rr + 1, cc - 1, 0, down & FIRST_PIXEL ? LAST_PIXEL : 0) &&
-               seedRow(rr + 1, cc + 1, 0, down & LAST_PIXEL ? FIRST_PIXEL : 0) &&
-               seedColumn(r, cc - 1, LAST_PIXEL, widen(firstColumn)) &&
-               seedColumn(r, cc + 1, FIRST_PIXEL, widen(lastColumn));
+        return seedRow(rr - 1, cc, 31, widen(up), cm) &&
+               seedRow(rr - 1, cc - 1, 31, up & FIRST_PIXEL ? LAST_PIXEL : 0, 0xFFFFFFFFu) &&
+               seedRow(rr - 1, cc + 1, 31, up & LAST_PIXEL ? FIRST_PIXEL : 0, 0xFFFFFFFFu) &&
+               seedRow(rr + 1, cc, 0, widen(down), cm) &&
+               seedRow(rr + 1, cc - 1, 0, down & FIRST_PIXEL ? LAST_PIXEL : 0, 0xFFFFFFFFu) &&
+               seedRow(rr + 1, cc + 1, 0, down & LAST_PIXEL ? FIRST_PIXEL : 0, 0xFFFFFFFFu) &&
+               seedColumn(r, cc - 1, LAST_PIXEL, widen(firstColumn), rows) &&
+               seedColumn(r, cc + 1, FIRST_PIXEL, widen(lastColumn), rows);
     }
 
     bool isColour(int32_t x, int32_t y) const
