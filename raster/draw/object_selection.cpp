@@ -13,17 +13,9 @@
 
 namespace {
 
-struct PendingItem {
-    int32_t first; // columns first..last of `row`, both included
-    int32_t last;
-    int32_t row;
-    // The row the run was found from and its item's columns, which hold
-    // nothing of the colour any more (none: `parentFirst` > `parentLast`).
-    int32_t parentRow;
-    int32_t parentFirst;
-    int32_t parentLast;
-    PendingItem* next;
-};
+// Pixel-order words: pixel 0 of a tile row in the top bit.
+constexpr uint32_t FIRST_PIXEL = 0x80000000u;
+constexpr uint32_t LAST_PIXEL = 1u;
 
 // Pixels i..j (0 <= i <= j <= 31) of a pixel-order word.
 inline uint32_t pixelRange(uint32_t i, uint32_t j)
@@ -31,38 +23,72 @@ inline uint32_t pixelRange(uint32_t i, uint32_t j)
     return (0xFFFFFFFFu >> i) & (0xFFFFFFFFu << (31 - j));
 }
 
-// Where a stretch of pixels of the colour that starts at x begins, going
-// left no further than `limit`: a word at a time.
-int32_t stretchStart(const TPicture* p, uint32_t y, int32_t x, int32_t limit, bool black)
+// A word's pixels with their neighbours along the row (or, for a column
+// word, along the column).
+inline uint32_t widen(uint32_t v)
 {
-    for (int32_t col = x - 1; col >= limit;) {
-        const int32_t base = col & ~31;
-        const uint32_t w = PixelOrderRowWord(p, y, uint32_t(base) >> 5);
-        const uint32_t range =
-            pixelRange(uint32_t(std::max(limit, base) - base), uint32_t(col - base));
-        const uint32_t other = (black ? ~w : w) & range;
-        if (other)
-            return base + 31 - __builtin_ctz(other) + 1;
-        col = base - 1;
-    }
-    return limit;
+    return v | (v << 1) | (v >> 1);
 }
 
-// Where a stretch of the colour that ends at x (exclusive) ends, going right
-// no further than `limit` (exclusive).
-int32_t stretchEnd(const TPicture* p, uint32_t y, int32_t x, int32_t limit, bool black)
+// The runs of `m` that hold a pixel of `s` (s within m), whole. Towards
+// pixel 0 the addition's carry runs from a run's first seed through the
+// rest of the run and clears it; towards pixel 31 the seeds are smeared in
+// five doubling steps, each through stretches of m twice as long as the last.
+inline uint32_t joinRuns(uint32_t s, uint32_t m)
 {
-    for (int32_t col = x; col < limit;) {
-        const int32_t base = col & ~31;
-        const uint32_t w = PixelOrderRowWord(p, y, uint32_t(base) >> 5);
-        const uint32_t range =
-            pixelRange(uint32_t(col - base), uint32_t(std::min(limit - 1, base + 31) - base));
-        const uint32_t other = (black ? ~w : w) & range;
-        if (other)
-            return base + __builtin_clz(other);
-        col = base + 32;
+    const uint32_t left = (m & ~(m + s)) | s;
+    uint32_t g = s, p = m;
+    g |= p & (g >> 1);
+    p &= p >> 1;
+    g |= p & (g >> 2);
+    p &= p >> 2;
+    g |= p & (g >> 4);
+    p &= p >> 4;
+    g |= p & (g >> 8);
+    p &= p >> 8;
+    g |= p & (g >> 16);
+    return left | g;
+}
+
+// One pass over the rows from row `from` in the direction `Step` (1 down,
+// -1 up): each row takes what touches the row before it, then its runs
+// whole. True when a row ended touching pixels of `m` in the row before
+// it that that row lacks: a pass the other way is needed.
+template <int Step>
+bool closePass(uint32_t* f, const uint32_t* m, int from)
+{
+    bool leak = false;
+    uint32_t reach = 0; // the row before, widened
+    const int end = Step > 0 ? 32 : -1;
+    for (int k = from; k != end; k += Step) {
+        uint32_t s = f[k] | (reach & m[k]);
+        uint32_t wide = widen(s);
+        if (s) {
+            if (wide & m[k] & ~s) {
+                s = joinRuns(s, m[k]);
+                wide = widen(s);
+            }
+            leak |= (Step > 0 ? k > 0 : k < 31) && (wide & m[k - Step] & ~f[k - Step]) != 0;
+            f[k] = s;
+        }
+        reach = wide;
     }
-    return limit;
+    return leak;
+}
+
+// Grows `f` (within `m`) to all of `m` 8-connected to it inside the tile:
+// passes down and up the rows, the first one from the first seeded row,
+// up when the seeds came from below, until a pass leaves no pixel of `m`
+// touching the rows behind it that they lack.
+void closeTile(uint32_t* f, const uint32_t* m, bool upFirst)
+{
+    if (upFirst && !closePass<-1>(f, m, 31))
+        return;
+    int first = 0;
+    while (!upFirst && first < 31 && !f[first])
+        ++first;
+    while (closePass<1>(f, m, first) && closePass<-1>(f, m, 31))
+        first = 0;
 }
 
 // The tile of entry `e` to paint `colour` into: the entry's own, or a new
@@ -87,104 +113,242 @@ uint32_t* paintableTile(TPicture* p, uint64_t& e, int32_t colour, bool& failed)
     return tile;
 }
 
-// Paints pixels [s, e) of row y in `colour`, word by word; false when a
-// tile could not be had (the words before it are painted).
-bool paintRun(TPicture* p, uint32_t y, uint32_t s, uint32_t e, int32_t colour)
-{
-    NoteTPictureRows(p, y, y);
-    uint64_t* row = p->rowTable[y >> 5];
-    const uint32_t k = y & 31;
-    bool failed = false;
-    while (s < e) {
-        const uint32_t c = s >> 5;
-        const uint32_t stop = std::min<uint64_t>(e, (uint64_t(c) + 1) * 32);
-        if (uint32_t* tile = paintableTile(p, row[c], colour, failed)) {
-            const uint32_t mask = RunMask(s & 31, stop - s);
-            tile[k] = colour == 1 ? tile[k] | mask : tile[k] & ~mask;
-        } else if (failed) {
-            return false;
-        }
-        s = stop;
-    }
-    return true;
-}
-
-// The first pixel of the colour in x..limit (both included) of row y, or
-// -1: a word at a time.
-int32_t nextOfColour(const TPicture* p, uint32_t y, int32_t x, int32_t limit, bool black)
-{
-    while (x <= limit) {
-        const int32_t base = x & ~31;
-        const uint32_t w = PixelOrderRowWord(p, y, uint32_t(base) >> 5);
-        const uint32_t found =
-            (black ? w : ~w) &
-            pixelRange(uint32_t(x - base), uint32_t(std::min(limit, base + 31) - base));
-        if (found)
-            return base + __builtin_clz(found);
-        x = base + 32;
-    }
-    return -1;
-}
+// Seeds waiting for a tile: pixels of its first and last row (pixel
+// order) and of its first and last column (bit k = row k). A tile is on
+// the stack exactly while its seeds are not all zero.
+struct TileSeeds {
+    uint32_t top, bottom, left, right;
+};
 
 struct SeedFill {
     TPicture* source;
     TPicture* destination;
     int32_t x0, y0, x1, y1;
     bool black;
-    BlockPool pool;
-    PendingItem* stack;
     int32_t xmin, ymin, xmax, ymax;
 
-    // The item being worked off: its row and columns are the parent of
-    // the runs it finds.
-    int32_t parentRow = -1, parentFirst = 1, parentLast = 0;
+    // The window's tiles: rows tr0..tr1, columns tc0..tc1.
+    uint32_t tr0, tr1, tc0, tc1;
+    // Seeds per tile row of the window, made when a row first gets one.
+    TileSeeds** pending;
+    // Tiles with seeds waiting: window-relative index r * width + c.
+    uint32_t* stack;
+    uint32_t depth;
 
-    bool push(int32_t first, int32_t last, int32_t row)
+    uint32_t width() const { return tc1 - tc0 + 1; }
+
+    // Pixels of tile column c inside the window.
+    uint32_t columnMask(uint32_t c) const
     {
-        auto* item = static_cast<PendingItem*>(BlockPoolAlloc(&pool));
-        if (!item) {
-            rastReportError(RAST_OUT_OF_MEMORY, "SelectObjectTPicture");
-            return false;
+        const int32_t base = int32_t(c) * 32;
+        return pixelRange(uint32_t(std::max(x0 - base, 0)), uint32_t(std::min(x1 - base, 31)));
+    }
+
+    // Rows of tile row r inside the window: bit k for row k.
+    uint32_t rowMask(uint32_t r) const
+    {
+        const int64_t top = int64_t(r) * 32;
+        const uint32_t k0 = uint32_t(std::max<int64_t>(y0 - top, 0));
+        const uint32_t k1 = uint32_t(std::min<int64_t>(y1 - top, 31));
+        return (0xFFFFFFFFu << k0) & (0xFFFFFFFFu >> (31 - k1));
+    }
+
+    // Row k of source entry e with the object's colour as 1, pixel order.
+    uint32_t colourWord(uint64_t e, uint32_t k) const
+    {
+        const uint32_t w = SwapBytes32(TileEntryWords(e)[k]);
+        return black ? w : ~w;
+    }
+
+    bool otherColour(uint64_t e) const { return black ? TileEntryWhite(e) : TileEntryBlack(e); }
+
+    TileSeeds* seedsOf(uint32_t r, uint32_t c)
+    {
+        TileSeeds*& row = pending[r - tr0];
+        if (!row) {
+            row = static_cast<TileSeeds*>(ToolboxCalloc(width(), sizeof(TileSeeds)));
+            if (!row) {
+                rastReportError(RAST_OUT_OF_MEMORY, "SelectObjectTPicture");
+                return nullptr;
+            }
         }
-        *item = {first, last, row, parentRow, parentFirst, parentLast, stack};
-        stack = item;
-        return true;
+        return &row[c - tc0];
     }
 
-    // Takes the run [s, e) of the colour, whole: painted into the
-    // destination, recoloured in the source so that it is never taken
-    // twice, and pushed widened by one column on each side. The
-    // destination is painted first, so that a failure leaves every run
-    // taken so far in the destination, whence it is given back.
-    bool take(int32_t row, int32_t s, int32_t e)
+    // Adds seeds to tile (r, c); the tile goes on the stack if it had none.
+    bool addSeeds(uint32_t r, uint32_t c, uint32_t TileSeeds::*side, uint32_t bits)
     {
-        xmin = std::min(xmin, s);
-        xmax = std::max(xmax, e - 1);
-        ymin = std::min(ymin, row);
-        ymax = std::max(ymax, row);
-        return paintRun(destination, uint32_t(row), uint32_t(s), uint32_t(e), 1) &&
-               paintRun(source, uint32_t(row), uint32_t(s), uint32_t(e), black ? 0 : 1) &&
-               push(std::max(s - 1, x0), std::min(e, x1), row);
-    }
-
-    // Takes every stretch of the colour in `row` that meets columns
-    // c0..c1, each extended to its ends within the window.
-    bool takeRow(int32_t row, int32_t c0, int32_t c1)
-    {
-        const uint32_t y = uint32_t(row);
-        int32_t x = nextOfColour(source, y, c0, c1, black);
-        if (x < 0)
+        if (!bits)
             return true;
-        int32_t s = stretchStart(source, y, x, x0, black);
-        while (x >= 0) {
-            const int32_t e = stretchEnd(source, y, x + 1, x1 + 1, black);
-            if (!take(row, s, e))
-                return false;
-            // Pixel e is of the other colour (or past the window).
-            x = e + 1 <= c1 ? nextOfColour(source, y, e + 1, c1, black) : -1;
-            s = x;
-        }
+        TileSeeds* s = seedsOf(r, c);
+        if (!s)
+            return false;
+        const bool waiting = s->top | s->bottom | s->left | s->right;
+        s->*side |= bits;
+        if (!waiting)
+            stack[depth++] = (r - tr0) * width() + (c - tc0);
         return true;
+    }
+
+    // Seeds for row k (0 or 31) of tile (r, c), `mask` its pixels inside
+    // the window: those of the object's colour. Rows next to the window's
+    // tiles lie inside it.
+    bool seedRow(int64_t r, int64_t c, uint32_t k, uint32_t bits, uint32_t mask)
+    {
+        if (!bits || r < tr0 || r > tr1 || c < tc0 || c > tc1)
+            return true;
+        const uint64_t e = source->rowTable[r][c];
+        if (otherColour(e))
+            return true;
+        return addSeeds(uint32_t(r), uint32_t(c), k == 0 ? &TileSeeds::top : &TileSeeds::bottom,
+                        bits & mask & colourWord(e, k));
+    }
+
+    // Seeds for the first (`pixel` FIRST_PIXEL) or last column of tile
+    // (r, c), bit k for row k, `rows` those inside the window. The column
+    // next to one of the window's tiles lies inside it.
+    bool seedColumn(uint32_t r, int64_t c, uint32_t pixel, uint32_t rowsBits, uint32_t rows)
+    {
+        rowsBits &= rows;
+        if (!rowsBits || c < tc0 || c > tc1)
+            return true;
+        const uint64_t e = source->rowTable[r][c];
+        if (otherColour(e))
+            return true;
+        uint32_t hit = rowsBits;
+        if (TileEntryTile(e)) {
+            const uint32_t* words = TileEntryPointer(e);
+            // The pixel's bit in a stored (not byte-swapped) word.
+            const uint32_t bit = pixel == FIRST_PIXEL ? 0x80u : 0x01000000u;
+            const uint32_t want = black ? bit : 0;
+            hit = 0;
+            for (uint32_t b = rowsBits; b; b &= b - 1) {
+                const uint32_t k = uint32_t(__builtin_ctz(b));
+                if ((words[k] & bit) == want)
+                    hit |= 1u << k;
+            }
+        }
+        return addSeeds(r, uint32_t(c), pixel == FIRST_PIXEL ? &TileSeeds::left : &TileSeeds::right,
+                        hit);
+    }
+
+    // Takes what the seeds reach inside tile (r, c): painted into the
+    // destination, recoloured in the source, and the pixels it touches in
+    // the eight neighbouring tiles seeded. A start pixel (row `startRow`)
+    // may come with the seeds.
+    bool visit(uint32_t r, uint32_t c, const TileSeeds& seeds, int32_t startRow = -1,
+               uint32_t startPixel = 0)
+    {
+        const uint32_t cm = columnMask(c), rows = rowMask(r);
+        const bool whole = cm == 0xFFFFFFFFu && rows == 0xFFFFFFFFu;
+        const uint64_t e = source->rowTable[r][c];
+        uint32_t f[32];
+        bool full = false;
+        if (whole && !TileEntryTile(e)) {
+            // All of the colour (seeds only come where the colour is): any
+            // seed takes the whole tile.
+            full = true;
+            std::fill(f, f + 32, 0xFFFFFFFFu);
+        } else {
+            uint32_t m[32];
+            const uint32_t* words = TileEntryWords(e);
+            const uint32_t invert = black ? 0 : 0xFFFFFFFFu;
+            if (whole) {
+                for (uint32_t k = 0; k < 32; ++k)
+                    m[k] = SwapBytes32(words[k]) ^ invert;
+            } else {
+                for (uint32_t k = 0; k < 32; ++k)
+                    m[k] = (SwapBytes32(words[k]) ^ invert) & cm & (0u - ((rows >> k) & 1));
+            }
+            std::fill(f, f + 32, 0u);
+            if (startRow >= 0)
+                f[startRow] = startPixel & m[startRow];
+            f[0] |= seeds.top & m[0];
+            f[31] |= seeds.bottom & m[31];
+            for (uint32_t b = seeds.left; b; b &= b - 1) {
+                const uint32_t k = uint32_t(__builtin_ctz(b));
+                f[k] |= FIRST_PIXEL & m[k];
+            }
+            for (uint32_t b = seeds.right; b; b &= b - 1) {
+                const uint32_t k = uint32_t(__builtin_ctz(b));
+                f[k] |= LAST_PIXEL & m[k];
+            }
+            closeTile(f, m, startRow < 0 && seeds.bottom && !seeds.top);
+        }
+
+        // The destination first, so that a failure leaves all taken so far
+        // in it, whence the source gets it back.
+        uint32_t *to = nullptr, *from = nullptr, spare[32];
+        bool failed = false;
+        if (full && !TileEntryTile(destination->rowTable[r][c])) {
+            uint64_t& d = destination->rowTable[r][c];
+            d = TILE_ENTRY_BLACK | (d & 1);
+        } else {
+            to = paintableTile(destination, destination->rowTable[r][c], 1, failed);
+            if (failed)
+                return false;
+        }
+        NoteTPictureTileRows(destination, r, r);
+        uint64_t& se = source->rowTable[r][c];
+        if (full && !TileEntryTile(se)) {
+            se = (black ? TILE_ENTRY_WHITE : TILE_ENTRY_BLACK) | (se & 1);
+        } else {
+            from = paintableTile(source, se, black ? 0 : 1, failed);
+            if (failed)
+                return false;
+        }
+        NoteTPictureTileRows(source, r, r);
+        to = to ? to : spare;
+        from = from ? from : spare;
+
+        // Both pictures painted; the edges that seed the neighbours and the
+        // box gathered.
+        uint32_t any = 0;
+        if (black) {
+            for (uint32_t k = 0; k < 32; ++k) {
+                const uint32_t w = SwapBytes32(f[k]);
+                to[k] |= w;
+                from[k] &= ~w;
+                any |= f[k];
+            }
+        } else {
+            for (uint32_t k = 0; k < 32; ++k) {
+                const uint32_t w = SwapBytes32(f[k]);
+                to[k] |= w;
+                from[k] |= w;
+                any |= f[k];
+            }
+        }
+        if (!any)
+            return true;
+        uint32_t firstColumn = 0, lastColumn = 0;
+        if (any & FIRST_PIXEL)
+            for (uint32_t k = 0; k < 32; ++k)
+                firstColumn |= (f[k] >> 31) << k;
+        if (any & LAST_PIXEL)
+            for (uint32_t k = 0; k < 32; ++k)
+                lastColumn |= (f[k] & 1) << k;
+        int32_t firstRow = 0, lastRow = 31;
+        while (!f[firstRow])
+            ++firstRow;
+        while (!f[lastRow])
+            --lastRow;
+        const int32_t bx = int32_t(c) * 32, by = int32_t(r) * 32;
+        xmin = std::min(xmin, bx + __builtin_clz(any));
+        xmax = std::max(xmax, bx + 31 - __builtin_ctz(any));
+        ymin = std::min(ymin, by + firstRow);
+        ymax = std::max(ymax, by + lastRow);
+
+        const int64_t rr = r, cc = c;
+        const uint32_t up = f[0], down = f[31];
+        return seedRow(rr - 1, cc, 31, widen(up), cm) &&
+               seedRow(rr - 1, cc - 1, 31, up & FIRST_PIXEL ? LAST_PIXEL : 0, 0xFFFFFFFFu) &&
+               seedRow(rr - 1, cc + 1, 31, up & LAST_PIXEL ? FIRST_PIXEL : 0, 0xFFFFFFFFu) &&
+               seedRow(rr + 1, cc, 0, widen(down), cm) &&
+               seedRow(rr + 1, cc - 1, 0, down & FIRST_PIXEL ? LAST_PIXEL : 0, 0xFFFFFFFFu) &&
+               seedRow(rr + 1, cc + 1, 0, down & LAST_PIXEL ? FIRST_PIXEL : 0, 0xFFFFFFFFu) &&
+               seedColumn(r, cc - 1, LAST_PIXEL, widen(firstColumn), rows) &&
+               seedColumn(r, cc + 1, FIRST_PIXEL, widen(lastColumn), rows);
     }
 
     bool isColour(int32_t x, int32_t y) const
@@ -197,36 +361,18 @@ struct SeedFill {
     {
         if (seed.x < x0 || seed.x > x1 || seed.y < y0 || seed.y > y1 || !isColour(seed.x, seed.y))
             return true;
-        parentRow = -1;
-        parentFirst = 1;
-        parentLast = 0;
-        if (!takeRow(seed.y, seed.x, seed.x))
+        if (!visit(uint32_t(seed.y) >> 5, uint32_t(seed.x) >> 5, TileSeeds{}, seed.y & 31,
+                   FIRST_PIXEL >> (seed.x & 31)))
             return false;
-        while (stack) {
-            PendingItem* item = stack;
-            stack = item->next;
-            const PendingItem it = *item;
-            BlockPoolFree(&pool, item);
-            parentRow = it.row;
-            parentFirst = it.first;
-            parentLast = it.last;
-            for (const int32_t row : {it.row - 1, it.row + 1}) {
-                if (row < y0 || row > y1)
-                    continue;
-                // The parent's own columns were taken whole with their
-                // edges: only what the run reaches beyond them is scanned.
-                if (row == it.parentRow && it.parentFirst <= it.parentLast) {
-                    if (it.first < it.parentFirst &&
-                        !takeRow(row, it.first, std::min(it.last, it.parentFirst - 1)))
-                        return false;
-                    if (it.last > it.parentLast &&
-                        !takeRow(row, std::max(it.first, it.parentLast + 1), it.last))
-                        return false;
-                    continue;
-                }
-                if (!takeRow(row, it.first, it.last))
-                    return false;
-            }
+        const uint32_t w = width();
+        while (depth) {
+            const uint32_t at = stack[--depth];
+            const uint32_t r = at / w, c = at % w;
+            TileSeeds& waiting = pending[r][c];
+            const TileSeeds seeds = waiting;
+            waiting = {};
+            if (!visit(tr0 + r, tc0 + c, seeds))
+                return false;
         }
         return true;
     }
@@ -263,14 +409,27 @@ int SelectObjectTPicture(TPicture* source, TPicture* destination, int32_t x0, in
         writeBox();
         return 1;
     }
+    fill.tr0 = uint32_t(fill.y0) >> 5;
+    fill.tr1 = uint32_t(fill.y1) >> 5;
+    fill.tc0 = uint32_t(fill.x0) >> 5;
+    fill.tc1 = uint32_t(fill.x1) >> 5;
 
-    InitBlockPool(&fill.pool, sizeof(PendingItem));
-
-    bool done = true;
+    // Every tile is on the stack at most once at a time.
+    const uint64_t tiles = uint64_t(fill.tr1 - fill.tr0 + 1) * fill.width();
+    fill.pending =
+        static_cast<TileSeeds**>(ToolboxCalloc(fill.tr1 - fill.tr0 + 1, sizeof(TileSeeds*)));
+    fill.stack = static_cast<uint32_t*>(ToolboxAlloc(tiles * sizeof(uint32_t)));
+    bool done = fill.pending && fill.stack;
+    if (!done)
+        rastReportError(RAST_OUT_OF_MEMORY, "SelectObjectTPicture");
     for (int32_t k = 0; done && k < seeds->count; ++k)
         done = fill.fillFrom(seeds->points[k]);
 
-    ResetBlockPool(&fill.pool);
+    if (fill.pending)
+        for (uint32_t r = 0; r <= fill.tr1 - fill.tr0; ++r)
+            ToolboxFree(fill.pending[r]);
+    ToolboxFree(fill.pending);
+    ToolboxFree(fill.stack);
     if (!done) {
         // Give the source back what was taken from it; the failure that
         // led here is what the caller hears of.

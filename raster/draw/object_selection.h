@@ -11,24 +11,28 @@
 // pictures. The fill never leaves the window x0..x1, y0..y1 (both ends
 // included): an object reaching beyond it is taken only inside it.
 //
-// Method: a scan-line fill. A run of the object's colour is taken whole
-// (extended to its ends within the window), recoloured in the source so
-// that it is never taken twice, painted into the destination, and pushed
-// as the columns it covers widened by one on each side (the diagonal
-// neighbours); each popped item looks for runs of the colour in those
-// columns of the rows above and below, in the row it was found from only
-// beyond the columns of the item that found it (those were taken whole).
-// Runs are found and painted a tile word at a time. The pending items come
-// from a block pool for one call.
+// Method: a fill a tile at a time. A tile's pixels of the colour inside the
+// window are grown from its seeds by passes down and up its 32 rows, word
+// by word (a row takes what touches the row before it, then its runs
+// whole), until a pass adds nothing that touches the rows behind it. What
+// was reached is painted into the destination and recoloured in the
+// source, so that it is never taken twice; its first and last rows and
+// columns seed the eight neighbouring tiles, which go on a stack of tiles
+// with waiting seeds (a tile is on it once however many seeds wait). A
+// tile all of the colour is taken whole without a pass and stays a
+// uniform entry. Cost: a few word operations per row of each tile the
+// object reaches, however many runs it holds; a tile is visited again only
+// when a part of it joined to the object through other tiles arrives later.
 //
-// The destination is not cleared by the seed fill. When a run cannot be
-// painted (no memory for a tile or a pending item) the fill stops, the
+// The destination is not cleared by the seed fill. When a tile cannot be
+// painted or seeded (no memory for a tile or for the seeds' rows) the fill
+// stops, the
 // source gets back what the destination holds (black mode: the destination
 // is ORed into it; white mode: it is whitened where the destination is
 // black), the destination is emptied and the result is 0.
 //
 // Both calls refuse to run while the source or the destination records
-// undo (error 3): the fill writes rows, which record no undo.
+// undo (error 3): the fill writes tile words, which record no undo.
 #pragma once
 
 #include "raster/picture/tpicture.h"

@@ -237,6 +237,98 @@ TEST_F(ObjectSelection, LargePagesMatchTheNaiveFloodFill)
         }
 }
 
+// Tile-sized figures laid over a page at offsets that cross tile edges:
+// spirals and combs whose parts join only after many turns inside one
+// tile, solid blocks (uniform tiles) and diagonal hatching, cut by windows
+// that start and end inside tiles, into destinations with earlier
+// content; seeds on both colours, several on one object.
+TEST_F(ObjectSelection, TileFiguresMatchTheNaiveFloodFill)
+{
+    std::mt19937 rng(53);
+    auto spiral = [](BitModel& m, uint32_t ox, uint32_t oy, uint32_t size) {
+        // A one-pixel wall winding inwards, its turns two pixels apart.
+        int32_t x0 = 0, y0 = 0, x1 = int32_t(size) - 1, y1 = int32_t(size) - 1;
+        auto set = [&](int32_t x, int32_t y) {
+            if (ox + uint32_t(x) < m.columns && oy + uint32_t(y) < m.rows)
+                m.at(ox + uint32_t(x), oy + uint32_t(y)) = 1;
+        };
+        while (x0 <= x1 && y0 <= y1) {
+            for (int32_t x = x0; x <= x1; ++x)
+                set(x, y0);
+            for (int32_t y = y0; y <= y1; ++y)
+                set(x1, y);
+            for (int32_t x = x1; x >= x0 && y1 > y0 + 1; --x)
+                set(x, y1);
+            for (int32_t y = y1; y >= y0 + 2 && x1 > x0 + 1; --y)
+                set(x0, y);
+            if (x1 > x0 + 2 && y1 > y0 + 2)
+                set(x0 + 1, y0 + 2); // on into the next turn
+            x0 += 2;
+            y0 += 2;
+            x1 -= 2;
+            y1 -= 2;
+        }
+    };
+    auto comb = [](BitModel& m, uint32_t ox, uint32_t oy, uint32_t size, bool spineBelow) {
+        for (uint32_t y = 0; y < size; ++y)
+            for (uint32_t x = 0; x < size; ++x) {
+                const bool spine = spineBelow ? y == size - 1 : y == 0;
+                if ((spine || x % 3 == 0) && ox + x < m.columns && oy + y < m.rows)
+                    m.at(ox + x, oy + y) = 1;
+            }
+    };
+    for (int round = 0; round < 24; ++round) {
+        const uint32_t rows = 64 + rng() % 160, columns = 64 + rng() % 200;
+        BitModel source(rows, columns);
+        for (int n = 0; n < 14; ++n) {
+            const uint32_t ox = rng() % columns, oy = rng() % rows, size = 8 + rng() % 40;
+            switch (rng() % 5) {
+            case 0: spiral(source, ox, oy, size); break;
+            case 1: comb(source, ox, oy, size, true); break;
+            case 2: comb(source, ox, oy, size, false); break;
+            case 3: // solid, so that whole tiles are black
+                for (uint32_t y = oy; y < std::min(rows, oy + 2 * size); ++y)
+                    for (uint32_t x = ox; x < std::min(columns, ox + 2 * size); ++x)
+                        source.at(x, y) = 1;
+                break;
+            default: // hatching joined only through corners
+                for (uint32_t y = oy; y < std::min(rows, oy + size); ++y)
+                    for (uint32_t x = ox; x < std::min(columns, ox + size); ++x)
+                        source.at(x, y) = (x + y) % 4 == 0;
+            }
+        }
+        const int32_t mode = round % 2;
+        BitModel destination =
+            round % 3 ? BitModel(rows, columns) : randomModel(rows, columns, rng);
+        Window w{0, 0, int32_t(columns) - 1, int32_t(rows) - 1};
+        if (round % 4 >= 2)
+            w = {int32_t(1 + rng() % 40), int32_t(1 + rng() % 40),
+                 int32_t(columns) - 2 - int32_t(rng() % 40),
+                 int32_t(rows) - 2 - int32_t(rng() % 20)};
+        std::vector<SeedPoint> seeds;
+        while (seeds.size() < 8) { // on the mode's colour, inside the window
+            const SeedPoint s{w.x0 + int32_t(rng() % uint32_t(w.x1 - w.x0 + 1)),
+                              w.y0 + int32_t(rng() % uint32_t(w.y1 - w.y0 + 1))};
+            if (bool(source.at(uint32_t(s.x), uint32_t(s.y))) == (mode == 1))
+                seeds.push_back(s);
+        }
+        seeds.push_back(seeds[0]);
+
+        PictureHandle src(pictureFromModel(source)), dst(pictureFromModel(destination));
+        SeedPointList list{0, 0, 0, 0, int32_t(seeds.size()), seeds.data()};
+        ASSERT_EQ(SelectObjectTPicture(src.get(), dst.get(), w.x0, w.y0, w.x1, w.y1, mode, &list),
+                  1);
+        Box box = emptyBox(w);
+        for (const SeedPoint& sd : seeds)
+            floodModel(source, destination, w, mode == 1, sd, box);
+        const std::string where =
+            "round " + std::to_string(round) + " mode " + std::to_string(mode);
+        ASSERT_EQ(modelFromPicture(src.get()), source) << where;
+        ASSERT_EQ(modelFromPicture(dst.get()), destination) << where;
+        ASSERT_EQ((Box{list.xmin, list.ymin, list.xmax, list.ymax}), box) << where;
+    }
+}
+
 TEST_F(ObjectSelection, HandDrawnCases)
 {
     struct Case {
@@ -419,8 +511,8 @@ TEST_F(ObjectSelection, FailureGivesTheSourceBack)
                 }
             }
             EXPECT_EQ(result, 1);
-            // The seed fill allocates three times: the destination's first
-            // tile, the source's, the pending items' first block; the
+            // The seed fill allocates at least three times: its stack and
+            // seed rows, the destination's tiles, the source's; the
             // polyline also its own picture and its fills.
             EXPECT_GT(failures, polyline ? 3 : 2);
         }
