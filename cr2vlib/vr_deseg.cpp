@@ -221,10 +221,17 @@ V_record* vrFindLineContinuation(VrLineChain* chain, int atStart, uint16_t candi
     while (V_record* c = vrNextLocationalRead()) {
         if (inChain(chain, c) || !c->link.regres)
             continue;
-        const VrPoint cs = vrStartOf(c), ce = vrEndOf(c);
+        VrPoint cs, ce;
+        V_Get_ends(c, &cs.x, &cs.y, &ce.x, &ce.y);
         const bool startNear = vrPointDistance2(cs, g) <= vrPointDistance2(ce, g);
         const VrPoint n = startNear ? cs : ce;
         const VrPoint f = startNear ? ce : cs;
+        // The cheap refusals first: a halftone's junctions hold many
+        // references, nearly all of them off the chain's line.
+        if (lineDistance2(f, g, o) >= 2500)
+            continue;
+        if (distance == 0 && !vrAttachedAt(0, gRef, c, n.x, n.y))
+            continue;
         const VrPoint foot = vrProjectOnLine(f, g, o);
         const int64_t ahead =
             xAxis ? static_cast<int64_t>(foot.x) - g.x : static_cast<int64_t>(foot.y) - g.y;
@@ -232,9 +239,11 @@ V_record* vrFindLineContinuation(VrLineChain* chain, int atStart, uint16_t candi
             xAxis ? static_cast<int64_t>(g.x) - o.x : static_cast<int64_t>(g.y) - o.y;
         if (ahead == 0 || (ahead > 0) != (outward > 0))
             continue;
-        if (lineDistance2(f, g, o) >= 2500)
+        const int64_t length = manhattan(f, n);
+        if (length == 0)
             continue;
-        if (distance == 0 && !vrAttachedAt(0, gRef, c, n.x, n.y))
+        const int32_t reach = static_cast<int32_t>(manhattan(o, f) / length);
+        if (reach > 10 && vrFarFromLine(f, chain->line, lastWidth))
             continue;
 
         V_regres combined;
@@ -251,9 +260,6 @@ V_record* vrFindLineContinuation(VrLineChain* chain, int atStart, uint16_t candi
                 static_cast<double>(w) * w)
             secondChance = true;
 
-        const int64_t length = manhattan(f, n);
-        if (length == 0)
-            continue;
         if (r >= 32768)
             continue; // a failed fit
         if (!haveBest) {
@@ -267,10 +273,7 @@ V_record* vrFindLineContinuation(VrLineChain* chain, int atStart, uint16_t candi
             if (r >= gResidualLimit)
                 continue;
         }
-        const int32_t reach = static_cast<int32_t>(manhattan(o, f) / length);
         if (!vrJoinAngleOk(reach, directionOf(chain->line), directionOf(fit)))
-            continue;
-        if (reach > 10 && vrFarFromLine(f, chain->line, lastWidth))
             continue;
 
         int64_t length2 = static_cast<int64_t>(vrPointDistance2(cs, ce));
