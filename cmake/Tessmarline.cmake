@@ -26,6 +26,15 @@ function(tm_require_folder dir)
   endif()
 endfunction()
 
+# libFuzzer's coverage instrumentation of a target's files in a tree that
+# builds the fuzz targets. The sanitizer runtimes define its hooks as no-ops,
+# so the test programs link the same libraries unchanged.
+function(tm_fuzz_coverage target)
+  if(TM_FUZZ)
+    target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link)
+  endif()
+endfunction()
+
 # tm_add_library(<folder> SOURCES ... [DEPS <folder>...] [LIBS <other targets>...])
 function(tm_add_library dir)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;LIBS" ${ARGN})
@@ -41,6 +50,7 @@ function(tm_add_library dir)
   if(ARG_LIBS)
     target_link_libraries(${target} PUBLIC ${ARG_LIBS})
   endif()
+  tm_fuzz_coverage(${target})
   set(headers "")
   if("Qt6::Widgets" IN_LIST ARG_LIBS)
     set(headers ${TM_PCH_QT_WIDGETS})

@@ -50,17 +50,21 @@ fi
 # time, and most of their run time is in the libraries, still at -O1.
 # clang builds it: it compiles the test files in little more than half of
 # g++'s time, and its undefined-behaviour check also covers float-to-int
-# conversions that overflow. The release tree stays with g++.
+# conversions that overflow. The release tree stays with g++. The fuzz
+# targets build in the test tree too, on its libraries with libFuzzer's
+# coverage added, instead of compiling every library again in a tree of
+# their own.
 case "$kind" in
   release) flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DTM_BUILD_TESTS=OFF -DTM_BUILD_BENCH=OFF) ;;
   # The benchmarks build in the release tree, beside the program.
   bench)   flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DTM_BUILD_TESTS=OFF -DTM_BUILD_BENCH=ON) ;;
-  test)    flags=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1" -DTM_SANITIZE=ON -DTM_WERROR=ON -DTM_TEST_COMPILE_OPTIONS=-O0) ;;
+  test)    flags=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1" -DTM_SANITIZE=ON -DTM_WERROR=ON -DTM_TEST_COMPILE_OPTIONS=-O0 -DTM_FUZZ=ON) ;;
 esac
 tree=$kind
 [[ $kind == bench ]] && tree=release
 cmake -S . -B "build/$tree" -G Ninja "${flags[@]}" >/dev/null
-# The test tree builds what the tests start, not the benchmarks beside them.
+# The test tree builds what the tests and fuzzers start, not the benchmarks
+# beside them.
 targets=()
-[[ $kind == test ]] && targets=(--target test_programs)
+[[ $kind == test ]] && targets=(--target test_programs fuzz_all)
 cmake --build "build/$tree" "${targets[@]}"

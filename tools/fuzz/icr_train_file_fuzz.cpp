@@ -38,8 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     IcrMakeOrientation(static_cast<int16_t>(size * 45), turned);
     const IcrPattern& query = patterns.empty() ? IcrPattern{} : patterns.front();
     for (const IcrPattern& p : patterns) {
-        const IcrOrientation* const tables[] = {nullptr, &turned};
-        for (const IcrOrientation* o : tables) {
+        const IcrOrientation* const orientations[] = {nullptr, &turned};
+        for (const IcrOrientation* o : orientations) {
             const int32_t score = IcrScoreGlyph(query, p, o, -32000);
             if (score < 0 || score > 255)
                 std::abort();

@@ -1,23 +1,22 @@
 #!/bin/bash
-# Builds the fuzz targets with clang and runs each for a bounded time on the
-# seed corpus the tests wrote and the seeds kept in tools/fuzz/seeds. A
-# crash, a hang (-timeout) or an allocation over the limits fails the run.
+# Builds the fuzz targets in the sanitizer test tree and runs each for a
+# bounded time on the seed corpus the tests wrote and the seeds kept in
+# tools/fuzz/seeds. A crash, a hang (-timeout) or an allocation over the
+# limits fails the run. Corpora, logs and crash inputs go to build/fuzz.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 seeds="${TM_FUZZ_SEEDS:-$PWD/build/fuzz-seeds}"
 
-# Line tables are all a crash report needs; full debug information made the
-# heavy files a sixth slower to compile.
-CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -gline-tables-only -DNDEBUG" \
-  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -gline-tables-only -DNDEBUG" \
-  -DTM_FUZZ=ON -DTM_BUILD_TESTS=OFF -DTM_BUILD_BENCH=OFF -DTM_BUILD_APP=OFF >/dev/null
-mapfile -t fuzzers < build/fuzz/tools/fuzz/fuzzers.txt
+tree=build/test
+if [[ ! -f $tree/tools/fuzz/fuzzers.txt ]]; then
+  tools/setup.sh test
+fi
+cmake --build "$tree" --target fuzz_all
+mapfile -t fuzzers < "$tree/tools/fuzz/fuzzers.txt"
 if ((${#fuzzers[@]} == 0)); then
   echo "fuzz: no targets"
   exit 0
 fi
-cmake --build build/fuzz --target fuzz_all
 
 export ASAN_OPTIONS=detect_leaks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
@@ -36,7 +35,7 @@ fuzz_one() {
     fi
   done
   echo "fuzz: $name for ${seconds}s on $(find "$corpus" -type f | wc -l) seeds"
-  if ! "build/fuzz/tools/fuzz/fuzz_$name" -max_total_time="$seconds" -timeout=10 \
+  if ! "$tree/tools/fuzz/fuzz_$name" -max_total_time="$seconds" -timeout=10 \
       ${maxlen:+-max_len="$maxlen"} -rss_limit_mb=2048 -malloc_limit_mb=1024 -print_final_stats=1 \
       -artifact_prefix="$PWD/build/fuzz/crash-$name-" "$corpus" >"$log" 2>&1; then
     tail -n 60 "$log"
