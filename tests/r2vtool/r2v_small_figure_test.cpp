@@ -834,7 +834,7 @@ TEST_F(R2vSmallFigureTest, LetteredBarsAndBows)
         double dpi;
         int bars, bows; // of 192 and 72
     };
-    const Case cases[] = {{300, 35, 10}, {400, 98, 34}};
+    const Case cases[] = {{300, 36, 11}, {400, 98, 34}};
     for (const Case& c : cases) {
         int bars = 0, bows = 0;
         std::string misses;
@@ -878,6 +878,66 @@ TEST_F(R2vSmallFigureTest, LetteredBarsAndBows)
                      std::to_string(bows) + " bows\n" + misses);
         EXPECT_GE(bars, c.bars);
         EXPECT_GE(bows, c.bows);
+    }
+}
+
+// The D of a stroke font: two bars running into quarter-circle corners
+// of 2 units' radius, tangent to them, the side between the corners and
+// the stem, at 2.5 and 3.5 mm in pens of 0.18 to 0.35 mm, eight a page.
+// Each bar comes back as a line ending at its corner's tangent point and
+// each corner as its own arc (strictly: ends, centre and radius within
+// 0.25 mm). The skeleton's partition takes a corner of a few pixels'
+// sagitta as one chord that cuts in past both tangent points (the bars
+// and the side run on to it), or the circle fit of the corner takes in
+// the bar after it, whose pixels lie within half a pixel of the
+// compromise circle. Floors at today's figures: 121 and 140 of the bars,
+// 28 and 43 of the corners at 300 and 400 dpi.
+TEST_F(R2vSmallFigureTest, LetteredCornersStopAtTheirBars)
+{
+    struct Case {
+        double dpi;
+        int bars, corners; // of 144 and 96
+    };
+    const Case cases[] = {{300, 121, 28}, {400, 140, 43}};
+    for (const Case& c : cases) {
+        int bars = 0, corners = 0;
+        std::string misses;
+        for (const double pen : {0.18, 0.25, 0.35})
+            for (const double height : {2.5, 3.5}) {
+                KitPage page;
+                page.widthMm = 40;
+                page.heightMm = 12;
+                for (int n = 0; n < 8; ++n) {
+                    const double k = height / 9, x0 = 3 + 4.5 * n + 0.043 * n, y0 = 3 + 0.029 * n;
+                    const auto at = [&](double x, double y) {
+                        return KitPoint{x0 + x * k, y0 + y * k};
+                    };
+                    const auto bar = [&](double xa, double ya, double xb, double yb) {
+                        page.shapes.push_back(
+                            KitShape::MakeLine(at(xa, ya), at(xb, yb), pen, "bar"));
+                    };
+                    const auto corner = [&](double x, double y, double from) {
+                        KitShape arc = arcShape(at(x, y), 2 * k, from, 90, pen);
+                        arc.tag = "corner";
+                        page.shapes.push_back(arc);
+                    };
+                    bar(0, 0, 3, 0);
+                    corner(3, 2, 270);
+                    bar(5, 2, 5, 7);
+                    corner(3, 7, 0);
+                    bar(3, 9, 0, 9);
+                    bar(0, 9, 0, 0);
+                }
+                (void)convert(page, c.dpi, 0);
+                const StrictByTag s = strictByTag(page, c.dpi);
+                bars += s.matched("bar");
+                corners += s.matched("corner");
+                misses += s.misses;
+            }
+        SCOPED_TRACE(std::to_string(int(c.dpi)) + " dpi: " + std::to_string(bars) + " bars, " +
+                     std::to_string(corners) + " corners\n" + misses);
+        EXPECT_GE(bars, c.bars);
+        EXPECT_GE(corners, c.corners);
     }
 }
 
