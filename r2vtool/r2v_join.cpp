@@ -46,6 +46,11 @@ constexpr double kLikeWidths = 4;
 constexpr double kLikeShare = 0.4;
 // The stroke's band about the joined line: its half width and kBand pixels.
 constexpr double kBand = 3;
+// A free piece is covered by another result's stroke when every point of
+// it lies within that stroke's half width and kCoverBeyond pixels, within
+// its span: the ink it stands for is given already.
+constexpr double kCoverBeyond = 1.5;
+constexpr double kCoverStep = 0.5; // pixels between the points tried
 
 Vec pointOf(int32_t x, int32_t y)
 {
@@ -268,6 +273,7 @@ public:
             joined += chainFrom(seed) ? 1 : 0;
         }
         dropSpurs();
+        dropCoveredFreePieces();
         return joined;
     }
 
@@ -446,6 +452,67 @@ private:
                 }
             }
             if (spur) {
+                s.r->snapMark = R2V_SNAP_REPLACED;
+                s.gone = true;
+            }
+        }
+    }
+
+    // Whether p lies on the stroke of a reported line longer than `length`
+    // (within its half width and kCoverBeyond, within its span; any way: a
+    // burr in a crossing's ink lies across both strokes) or on the ring of
+    // a reported circle no smaller in radius, other than line i. An arc may
+    // be a ragged straight stroke's, bent a little, and a circle a small
+    // square's rounded.
+    bool coveredByOther(Vec p, int32_t i, double length)
+    {
+        for (const int32_t j : grid_.near(p, maxHalf_ + kCoverBeyond + 1)) {
+            if (j < 0) {
+                const Round& a = rounds_[size_t(-1 - j)];
+                if (!a.gone && a.circle && length <= a.radius &&
+                    onRing(a, p, a.half + kCoverBeyond))
+                    return true;
+                continue;
+            }
+            const Piece& o = pieces_[size_t(j)];
+            const double lo = o.length();
+            if (j == i || o.gone || o.dashed || lo <= length)
+                continue;
+            const Vec u = (1 / lo) * (o.end[1] - o.end[0]);
+            const double t = dot(p - o.end[0], u);
+            if (t >= 0 && t <= lo && std::fabs(cross(u, p - o.end[0])) <= o.half + kCoverBeyond)
+                return true;
+        }
+        return false;
+    }
+
+    // A piece no longer than a spur whose ends meet nothing and all of
+    // whose length lies on the strokes of longer results is a burr of a
+    // ragged edge, or a remnant of a stroke that another piece carries
+    // whole: it adds no ink of its own. A longer one may be a stroke of a
+    // close hatching whose ink merged with its neighbours'.
+    // Longest first: the longer lines that cover a piece are judged before
+    // it, so what is dropped lies on lines that stay.
+    void dropCoveredFreePieces()
+    {
+        std::vector<int32_t> order(pieces_.size());
+        for (size_t i = 0; i < order.size(); ++i)
+            order[i] = int32_t(i);
+        std::stable_sort(order.begin(), order.end(), [&](int32_t a, int32_t b) {
+            return pieces_[size_t(a)].length() > pieces_[size_t(b)].length();
+        });
+        for (const int32_t i : order) {
+            Piece& s = pieces_[size_t(i)];
+            const double ls = s.length();
+            if (s.gone || s.dashed || ls <= 0 || ls > longestSpur(s.half) ||
+                !freeEnd(s.end[0], i, i) || !freeEnd(s.end[1], i, i))
+                continue;
+            const int steps = std::max(1, int(std::ceil(ls / kCoverStep)));
+            bool covered = true;
+            for (int k = 0; k <= steps && covered; ++k)
+                covered =
+                    coveredByOther(s.end[0] + (double(k) / steps) * (s.end[1] - s.end[0]), i, ls);
+            if (covered) {
                 s.r->snapMark = R2V_SNAP_REPLACED;
                 s.gone = true;
             }

@@ -66,6 +66,15 @@
 //   circle (within its half width and two pixels, within its sweep, no
 //   longer than its radius, its ends shared with nothing) is not reported
 //   either: it is what a ragged ring left beside its circle.
+// - Last, a line no longer than two of its widths and six pixels whose
+//   ends meet nothing (no line's or arc's end within a pixel) and every
+//   point of which, half a pixel apart, lies on the stroke of a longer
+//   line (within its half width and kCoverBeyond, within its span, any
+//   way), or on the ring of a circle whose radius is no shorter than the
+//   line, is not reported: a burr of a ragged edge or of a crossing's
+//   ink, or a stretch of a stroke that another result carries whole. A
+//   longer line may be a stroke of a close hatching merged with its
+//   neighbours' ink.
 //
 // Run on lines already moved onto the middle of their strokes: the
 // thinning of a ragged edge leaves pieces a pixel off either way, which

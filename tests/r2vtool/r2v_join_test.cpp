@@ -479,6 +479,60 @@ TEST_F(R2vJoinTest, ShortLinesOnACircleRingAreDropped)
 
 namespace {
 
+// A free piece of ten pixels (longer than a spur beside a stroke or on a
+// ring) whose every point lies on a longer line's stroke, or on a larger
+// circle's ring, within its half width and a pixel and a half, adds no
+// ink: it goes. One leaving the stroke, one beside it beyond that, one
+// reaching past its end and one sharing an end with a wire stay. The
+// strokes are three pixels wide (a half width of 1.5).
+TEST_F(R2vJoinTest, FreePiecesOnAnotherStrokeAreDropped)
+{
+    const auto u = [](double v) { return int32_t(std::lround(v * 1024)); };
+    V_record* circle = record(V_CIRCLE, true);
+    circle->width = 15;
+    circle->ext.centreX = u(200);
+    circle->ext.centreY = u(100);
+    circle->ext.radius = u(30);
+    struct Made {
+        double x0, y0, x1, y1;
+        bool stays;
+    };
+    const Made lines[] = {
+        {10, 50, 110, 50, true},      // the stroke
+        {30, 52, 40, 52.5, false},    // on it, two pixels and a half off
+        {60, 47.2, 70, 47.4, false},  // on it, the other side
+        {30, 54, 40, 54, true},       // beside it, four pixels off
+        {40, 51, 48, 56.5, true},     // leaving it
+        {102, 52.5, 112, 52.5, true}, // past its end
+        {80, 52, 90, 52, true},       // on it, sharing an end with
+        {90, 52, 90, 90, true},       // this wire
+        {230, 95, 230, 105, false},   // a chord on the circle's ring
+        {224, 95, 224, 105, true},    // inside the ring, six pixels in
+    };
+    std::vector<V_record*> made{circle};
+    for (const Made& m : lines) {
+        V_record* r = record(V_LINE, true);
+        r->width = 15;
+        r->ext.startX = u(m.x0);
+        r->ext.startY = u(m.y0);
+        r->ext.endX = u(m.x1);
+        r->ext.endY = u(m.y1);
+        made.push_back(r);
+    }
+    VrDatabaseHandle handle{};
+    handle.objects = object;
+    (void)r2vJoinStrokePieces(&handle, R2vInk{});
+    for (size_t k = 0; k < std::size(lines); ++k)
+        EXPECT_EQ(made[k + 1]->snapMark != R2V_SNAP_REPLACED, lines[k].stays) << "line " << k;
+    EXPECT_NE(circle->snapMark, R2V_SNAP_REPLACED);
+    for (V_record* r : made)
+        V_Delete_record(r);
+}
+
+} // namespace
+
+namespace {
+
 // A joined line's end that an arc shares stays on the arc's end (a
 // fillet's tangent point); the other end goes onto the fitted line.
 TEST_F(R2vJoinTest, EndAnArcSharesStays)
