@@ -43,16 +43,20 @@ struct IcrPackedPattern {
 // bounds every member's from above: where it does not beat the best so
 // far, no member can, and the search passes over them all, having scored
 // the stand-in once per search instead of each member.
-struct IcrChunk {
+// What the search in every orientation reads of a chunk fills one cache
+// line; the cells, read only by a search in full, lie apart.
+struct alignas(64) IcrChunk {
     // Per search: the stamp of the search that scored the stand-in, and its
     // score (below any best when the search passes over the label or angle).
     uint32_t stamp = 0;
     int32_t bound = 0;
     int32_t angle;
-    char label[ICR_LABEL_BYTES];
-    int64_t leastCoarseSquares;
     int32_t leastEnergy;
+    int64_t leastCoarseSquares;
+    char label[ICR_LABEL_BYTES];
     uint8_t coarse[kCoarseStride];
+};
+struct IcrChunkCells {
     uint8_t cells[ICR_CELLS * ICR_CELLS];
 };
 constexpr uint32_t kNoChunk = UINT32_MAX;
@@ -92,6 +96,7 @@ struct IcrFile {
     // 0); room is held for a chunk per pattern, so that packing again after
     // a review allocates nothing.
     std::vector<IcrChunk> chunks;
+    std::vector<IcrChunkCells> chunkCells; // beside `chunks`
     std::vector<uint32_t> chunkOf;
 };
 
@@ -265,7 +270,7 @@ void indexAngles(const std::vector<IcrPackedPattern>& packed, std::vector<uint32
         byAngle[next[angleGroup(packed[i].angle)]++] = i;
 }
 
-void startChunk(const IcrPackedPattern& pp, IcrChunk& c)
+void startChunk(const IcrPackedPattern& pp, IcrChunk& c, IcrChunkCells& cc)
 {
     c.stamp = 0;
     c.angle = pp.angle;
@@ -273,10 +278,10 @@ void startChunk(const IcrPackedPattern& pp, IcrChunk& c)
     c.leastCoarseSquares = pp.coarseSquares;
     c.leastEnergy = pp.pattern->energy;
     std::memcpy(c.coarse, pp.coarse, sizeof c.coarse);
-    std::memcpy(c.cells, &pp.pattern->cells[0][0], sizeof c.cells);
+    std::memcpy(cc.cells, &pp.pattern->cells[0][0], sizeof cc.cells);
 }
 
-void joinChunk(const IcrPackedPattern& pp, IcrChunk& c)
+void joinChunk(const IcrPackedPattern& pp, IcrChunk& c, IcrChunkCells& cc)
 {
     c.leastCoarseSquares = std::min(c.leastCoarseSquares, pp.coarseSquares);
     c.leastEnergy = std::min(c.leastEnergy, pp.pattern->energy);
@@ -284,7 +289,7 @@ void joinChunk(const IcrPackedPattern& pp, IcrChunk& c)
         c.coarse[k] = std::max(c.coarse[k], pp.coarse[k]);
     const uint8_t* cells = &pp.pattern->cells[0][0];
     for (int k = 0; k < ICR_CELLS * ICR_CELLS; ++k)
-        c.cells[k] = std::max(c.cells[k], cells[k]);
+        cc.cells[k] = std::max(cc.cells[k], cells[k]);
 }
 
 // Room for a chunk per packed pattern, grown by doubling as patterns are
@@ -294,6 +299,8 @@ void reserveChunks(IcrFile& f)
     const size_t needed = f.packed.size();
     if (f.chunks.capacity() < needed)
         f.chunks.reserve(std::max(needed, 2 * f.chunks.capacity()));
+    if (f.chunkCells.capacity() < needed)
+        f.chunkCells.reserve(std::max(needed, 2 * f.chunkCells.capacity()));
     if (f.chunkOf.capacity() < needed)
         f.chunkOf.reserve(std::max(needed, 2 * f.chunkOf.capacity()));
 }
@@ -303,6 +310,7 @@ void reserveChunks(IcrFile& f)
 void chunkFile(IcrFile& f)
 {
     f.chunks.clear();
+    f.chunkCells.clear();
     f.chunkOf.resize(f.packed.size());
     for (size_t begin = 0, end; begin < f.packed.size(); begin = end) {
         const char* label = f.packed[begin].label;
@@ -320,9 +328,10 @@ void chunkFile(IcrFile& f)
                 ++c;
             if (c == f.chunks.size()) {
                 f.chunks.emplace_back();
-                startChunk(pp, f.chunks.back());
+                f.chunkCells.emplace_back();
+                startChunk(pp, f.chunks.back(), f.chunkCells.back());
             } else {
-                joinChunk(pp, f.chunks[c]);
+                joinChunk(pp, f.chunks[c], f.chunkCells[c]);
             }
             f.chunkOf[i] = static_cast<uint32_t>(c);
         }
@@ -336,6 +345,8 @@ void packFile(IcrFile& f)
     std::vector<uint32_t> byAngle(packed.size());
     std::vector<IcrChunk> chunks;
     chunks.reserve(packed.size());
+    std::vector<IcrChunkCells> chunkCells;
+    chunkCells.reserve(packed.size());
     std::vector<uint32_t> chunkOf(packed.size());
     auto to = packed.begin();
     for (auto p = f.patterns.rbegin(); p != f.patterns.rend(); ++p)
@@ -344,6 +355,7 @@ void packFile(IcrFile& f)
     f.packed = std::move(packed);
     f.byAngle = std::move(byAngle);
     f.chunks = std::move(chunks);
+    f.chunkCells = std::move(chunkCells);
     f.chunkOf = std::move(chunkOf);
     chunkFile(f);
 }
@@ -507,13 +519,13 @@ int32_t packedScore(const IcrPattern& glyph, const IcrQueryView& v, const IcrPac
 
 // The score of chunk `c`'s stand-in against the query read cell for cell,
 // coarse or in full as its members are scored: at least each member's.
-int32_t chunkBound(const IcrChunk& c, const IcrPattern& glyph, const IcrQueryView& direct,
-                   bool inFull)
+int32_t chunkBound(const IcrChunk& c, const IcrChunkCells& cc, const IcrPattern& glyph,
+                   const IcrQueryView& direct, bool inFull)
 {
     // A member whose energy rounds to 0 scores 0, which bounds nothing.
     if (inFull)
         return c.leastEnergy < 1 ? 255
-                                 : IcrFullScore(cellProductSum(&direct.cells[0][0], c.cells),
+                                 : IcrFullScore(cellProductSum(&direct.cells[0][0], cc.cells),
                                                 glyph.energy, c.leastEnergy);
     return c.leastCoarseSquares / kCoarseCount <= 0
                ? 255
@@ -582,7 +594,7 @@ void matchPacked(const IcrPattern& glyph, IcrMatch& m, int32_t only,
             c.stamp = stamp;
             c.bound = firstOfAngle[c.angle] < 0 || (accept && !accept(c.label))
                           ? INT32_MIN
-                          : chunkBound(c, glyph, direct, inFull);
+                          : chunkBound(c, f.chunkCells[chunk], glyph, direct, inFull);
         }
         return c.bound <= best;
     };
@@ -822,7 +834,8 @@ void IcrAddPattern(std::unique_ptr<IcrPattern> glyph, const char* label, int32_t
         if (learned.angle >= 0) {
             chunk = static_cast<uint32_t>(file->chunks.size());
             file->chunks.emplace_back();
-            startChunk(learned, file->chunks.back());
+            file->chunkCells.emplace_back();
+            startChunk(learned, file->chunks.back(), file->chunkCells.back());
         }
         file->chunkOf.push_back(chunk);
     } catch (const std::bad_alloc&) {
