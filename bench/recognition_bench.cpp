@@ -19,7 +19,8 @@
 // accuracies say what each one's time bought. Tesseract's time includes its
 // start and its model loading, which a program that starts it per
 // recognition pays as well; ours excludes opening the training file, which
-// the program does once at start.
+// the program does once at start. With TM_BENCH_READINGS set each row
+// writes what ours read to the error stream.
 #include "platform/process.h"
 #include "platform/qt_font.h"
 #include "platform/qt_raster_dc.h"
@@ -336,6 +337,8 @@ void compareWithTesseract(benchmark::State& state, const Page& page, const char*
     state.counters["ours_accuracy"] = accuracyOf(ourText, page.text);
     state.counters["tesseract_accuracy"] = rivalRan ? accuracyOf(rivalText, page.text) : -1;
     state.counters["characters"] = double(folded(page.text).size());
+    if (std::getenv("TM_BENCH_READINGS"))
+        std::fprintf(stderr, "%s\n", gRead.c_str());
     fs::remove_all(folder);
 }
 

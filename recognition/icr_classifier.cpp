@@ -35,6 +35,32 @@ struct IcrPackedPattern {
     char label[ICR_LABEL_BYTES];
 };
 
+// Patterns drawn alike: those of one label and one angle (orient 0 aside)
+// among a run of neighbouring patterns of that label, as a training file
+// holds a character learned at several sizes. Each cell holds the largest
+// value of its members, and the least sums of squares are kept, so that
+// the score of this stand-in (a larger product sum over a smaller energy)
+// bounds every member's from above: where it does not beat the best so
+// far, no member can, and the search passes over them all, having scored
+// the stand-in once per search instead of each member.
+// What the search in every orientation reads of a chunk fills one cache
+// line; the cells, read only by a search in full, lie apart.
+struct alignas(64) IcrChunk {
+    // Per search: the stamp of the search that scored the stand-in, and its
+    // score (below any best when the search passes over the label or angle).
+    uint32_t stamp = 0;
+    int32_t bound = 0;
+    int32_t angle;
+    int32_t leastEnergy;
+    int64_t leastCoarseSquares;
+    char label[ICR_LABEL_BYTES];
+    uint8_t coarse[kCoarseStride];
+};
+struct IcrChunkCells {
+    uint8_t cells[ICR_CELLS * ICR_CELLS];
+};
+constexpr uint32_t kNoChunk = UINT32_MAX;
+
 // Group of an angle (-1 for orient 0) in a file's angle index.
 constexpr int kAngleGroups = 361;
 constexpr int angleGroup(int32_t angle)
@@ -66,6 +92,12 @@ struct IcrFile {
     // search of one angle walks only its own group and that of orient 0.
     std::vector<uint32_t> byAngle;
     std::array<uint32_t, kAngleGroups + 1> groupStart{};
+    // The chunks of `packed` and each position's chunk (kNoChunk for orient
+    // 0); room is held for a chunk per pattern, so that packing again after
+    // a review allocates nothing.
+    std::vector<IcrChunk> chunks;
+    std::vector<IcrChunkCells> chunkCells; // beside `chunks`
+    std::vector<uint32_t> chunkOf;
 };
 
 struct IcrState {
@@ -76,6 +108,7 @@ struct IcrState {
     std::vector<IcrQueryView> views;
     int32_t largestId = 0;
     const IcrPattern* underReview = nullptr;
+    uint32_t searchStamp = 0; // of the last search, for the chunks' scores
 };
 
 IcrState gIcr;
@@ -237,17 +270,94 @@ void indexAngles(const std::vector<IcrPackedPattern>& packed, std::vector<uint32
         byAngle[next[angleGroup(packed[i].angle)]++] = i;
 }
 
+void startChunk(const IcrPackedPattern& pp, IcrChunk& c, IcrChunkCells& cc)
+{
+    c.stamp = 0;
+    c.angle = pp.angle;
+    std::memcpy(c.label, pp.label, ICR_LABEL_BYTES);
+    c.leastCoarseSquares = pp.coarseSquares;
+    c.leastEnergy = pp.pattern->energy;
+    std::memcpy(c.coarse, pp.coarse, sizeof c.coarse);
+    std::memcpy(cc.cells, &pp.pattern->cells[0][0], sizeof cc.cells);
+}
+
+void joinChunk(const IcrPackedPattern& pp, IcrChunk& c, IcrChunkCells& cc)
+{
+    c.leastCoarseSquares = std::min(c.leastCoarseSquares, pp.coarseSquares);
+    c.leastEnergy = std::min(c.leastEnergy, pp.pattern->energy);
+    for (int k = 0; k < kCoarseStride; ++k)
+        c.coarse[k] = std::max(c.coarse[k], pp.coarse[k]);
+    const uint8_t* cells = &pp.pattern->cells[0][0];
+    for (int k = 0; k < ICR_CELLS * ICR_CELLS; ++k)
+        cc.cells[k] = std::max(cc.cells[k], cells[k]);
+}
+
+// Room for a chunk per packed pattern, grown by doubling as patterns are
+// learned one by one; throws when memory runs out.
+void reserveChunks(IcrFile& f)
+{
+    const size_t needed = f.packed.size();
+    if (f.chunks.capacity() < needed)
+        f.chunks.reserve(std::max(needed, 2 * f.chunks.capacity()));
+    if (f.chunkCells.capacity() < needed)
+        f.chunkCells.reserve(std::max(needed, 2 * f.chunkCells.capacity()));
+    if (f.chunkOf.capacity() < needed)
+        f.chunkOf.reserve(std::max(needed, 2 * f.chunkOf.capacity()));
+}
+
+// Files the packed patterns in chunks: each run of neighbouring patterns
+// of one label, by angle. Needs room for a chunk per pattern.
+void chunkFile(IcrFile& f)
+{
+    f.chunks.clear();
+    f.chunkCells.clear();
+    f.chunkOf.resize(f.packed.size());
+    for (size_t begin = 0, end; begin < f.packed.size(); begin = end) {
+        const char* label = f.packed[begin].label;
+        for (end = begin + 1;
+             end < f.packed.size() && std::memcmp(f.packed[end].label, label, ICR_LABEL_BYTES) == 0;
+             ++end) {}
+        const size_t runChunks = f.chunks.size();
+        for (size_t i = begin; i < end; ++i) {
+            const IcrPackedPattern& pp = f.packed[i];
+            f.chunkOf[i] = kNoChunk;
+            if (pp.angle < 0)
+                continue;
+            size_t c = runChunks;
+            while (c < f.chunks.size() && f.chunks[c].angle != pp.angle)
+                ++c;
+            if (c == f.chunks.size()) {
+                f.chunks.emplace_back();
+                f.chunkCells.emplace_back();
+                startChunk(pp, f.chunks.back(), f.chunkCells.back());
+            } else {
+                joinChunk(pp, f.chunks[c], f.chunkCells[c]);
+            }
+            f.chunkOf[i] = static_cast<uint32_t>(c);
+        }
+    }
+}
+
 // Packs the file's patterns anew; throws when memory runs out.
 void packFile(IcrFile& f)
 {
     std::vector<IcrPackedPattern> packed(f.patterns.size());
     std::vector<uint32_t> byAngle(packed.size());
+    std::vector<IcrChunk> chunks;
+    chunks.reserve(packed.size());
+    std::vector<IcrChunkCells> chunkCells;
+    chunkCells.reserve(packed.size());
+    std::vector<uint32_t> chunkOf(packed.size());
     auto to = packed.begin();
     for (auto p = f.patterns.rbegin(); p != f.patterns.rend(); ++p)
         pack(*p, *to++);
     indexAngles(packed, byAngle, f.groupStart);
     f.packed = std::move(packed);
     f.byAngle = std::move(byAngle);
+    f.chunks = std::move(chunks);
+    f.chunkCells = std::move(chunkCells);
+    f.chunkOf = std::move(chunkOf);
+    chunkFile(f);
 }
 
 // After a review, which only removes patterns or changes them: packs them
@@ -260,6 +370,7 @@ void repackInPlace(IcrFile& f)
     for (auto p = f.patterns.rbegin(); p != f.patterns.rend(); ++p)
         pack(*p, *to++);
     indexAngles(f.packed, f.byAngle, f.groupStart);
+    chunkFile(f);
 }
 
 // Enters the last packed pattern in the angle index, at the end of its
@@ -406,6 +517,22 @@ int32_t packedScore(const IcrPattern& glyph, const IcrQueryView& v, const IcrPac
     return IcrFullScore(full, glyph.energy, pp.pattern->energy);
 }
 
+// The score of chunk `c`'s stand-in against the query read cell for cell,
+// coarse or in full as its members are scored: at least each member's.
+int32_t chunkBound(const IcrChunk& c, const IcrChunkCells& cc, const IcrPattern& glyph,
+                   const IcrQueryView& direct, bool inFull)
+{
+    // A member whose energy rounds to 0 scores 0, which bounds nothing.
+    if (inFull)
+        return c.leastEnergy < 1 ? 255
+                                 : IcrFullScore(cellProductSum(&direct.cells[0][0], cc.cells),
+                                                glyph.energy, c.leastEnergy);
+    return c.leastCoarseSquares / kCoarseCount <= 0
+               ? 255
+               : IcrCoarseScore(coarseProductSum(direct.coarse, c.coarse), direct.coarseSquares,
+                                c.leastCoarseSquares);
+}
+
 // Scored in full, every pattern's cells are read from its list node, a
 // cache miss each: the search of one angle fetches the cells of its
 // pattern this many further on meanwhile.
@@ -447,6 +574,31 @@ void matchPacked(const IcrPattern& glyph, IcrMatch& m, int32_t only,
             first = static_cast<int32_t>(i);
     }
 
+    // A new stamp marks every chunk's score unknown.
+    if (++gIcr.searchStamp == 0) {
+        for (IcrFile& f : gIcr.files)
+            for (IcrChunk& c : f.chunks)
+                c.stamp = 0;
+        gIcr.searchStamp = 1;
+    }
+    const uint32_t stamp = gIcr.searchStamp;
+    // Whether the pattern at `position` cannot beat the best so far: its
+    // chunk's stand-in does not, or the search passes over its label or
+    // angle. Patterns without a chunk are left to `consider`.
+    auto passedOver = [&](IcrFile& f, uint32_t position) {
+        const uint32_t chunk = f.chunkOf[position];
+        if (chunk == kNoChunk)
+            return false;
+        IcrChunk& c = f.chunks[chunk];
+        if (c.stamp != stamp) {
+            c.stamp = stamp;
+            c.bound = firstOfAngle[c.angle] < 0 || (accept && !accept(c.label))
+                          ? INT32_MIN
+                          : chunkBound(c, f.chunkCells[chunk], glyph, direct, inFull);
+        }
+        return c.bound <= best;
+    };
+
     auto consider = [&](IcrPackedPattern& pp) {
         if (pp.angle >= 0 && firstOfAngle[pp.angle] < 0)
             return;
@@ -472,8 +624,10 @@ void matchPacked(const IcrPattern& glyph, IcrMatch& m, int32_t only,
     };
     for (IcrFile& f : gIcr.files) {
         if (only < 0) {
-            for (auto pp = f.packed.rbegin(); pp != f.packed.rend() && best < 255; ++pp)
-                consider(*pp);
+            for (auto position = static_cast<uint32_t>(f.packed.size());
+                 position-- > 0 && best < 255;)
+                if (!passedOver(f, position))
+                    consider(f.packed[position]);
             continue;
         }
         // The angle's own patterns and those of orient 0, newest first.
@@ -485,12 +639,15 @@ void matchPacked(const IcrPattern& glyph, IcrMatch& m, int32_t only,
                 own > ownStart && (any == anyStart || f.byAngle[own - 1] > f.byAngle[any - 1]);
             const uint32_t position = f.byAngle[takeOwn ? --own : --any];
             if (inFull && own >= ownStart + kFetchAhead) {
-                const IcrPackedPattern& ahead = f.packed[f.byAngle[own - kFetchAhead]];
-                if (!accept || accept(ahead.label))
+                const uint32_t aheadPosition = f.byAngle[own - kFetchAhead];
+                const IcrPackedPattern& ahead = f.packed[aheadPosition];
+                if (!passedOver(f, aheadPosition) &&
+                    (f.chunkOf[aheadPosition] != kNoChunk || !accept || accept(ahead.label)))
                     for (size_t at = 0; at < sizeof ahead.pattern->cells; at += 64)
                         __builtin_prefetch(&ahead.pattern->cells[0][0] + at);
             }
-            consider(f.packed[position]);
+            if (!passedOver(f, position))
+                consider(f.packed[position]);
         }
     }
     setConfidence(best, m);
@@ -664,12 +821,23 @@ void IcrAddPattern(std::unique_ptr<IcrPattern> glyph, const char* label, int32_t
         try {
             file->packed.emplace_back();
             pack(file->patterns.front(), file->packed.back());
+            reserveChunks(*file);
             indexLast(*file);
         } catch (const std::bad_alloc&) {
             file->packed.resize(file->byAngle.size());
             file->patterns.pop_front();
             throw;
         }
+        // A chunk of its own: what it was learned beside need not be alike.
+        const IcrPackedPattern& learned = file->packed.back();
+        uint32_t chunk = kNoChunk;
+        if (learned.angle >= 0) {
+            chunk = static_cast<uint32_t>(file->chunks.size());
+            file->chunks.emplace_back();
+            file->chunkCells.emplace_back();
+            startChunk(learned, file->chunks.back(), file->chunkCells.back());
+        }
+        file->chunkOf.push_back(chunk);
     } catch (const std::bad_alloc&) {
         // No room to keep it: the character is recognised, just not learned.
     }

@@ -112,28 +112,30 @@ void IcrSmoothGlyph(IcrPattern& glyph, int radius)
 {
     radius = std::clamp(radius, 0, ICR_SMOOTH_RADIUS);
     const IcrWeights& w = IcrWeightTable();
-    uint8_t work[ICR_CELLS][ICR_CELLS];
-    for (int x = 0; x < ICR_CELLS; ++x) {
-        for (int y = 0; y < ICR_CELLS; ++y) {
-            if (glyph.cells[x][y] != 0) {
-                work[x][y] = 255;
+    // Each character cell hands its weights out to the cells about it,
+    // which takes the same sums as gathering them from every cell's
+    // neighbourhood but visits only the character's cells.
+    int32_t sum[ICR_CELLS][ICR_CELLS] = {}, count[ICR_CELLS][ICR_CELLS] = {};
+    for (int nx = 0; nx < ICR_CELLS; ++nx) {
+        for (int ny = 0; ny < ICR_CELLS; ++ny) {
+            if (glyph.cells[nx][ny] != 255)
                 continue;
-            }
-            int32_t sum = 0, count = 0;
-            for (int l = -radius; l <= radius; ++l) {
-                for (int m = -radius; m <= radius; ++m) {
-                    const int nx = x + l, ny = y + m;
-                    if (nx < 0 || nx >= ICR_CELLS || ny < 0 || ny >= ICR_CELLS)
-                        continue;
-                    if (glyph.cells[nx][ny] != 255)
-                        continue;
-                    sum += w[std::abs(l)][std::abs(m)];
-                    ++count;
+            const int y0 = std::max(ny - radius, 0), y1 = std::min(ny + radius, ICR_CELLS - 1);
+            for (int x = std::max(nx - radius, 0); x <= std::min(nx + radius, ICR_CELLS - 1); ++x) {
+                const int32_t* weights = w[std::abs(nx - x)];
+                for (int y = y0; y <= y1; ++y) {
+                    sum[x][y] += weights[std::abs(ny - y)];
+                    ++count[x][y];
                 }
             }
-            work[x][y] = static_cast<uint8_t>(count ? sum / count : 0);
         }
     }
+    uint8_t work[ICR_CELLS][ICR_CELLS];
+    for (int x = 0; x < ICR_CELLS; ++x)
+        for (int y = 0; y < ICR_CELLS; ++y)
+            work[x][y] = glyph.cells[x][y] != 0
+                             ? 255
+                             : static_cast<uint8_t>(count[x][y] ? sum[x][y] / count[x][y] : 0);
     std::memcpy(glyph.cells, work, sizeof work);
     glyph.energy = IcrPatternEnergy(glyph);
 }

@@ -1428,9 +1428,20 @@ TextClassifyStatus TextBuildStrings(int32_t theta, TextComponentList& components
         r.maxY += shiftY;
     }
 
-    // 2. and 3. Rows, then left to right within rows.
+    // 2. and 3. Rows, then left to right within rows. Only the order of the
+    // characters read in this orientation counts: with at most one of them,
+    // as in most frames a page is not turned to, any order will do.
     std::vector<size_t> order;
-    TextOrderResults(results, order);
+    const auto readHere = std::count_if(results.begin(), results.end(), [&](const TextResult& r) {
+        return r.orientation == theta && r.label[0] != 0;
+    });
+    if (readHere > 1) {
+        TextOrderResults(results, order);
+    } else {
+        order.resize(count);
+        for (size_t i = 0; i < count; ++i)
+            order[i] = i;
+    }
     auto R = [&](size_t position) -> const TextResult& { return results[order[position]]; };
     TextBandIndex bands(results); // the characters taken so far
 

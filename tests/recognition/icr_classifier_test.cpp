@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -710,6 +711,125 @@ TEST_F(IcrMatchModel, LearnedAndReviewedPatternsAreSearchedInTheirAngle)
     // and the newer of twins wins.
     EXPECT_GT(fromLearned, 20);
     EXPECT_GT(twins, 0);
+}
+
+namespace {
+
+// Strokes scaled to `size` and turned by `degrees` about their box's
+// corner, a pixel of jitter on each point in `jitter`.
+std::vector<TextPoint> drawnAt(const std::vector<TextPoint>& strokes, int size, int degrees,
+                               std::mt19937* jitter = nullptr)
+{
+    const double a = degrees * 3.14159265358979 / 180, c = std::cos(a), s = std::sin(a);
+    std::vector<TextPoint> points;
+    for (const TextPoint& p : strokes) {
+        const double x = (p.x - 30) * size / 24, y = (p.y - 40) * size / 24;
+        double dx = 0, dy = 0;
+        if (jitter) {
+            dx = int((*jitter)() % 3) - 1;
+            dy = int((*jitter)() % 3) - 1;
+        }
+        points.push_back(
+            {std::floor(200 + x * c + y * s + dx), std::floor(200 + y * c - x * s + dy)});
+    }
+    return points;
+}
+
+// A file laid out as a training file learned from faces: per face, per
+// character, per size, per angle, so that a character's sizes at one angle
+// come alike and close together, and the same label comes again in the
+// next face drawn otherwise; some characters in orient 0. Queries drawn
+// from the same strokes at other sizes, with jitter, score close to several
+// of them, where passing over alike patterns together is most at risk of
+// passing over the winner. Opened after the random files: searched first.
+class IcrFamilyModel : public IcrMatchModel {
+protected:
+    void SetUp() override
+    {
+        IcrMatchModel::SetUp();
+        for (int c = 0; c < 24; ++c)
+            strokes_.push_back(randomStrokes(random_));
+        std::vector<RecordBytes> records;
+        for (int face = 0; face < 2; ++face)
+            for (int c = 0; c < 24; ++c) {
+                const int16_t orients[] = {360, 90, 45};
+                const bool any = c % 6 == 5;
+                for (const int size : {12, 18, 26, 40})
+                    for (const int16_t orient : orients) {
+                        if (any && orient != 360)
+                            continue;
+                        // The second face is the first thickened by jitter.
+                        std::mt19937 jitter(unsigned(c * 7 + size));
+                        IcrPattern g;
+                        IcrGlyphBox box;
+                        ASSERT_EQ(IcrMakeGlyph(drawnAt(strokes_[size_t(c)], size, orient % 360,
+                                                       face ? &jitter : nullptr),
+                                               0, 1000, g, box),
+                                  IcrGlyphStatus::Made);
+                        RecordBytes r{"c" + std::to_string(c), int16_t(any ? 0 : orient),
+                                      int16_t(size), 0, g.gsize};
+                        for (int x = 0; x < 20; ++x)
+                            for (int y = 0; y < 20; ++y)
+                                r.cells[size_t(x)][size_t(y)] = g.cells[x][y];
+                        records.push_back(r);
+                    }
+            }
+        open(write("families.icr", trainFileBytes(records)));
+        std::vector<IcrPattern> newest;
+        for (auto r = records.rbegin(); r != records.rend(); ++r) {
+            IcrPattern p{};
+            std::memcpy(p.label, r->label.data(), r->label.size());
+            p.orient = r->orient;
+            p.size = r->size;
+            p.gsize = r->gsize;
+            for (int x = 0; x < 20; ++x)
+                for (int y = 0; y < 20; ++y)
+                    p.cells[x][y] = r->cells[size_t(x)][size_t(y)];
+            p.energy = IcrPatternEnergy(p);
+            newest.push_back(p);
+        }
+        model_.insert(model_.begin(), newest.begin(), newest.end());
+    }
+
+    std::vector<std::vector<TextPoint>> strokes_;
+};
+
+bool evenLabels(const char* label)
+{
+    return label[0] == 'c' && std::atoi(label + 1) % 2 == 0;
+}
+
+} // namespace
+
+TEST_F(IcrFamilyModel, PassingOverAlikePatternsKeepsTheWinnerAndItsScore)
+{
+    std::set<std::string> found;
+    int confident = 0;
+    for (int n = 0; n < 96; ++n) {
+        std::mt19937 jitter(unsigned(1000 + n));
+        const int angle = n % 3 == 0 ? 0 : n % 3 == 1 ? 90 : 45;
+        IcrPattern query;
+        IcrGlyphBox box;
+        ASSERT_EQ(IcrMakeGlyph(drawnAt(strokes_[size_t(n % 24)], 15 + n % 30, angle,
+                                       n % 2 ? &jitter : nullptr),
+                               0, 1000, query, box),
+                  IcrGlyphStatus::Made);
+        const std::string what = std::to_string(n);
+        const IcrMatch model = match(query, -1, nullptr, false);
+        expectSameMatch(IcrMatchGlyph(query), model, what);
+        found.insert(model.label);
+        confident += model.confidence >= 90;
+        for (const int32_t at : {0, 90, 45}) {
+            bool (*accept)(const char*) = n % 4 < 2 ? evenLabels : nullptr;
+            expectSameMatch(IcrMatchGlyphAt(query, at, accept), match(query, at, accept, false),
+                            what + " at " + std::to_string(at));
+            expectSameMatch(IcrMatchGlyphInFull(query, at, accept), match(query, at, accept, true),
+                            what + " in full at " + std::to_string(at));
+        }
+    }
+    // The queries land on many characters, a good share of them closely.
+    EXPECT_GT(found.size(), 16u);
+    EXPECT_GT(confident, 20);
 }
 
 TEST_F(IcrClassifier, TiesKeepTheNewestPatternOfTheNewestFile)

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <random>
 #include <vector>
 
 namespace {
@@ -125,6 +126,44 @@ TEST(IcrGlyph, HaloIsTheMeanWeightOfTheCharacterPixelsAround)
     EXPECT_EQ(g.cells[5][4], 208);
     EXPECT_EQ(g.cells[5][5], 170);            // (170 + 170) / 2
     EXPECT_EQ(g.cells[7][4], (208 + 42) / 2); // W[1][0] and W[3][0]
+}
+
+// Random cells of every kind (character, halo from an earlier smoothing,
+// empty) smoothed at every radius against the halo gathered cell by cell:
+// each empty cell the truncated mean of W over the character cells within
+// the radius (clipped to the grid), every non-empty cell a character cell.
+TEST(IcrGlyph, HaloMatchesTheMeanGatheredCellByCell)
+{
+    std::mt19937 random(2718);
+    const IcrWeights& w = IcrWeightTable();
+    for (int n = 0; n < 60; ++n) {
+        IcrPattern g = emptyPattern();
+        const int share = 2 + n % 12; // one cell in `share` is set
+        for (auto& column : g.cells)
+            for (uint8_t& v : column)
+                v = random() % share ? 0 : random() % 3 ? 255 : uint8_t(1 + random() % 254);
+        const int radius = n % (ICR_SMOOTH_RADIUS + 1);
+        IcrPattern model = g;
+        for (int x = 0; x < ICR_CELLS; ++x)
+            for (int y = 0; y < ICR_CELLS; ++y) {
+                if (g.cells[x][y] != 0) {
+                    model.cells[x][y] = 255;
+                    continue;
+                }
+                int sum = 0, count = 0;
+                for (int nx = 0; nx < ICR_CELLS; ++nx)
+                    for (int ny = 0; ny < ICR_CELLS; ++ny)
+                        if (g.cells[nx][ny] == 255 && std::abs(nx - x) <= radius &&
+                            std::abs(ny - y) <= radius) {
+                            sum += w[std::abs(nx - x)][std::abs(ny - y)];
+                            ++count;
+                        }
+                model.cells[x][y] = uint8_t(count ? sum / count : 0);
+            }
+        IcrSmoothGlyph(g, radius);
+        EXPECT_EQ(std::memcmp(g.cells, model.cells, sizeof g.cells), 0) << n;
+        EXPECT_EQ(g.energy, IcrPatternEnergy(model)) << n;
+    }
 }
 
 TEST(IcrGlyph, EnergyIsTheMeanSquare)

@@ -521,6 +521,33 @@ TEST(TextStrings, TurnedTextReadsInItsOwnFrame)
     EXPECT_TRUE(build(chars, f, 0).strings.empty());
 }
 
+// A frame with one character read in it, or none, among lines read
+// upright: that character alone, where it stands, whatever the others.
+TEST(TextStrings, AFrameWithOneCharacterReadHoldsItAlone)
+{
+    TextConvertFields f;
+    std::vector<Placed> chars;
+    for (int line = 0; line < 3; ++line)
+        for (int k = 0; k < 6; ++k)
+            chars.push_back({k % 2 ? "B" : "A", 10.0 + 12 * k, 20.0 + 20 * line, 18.0 + 12 * k,
+                             30.0 + 20 * line, 10});
+    chars.insert(chars.begin() + 7, {"T", 40, 90, 50, 98, 10, 90});
+    const TextPass turned = build(chars, f, 90);
+    ASSERT_EQ(turned.strings, (std::vector<std::string>{"T"}));
+    ASSERT_EQ(turned.positions.size(), 2u);
+    EXPECT_NEAR(turned.positions[0], 50, 1e-4);
+    EXPECT_NEAR(turned.positions[1], 98, 1e-4);
+    ASSERT_EQ(turned.boxes[0].size(), 1u);
+    EXPECT_NEAR(std::min(turned.boxes[0][0][0], turned.boxes[0][0][1]), 40, 1e-4);
+    EXPECT_NEAR(std::max(turned.boxes[0][0][2], turned.boxes[0][0][3]), 98, 1e-4);
+    EXPECT_TRUE(build(chars, f, 180).strings.empty());
+    std::vector<Placed> upright = chars;
+    upright.erase(upright.begin() + 7);
+    const TextPass lines = build(upright, f, 0);
+    EXPECT_EQ(lines.strings.size(), 3u);
+    EXPECT_EQ(build(chars, f, 0).strings, lines.strings);
+}
+
 TEST(TextStrings, RotationTurnsCounterClockwiseOnThePage)
 {
     struct Case {
