@@ -85,15 +85,22 @@ void markStretchStart(Pos p)
     }
 }
 
-void stretchScan(VrTraceChain* chain, int32_t lo, int32_t hi)
+// Rounded widths a thin stretch keeps to, and the length it needs.
+struct WidthWindow {
+    int32_t lo = 0, hi = -1; // empty when hi < lo
+    int32_t minLength = 0;   // tenths of a pixel
+    bool holds(int32_t r) const { return r >= lo && r <= hi; }
+};
+
+void stretchScan(VrTraceChain* chain, WidthWindow line, WidthWindow band)
 {
     const Pos origin{chain->first, 0};
-    bool open = false;
+    bool open = false, inBand = false;
     Pos first{}, last{};
     int32_t length = 0;
     auto close = [&](Pos closing, bool byEnd) {
         open = false;
-        if (length == 0)
+        if (length == 0 || length < (inBand ? band : line).minLength)
             return;
         const int32_t difference = std::abs(first.entry().width - last.entry().width);
         if (difference * 10 / length >= 3)
@@ -114,18 +121,25 @@ void stretchScan(VrTraceChain* chain, int32_t lo, int32_t hi)
     Pos p = origin;
     for (; p.valid(); p = p.next()) {
         const int32_t r = rounded(p.entry().width);
-        if (r >= lo && r <= hi) {
-            if (!open) {
-                open = true;
-                first = p;
-                length = 0;
-            } else {
-                length += step(p.entry());
-            }
-            last = p;
-        } else if (open) {
-            close(p, false);
+        const bool inLine = line.holds(r);
+        if (!inLine && !band.holds(r)) {
+            if (open)
+                close(p, false);
+            continue;
         }
+        // A stroke of the other width starts here: the entry between
+        // the two stays thick, a junction of the widths.
+        if (open && inBand == inLine)
+            close(p, false);
+        if (!open) {
+            open = true;
+            inBand = !inLine;
+            first = p;
+            length = 0;
+        } else {
+            length += step(p.entry());
+        }
+        last = p;
     }
     if (open)
         close(p, true);
@@ -238,7 +252,21 @@ void analyseChain(VrTraceChain* chain, HistogramEntry* table, int32_t maxLineWid
         setClass(chain, VR_CHAIN_THICK);
         return;
     }
-    stretchScan(chain, lo, hi);
+    // A chain can run on through a stroke of a wider pen, or two close
+    // strokes inked into one band (a closed outline with one double side):
+    // a long stretch of steady width about the next most common width
+    // above the line's is a line too, not a thick area.
+    int32_t h2 = 0, m2 = 0;
+    for (int32_t k = 0; k < kHistogramSize && table[k].width != -1; ++k)
+        if (table[k].width > hi && table[k].count > m2) {
+            m2 = table[k].count;
+            h2 = table[k].width;
+        }
+    WidthWindow band;
+    if (m2 >= 4 && maxLineWidth / 2 >= h2)
+        band =
+            WidthWindow{std::max(hi + 1, h2 - 2), h2 + 1, VR_BAND_MIN_LENGTH_WIDTHS * 2 * h2 * 10};
+    stretchScan(chain, WidthWindow{lo, hi, 0}, band);
     if (chain->start->linkCount != 2) {
         if (chain->start->linkCount > 1)
             startZone(chain);

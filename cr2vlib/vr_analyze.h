@@ -18,8 +18,13 @@
 // ((w + 5) / 10 pixels) is the line width; stretches of entries whose
 // rounded width stays within mode - 2 .. mode + 1 and whose ends differ by
 // less than 0.3 per pixel of length are thin parts, and their ends get
-// break marks. Marks within max(1.4, 0.72 x node width) pixels of a
-// junction are replaced by one that makes the chain thick there.
+// break marks. A stretch about the most common width above that window
+// (its width - 2 .. width + 1, above the window; that width at most half
+// the largest line width) is a thin part too when it is at least
+// VR_BAND_MIN_LENGTH_WIDTHS times as long as its stroke is wide: a line of
+// a wider pen on the chain, or two strokes inked into one band, not a thick
+// area. Marks within max(1.4, 0.72 x node width) pixels of a junction are
+// replaced by one that makes the chain thick there.
 //
 // Only the width histogram (366 entries) is allocated, from the OGMM pool;
 // running out fails the stage with "VrAnalyzer - Insufficient memory".
@@ -33,6 +38,9 @@
 constexpr int32_t VR_CHAIN_THICK = 0;
 constexpr int32_t VR_CHAIN_THICK_FIRST = 1;
 constexpr int32_t VR_CHAIN_THIN_FIRST = 2;
+// Length, in stroke widths, from which a stretch of steady width above the
+// chain's line width is a line of its own.
+constexpr int32_t VR_BAND_MIN_LENGTH_WIDTHS = 4;
 
 VrAnalysedObject* VrAnalyzer(VrAnalysedObject* object, const vrRecogParam* param);
 int32_t vrRampBeforeBreak(VrCodeBlock* block, int32_t index);

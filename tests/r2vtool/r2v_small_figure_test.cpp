@@ -1009,4 +1009,50 @@ TEST_F(R2vSmallFigureTest, RaggedThinPensGiveTheirEntities)
     }
 }
 
+// A rectangle in a 0.5 mm pen whose bottom side is two lines 0.26 mm apart,
+// the lower one broken by a 0.8 mm gap: the bottom is one band of ink half
+// as wide again as the other sides, with a notch. Its skeleton is one loop
+// whose widths mostly read the thinner sides', so the band once went for a
+// thick area and came back with nothing on it. Every 0.5 mm of every drawn
+// line's inked stretch has a result within 0.25 mm of it, clean, at 300 and
+// 400 dpi, with the gap at a few places along the band.
+TEST_F(R2vSmallFigureTest, DoubledSideOfThickPenKeepsItsLines)
+{
+    constexpr double kPen = 0.5, kApart = 0.26, kGap = 0.8, kStep = 0.5, kNear = 0.25;
+    const double x0 = 3, x1 = 27, y0 = 3, y1 = 11;
+    for (const double gapAt : {9.0, 15.0, 20.5})
+        for (const double dpi : {300.0, 400.0}) {
+            KitPage page;
+            page.widthMm = 30;
+            page.heightMm = 14;
+            page.shapes = {lineShape({x0, y1}, {x1, y1}, kPen),
+                           lineShape({x0, y0}, {x0, y1}, kPen),
+                           lineShape({x1, y0}, {x1, y1}, kPen),
+                           lineShape({x0, y0 + kApart}, {x1, y0 + kApart}, kPen),
+                           lineShape({x0, y0}, {gapAt - kGap / 2, y0}, kPen),
+                           lineShape({gapAt + kGap / 2, y0}, {x1, y0}, kPen)};
+            (void)convert(page, dpi, 0);
+            int samples = 0, missed = 0;
+            std::string misses;
+            for (const KitShape& drawn : page.shapes) {
+                const int steps = int(std::ceil(drawn.Length() / kStep));
+                for (int i = 0; i <= steps; ++i) {
+                    const KitPoint at = drawn.At(double(i) / steps);
+                    double nearest = 1e300;
+                    for (const KitShape& piece : gResults.pieces)
+                        nearest = std::min(nearest, r2v_kit_detail::nearest(piece, at).d);
+                    ++samples;
+                    if (nearest <= kNear)
+                        continue;
+                    if (++missed <= 8)
+                        misses += " (" + std::to_string(at.x) + ", " + std::to_string(at.y) + ")";
+                }
+            }
+            SCOPED_TRACE(std::to_string(int(dpi)) + " dpi, gap at " + std::to_string(gapAt) +
+                         " mm: " + std::to_string(missed) + " of " + std::to_string(samples) +
+                         " samples without a result:" + misses);
+            EXPECT_EQ(missed, 0);
+        }
+}
+
 } // namespace
