@@ -6,12 +6,13 @@
 // (zoom 1) and at one image pixel per device unit (the sheet's middle).
 // Beside them a second document of 1,000,000 entities over an A0 sheet
 // without raster, at a deep zoom where the window shows some 1,300, also
-// after an edit of one line before each frame; the fit frame after a change of
-// the pictures (the layer's kept runs go) and after a small edit through
-// the commands (a stroke over a few tiles); half the sheet in view,
-// scrolled down or across before each frame; and the same drawing on an
-// A3 page at 400 dpi with 100,000 entities, at fit-to-window. Each row
-// gives the memory speed measured after its frames (memory_speed.h).
+// after an edit of one line before each frame and after its undo or redo;
+// the fit frame after a change of the pictures (the layer's kept runs go)
+// and after a small edit through the commands (a stroke over a few tiles);
+// half the sheet in view, scrolled down or across before each frame; and
+// the same drawing on an A3 page at 400 dpi with 100,000 entities, at
+// fit-to-window. Each row gives the memory speed measured after its frames
+// (memory_speed.h).
 #include "dense_a0_page.h"
 #include "memory_speed.h"
 
@@ -27,6 +28,7 @@
 #include "document/doc_frame.h"
 #include "document/fs_doc.h"
 #include "document/fs_view.h"
+#include "document/undo_mgr.h"
 #include "entities/arc.h"
 #include "entities/circle.h"
 #include "entities/line.h"
@@ -333,6 +335,46 @@ void BM_ViewFrameDeepZoomMillionAfterEdit(benchmark::State& state)
            });
 }
 
+// The same frame after the undo or the redo of a point move of that line
+// (record 26, as the point move keeps it), alternately: the step trades
+// the line for its kept copy in place, and its place in the box index
+// moves as after the edit. `builds` counts the index's builds a step.
+void BM_ViewFrameDeepZoomMillionAfterUndo(benchmark::State& state)
+{
+    constexpr int32_t kUndoPntMove = 26;
+    constexpr int32_t kLine = 636 * 790 + 393;
+    CFsDoc& doc = manyEntities();
+    CKRsVtGrp& root = doc.Root();
+    CKUndoMgr& undo = doc.UndoManager();
+    UndoParam param;
+    param.indices = {kLine};
+    if (undo.BeginRecord(kUndoPntMove, param, 1) == 0)
+        std::abort();
+    auto* line = dynamic_cast<CKRVLine*>(root.At(kLine));
+    if (!line)
+        std::abort();
+    line->end.x += 0.5;
+    root.NoteEdited(kLine);
+    undo.EndRecord(1);
+    const uint64_t builds = root.DrawIndexBuilds();
+    int64_t steps = 0;
+    const double fit = std::min(kViewWidth / kSheetWidth, kViewHeight / kSheetHeight);
+    frames(
+        state, doc, 40 / fit, "deep_zoom_million_after_undo", false,
+        [&](RecordingViewWindow&, int64_t frame) {
+            if ((frame % 2 == 0 ? undo.Undo() : undo.Redo()) == 0)
+                std::abort();
+            ++steps;
+        },
+        [&](RecordingViewWindow&, int64_t frames) {
+            if (frames % 2 == 0 && undo.Undo() == 0) // the last step redid the move
+                std::abort();
+        });
+    if (steps > 0)
+        state.counters["builds"] = double(root.DrawIndexBuilds() - builds) / double(steps);
+    undo.Clear();
+}
+
 BENCHMARK(BM_ViewFrameFitToWindow)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ViewFrameFitToWindowAfterRasterChange)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ViewFrameFitToWindowAfterSmallEdit)->Unit(benchmark::kMillisecond);
@@ -342,5 +384,7 @@ BENCHMARK(BM_ViewFrameFitToWindowA3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ViewFrameOneToOne)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ViewFrameDeepZoomMillion)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ViewFrameDeepZoomMillionAfterEdit)->Unit(benchmark::kMillisecond);
+// Ten frames: each step, untimed, takes seconds on a million entities.
+BENCHMARK(BM_ViewFrameDeepZoomMillionAfterUndo)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 } // namespace

@@ -544,6 +544,34 @@ int CKUndoCmd::RemoveEntities(const std::vector<const CKRsVt*>& copies)
     return 1;
 }
 
+bool CKUndoCmd::TradeInPlace(const std::vector<const CKRsVt*>& leaving, PreparedEntities& coming)
+{
+    CKRsVtGrp& root = Root();
+    const size_t n = coming.entities.size();
+    if (!coming.whole || coming.places.size() != n || leaving.size() != n)
+        return false;
+    std::vector<EntityId> out, in;
+    out.reserve(n);
+    in.reserve(n);
+    for (size_t k = 0; k < n; ++k) {
+        const int32_t at = coming.places[k];
+        if (at < 0 || at >= root.Count() || !(root.At(at)->id == coming.entities[k]->id))
+            return false;
+        in.push_back(coming.entities[k]->id);
+        out.push_back(leaving[k]->id);
+    }
+    std::sort(in.begin(), in.end());
+    std::sort(out.begin(), out.end());
+    if (in != out || std::adjacent_find(in.begin(), in.end()) != in.end())
+        return false;
+    for (size_t k = 0; k < n; ++k)
+        (void)root.ReplaceAt(coming.places[k], std::move(coming.entities[k]));
+    DeselectEntities(0);
+    (void)Doc().RecountConstructionLines();
+    Redraw();
+    return true;
+}
+
 void CKUndoCmd::Redraw()
 {
     try {

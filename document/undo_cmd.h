@@ -106,6 +106,14 @@ public:
     // Takes out of the drawing (and destroys) the entities with the
     // copies' ids; needs no memory.
     int RemoveEntities(const std::vector<const CKRsVt*>& copies);
+    // The entities leaving the drawing traded for the prepared ones when
+    // these are their own (the same ids, each standing at its place): each
+    // takes its entity's slot, so that the box index moves their places
+    // rather than indexing the drawing again. False, with nothing changed,
+    // for any other trade, which takes them out and puts the others in;
+    // out of memory it throws std::bad_alloc with nothing changed.
+    [[nodiscard]] bool TradeInPlace(const std::vector<const CKRsVt*>& leaving,
+                                    PreparedEntities& coming);
     [[nodiscard]] int RestoreRow(int row)
     {
         return RestoreEntities(RowCopies(row), &rowPlaces_[row & 1]);

@@ -198,6 +198,14 @@ bool CKUndoMgr::PutBack(const CKUndoCmd& record, bool after, PreparedOrder& orde
     for (int i = 0; i < CKRsVtGrp::kDrawOrderLists; ++i)
         root_.drawOrder[i].swap(order.lists[static_cast<size_t>(i)]);
     reconcileDrawOrder(root_, order);
+    // A step that traded entities in place changed no list through the
+    // group; lists that now read otherwise are an edit its box index must
+    // see.
+    for (int i = 0; i < CKRsVtGrp::kDrawOrderLists; ++i)
+        if (root_.drawOrder[i] != order.lists[static_cast<size_t>(i)]) {
+            root_.NoteEdited();
+            break;
+        }
     doc_.vectorMode = after ? record.vectorModeAfter : record.vectorModeBefore;
     const Guid& wanted = after ? record.activeLayerAfter : record.activeLayerBefore;
     if (!doc_.HasLayerTable())

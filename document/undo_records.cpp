@@ -458,6 +458,8 @@ protected:
     {
         const std::vector<const CKRsVt*> leaving = RowCopies(out);
         PreparedEntities coming = PrepareRow(in);
+        if (TradeInPlace(leaving, coming))
+            return 1;
         (void)RemoveEntities(leaving);
         return CommitEntities(std::move(coming));
     }
@@ -780,31 +782,11 @@ public:
 private:
     int Swap()
     {
-        // The room every trade needs is made before the first: taking the
-        // entities out and putting them back needs no more.
-        std::vector<std::unique_ptr<CKRsVt>> tail;
-        tail.reserve(static_cast<size_t>(Root().Count()));
-        for (size_t k = 0; k < indices_.size(); ++k)
-            if (!SwapAt(indices_[k], kept_[k], tail))
+        for (size_t k = 0; k < indices_.size(); ++k) {
+            if (indices_[k] < 0 || indices_[k] >= Root().Count())
                 return 0;
-        return 1;
-    }
-    // The group has no put-at: the entities from the index on come out
-    // and go back in order, the kept one first.
-    int SwapAt(int32_t index, std::unique_ptr<CKRsVt>& kept,
-               std::vector<std::unique_ptr<CKRsVt>>& tail)
-    {
-        CKRsVtGrp& root = Root();
-        if (index < 0 || index >= root.Count())
-            return 0;
-        tail.clear();
-        while (root.Count() > index)
-            tail.push_back(root.RemoveAt(root.Count() - 1));
-        std::reverse(tail.begin(), tail.end());
-        std::swap(tail.front(), kept);
-        for (auto& e : tail)
-            if (root.AppendEntity(std::move(e), 0) == 0)
-                return 0;
+            kept_[k] = Root().ReplaceAt(indices_[k], std::move(kept_[k]));
+        }
         return 1;
     }
 

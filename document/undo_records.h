@@ -9,7 +9,9 @@
 //                   turn), with the page values where the page changes
 //   selection       copies of the changed (selected) entities before and
 //                   after; undo takes the after copies out and puts the
-//                   before copies back, redo the other way round
+//                   before copies back, redo the other way round (copies
+//                   of the same entities, each at its own index, trade
+//                   places with them instead)
 //   added entities  copies of the entities an input appended; undo takes
 //                   them out, redo puts them back
 //

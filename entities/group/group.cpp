@@ -149,6 +149,28 @@ std::unique_ptr<CKRsVt> CKRsVtGrp::RemoveAt(int32_t index)
     return e;
 }
 
+std::unique_ptr<CKRsVt> CKRsVtGrp::ReplaceAt(int32_t index, std::unique_ptr<CKRsVt> entity)
+{
+    if (index < 0 || index >= Count())
+        return entity;
+    std::unique_ptr<CKRsVt>& slot = entities_[static_cast<size_t>(index)];
+    if (IsZeroId(entity->id))
+        entity->id = NewEntityId();
+    if (entity->id == slot->id &&
+        DrawOrderList(entity->GetType()) == DrawOrderList(slot->GetType()))
+        NoteEdited(index);
+    else
+        ++edits_;
+    if (slot->IsConstructionLine())
+        --constructionCount;
+    if (entity->IsConstructionLine())
+        ++constructionCount;
+    if (entity->GetType() == kTypeGroup)
+        static_cast<CKRsVtGrp&>(*entity).SetDocument(document_);
+    std::swap(slot, entity);
+    return entity;
+}
+
 std::vector<std::unique_ptr<CKRsVt>> CKRsVtGrp::RemoveSelected(CKSelection& selection)
 {
     ++edits_;

@@ -12,6 +12,7 @@
 // its type.
 //
 //   AppendEntity, RemoveAt, RemoveSelected, Clear    ownership
+//   ReplaceAt                                         an entity traded in place
 //   DeepCopy, CloneSelected                           copies for undo and
 //                                                     the clipboard
 //   AddToDrawOrder, RemoveFromDrawOrder, FindById     ids and draw order
@@ -123,6 +124,13 @@ public:
     // Takes the entity out of the array and hands it to the caller; its
     // draw-order place stays. None for an index out of range.
     [[nodiscard]] std::unique_ptr<CKRsVt> RemoveAt(int32_t index);
+    // Puts the entity at `index` in place of the one there, which it hands
+    // back, keeping its id unless it is zero; the draw-order lists are the
+    // caller's. One of the same id and draw-order list takes over the
+    // other's place in the box index, as NoteEdited(index) moves it; any
+    // other is an edit of the group. An index out of range hands the
+    // entity itself back.
+    [[nodiscard]] std::unique_ptr<CKRsVt> ReplaceAt(int32_t index, std::unique_ptr<CKRsVt> entity);
     // Takes every selected entity out of the array and its draw-order list
     // and hands them to the caller in array order; empties the selection
     // record.
@@ -161,6 +169,9 @@ public:
     // The entity of every draw-order place whose box can touch the window
     // (the cull test of a culled frame), in draw order, lists 0 to 4.
     void FindInWindow(const DBox& window, std::vector<CKRsVt*>& out);
+    // Builds of the box index so far: an edit that names its members, and
+    // its undo and redo, cost none.
+    uint64_t DrawIndexBuilds() const { return drawIndexBuilds_; }
     // Array indices, ascending, of the members a snap looking within
     // `window` may take: those whose box, key points or vertices can lie
     // in it, and those whose reach no box holds (construction lines,
@@ -381,6 +392,7 @@ private:
     DrawPlaceIndex drawIndex_;
     bool drawIndexBuilt_ = false;
     uint64_t drawIndexEdits_ = 0;
+    uint64_t drawIndexBuilds_ = 0;
     size_t drawIndexListSizes_[kDrawOrderLists] = {};
     // The place of each member, kNoPlace or kManyPlaces (a damaged list
     // names it twice).

@@ -203,6 +203,7 @@ void CKRsVtGrp::BuildDrawIndex()
         drawIndexListSizes_[list] = ids.size();
     }
     drawIndex_.Build();
+    ++drawIndexBuilds_;
     drawIndexBuilt_ = true;
     drawIndexEdits_ = edits_;
     editedMembers_.clear();

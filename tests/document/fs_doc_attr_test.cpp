@@ -126,9 +126,10 @@ TEST_F(FsDocAttr, AlignOnASingleEntityMovesEntitiesAndGroupsWhole)
     }
 }
 
-// Aligning names the entities it moves, so that the box index moves their
-// places alone: what each window finds after the align, its undo and its
-// redo is what the boxes touch.
+// Aligning names the entities it moves, and its undo and redo trade them
+// in place, so that the box index moves their places alone: what each
+// window finds after the align, its undo and its redo is what the boxes
+// touch, from the index built before the align.
 TEST_F(FsDocAttr, TheBoxIndexFollowsTheAlignedEntitiesThroughUndoAndRedo)
 {
     addLine(100, 60, 120, 80);   // aligned on the reference
@@ -137,6 +138,7 @@ TEST_F(FsDocAttr, TheBoxIndexFollowsTheAlignedEntitiesThroughUndoAndRedo)
     ExpectIndexFindsWhatBoxesTouch(root(), "before");
     for (int32_t i : {1, 0})
         select(i);
+    const uint64_t builds = root().DrawIndexBuilds();
     doc->AlignSelected(ID_MODIFY_ALIGN_LEFT);
     ASSERT_EQ(startOf(0).x, 10);
     ExpectIndexFindsWhatBoxesTouch(root(), "aligned");
@@ -144,6 +146,7 @@ TEST_F(FsDocAttr, TheBoxIndexFollowsTheAlignedEntitiesThroughUndoAndRedo)
     ExpectIndexFindsWhatBoxesTouch(root(), "undone");
     ASSERT_EQ(undo().Redo(), 1);
     ExpectIndexFindsWhatBoxesTouch(root(), "redone");
+    EXPECT_EQ(root().DrawIndexBuilds(), builds) << "the places moved without a build";
 }
 
 // The group G is the reference; the group H of R and S (box 1…5 × 1…5,

@@ -327,6 +327,114 @@ TEST(DrawPlaceIndex, NotedMembersFindWhatABoxTestFinds)
     }
 }
 
+// A member traded in place for another: one of its id and draw-order list
+// takes over its place without a build; any other makes the index build
+// again. Either way what a window finds is what the box test finds, and
+// the member that was there comes back.
+TEST(DrawPlaceIndex, MembersReplacedInPlaceFindWhatABoxTestFinds)
+{
+    CKRsVtGrp g;
+    Lcg r;
+    for (int i = 0; i < 250; ++i)
+        ASSERT_NE(g.AppendEntity(randomEntity(r), 1), 0);
+    auto cline = std::make_unique<CKRVCline>();
+    cline->first = {20, 20};
+    cline->second = {25, 30};
+    ASSERT_NE(g.AppendEntity(std::move(cline), 1), 0);
+    const int32_t clineAt = g.Count() - 1;
+    const auto firstOf = [&](int32_t type, int32_t skip = 0) {
+        for (int32_t i = 0; i < g.Count(); ++i)
+            if (g.At(i)->GetType() == type && skip-- == 0)
+                return i;
+        return int32_t(-1);
+    };
+    const auto movedClone = [&](int32_t at, double dx, double dy) {
+        std::unique_ptr<CKRsVt> e = g.At(at)->Clone();
+        e->Move(dx, dy);
+        return e;
+    };
+    const auto lineOf = [](tagDVT2D a, tagDVT2D b, const EntityId& id) {
+        auto l = std::make_unique<CKRVLine>();
+        l->start = a;
+        l->end = b;
+        l->id = id;
+        return l;
+    };
+    struct Case {
+        const char* name;
+        std::function<int32_t()> at; // the index replaced
+        std::function<std::unique_ptr<CKRsVt>(int32_t)> with;
+        bool builds;
+    };
+    const Case cases[] = {
+        {"a line by its clone moved across the drawing", [&] { return firstOf(kTypeLine); },
+         [&](int32_t at) { return movedClone(at, 120, 60); }, false},
+        {"a text by its clone moved a little", [&] { return firstOf(kTypeText); },
+         [&](int32_t at) { return movedClone(at, 1, -2); }, false},
+        {"an arc by a line of its id", [&] { return firstOf(kTypeArc); },
+         [&](int32_t at) {
+             return lineOf({150, 90}, {190, 95}, g.At(at)->id);
+         },
+         false},
+        {"a line by one of a fresh id", [&] { return firstOf(kTypeLine, 1); },
+         [&](int32_t) {
+             return lineOf({5, 5}, {60, 8}, NewEntityId());
+         },
+         true},
+        {"a line by one without an id", [&] { return firstOf(kTypeLine, 2); },
+         [&](int32_t) {
+             return lineOf({5, 95}, {9, 99}, EntityId{});
+         },
+         true},
+        {"a polyline by a text of its id", [&] { return firstOf(kTypePolyLine); },
+         [&](int32_t at) {
+             auto t = std::make_unique<CKRVText>();
+             t->insert = {70, 40};
+             t->height = 3;
+             t->textWidth = 9;
+             t->text = u"Ab";
+             t->id = g.At(at)->id;
+             return t;
+         },
+         true},
+        {"the construction line by a line of its id", [&] { return clineAt; },
+         [&](int32_t at) {
+             return lineOf({20, 20}, {80, 30}, g.At(at)->id);
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        expectRandomWindows(g, r, 10); // the index current
+        const int32_t at = c.at();
+        ASSERT_GE(at, 0);
+        const CKRsVt* was = g.At(at);
+        const int32_t count = g.Count();
+        const int32_t clines = g.constructionCount;
+        const uint64_t builds = g.DrawIndexBuilds();
+        std::unique_ptr<CKRsVt> with = c.with(at);
+        const bool comingCline = with->IsConstructionLine() != 0;
+        const CKRsVt* coming = with.get();
+        const std::unique_ptr<CKRsVt> back = g.ReplaceAt(at, std::move(with));
+        EXPECT_EQ(back.get(), was);
+        EXPECT_EQ(g.At(at), coming);
+        EXPECT_FALSE(IsZeroId(coming->id));
+        EXPECT_EQ(g.Count(), count);
+        EXPECT_EQ(g.constructionCount,
+                  clines - (was->IsConstructionLine() != 0) + (comingCline ? 1 : 0));
+        expectRandomWindows(g, r, 40);
+        EXPECT_EQ(g.DrawIndexBuilds(), builds + (c.builds ? 1 : 0));
+    }
+    // Out of range: the entity comes back and nothing changes.
+    const uint64_t builds = g.DrawIndexBuilds();
+    std::unique_ptr<CKRsVt> line = lineOf({1, 1}, {2, 2}, NewEntityId());
+    const CKRsVt* kept = line.get();
+    EXPECT_EQ(g.ReplaceAt(g.Count(), std::move(line)).get(), kept);
+    EXPECT_EQ(g.ReplaceAt(-1, lineOf({1, 1}, {2, 2}, NewEntityId()))->GetType(), kTypeLine);
+    expectRandomWindows(g, r, 10);
+    EXPECT_EQ(g.DrawIndexBuilds(), builds);
+}
+
 // The index alone over many places: whatever a window's size, what it finds
 // is ascending, each place once, and holds every place whose box the cull
 // test lets through, those asked afresh each frame, and no place never drawn.

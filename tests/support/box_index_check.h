@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <vector>
 
 #include "entities/group/group.h"
@@ -55,13 +56,19 @@ inline void ExpectIndexFindsWhatBoxesTouch(CKRsVtGrp& g, const char* when)
     }
 }
 
-// The index after an edit, after its undo and after its redo.
+// The index after an edit, after its undo and after its redo, each
+// answered by moving the edited members' places: the index built before
+// the edit is never built again.
 template <class UndoStack>
 void ExpectIndexFollowsThroughUndoAndRedo(CKRsVtGrp& g, UndoStack& undo, const char* edited)
 {
+    const uint64_t builds = g.DrawIndexBuilds();
     ExpectIndexFindsWhatBoxesTouch(g, edited);
+    EXPECT_EQ(g.DrawIndexBuilds(), builds) << "built again after the edit";
     ASSERT_NE(undo.Undo(), 0);
     ExpectIndexFindsWhatBoxesTouch(g, "undone");
+    EXPECT_EQ(g.DrawIndexBuilds(), builds) << "built again after the undo";
     ASSERT_NE(undo.Redo(), 0);
     ExpectIndexFindsWhatBoxesTouch(g, "redone");
+    EXPECT_EQ(g.DrawIndexBuilds(), builds) << "built again after the redo";
 }
