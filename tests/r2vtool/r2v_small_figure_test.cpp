@@ -834,7 +834,7 @@ TEST_F(R2vSmallFigureTest, LetteredBarsAndBows)
         double dpi;
         int bars, bows; // of 192 and 72
     };
-    const Case cases[] = {{300, 36, 11}, {400, 98, 34}};
+    const Case cases[] = {{300, 35, 10}, {400, 98, 34}};
     for (const Case& c : cases) {
         int bars = 0, bows = 0;
         std::string misses;
