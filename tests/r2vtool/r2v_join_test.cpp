@@ -17,6 +17,7 @@
 #include <functional>
 #include <numbers>
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -81,11 +82,48 @@ struct Stroke {
     }
 };
 
+// A line record of a three-pixel stroke beside a circle, and whether the
+// joining keeps it.
+struct PieceCase {
+    double x0, y0, x1, y1;
+    bool stays;
+};
+
 struct R2vJoinTest : R2vPictureTest {
     void SetUp() override
     {
         R2vPictureTest::SetUp();
         gFound.clear();
+    }
+
+    // The lines of `cases` joined beside a circle of the same stroke; each
+    // stays or goes as its case says, and the circle stays.
+    void expectPiecesKept(double cx, double cy, double radius, std::span<const PieceCase> cases)
+    {
+        const auto u = [](double v) { return int32_t(std::lround(v * 1024)); };
+        V_record* circle = record(V_CIRCLE, true);
+        circle->width = 15;
+        circle->ext.centreX = u(cx);
+        circle->ext.centreY = u(cy);
+        circle->ext.radius = u(radius);
+        std::vector<V_record*> made{circle};
+        for (const PieceCase& m : cases) {
+            V_record* r = record(V_LINE, true);
+            r->width = 15;
+            r->ext.startX = u(m.x0);
+            r->ext.startY = u(m.y0);
+            r->ext.endX = u(m.x1);
+            r->ext.endY = u(m.y1);
+            made.push_back(r);
+        }
+        VrDatabaseHandle handle{};
+        handle.objects = object;
+        (void)r2vJoinStrokePieces(&handle, R2vInk{});
+        for (size_t k = 0; k < cases.size(); ++k)
+            EXPECT_EQ(made[k + 1]->snapMark != R2V_SNAP_REPLACED, cases[k].stays) << "line " << k;
+        EXPECT_NE(circle->snapMark, R2V_SNAP_REPLACED);
+        for (V_record* r : made)
+            V_Delete_record(r);
     }
 
     // The strokes drawn (a pixel black when its centre lies inside one),
@@ -437,17 +475,7 @@ namespace {
 // with another line stay.
 TEST_F(R2vJoinTest, ShortLinesOnACircleRingAreDropped)
 {
-    const auto u = [](double v) { return int32_t(std::lround(v * 1024)); };
-    V_record* circle = record(V_CIRCLE, true);
-    circle->width = 15;
-    circle->ext.centreX = u(100);
-    circle->ext.centreY = u(100);
-    circle->ext.radius = u(20);
-    struct Made {
-        double x0, y0, x1, y1;
-        bool stays;
-    };
-    const Made lines[] = {
+    const PieceCase lines[] = {
         {119.5, 97, 119.8, 103, false}, // on the ring, at its right
         {97, 80.5, 103, 80.3, false},   // on the ring, at its top
         {95, 100, 101, 100, true},      // near the centre
@@ -455,24 +483,7 @@ TEST_F(R2vJoinTest, ShortLinesOnACircleRingAreDropped)
         {80, 97, 80, 103, true},        // on the ring, sharing an end with
         {80, 103, 40, 103, true},       // this wire
     };
-    std::vector<V_record*> made{circle};
-    for (const Made& m : lines) {
-        V_record* r = record(V_LINE, true);
-        r->width = 15;
-        r->ext.startX = u(m.x0);
-        r->ext.startY = u(m.y0);
-        r->ext.endX = u(m.x1);
-        r->ext.endY = u(m.y1);
-        made.push_back(r);
-    }
-    VrDatabaseHandle handle{};
-    handle.objects = object;
-    (void)r2vJoinStrokePieces(&handle, R2vInk{});
-    for (size_t k = 0; k < std::size(lines); ++k)
-        EXPECT_EQ(made[k + 1]->snapMark != R2V_SNAP_REPLACED, lines[k].stays) << "line " << k;
-    EXPECT_NE(circle->snapMark, R2V_SNAP_REPLACED);
-    for (V_record* r : made)
-        V_Delete_record(r);
+    expectPiecesKept(100, 100, 20, lines);
 }
 
 } // namespace
@@ -487,17 +498,7 @@ namespace {
 // strokes are three pixels wide (a half width of 1.5).
 TEST_F(R2vJoinTest, FreePiecesOnAnotherStrokeAreDropped)
 {
-    const auto u = [](double v) { return int32_t(std::lround(v * 1024)); };
-    V_record* circle = record(V_CIRCLE, true);
-    circle->width = 15;
-    circle->ext.centreX = u(200);
-    circle->ext.centreY = u(100);
-    circle->ext.radius = u(30);
-    struct Made {
-        double x0, y0, x1, y1;
-        bool stays;
-    };
-    const Made lines[] = {
+    const PieceCase lines[] = {
         {10, 50, 110, 50, true},      // the stroke
         {30, 52, 40, 52.5, false},    // on it, two pixels and a half off
         {60, 47.2, 70, 47.4, false},  // on it, the other side
@@ -509,24 +510,7 @@ TEST_F(R2vJoinTest, FreePiecesOnAnotherStrokeAreDropped)
         {230, 95, 230, 105, false},   // a chord on the circle's ring
         {224, 95, 224, 105, true},    // inside the ring, six pixels in
     };
-    std::vector<V_record*> made{circle};
-    for (const Made& m : lines) {
-        V_record* r = record(V_LINE, true);
-        r->width = 15;
-        r->ext.startX = u(m.x0);
-        r->ext.startY = u(m.y0);
-        r->ext.endX = u(m.x1);
-        r->ext.endY = u(m.y1);
-        made.push_back(r);
-    }
-    VrDatabaseHandle handle{};
-    handle.objects = object;
-    (void)r2vJoinStrokePieces(&handle, R2vInk{});
-    for (size_t k = 0; k < std::size(lines); ++k)
-        EXPECT_EQ(made[k + 1]->snapMark != R2V_SNAP_REPLACED, lines[k].stays) << "line " << k;
-    EXPECT_NE(circle->snapMark, R2V_SNAP_REPLACED);
-    for (V_record* r : made)
-        V_Delete_record(r);
+    expectPiecesKept(200, 100, 30, lines);
 }
 
 } // namespace

@@ -493,6 +493,21 @@ class IcrMatchModel : public IcrClassifier {
 protected:
     static constexpr int16_t kAngles[] = {0, 45, 90, 135, 180, 225, 270, 315, 360};
 
+    // The pattern a file record loads as.
+    static IcrPattern patternOf(const RecordBytes& r)
+    {
+        IcrPattern p{};
+        std::memcpy(p.label, r.label.data(), r.label.size());
+        p.orient = r.orient;
+        p.size = r.size;
+        p.gsize = r.gsize;
+        for (int x = 0; x < 20; ++x)
+            for (int y = 0; y < 20; ++y)
+                p.cells[x][y] = r.cells[size_t(x)][size_t(y)];
+        p.energy = IcrPatternEnergy(p);
+        return p;
+    }
+
     void SetUp() override
     {
         IcrClassifier::SetUp();
@@ -518,18 +533,8 @@ protected:
             open(write("f" + std::to_string(f) + ".icr", trainFileBytes(files[f])));
 
         for (auto file = files.rbegin(); file != files.rend(); ++file)
-            for (auto r = file->rbegin(); r != file->rend(); ++r) {
-                IcrPattern p{};
-                std::memcpy(p.label, r->label.data(), r->label.size());
-                p.orient = r->orient;
-                p.size = r->size;
-                p.gsize = r->gsize;
-                for (int x = 0; x < 20; ++x)
-                    for (int y = 0; y < 20; ++y)
-                        p.cells[x][y] = r->cells[size_t(x)][size_t(y)];
-                p.energy = IcrPatternEnergy(p);
-                model_.push_back(p);
-            }
+            for (auto r = file->rbegin(); r != file->rend(); ++r)
+                model_.push_back(patternOf(*r));
         tables_.resize(std::size(kAngles));
         for (size_t i = 0; i < std::size(kAngles); ++i)
             IcrMakeOrientation(kAngles[i], tables_[i]);
@@ -776,18 +781,8 @@ protected:
             }
         open(write("families.icr", trainFileBytes(records)));
         std::vector<IcrPattern> newest;
-        for (auto r = records.rbegin(); r != records.rend(); ++r) {
-            IcrPattern p{};
-            std::memcpy(p.label, r->label.data(), r->label.size());
-            p.orient = r->orient;
-            p.size = r->size;
-            p.gsize = r->gsize;
-            for (int x = 0; x < 20; ++x)
-                for (int y = 0; y < 20; ++y)
-                    p.cells[x][y] = r->cells[size_t(x)][size_t(y)];
-            p.energy = IcrPatternEnergy(p);
-            newest.push_back(p);
-        }
+        for (auto r = records.rbegin(); r != records.rend(); ++r)
+            newest.push_back(patternOf(*r));
         model_.insert(model_.begin(), newest.begin(), newest.end());
     }
 
