@@ -794,6 +794,33 @@ TEST_F(R2vSmallFigureTest, ChamfersAreTheirOwnLines)
     }
 }
 
+// The lettering tests' pages: eight letters on a page of 40 by 12 mm in
+// each pen of 0.18 to 0.35 mm and at 2.5 and 3.5 mm, the n-th drawn by
+// `letter(page, n, at, k, pen)`, where `at` places a point given in glyph
+// units (k mm, a ninth of the capitals' height) from the letter's corner,
+// each letter `drift` mm further on than the last so the letters fall on
+// pixels differently; each page converted at `dpi`, then `score(page)`.
+template <class Letter, class Score>
+void forEachLetteredPage(R2vSmallFigureTest& test, double dpi, KitPoint drift, Letter letter,
+                         Score score)
+{
+    for (const double pen : {0.18, 0.25, 0.35})
+        for (const double height : {2.5, 3.5}) {
+            KitPage page;
+            page.widthMm = 40;
+            page.heightMm = 12;
+            for (int n = 0; n < 8; ++n) {
+                const double k = height / 9, x0 = 3 + 4.5 * n + drift.x * n, y0 = 3 + drift.y * n;
+                const auto at = [&](double x, double y) {
+                    return KitPoint{x0 + x * k, y0 + y * k};
+                };
+                letter(page, n, at, k, pen);
+            }
+            (void)test.convert(page, dpi, 0);
+            score(page);
+        }
+}
+
 // Lettering's bars into their bows: the B and P of a stroke font, whose
 // bars run straight into half circles of 2 and 2.5 units' radius, tangent
 // to them, at 2.5 and 3.5 mm in pens of 0.18 to 0.35 mm, each given back
@@ -812,23 +839,17 @@ TEST_F(R2vSmallFigureTest, LetteredBarsAndBows)
         bool arc;
         double a, b, c, d, e;
     };
-    struct Glyph {
-        double unit; // of the capitals' height
-        std::vector<Stroke> strokes;
-    };
-    const Glyph glyphs[] = {
-        {1.0 / 9,
-         {{false, 2.5, 5, 0, 5, 0},
-          {true, 2.5, 7, 2, 270, 180},
-          {false, 2.5, 9, 0, 9, 0},
-          {false, 0, 9, 0, 0, 0},
-          {false, 0, 0, 2.5, 0, 0},
-          {true, 2.5, 2.5, 2.5, 270, 180}}},
-        {1.0 / 9,
-         {{false, 0, 0, 0, 9, 0},
-          {false, 0, 9, 2.5, 9, 0},
-          {true, 2.5, 6.5, 2.5, 270, 180},
-          {false, 2.5, 4, 0, 4, 0}}},
+    const std::vector<Stroke> glyphs[] = {
+        {{false, 2.5, 5, 0, 5, 0},
+         {true, 2.5, 7, 2, 270, 180},
+         {false, 2.5, 9, 0, 9, 0},
+         {false, 0, 9, 0, 0, 0},
+         {false, 0, 0, 2.5, 0, 0},
+         {true, 2.5, 2.5, 2.5, 270, 180}},
+        {{false, 0, 0, 0, 9, 0},
+         {false, 0, 9, 2.5, 9, 0},
+         {true, 2.5, 6.5, 2.5, 270, 180},
+         {false, 2.5, 4, 0, 4, 0}},
     };
     struct Case {
         double dpi;
@@ -838,42 +859,32 @@ TEST_F(R2vSmallFigureTest, LetteredBarsAndBows)
     for (const Case& c : cases) {
         int bars = 0, bows = 0;
         std::string misses;
-        for (const double pen : {0.18, 0.25, 0.35})
-            for (const double height : {2.5, 3.5}) {
-                KitPage page;
-                page.widthMm = 40;
-                page.heightMm = 12;
-                for (int n = 0; n < 8; ++n) {
-                    const Glyph& g = glyphs[n % 2];
-                    const double k = height * g.unit, x0 = 3 + 4.5 * n + 0.037 * n,
-                                 y0 = 3 + 0.051 * n;
-                    const auto at = [&](double x, double y) {
-                        return KitPoint{x0 + x * k, y0 + y * k};
-                    };
-                    for (const Stroke& s : g.strokes) {
-                        if (!s.arc) {
-                            page.shapes.push_back(
-                                KitShape::MakeLine(at(s.a, s.b), at(s.c, s.d), pen, "bar"));
-                            continue;
-                        }
-                        KitShape bow = arcShape(at(s.a, s.b), s.c * k, s.d, s.e, pen);
-                        bow.tag = "bow";
-                        page.shapes.push_back(bow);
-                    }
+        const auto letter = [&](KitPage& page, int n, const auto& at, double k, double pen) {
+            for (const Stroke& s : glyphs[n % 2]) {
+                if (!s.arc) {
+                    page.shapes.push_back(
+                        KitShape::MakeLine(at(s.a, s.b), at(s.c, s.d), pen, "bar"));
+                    continue;
                 }
-                (void)convert(page, c.dpi, 0);
-                // Matched by the measure: strictly or by a chain.
-                const std::vector<KitShape> truth = KitEntityTruth(page);
-                KitDxf dxf;
-                dxf.read = true;
-                dxf.pieces = gResults.pieces;
-                KitEntityMatch match;
-                (void)ScoreKitEntities(page, truth, dxf, c.dpi, &match);
-                for (size_t t = 0; t < truth.size(); ++t)
-                    if (match.strictResult[t] >= 0 || !match.chainedBy[t].empty())
-                        ++(truth[t].tag == "bar" ? bars : bows);
-                misses += strictByTag(page, c.dpi).misses;
+                KitShape bow = arcShape(at(s.a, s.b), s.c * k, s.d, s.e, pen);
+                bow.tag = "bow";
+                page.shapes.push_back(bow);
             }
+        };
+        const auto score = [&](const KitPage& page) {
+            // Matched by the measure: strictly or by a chain.
+            const std::vector<KitShape> truth = KitEntityTruth(page);
+            KitDxf dxf;
+            dxf.read = true;
+            dxf.pieces = gResults.pieces;
+            KitEntityMatch match;
+            (void)ScoreKitEntities(page, truth, dxf, c.dpi, &match);
+            for (size_t t = 0; t < truth.size(); ++t)
+                if (match.strictResult[t] >= 0 || !match.chainedBy[t].empty())
+                    ++(truth[t].tag == "bar" ? bars : bows);
+            misses += strictByTag(page, c.dpi).misses;
+        };
+        forEachLetteredPage(*this, c.dpi, {0.037, 0.051}, letter, score);
         SCOPED_TRACE(std::to_string(int(c.dpi)) + " dpi: " + std::to_string(bars) + " bars, " +
                      std::to_string(bows) + " bows\n" + misses);
         EXPECT_GE(bars, c.bars);
@@ -902,38 +913,29 @@ TEST_F(R2vSmallFigureTest, LetteredCornersStopAtTheirBars)
     for (const Case& c : cases) {
         int bars = 0, corners = 0;
         std::string misses;
-        for (const double pen : {0.18, 0.25, 0.35})
-            for (const double height : {2.5, 3.5}) {
-                KitPage page;
-                page.widthMm = 40;
-                page.heightMm = 12;
-                for (int n = 0; n < 8; ++n) {
-                    const double k = height / 9, x0 = 3 + 4.5 * n + 0.043 * n, y0 = 3 + 0.029 * n;
-                    const auto at = [&](double x, double y) {
-                        return KitPoint{x0 + x * k, y0 + y * k};
-                    };
-                    const auto bar = [&](double xa, double ya, double xb, double yb) {
-                        page.shapes.push_back(
-                            KitShape::MakeLine(at(xa, ya), at(xb, yb), pen, "bar"));
-                    };
-                    const auto corner = [&](double x, double y, double from) {
-                        KitShape arc = arcShape(at(x, y), 2 * k, from, 90, pen);
-                        arc.tag = "corner";
-                        page.shapes.push_back(arc);
-                    };
-                    bar(0, 0, 3, 0);
-                    corner(3, 2, 270);
-                    bar(5, 2, 5, 7);
-                    corner(3, 7, 0);
-                    bar(3, 9, 0, 9);
-                    bar(0, 9, 0, 0);
-                }
-                (void)convert(page, c.dpi, 0);
-                const StrictByTag s = strictByTag(page, c.dpi);
-                bars += s.matched("bar");
-                corners += s.matched("corner");
-                misses += s.misses;
-            }
+        const auto letter = [](KitPage& page, int, const auto& at, double k, double pen) {
+            const auto bar = [&](double xa, double ya, double xb, double yb) {
+                page.shapes.push_back(KitShape::MakeLine(at(xa, ya), at(xb, yb), pen, "bar"));
+            };
+            const auto corner = [&](double x, double y, double from) {
+                KitShape arc = arcShape(at(x, y), 2 * k, from, 90, pen);
+                arc.tag = "corner";
+                page.shapes.push_back(arc);
+            };
+            bar(0, 0, 3, 0);
+            corner(3, 2, 270);
+            bar(5, 2, 5, 7);
+            corner(3, 7, 0);
+            bar(3, 9, 0, 9);
+            bar(0, 9, 0, 0);
+        };
+        const auto score = [&](const KitPage& page) {
+            const StrictByTag s = strictByTag(page, c.dpi);
+            bars += s.matched("bar");
+            corners += s.matched("corner");
+            misses += s.misses;
+        };
+        forEachLetteredPage(*this, c.dpi, {0.043, 0.029}, letter, score);
         SCOPED_TRACE(std::to_string(int(c.dpi)) + " dpi: " + std::to_string(bars) + " bars, " +
                      std::to_string(corners) + " corners\n" + misses);
         EXPECT_GE(bars, c.bars);

@@ -152,6 +152,24 @@ Selection polylineModel(BitModel source, const std::vector<SeedPoint>& points, W
     return {source, destination, box, anyBlack(destination) ? 1 : 0};
 }
 
+// The fill from `seeds` in `mode` within `w` gives the pictures and the box
+// the naive flood fill of the same seeds gives.
+void expectFillMatchesModel(BitModel source, BitModel destination, Window w, int32_t mode,
+                            std::vector<SeedPoint> seeds, const std::string& where)
+{
+    PictureHandle src(pictureFromModel(source)), dst(pictureFromModel(destination));
+    SeedPointList list{0, 0, 0, 0, int32_t(seeds.size()), seeds.data()};
+    ASSERT_EQ(SelectObjectTPicture(src.get(), dst.get(), w.x0, w.y0, w.x1, w.y1, mode, &list), 1)
+        << where;
+    Box box = emptyBox(w);
+    for (const SeedPoint& s : seeds)
+        floodModel(source, destination, w, mode == 1, s, box);
+    EXPECT_EQ(modelFromPicture(src.get()), source) << where;
+    EXPECT_EQ(modelFromPicture(dst.get()), destination) << where;
+    EXPECT_EQ((Box{list.xmin, list.ymin, list.xmax, list.ymax}), box) << where;
+    EXPECT_EQ(list.count, int32_t(seeds.size())) << where;
+}
+
 } // namespace
 
 TEST_F(ObjectSelection, SeedFillMatchesANaiveFloodFill)
@@ -178,20 +196,8 @@ TEST_F(ObjectSelection, SeedFillMatchesANaiveFloodFill)
             seeds.push_back({int32_t(rng() % columns), int32_t(rng() % rows)});
         const int32_t mode = int32_t(rng() % 2);
 
-        PictureHandle src(pictureFromModel(source)), dst(pictureFromModel(destination));
-        SeedPointList list{0, 0, 0, 0, int32_t(seeds.size()), seeds.data()};
-        ASSERT_EQ(SelectObjectTPicture(src.get(), dst.get(), w.x0, w.y0, w.x1, w.y1, mode, &list),
-                  1);
-
-        Box box = emptyBox(w);
-        for (const SeedPoint& s : seeds)
-            floodModel(source, destination, w, mode == 1, s, box);
-        const std::string where =
-            "round " + std::to_string(round) + " mode " + std::to_string(mode);
-        ASSERT_EQ(modelFromPicture(src.get()), source) << where;
-        ASSERT_EQ(modelFromPicture(dst.get()), destination) << where;
-        ASSERT_EQ((Box{list.xmin, list.ymin, list.xmax, list.ymax}), box) << where;
-        ASSERT_EQ(list.count, int32_t(seeds.size()));
+        expectFillMatchesModel(source, destination, w, mode, seeds,
+                               "round " + std::to_string(round) + " mode " + std::to_string(mode));
     }
 }
 
@@ -222,18 +228,9 @@ TEST_F(ObjectSelection, LargePagesMatchTheNaiveFloodFill)
             std::vector<SeedPoint> seeds;
             for (int k = 0; k < 6; ++k)
                 seeds.push_back({int32_t(rng() % pg.columns), int32_t(rng() % pg.rows)});
-            PictureHandle src(pictureFromModel(source)), dst(pictureFromModel(destination));
-            SeedPointList list{0, 0, 0, 0, int32_t(seeds.size()), seeds.data()};
-            ASSERT_EQ(
-                SelectObjectTPicture(src.get(), dst.get(), w.x0, w.y0, w.x1, w.y1, mode, &list), 1);
-            Box box = emptyBox(w);
-            for (const SeedPoint& sd : seeds)
-                floodModel(source, destination, w, mode == 1, sd, box);
-            const std::string where =
-                "page " + std::to_string(pg.kind) + " mode " + std::to_string(mode);
-            ASSERT_EQ(modelFromPicture(src.get()), source) << where;
-            ASSERT_EQ(modelFromPicture(dst.get()), destination) << where;
-            ASSERT_EQ((Box{list.xmin, list.ymin, list.xmax, list.ymax}), box) << where;
+            expectFillMatchesModel(source, destination, w, mode, seeds,
+                                   "page " + std::to_string(pg.kind) + " mode " +
+                                       std::to_string(mode));
         }
 }
 
@@ -314,18 +311,8 @@ TEST_F(ObjectSelection, TileFiguresMatchTheNaiveFloodFill)
         }
         seeds.push_back(seeds[0]);
 
-        PictureHandle src(pictureFromModel(source)), dst(pictureFromModel(destination));
-        SeedPointList list{0, 0, 0, 0, int32_t(seeds.size()), seeds.data()};
-        ASSERT_EQ(SelectObjectTPicture(src.get(), dst.get(), w.x0, w.y0, w.x1, w.y1, mode, &list),
-                  1);
-        Box box = emptyBox(w);
-        for (const SeedPoint& sd : seeds)
-            floodModel(source, destination, w, mode == 1, sd, box);
-        const std::string where =
-            "round " + std::to_string(round) + " mode " + std::to_string(mode);
-        ASSERT_EQ(modelFromPicture(src.get()), source) << where;
-        ASSERT_EQ(modelFromPicture(dst.get()), destination) << where;
-        ASSERT_EQ((Box{list.xmin, list.ymin, list.xmax, list.ymax}), box) << where;
+        expectFillMatchesModel(source, destination, w, mode, seeds,
+                               "round " + std::to_string(round) + " mode " + std::to_string(mode));
     }
 }
 
