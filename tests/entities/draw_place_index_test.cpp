@@ -105,18 +105,24 @@ void selectEvery(CKRsVtGrp& g, int step, int from)
     }
 }
 
+// `count` random entities, then a construction line (counted apart).
+void appendRandomAndCline(CKRsVtGrp& g, Lcg& r, int count)
+{
+    for (int i = 0; i < count; ++i)
+        ASSERT_NE(g.AppendEntity(randomEntity(r), 1), 0);
+    auto cline = std::make_unique<CKRVCline>();
+    cline->first = {20, 20};
+    cline->second = {25, 30};
+    ASSERT_NE(g.AppendEntity(std::move(cline), 1), 0);
+}
+
 } // namespace
 
 TEST(DrawPlaceIndex, FindsWhatABoxTestFindsAfterEveryEdit)
 {
     CKRsVtGrp g;
     Lcg r;
-    for (int i = 0; i < 300; ++i)
-        ASSERT_NE(g.AppendEntity(randomEntity(r), 1), 0);
-    auto cline = std::make_unique<CKRVCline>();
-    cline->first = {20, 20};
-    cline->second = {25, 30};
-    ASSERT_NE(g.AppendEntity(std::move(cline), 1), 0);
+    ASSERT_NO_FATAL_FAILURE(appendRandomAndCline(g, r, 300));
     ASSERT_NE(g.AppendEntity(std::make_unique<CKRVPolyLine>(), 1), 0); // no box
     // A nested group, whose extent is its own.
     auto nested = std::make_unique<CKRsVtGrp>();
@@ -335,12 +341,7 @@ TEST(DrawPlaceIndex, MembersReplacedInPlaceFindWhatABoxTestFinds)
 {
     CKRsVtGrp g;
     Lcg r;
-    for (int i = 0; i < 250; ++i)
-        ASSERT_NE(g.AppendEntity(randomEntity(r), 1), 0);
-    auto cline = std::make_unique<CKRVCline>();
-    cline->first = {20, 20};
-    cline->second = {25, 30};
-    ASSERT_NE(g.AppendEntity(std::move(cline), 1), 0);
+    ASSERT_NO_FATAL_FAILURE(appendRandomAndCline(g, r, 250));
     const int32_t clineAt = g.Count() - 1;
     const auto firstOf = [&](int32_t type, int32_t skip = 0) {
         for (int32_t i = 0; i < g.Count(); ++i)
