@@ -377,6 +377,12 @@ struct SeedFill {
         NoteTPictureTileRows(source, r, r);
 
         paintRows(to ? to : spareTo, from ? from : spareFrom, f + 1, black);
+        if (black && from && TileIsWhite(from)) {
+            // A source tile the object emptied goes back to the pool now,
+            // so that no pass over the whole picture is needed for it.
+            FreeTileBlock(source, from);
+            se = TILE_ENTRY_WHITE | (se & 1);
+        }
 
         const int32_t bx = int32_t(c) * 32, by = int32_t(r) * 32;
         xmin = std::min(xmin, bx + __builtin_clz(taken.any));
