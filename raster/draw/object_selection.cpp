@@ -137,14 +137,17 @@ uint32_t storedColumn(const uint32_t* words)
 }
 
 // The taken rows `f` (pixel order) painted black into `to` and, in the
-// source `from`, white (black mode) or black.
-void paintRows(uint32_t* __restrict to, uint32_t* __restrict from, const uint32_t* f, bool black)
+// source `from`, white (black mode) or black. Black mode answers whether
+// `from` is left white.
+bool paintRows(uint32_t* __restrict to, uint32_t* __restrict from, const uint32_t* f, bool black)
 {
+    uint32_t left = 0;
     if (black) {
         for (int k = 0; k < 32; ++k) {
             const uint32_t w = SwapBytes32(f[k]);
             to[k] |= w;
             from[k] &= ~w;
+            left |= from[k];
         }
     } else {
         for (int k = 0; k < 32; ++k) {
@@ -153,25 +156,25 @@ void paintRows(uint32_t* __restrict to, uint32_t* __restrict from, const uint32_
             from[k] |= w;
         }
     }
+    return black && !left;
 }
 
 // What a tile's taken pixels show its neighbours and the box: their
-// pixels' union over the rows, the rows holding any, and its first and
-// last columns (bit k for row k).
+// pixels' union over the rows and its first and last columns (bit k for
+// row k).
 struct TakenEdges {
-    uint32_t any, rows, firstColumn, lastColumn;
+    uint32_t any, firstColumn, lastColumn;
 };
 
 TakenEdges takenEdges(const uint32_t* f)
 {
-    uint32_t any = 0, rows = 0, first = 0, last = 0;
+    uint32_t any = 0, first = 0, last = 0;
     for (int k = 0; k < 32; ++k) {
         any |= f[k];
-        rows |= (0u - uint32_t(f[k] != 0)) & ROW_BIT[k];
         first |= uint32_t(int32_t(f[k]) >> 31) & ROW_BIT[k];
         last |= uint32_t(int32_t(f[k] << 31) >> 31) & ROW_BIT[k];
     }
-    return {any, rows, first, last};
+    return {any, first, last};
 }
 
 // The tile of entry `e` to paint `colour` into: the entry's own, or a new
@@ -376,8 +379,8 @@ struct SeedFill {
         }
         NoteTPictureTileRows(source, r, r);
 
-        paintRows(to ? to : spareTo, from ? from : spareFrom, f + 1, black);
-        if (black && from && TileIsWhite(from)) {
+        const bool emptied = paintRows(to ? to : spareTo, from ? from : spareFrom, f + 1, black);
+        if (emptied && from) {
             // A source tile the object emptied goes back to the pool now,
             // so that no pass over the whole picture is needed for it.
             FreeTileBlock(source, from);
@@ -387,8 +390,18 @@ struct SeedFill {
         const int32_t bx = int32_t(c) * 32, by = int32_t(r) * 32;
         xmin = std::min(xmin, bx + __builtin_clz(taken.any));
         xmax = std::max(xmax, bx + 31 - __builtin_ctz(taken.any));
-        ymin = std::min(ymin, by + __builtin_ctz(taken.rows));
-        ymax = std::max(ymax, by + 31 - __builtin_clz(taken.rows));
+        if (by < ymin) { // rows looked for only where the box can grow
+            int32_t k = 1;
+            while (!f[k])
+                ++k;
+            ymin = std::min(ymin, by + k - 1);
+        }
+        if (by + 31 > ymax) {
+            int32_t k = 32;
+            while (!f[k])
+                --k;
+            ymax = std::max(ymax, by + k - 1);
+        }
 
         const int64_t rr = r, cc = c;
         const uint32_t up = f[1], down = f[32];
