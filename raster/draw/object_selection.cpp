@@ -71,14 +71,21 @@ constexpr std::array<uint32_t, 32> ROW_BIT = [] {
 
 // One pass over the rows from index `from` in the direction `Step` (1
 // down, -1 up): each row takes what touches the row before it, then its
-// runs whole.
+// runs whole. Past index `last`, where no seed waits, the pass ends at the
+// first row it leaves empty.
 template <int Step>
-void closePass(uint32_t* f, const uint32_t* m, int from)
+void closePass(uint32_t* f, const uint32_t* m, int from, int last)
 {
     uint32_t reach = 0; // the row before, widened
     const int end = Step > 0 ? 33 : 0;
     for (int k = from; k != end; k += Step) {
         uint32_t s = f[k] | (reach & m[k]);
+        if (!s) {
+            if (Step > 0 ? k > last : k < last)
+                break;
+            reach = 0;
+            continue;
+        }
         uint32_t wide = widen(s);
         if (wide & m[k] & ~s) {
             s = joinRuns(s, m[k]);
@@ -101,27 +108,30 @@ bool opensVertically(const uint32_t* f, const uint32_t* m)
 }
 
 // Grows `f` (within `m`) to all of `m` 8-connected to it inside the tile:
-// passes down and up the rows, the first one from the first seeded row,
-// up when the seeds came from below, until no pixel of `m` outside `f`
-// touches it.
-void closeTile(uint32_t* f, const uint32_t* m, bool upFirst)
+// passes down and up the rows until no pixel of `m` outside `f` touches
+// it. The first pass runs from the first seeded row, up from the last when
+// the seeds came from below; `seeded` holds the rows seeds may be on (bit
+// k for row k).
+void closeTile(uint32_t* f, const uint32_t* m, bool upFirst, uint32_t seeded)
 {
+    if (!seeded)
+        return;
+    const int first = __builtin_ctz(seeded) + 1, last = 32 - __builtin_clz(seeded);
     if (upFirst) {
-        closePass<-1>(f, m, 32);
+        closePass<-1>(f, m, last, first);
         if (!opensVertically(f, m))
             return;
+        closePass<1>(f, m, 1, 33);
+    } else {
+        closePass<1>(f, m, first, last);
     }
-    int first = 1;
-    while (first < 32 && !f[first])
-        ++first;
     for (;;) {
-        closePass<1>(f, m, first);
         if (!opensVertically(f, m))
             return;
-        closePass<-1>(f, m, 32);
+        closePass<-1>(f, m, 32, 0);
         if (!opensVertically(f, m))
             return;
-        first = 1;
+        closePass<1>(f, m, 1, 33);
     }
 }
 
@@ -350,7 +360,10 @@ struct SeedFill {
                 const uint32_t k = uint32_t(__builtin_ctz(b)) + 1;
                 f[k] |= LAST_PIXEL & m[k];
             }
-            closeTile(f, m, startRow < 0 && seeds.bottom && !seeds.top);
+            const uint32_t seeded = (startRow >= 0 ? ROW_BIT[uint32_t(startRow)] : 0) |
+                                    (seeds.top ? ROW_BIT[0] : 0) |
+                                    (seeds.bottom ? ROW_BIT[31] : 0) | seeds.left | seeds.right;
+            closeTile(f, m, startRow < 0 && seeds.bottom && !seeds.top, seeded);
         }
         const TakenEdges taken = takenEdges(f + 1);
         if (!taken.any)
