@@ -96,22 +96,23 @@ void closePass(uint32_t* f, const uint32_t* m, int from, int last)
     }
 }
 
-// True when a pixel of `m` outside `f` touches `f` in the row above or
-// below: after a pass down (or up) only those touching the rows below
-// (above) can be left, and a pass up (down) takes them.
-bool opensVertically(const uint32_t* f, const uint32_t* m)
+// The rows (bit k for row k) where a pixel of `m` outside `f` touches `f`
+// in the row below (`Below` 1, what a pass up takes after a pass down) or
+// above (-1).
+template <int Below>
+uint32_t openRows(const uint32_t* f, const uint32_t* m)
 {
     uint32_t open = 0;
-    for (int k = 1; k < 33; ++k)
-        open |= widen(f[k - 1] | f[k + 1]) & m[k] & ~f[k];
-    return open != 0;
+    for (int k = 0; k < 32; ++k)
+        open |= (0u - uint32_t((widen(f[k + 1 + Below]) & m[k + 1] & ~f[k + 1]) != 0)) & ROW_BIT[k];
+    return open;
 }
 
 // Grows `f` (within `m`) to all of `m` 8-connected to it inside the tile:
 // passes down and up the rows until no pixel of `m` outside `f` touches
 // it. The first pass runs from the first seeded row, up from the last when
 // the seeds came from below; `seeded` holds the rows seeds may be on (bit
-// k for row k).
+// k for row k). A later pass starts next to the first row it can change.
 void closeTile(uint32_t* f, const uint32_t* m, bool upFirst, uint32_t seeded)
 {
     if (!seeded)
@@ -119,19 +120,22 @@ void closeTile(uint32_t* f, const uint32_t* m, bool upFirst, uint32_t seeded)
     const int first = __builtin_ctz(seeded) + 1, last = 32 - __builtin_clz(seeded);
     if (upFirst) {
         closePass<-1>(f, m, last, first);
-        if (!opensVertically(f, m))
+        const uint32_t open = openRows<-1>(f, m);
+        if (!open)
             return;
-        closePass<1>(f, m, 1, 33);
+        closePass<1>(f, m, __builtin_ctz(open), 33); // the row above the first open one
     } else {
         closePass<1>(f, m, first, last);
     }
     for (;;) {
-        if (!opensVertically(f, m))
+        uint32_t open = openRows<1>(f, m);
+        if (!open)
             return;
-        closePass<-1>(f, m, 32, 0);
-        if (!opensVertically(f, m))
+        closePass<-1>(f, m, 33 - __builtin_clz(open), 0); // the row below the last
+        open = openRows<-1>(f, m);
+        if (!open)
             return;
-        closePass<1>(f, m, 1, 33);
+        closePass<1>(f, m, __builtin_ctz(open), 33);
     }
 }
 
