@@ -10,6 +10,7 @@
 #include "raster/picture/toolbox_memory.h"
 
 #include <algorithm>
+#include <array>
 
 namespace {
 
@@ -50,45 +51,144 @@ inline uint32_t joinRuns(uint32_t s, uint32_t m)
     return left | g;
 }
 
-// One pass over the rows from row `from` in the direction `Step` (1 down,
-// -1 up): each row takes what touches the row before it, then its runs
-// whole. True when a row ended touching pixels of `m` in the row before
-// it that that row lacks: a pass the other way is needed.
+// A tile's rows are held with a zero row before and after (row k at
+// index k + 1), so that every row has two neighbours and the loops over
+// them need no test at the tile's edges.
+constexpr int ROWS = 34;
+
+// Bit k set: row k of a tile in a 32-bit row set (a tile column).
+constexpr std::array<uint32_t, 32> ROW_BIT = [] {
+    std::array<uint32_t, 32> bits{};
+    for (uint32_t k = 0; k < 32; ++k)
+        bits[k] = 1u << k;
+    return bits;
+}();
+
+// The loops over a tile's 32 words below are written so that the compiler
+// can run them four words at a time: fixed counts, no early exit, shifts
+// by constants. Byte swaps stay word by word: without byte shuffles a
+// vector swap costs more than the scalar one.
+
+// One pass over the rows from index `from` in the direction `Step` (1
+// down, -1 up): each row takes what touches the row before it, then its
+// runs whole. Past index `last`, where no seed waits, the pass ends at the
+// first row it leaves empty.
 template <int Step>
-bool closePass(uint32_t* f, const uint32_t* m, int from)
+void closePass(uint32_t* f, const uint32_t* m, int from, int last)
 {
-    bool leak = false;
     uint32_t reach = 0; // the row before, widened
-    const int end = Step > 0 ? 32 : -1;
+    const int end = Step > 0 ? 33 : 0;
     for (int k = from; k != end; k += Step) {
         uint32_t s = f[k] | (reach & m[k]);
-        uint32_t wide = widen(s);
-        if (s) {
-            if (wide & m[k] & ~s) {
-                s = joinRuns(s, m[k]);
-                wide = widen(s);
-            }
-            leak |= (Step > 0 ? k > 0 : k < 31) && (wide & m[k - Step] & ~f[k - Step]) != 0;
-            f[k] = s;
+        if (!s) {
+            if (Step > 0 ? k > last : k < last)
+                break;
+            reach = 0;
+            continue;
         }
+        uint32_t wide = widen(s);
+        if (wide & m[k] & ~s) {
+            s = joinRuns(s, m[k]);
+            wide = widen(s);
+        }
+        f[k] = s;
         reach = wide;
     }
-    return leak;
+}
+
+// The rows (bit k for row k) where a pixel of `m` outside `f` touches `f`
+// in the row below (`Below` 1, what a pass up takes after a pass down) or
+// above (-1).
+template <int Below>
+uint32_t openRows(const uint32_t* f, const uint32_t* m)
+{
+    uint32_t open = 0;
+    for (int k = 0; k < 32; ++k)
+        open |= (0u - uint32_t((widen(f[k + 1 + Below]) & m[k + 1] & ~f[k + 1]) != 0)) & ROW_BIT[k];
+    return open;
 }
 
 // Grows `f` (within `m`) to all of `m` 8-connected to it inside the tile:
-// passes down and up the rows, the first one from the first seeded row,
-// up when the seeds came from below, until a pass leaves no pixel of `m`
-// touching the rows behind it that they lack.
-void closeTile(uint32_t* f, const uint32_t* m, bool upFirst)
+// passes down and up the rows until no pixel of `m` outside `f` touches
+// it. The first pass runs from the first seeded row, up from the last when
+// the seeds came from below; `seeded` holds the rows seeds may be on (bit
+// k for row k). A later pass starts next to the first row it can change.
+void closeTile(uint32_t* f, const uint32_t* m, bool upFirst, uint32_t seeded)
 {
-    if (upFirst && !closePass<-1>(f, m, 31))
+    if (!seeded)
         return;
-    int first = 0;
-    while (!upFirst && first < 31 && !f[first])
-        ++first;
-    while (closePass<1>(f, m, first) && closePass<-1>(f, m, 31))
-        first = 0;
+    const int first = __builtin_ctz(seeded) + 1, last = 32 - __builtin_clz(seeded);
+    if (upFirst) {
+        closePass<-1>(f, m, last, first);
+        const uint32_t open = openRows<-1>(f, m);
+        if (!open)
+            return;
+        closePass<1>(f, m, __builtin_ctz(open), 33); // the row above the first open one
+    } else {
+        closePass<1>(f, m, first, last);
+    }
+    for (;;) {
+        uint32_t open = openRows<1>(f, m);
+        if (!open)
+            return;
+        closePass<-1>(f, m, 33 - __builtin_clz(open), 0); // the row below the last
+        open = openRows<-1>(f, m);
+        if (!open)
+            return;
+        closePass<1>(f, m, __builtin_ctz(open), 33);
+    }
+}
+
+// A tile column of stored words: bit k for row k when the word's bit
+// `Bit` (pixel 0 is bit 7, pixel 31 bit 24) is set.
+template <int Bit>
+uint32_t storedColumn(const uint32_t* words)
+{
+    uint32_t column = 0;
+    for (int k = 0; k < 32; ++k)
+        column |= uint32_t(int32_t(words[k] << (31 - Bit)) >> 31) & ROW_BIT[k];
+    return column;
+}
+
+// The taken rows `f` (pixel order) painted black into `to` and, in the
+// source `from`, white (black mode) or black. Black mode answers whether
+// `from` is left white.
+bool paintRows(uint32_t* __restrict to, uint32_t* __restrict from, const uint32_t* f, bool black)
+{
+    uint32_t left = 0;
+    if (black) {
+        for (int k = 0; k < 32; ++k) {
+            const uint32_t w = SwapBytes32(f[k]);
+            to[k] |= w;
+            from[k] &= ~w;
+            left |= from[k];
+        }
+    } else {
+        for (int k = 0; k < 32; ++k) {
+            const uint32_t w = SwapBytes32(f[k]);
+            to[k] |= w;
+            from[k] |= w;
+        }
+    }
+    return black && !left;
+}
+
+// What a tile's taken pixels show its neighbours and the box: their
+// pixels' union over the rows and its first and last columns (bit k for
+// row k).
+struct TakenEdges {
+    uint32_t any, firstColumn, lastColumn;
+};
+
+TakenEdges takenEdges(const uint32_t* f)
+{
+    uint32_t any = 0, first = 0, last = 0;
+    for (int k = 0; k < 32; ++k) {
+        any |= f[k];
+        first |= uint32_t(int32_t(f[k]) >> 31) & ROW_BIT[k];
+        last |= uint32_t(int32_t(f[k] << 31) >> 31) & ROW_BIT[k];
+    }
+    return {any, first, last};
 }
 
 // The tile of entry `e` to paint `colour` into: the entry's own, or a new
@@ -100,15 +200,11 @@ uint32_t* paintableTile(TPicture* p, uint64_t& e, int32_t colour, bool& failed)
         return TileEntryPointer(e);
     if (colour == 1 ? TileEntryBlack(e) : TileEntryWhite(e))
         return nullptr;
-    TileReserve reserve{};
-    if (!ReserveTPictureTiles(p, 1, &reserve)) {
-        rastReportError(RAST_OUT_OF_MEMORY, "AllocTPictureTile");
+    uint32_t* tile = AllocTPictureTile(p, colour == 1 ? 0 : -1);
+    if (!tile) {
         failed = true;
         return nullptr;
     }
-    uint32_t* tile = TakeReservedTile(&reserve);
-    ReleaseReservedTiles(p, &reserve);
-    FillTileWords(tile, colour == 1 ? 0 : -1);
     e = TileEntryFromPointer(tile) | (e & 1); // an entry recorded for undo stays recorded
     return tile;
 }
@@ -218,15 +314,9 @@ struct SeedFill {
         uint32_t hit = rowsBits;
         if (TileEntryTile(e)) {
             const uint32_t* words = TileEntryPointer(e);
-            // The pixel's bit in a stored (not byte-swapped) word.
-            const uint32_t bit = pixel == FIRST_PIXEL ? 0x80u : 0x01000000u;
-            const uint32_t want = black ? bit : 0;
-            hit = 0;
-            for (uint32_t b = rowsBits; b; b &= b - 1) {
-                const uint32_t k = uint32_t(__builtin_ctz(b));
-                if ((words[k] & bit) == want)
-                    hit |= 1u << k;
-            }
+            const uint32_t column =
+                pixel == FIRST_PIXEL ? storedColumn<7>(words) : storedColumn<24>(words);
+            hit &= black ? column : ~column;
         }
         return addSeeds(r, uint32_t(c), pixel == FIRST_PIXEL ? &TileSeeds::left : &TileSeeds::right,
                         hit);
@@ -242,43 +332,50 @@ struct SeedFill {
         const uint32_t cm = columnMask(c), rows = rowMask(r);
         const bool whole = cm == 0xFFFFFFFFu && rows == 0xFFFFFFFFu;
         const uint64_t e = source->rowTable[r][c];
-        uint32_t f[32];
+        uint32_t f[ROWS] = {};
         bool full = false;
         if (whole && !TileEntryTile(e)) {
             // All of the colour (seeds only come where the colour is): any
             // seed takes the whole tile.
             full = true;
-            std::fill(f, f + 32, 0xFFFFFFFFu);
+            std::fill(f + 1, f + 33, 0xFFFFFFFFu);
         } else {
-            uint32_t m[32];
+            uint32_t m[ROWS];
+            m[0] = m[33] = 0;
             const uint32_t* words = TileEntryWords(e);
             const uint32_t invert = black ? 0 : 0xFFFFFFFFu;
-            if (whole) {
-                for (uint32_t k = 0; k < 32; ++k)
-                    m[k] = SwapBytes32(words[k]) ^ invert;
-            } else {
-                for (uint32_t k = 0; k < 32; ++k)
-                    m[k] = (SwapBytes32(words[k]) ^ invert) & cm & (0u - ((rows >> k) & 1));
+            // Unrolled: the loop's counting cost as much as its swaps.
+#pragma GCC unroll 32
+            for (int k = 0; k < 32; ++k)
+                m[k + 1] = SwapBytes32(words[k]) ^ invert;
+            if (!whole) {
+                for (int k = 0; k < 32; ++k)
+                    m[k + 1] &= cm & (0u - uint32_t((rows & ROW_BIT[k]) != 0));
             }
-            std::fill(f, f + 32, 0u);
             if (startRow >= 0)
-                f[startRow] = startPixel & m[startRow];
-            f[0] |= seeds.top & m[0];
-            f[31] |= seeds.bottom & m[31];
+                f[startRow + 1] = startPixel & m[startRow + 1];
+            f[1] |= seeds.top & m[1];
+            f[32] |= seeds.bottom & m[32];
             for (uint32_t b = seeds.left; b; b &= b - 1) {
-                const uint32_t k = uint32_t(__builtin_ctz(b));
+                const uint32_t k = uint32_t(__builtin_ctz(b)) + 1;
                 f[k] |= FIRST_PIXEL & m[k];
             }
             for (uint32_t b = seeds.right; b; b &= b - 1) {
-                const uint32_t k = uint32_t(__builtin_ctz(b));
+                const uint32_t k = uint32_t(__builtin_ctz(b)) + 1;
                 f[k] |= LAST_PIXEL & m[k];
             }
-            closeTile(f, m, startRow < 0 && seeds.bottom && !seeds.top);
+            const uint32_t seeded = (startRow >= 0 ? ROW_BIT[uint32_t(startRow)] : 0) |
+                                    (seeds.top ? ROW_BIT[0] : 0) |
+                                    (seeds.bottom ? ROW_BIT[31] : 0) | seeds.left | seeds.right;
+            closeTile(f, m, startRow < 0 && seeds.bottom && !seeds.top, seeded);
         }
+        const TakenEdges taken = takenEdges(f + 1);
+        if (!taken.any)
+            return true;
 
         // The destination first, so that a failure leaves all taken so far
         // in it, whence the source gets it back.
-        uint32_t *to = nullptr, *from = nullptr, spare[32];
+        uint32_t *to = nullptr, *from = nullptr, spareTo[32], spareFrom[32];
         bool failed = false;
         if (full && !TileEntryTile(destination->rowTable[r][c])) {
             uint64_t& d = destination->rowTable[r][c];
@@ -298,57 +395,41 @@ struct SeedFill {
                 return false;
         }
         NoteTPictureTileRows(source, r, r);
-        to = to ? to : spare;
-        from = from ? from : spare;
 
-        // Both pictures painted; the edges that seed the neighbours and the
-        // box gathered.
-        uint32_t any = 0;
-        if (black) {
-            for (uint32_t k = 0; k < 32; ++k) {
-                const uint32_t w = SwapBytes32(f[k]);
-                to[k] |= w;
-                from[k] &= ~w;
-                any |= f[k];
-            }
-        } else {
-            for (uint32_t k = 0; k < 32; ++k) {
-                const uint32_t w = SwapBytes32(f[k]);
-                to[k] |= w;
-                from[k] |= w;
-                any |= f[k];
-            }
+        const bool emptied = paintRows(to ? to : spareTo, from ? from : spareFrom, f + 1, black);
+        if (emptied && from) {
+            // A source tile the object emptied goes back to the pool now,
+            // so that no pass over the whole picture is needed for it.
+            FreeTileBlock(source, from);
+            se = TILE_ENTRY_WHITE | (se & 1);
         }
-        if (!any)
-            return true;
-        uint32_t firstColumn = 0, lastColumn = 0;
-        if (any & FIRST_PIXEL)
-            for (uint32_t k = 0; k < 32; ++k)
-                firstColumn |= (f[k] >> 31) << k;
-        if (any & LAST_PIXEL)
-            for (uint32_t k = 0; k < 32; ++k)
-                lastColumn |= (f[k] & 1) << k;
-        int32_t firstRow = 0, lastRow = 31;
-        while (!f[firstRow])
-            ++firstRow;
-        while (!f[lastRow])
-            --lastRow;
+
         const int32_t bx = int32_t(c) * 32, by = int32_t(r) * 32;
-        xmin = std::min(xmin, bx + __builtin_clz(any));
-        xmax = std::max(xmax, bx + 31 - __builtin_ctz(any));
-        ymin = std::min(ymin, by + firstRow);
-        ymax = std::max(ymax, by + lastRow);
+        xmin = std::min(xmin, bx + __builtin_clz(taken.any));
+        xmax = std::max(xmax, bx + 31 - __builtin_ctz(taken.any));
+        if (by < ymin) { // rows looked for only where the box can grow
+            int32_t k = 1;
+            while (!f[k])
+                ++k;
+            ymin = std::min(ymin, by + k - 1);
+        }
+        if (by + 31 > ymax) {
+            int32_t k = 32;
+            while (!f[k])
+                --k;
+            ymax = std::max(ymax, by + k - 1);
+        }
 
         const int64_t rr = r, cc = c;
-        const uint32_t up = f[0], down = f[31];
+        const uint32_t up = f[1], down = f[32];
         return seedRow(rr - 1, cc, 31, widen(up), cm) &&
                seedRow(rr - 1, cc - 1, 31, up & FIRST_PIXEL ? LAST_PIXEL : 0, 0xFFFFFFFFu) &&
                seedRow(rr - 1, cc + 1, 31, up & LAST_PIXEL ? FIRST_PIXEL : 0, 0xFFFFFFFFu) &&
                seedRow(rr + 1, cc, 0, widen(down), cm) &&
                seedRow(rr + 1, cc - 1, 0, down & FIRST_PIXEL ? LAST_PIXEL : 0, 0xFFFFFFFFu) &&
                seedRow(rr + 1, cc + 1, 0, down & LAST_PIXEL ? FIRST_PIXEL : 0, 0xFFFFFFFFu) &&
-               seedColumn(r, cc - 1, LAST_PIXEL, widen(firstColumn), rows) &&
-               seedColumn(r, cc + 1, FIRST_PIXEL, widen(lastColumn), rows);
+               seedColumn(r, cc - 1, LAST_PIXEL, widen(taken.firstColumn), rows) &&
+               seedColumn(r, cc + 1, FIRST_PIXEL, widen(taken.lastColumn), rows);
     }
 
     bool isColour(int32_t x, int32_t y) const

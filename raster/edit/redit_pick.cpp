@@ -85,12 +85,28 @@ int32_t takeAndAdd()
     return REDIT_E_MEMORY;
 }
 
+// True when every entry of the picture is a white one, without reading a
+// tile: an empty selection as the interpreter leaves it.
+bool whiteEntries(const TPicture* p)
+{
+    const uint64_t* e = TPictureDirectory(p);
+    for (uint32_t i = 0; i < p->tileCount; ++i)
+        if (!TileEntryWhite(e[i]))
+            return false;
+    return true;
+}
+
 // The pixels found are in pickImage and have already left the source.
 int32_t addFound()
 {
     RasterEditState& st = reditState();
     TPicture *S = st.curImage, *T = st.selImage, *P = st.pickImage, *A = st.addedImage;
-    if (rastOrImage(A, P, 0) && rastAndNotImage(A, T, 0)) {
+    if (whiteEntries(T)) {
+        // Into an empty target all that was found is added: no pass to
+        // take the target's pixels out of it, none to pack it.
+        if (rastOrImage(A, P, 0) && rastOrImage(T, P, 0))
+            return REDIT_OK;
+    } else if (rastOrImage(A, P, 0) && rastAndNotImage(A, T, 0)) {
         (void)rastPackWhiteImage(A); // packing only saves memory
         if (rastOrImage(T, A, 0))
             return REDIT_OK;
@@ -380,7 +396,7 @@ int32_t runFinder(int32_t command, void* handle, const gExtents& window)
         const rastGC gc = blackGC();
         if (!rastSelectObject(S, P, static_cast<const gPoint*>(handle), &window, &gc))
             return rastTestLastError(RAST_OUT_OF_MEMORY) ? REDIT_E_MEMORY : REDIT_E_NOTHING;
-        return takeAndAdd();
+        return addFound(); // the fill of black objects took them out of the source
     }
     case REDIT_POINT:
     case REDIT_CONTOURIOP:

@@ -4,6 +4,7 @@
 #include "raster/picture/bit_model.h"
 #include "raster/picture/picture_handle.h"
 #include "raster/picture/rast_error.h"
+#include "raster/picture/tile_ops.h"
 #include "raster/picture/toolbox_fixture.h"
 #include "raster/picture/tpicture_undo.h"
 
@@ -152,8 +153,20 @@ Selection polylineModel(BitModel source, const std::vector<SeedPoint>& points, W
     return {source, destination, box, anyBlack(destination) ? 1 : 0};
 }
 
+// Tile entries holding a tile with no black pixel.
+uint32_t whiteTiles(const TPicture* p)
+{
+    uint32_t n = 0;
+    for (uint32_t r = 0; r < p->tileRows; ++r)
+        for (uint32_t c = 0; c < p->tileColumns; ++c)
+            n += TileEntryTile(p->rowTable[r][c]) &&
+                 TileIsWhite(TileEntryPointer(p->rowTable[r][c]));
+    return n;
+}
+
 // The fill from `seeds` in `mode` within `w` gives the pictures and the box
-// the naive flood fill of the same seeds gives.
+// the naive flood fill of the same seeds gives; in black mode no source
+// tile is left white (the source starts packed).
 void expectFillMatchesModel(BitModel source, BitModel destination, Window w, int32_t mode,
                             std::vector<SeedPoint> seeds, const std::string& where)
 {
@@ -168,6 +181,8 @@ void expectFillMatchesModel(BitModel source, BitModel destination, Window w, int
     EXPECT_EQ(modelFromPicture(dst.get()), destination) << where;
     EXPECT_EQ((Box{list.xmin, list.ymin, list.xmax, list.ymax}), box) << where;
     EXPECT_EQ(list.count, int32_t(seeds.size())) << where;
+    if (mode == 1)
+        EXPECT_EQ(whiteTiles(src.get()), 0u) << where;
 }
 
 } // namespace

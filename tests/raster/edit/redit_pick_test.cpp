@@ -137,6 +137,29 @@ TEST_F(ReditPick, RemoveModeGivesPixelsBack)
     EXPECT_EQ(reditState().pickCount, 2);
 }
 
+// Object picks into an empty selection and into one holding pixels, the
+// last one undone and redone, and one in REMOVE mode giving an object back.
+TEST_F(ReditPick, ObjectPicksAddToTheSelectionAndGiveBack)
+{
+    openPicking();
+    gPoint atC{62, 45};
+    ASSERT_EQ(run(REDIT_OBJECT, &atC), REDIT_OK);
+    ASSERT_EQ(run(REDIT_OBJECT, &objectPoint), REDIT_OK);
+    const BitModel both = orModels(objA(), objC());
+    EXPECT_EQ(selection(), both);
+    EXPECT_EQ(current(), andNotModels(scene(), both));
+    ASSERT_EQ(run(REDIT_UNPICK), REDIT_OK);
+    EXPECT_EQ(selection(), objC());
+    EXPECT_EQ(current(), andNotModels(scene(), objC()));
+    ASSERT_EQ(run(REDIT_UNPICK), REDIT_OK);
+    EXPECT_EQ(selection(), both);
+    ASSERT_EQ(run(REDIT_REMOVE), REDIT_OK);
+    ASSERT_EQ(run(REDIT_OBJECT, &atC), REDIT_OK);
+    ASSERT_EQ(run(REDIT_ADD), REDIT_OK);
+    EXPECT_EQ(selection(), objA());
+    EXPECT_EQ(current(), andNotModels(scene(), objA()));
+}
+
 TEST_F(ReditPick, ModeAndKindCommandsFollowTheirRules)
 {
     // Nothing picked yet: REMOVE is refused and the mode stays ADD.
