@@ -365,6 +365,40 @@ int32_t chainResidual(const V_regres& sums)
     return std::max<int32_t>(residual, 32);
 }
 
+// A straight piece leaving the chain's end along the circle's tangent (a
+// lettered B's or P's bar running out of its bow) starts on the circle
+// and ends outside it by about its length squared over the diameter,
+// where a chord of a ragged arc ends on it. Taken in, the bow runs on
+// along the bar, or a P's whole loop closes into a circle, and the bars
+// are lost. A piece kTangentBarWidths stroke widths long or more is told
+// for a bar when its pixels keep to their line within kTangentBarStraight
+// (a ragged arc's chords wander further), its near end lies within half a
+// width of the circle and its far end outside it by more than
+// kTangentRunOnWidths widths and kTangentRunOnLeast; radial spurs are
+// left to the trim after growing.
+constexpr double kTangentBarWidths = 3;
+constexpr double kTangentRunOnWidths = 2;
+constexpr double kTangentRunOnLeast = 1;     // pixels
+constexpr int32_t kTangentBarStraight = 128; // half a pixel RMS
+
+bool runsOnAlongTangent(const V_record* c, VrPoint nearPoint, VrPoint farPoint)
+{
+    const int type = V_Get_type(c);
+    if ((type != V_LINE && type != V_FLAT_ARC && type != V_JOINED_LINE) || vrRadialPiece(c))
+        return false;
+    const double width = c->width / 5.0; // widths in fifths of a pixel
+    if (std::sqrt(vrPointDistance2(vrStartOf(c), vrEndOf(c))) < kTangentBarWidths * width)
+        return false;
+    const auto off = [](VrPoint p) { return std::sqrt(vrPointDistance2(p, centre())) - gCircle.r; };
+    if (!(std::fabs(off(nearPoint)) <= std::max(kTangentRunOnLeast, width / 2) &&
+          off(farPoint) > std::max(kTangentRunOnLeast, kTangentRunOnWidths * width)))
+        return false;
+    V_regres copy = *c->link.regres;
+    V_fit_result line{};
+    const int32_t onLine = V_Line_fit_regres(&copy, VR_FIT_RESIDUAL, &line);
+    return onLine != VR_FIT_FAILED && onLine <= kTangentBarStraight;
+}
+
 struct ArcReadScope {
     ~ArcReadScope()
     {
@@ -404,6 +438,8 @@ Found vrFindArcContinuation(VrArcChain* chain, int atStart, uint16_t mask, int32
             continue;
         const VrPoint cs = vrStartOf(c), ce = vrEndOf(c);
         if (V_Get_type(c) == V_LINE && vrPointDistance2(cs, ce) > gCircle.shortLine2)
+            continue;
+        if (runsOnAlongTangent(c, n, f))
             continue;
         bool inBand = true;
         for (VrPoint p : {cs, ce}) {

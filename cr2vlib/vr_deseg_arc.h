@@ -15,9 +15,12 @@
 // best-scoring candidate whose ends lie in a band of 100 pixels about the
 // current circle and whose combined circle fit stays below a residual
 // limit that grows with the arc's length. A side whose growth moved the
-// centre by more than the seed's radius is undone. Sweeps are the angle
-// by which the direction from the centre turns from the chain's start to
-// its end (vr_geom.h), so pieces run as arcs do: start to end
+// centre by more than the seed's radius is undone. A straight piece
+// leaving the circle along its tangent, its far end outside by more than
+// two stroke widths and its pixels within half a pixel of their line (a
+// lettered bar running out of its bow), is no candidate. Sweeps are the
+// angle by which the direction from the centre turns from the chain's
+// start to its end (vr_geom.h), so pieces run as arcs do: start to end
 // counter-clockwise in x-right, y-up terms.
 //
 // Arcs of radius 15 pixels or less seed no arc, but a small ring that lines

@@ -488,6 +488,42 @@ bool bendsClearly(const Work& w, const FitItem& r, int32_t onLine)
     return true;
 }
 
+// Whether a straight item would pull open the circle of the bend it
+// meets: a lettered bar running into its bow fits the compromise circle
+// of both within half a pixel, a circle nearly twice the bow's own. The
+// bend's own circle is told only from a piece long enough and close to
+// it; a flat run of a small ring's pixels, a third or so too short a
+// radius beside it, still joins it (a coil's turn, where it ends at the
+// cusp).
+bool pullsOpen(const Work& w, const FitItem& straight, const FitItem& bend, const V_regres& both)
+{
+    constexpr double kLeastBar = 6;       // pixels of chord
+    constexpr int32_t kStraight = 51;     // 0.2 pixel off its line
+    constexpr double kOpened = 1.7;       // the compromise circle's radius to the bend's
+    constexpr double kLeastBend = 8;      // pixels of chord: a shorter one's circle is noise
+    constexpr int32_t kBendOnCircle = 77; // 0.3 pixel off its own circle
+    const Vec2 c = chordOf(w, straight);
+    if (std::hypot(c.x, c.y) < kLeastBar)
+        return false;
+    V_regres copy = straight.sums;
+    V_fit_result fit{};
+    const int32_t onLine = V_Line_fit_regres(&copy, VR_FIT_RESIDUAL, &fit);
+    if (onLine == VR_FIT_FAILED || onLine > kStraight)
+        return false;
+    const Vec2 span = chordOf(w, bend);
+    if (std::hypot(span.x, span.y) < kLeastBend)
+        return false;
+    copy = bend.sums;
+    const int32_t own = V_Circle_fit_regres(&copy, VR_FIT_FINE_UNITS | VR_FIT_RESIDUAL, &fit);
+    if (own == VR_FIT_FAILED || own > kBendOnCircle)
+        return false;
+    const double radius = fit.radius;
+    copy = both;
+    if (V_Circle_fit_regres(&copy, VR_FIT_FINE_UNITS, &fit) == VR_FIT_FAILED)
+        return false;
+    return fit.radius > kOpened * radius;
+}
+
 void mergeLines(Work& w)
 {
     if (!w.small) {
@@ -509,6 +545,10 @@ void mergeLines(Work& w)
                 if (straightAgainstCircle(w, w.items[j].firstSegment, w.items[j].sums,
                                           fit.radius) ||
                     (r.kind == 1 && straightAgainstCircle(w, r.firstSegment, first, fit.radius)))
+                    break;
+                // A bar at the piece's end, running into its bow.
+                if ((nextItem(w, j) < 0 && pullsOpen(w, w.items[j], r, sums)) ||
+                    (before < 0 && r.kind == 1 && pullsOpen(w, r, w.items[j], sums)))
                     break;
                 r.kind = 3;
                 r.fit = fit;

@@ -826,11 +826,14 @@ void forEachLetteredPage(R2vSmallFigureTest& test, double dpi, KitPoint drift, L
 // to them, at 2.5 and 3.5 mm in pens of 0.18 to 0.35 mm, each given back
 // by the measure by entity (strict or chained). A bar a few strokes long
 // stands off its bow's circle by a pixel or two at its far end, yet arc
-// joining takes it in as it takes a ragged arc's pieces: the bow runs on
-// along the bar past its tangent point, or a P's whole loop closes into a
-// circle, and the bars are lost. Floors at today's figures: fewer than
-// half of the bars and bows come back at 400 dpi, a fifth at 300, where
-// most loops of the thicker pens are rings of a few pixels.
+// joining took it in as it takes a ragged arc's pieces: the bow ran on
+// along the bar past its tangent point, or a P's whole loop closed into a
+// circle, and the bars were lost. A piece straight within half a pixel is
+// now no candidate there, nor does the skeleton's bar at a piece's end go
+// into its bow's circle. Floors at today's figures: about half of the
+// bars and bows come back at 400 dpi (98 and 34 before), a fifth at 300
+// (35 and 10), where most loops of the thicker pens are rings of a few
+// pixels.
 TEST_F(R2vSmallFigureTest, LetteredBarsAndBows)
 {
     // Strokes in glyph units: a line from (a, b) to (c, d), or an arc about
@@ -855,7 +858,7 @@ TEST_F(R2vSmallFigureTest, LetteredBarsAndBows)
         double dpi;
         int bars, bows; // of 192 and 72
     };
-    const Case cases[] = {{300, 35, 10}, {400, 98, 34}};
+    const Case cases[] = {{300, 36, 11}, {400, 102, 36}};
     for (const Case& c : cases) {
         int bars = 0, bows = 0;
         std::string misses;
@@ -940,6 +943,48 @@ TEST_F(R2vSmallFigureTest, LetteredCornersStopAtTheirBars)
                      std::to_string(corners) + " corners\n" + misses);
         EXPECT_GE(bars, c.bars);
         EXPECT_GE(corners, c.corners);
+    }
+}
+
+// Lettering's loops: the P of a stroke font, 3.5 mm high in a 0.25 mm pen,
+// eight a page at other fractions of a pixel. Its bars (2.5 units of a
+// ninth of the height) run straight into the half circle of its bow, 2.5
+// units in radius, tangent to it. A bar at the end of the skeleton's
+// piece, straight to a fifth of a pixel, fits the circle of itself and a
+// piece of the bow within half a pixel, a circle nearly twice the bow's:
+// taken in, the bow ran on along the bar to the stem, and the bar was
+// lost. Each bar comes back as a line ending at its tangent point and the
+// bow as its own arc (strictly: ends, centre and radius within 0.25 mm).
+// Floors at today's figures: 10 bars and 5 bows at 300 dpi, 7 and 3 at
+// 400 (3 and 1 before).
+TEST_F(R2vSmallFigureTest, LetteredLoopsKeepTheirBars)
+{
+    struct Case {
+        double dpi;
+        int bars, bows; // of 16 and 8
+    };
+    const Case cases[] = {{300, 10, 5}, {400, 7, 3}};
+    for (const Case& c : cases) {
+        KitPage page;
+        page.widthMm = 40;
+        page.heightMm = 12;
+        const double k = 3.5 / 9;
+        for (int n = 0; n < 8; ++n) {
+            const double x0 = 3 + 4.5 * n + 0.041 * n, y0 = 3 + 0.027 * n;
+            const auto at = [&](double x, double y) { return KitPoint{x0 + x * k, y0 + y * k}; };
+            page.shapes.push_back(KitShape::MakeLine(at(0, 0), at(0, 9), 0.25, "stem"));
+            page.shapes.push_back(KitShape::MakeLine(at(0, 9), at(2.5, 9), 0.25, "bar"));
+            page.shapes.push_back(KitShape::MakeLine(at(2.5, 4), at(0, 4), 0.25, "bar"));
+            KitShape bow = arcShape(at(2.5, 6.5), 2.5 * k, 270, 180, 0.25);
+            bow.tag = "bow";
+            page.shapes.push_back(bow);
+        }
+        (void)convert(page, c.dpi, 0);
+        const StrictByTag s = strictByTag(page, c.dpi);
+        SCOPED_TRACE(std::to_string(int(c.dpi)) + " dpi: " + std::to_string(s.matched("bar")) +
+                     " bars, " + std::to_string(s.matched("bow")) + " bows\n" + s.misses);
+        EXPECT_GE(s.matched("bar"), c.bars);
+        EXPECT_GE(s.matched("bow"), c.bows);
     }
 }
 
