@@ -58,7 +58,7 @@ constexpr double kCoverStep = 0.5; // pixels between the points tried
 // circle: its stroke's middle, found across the ring every kCurveStep
 // pixels, within kCurveRms (or kCurveRmsShare of the half width) of it,
 // and black at kCurveBlackShare of the places at least.
-constexpr double kCurveTurn = 0.8;
+constexpr double kCurveTurn = 0.95;
 // A turn over kCurveTurnFree (a small polygon's corner, which a ragged
 // edge hides from the ink) makes an arc only where a tangent line meets
 // it next to its chords: a slot's end or a fillet.
@@ -71,9 +71,12 @@ constexpr double kCurveBlackShare = 0.9;
 constexpr int kCurveSettle = 4; // fits of the ink's circle at most
 // A polygon's sides: the ink's middles along each chord (kCurveSideLeast
 // of them at least) lie on a line of their own nearer than the ring, the
-// lines' RMS distance under kCurveBetter of the ring's, over all chords
-// or over one of kCurveSideLong middles (a rounded corner's straight side).
+// lines' RMS distance under kCurveBetter of the ring's over all chords,
+// or under kCurveSideBetter over one of kCurveSideLong middles (a rounded
+// corner's straight side; a few middles of a ragged ring may lie on a line
+// by chance).
 constexpr double kCurveBetter = 0.85;
+constexpr double kCurveSideBetter = 0.75;
 constexpr size_t kCurveSideLeast = 5;
 constexpr size_t kCurveSideLong = 10;
 // The chain's ends lie within kCurveBand pixels (or its half width and a
@@ -860,7 +863,7 @@ private:
                 }
                 // One long straight side alone tells a rounded corner's.
                 if (side.size() >= kCurveSideLong &&
-                    lineSide < kCurveBetter * kCurveBetter * ringSide)
+                    lineSide < kCurveSideBetter * kCurveSideBetter * ringSide)
                     return false;
                 lineSquares += lineSide;
                 ringSquares += ringSide;
@@ -933,8 +936,12 @@ private:
         const double reach = half + 3;
         const size_t n = c.members.size();
         if (c.closed) {
+            // No tangent line meets a ring: a polygon's corners turn more
+            // (the thinning's jitter turns a ring's chords unevenly, by
+            // the full turn over their number on average).
             Stretch s;
-            if (fitStretch(c, points, 0, n, reach, s))
+            if (2 * std::numbers::pi / double(n) <= kCurveTurnFree &&
+                fitStretch(c, points, 0, n, reach, s))
                 makeRound(s.ring, true, {}, {}, c.members);
             return;
         }

@@ -68,8 +68,9 @@
 //   ink to a tangent line's overrun are dropped), where the next
 //   stretch's ring meets it, or onto the chain's point, which the lines
 //   there follow; a turn sharper than kCurveTurnFree (a small polygon's
-//   corner, hidden by the ragged edge) needs a tangent line at one end. A
-//   closed chain on one ring is a circle.
+//   corner, hidden by the ragged edge) needs a tangent line next to the
+//   chords at one end. A closed chain on one ring is a circle when its
+//   chords turn by kCurveTurnFree at most on average.
 // - Then, on any line: a short line lying on a longer line's stroke
 //   (within its half width and three pixels, beside it away from its
 //   ends, or square across its end with its middle there and its ends

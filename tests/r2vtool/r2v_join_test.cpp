@@ -674,3 +674,84 @@ TEST_F(R2vJoinTest, ChordsOfARaggedRingBecomeItsArc)
 }
 
 } // namespace
+
+namespace {
+
+// A ring of twelve chords round a circle of radius 20 about (100, 60),
+// its corners a pixel in or out of it as a ragged edge's thinning leaves
+// them: on the circle's ragged ink the chords become that circle; on the
+// clean ink of the twelve-sided polygon itself they stay its sides.
+TEST_F(R2vJoinTest, RingOfChordsRoundARaggedCircleBecomesIt)
+{
+    const auto u = [](double v) { return int32_t(std::lround(v * 1024)); };
+    const double shift[12] = {0.6, -0.4, 0.8, -0.7, 0.2, 0.5, -0.6, 0.4, -0.2, 0.7, -0.5, 0.3};
+    std::array<P, 12> corners;
+    for (size_t k = 0; k < corners.size(); ++k) {
+        const double a = 2 * std::numbers::pi * double(k) / 12 + 0.1;
+        corners[k] = {100 + (20 + shift[k]) * std::cos(a), 60 + (20 + shift[k]) * std::sin(a)};
+    }
+    const auto toSegment = [](P p, P a, P b) {
+        const double dx = b.x - a.x, dy = b.y - a.y, l2 = dx * dx + dy * dy;
+        const double t = std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / l2, 0.0, 1.0);
+        return std::hypot(p.x - a.x - t * dx, p.y - a.y - t * dy);
+    };
+    const auto polygon = [&](P p) {
+        for (size_t k = 0; k < 12; ++k) {
+            const double a = 2 * std::numbers::pi * double(k) / 12 + 0.1;
+            const double b = a + 2 * std::numbers::pi / 12;
+            if (toSegment(p, {100 + 20 * std::cos(a), 60 + 20 * std::sin(a)},
+                          {100 + 20 * std::cos(b), 60 + 20 * std::sin(b)}) < 2)
+                return true;
+        }
+        return false;
+    };
+    struct Case {
+        const char* name;
+        std::function<bool(P)> ink;
+        unsigned seed;
+        bool circle;
+    };
+    const Case cases[] = {{"the circle's ragged ink",
+                           [](P p) { return std::fabs(std::hypot(p.x - 100, p.y - 60) - 20) < 2; },
+                           11, true},
+                          {"the polygon's clean ink", polygon, 0, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TPicture* p = drawRaggedShape(120, 200, c.ink, c.seed);
+        std::vector<V_record*> made;
+        for (size_t k = 0; k < corners.size(); ++k) {
+            V_record* r = record(V_LINE, true);
+            r->width = 20;
+            r->ext.startX = u(corners[k].x);
+            r->ext.startY = u(corners[k].y);
+            r->ext.endX = u(corners[(k + 1) % 12].x);
+            r->ext.endY = u(corners[(k + 1) % 12].y);
+            made.push_back(r);
+        }
+        VrDatabaseHandle handle{};
+        handle.objects = object;
+        (void)r2vJoinStrokePieces(&handle, R2vInk{p, 0, 0});
+        gFound.clear();
+        r2vReadOut(&handle, collect);
+        SCOPED_TRACE(describe());
+        if (c.circle) {
+            ASSERT_EQ(gFound.size(), 1u);
+            EXPECT_EQ(gFound[0].kind, R2V_KIND_CIRCLE);
+            EXPECT_NEAR(gFound[0].v[0], 100, 0.5);
+            EXPECT_NEAR(gFound[0].v[1], 60, 0.5);
+            EXPECT_NEAR(gFound[0].v[2], 20, 0.5);
+        } else {
+            EXPECT_EQ(gFound.size(), 12u);
+            for (const Found& f : gFound)
+                EXPECT_EQ(f.kind, R2V_KIND_LINE);
+        }
+        vrIterateBegin(&handle, V_MASK_CIRCLES);
+        while (V_record* r = vrIterateNext())
+            made.push_back(r);
+        V_Iterate_end();
+        for (V_record* r : made)
+            V_Delete_record(r);
+    }
+}
+
+} // namespace
