@@ -6,6 +6,7 @@
 #include "r2vtool/r2v_promote.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -51,6 +52,38 @@ constexpr double kBand = 3;
 // its span: the ink it stands for is given already.
 constexpr double kCoverBeyond = 1.5;
 constexpr double kCoverStep = 0.5; // pixels between the points tried
+// A chain of lines bent one way at each shared end, by at most kCurveTurn
+// radians (a polygon's corner turns more), kCurveLeast members at least,
+// is a curve the thinning cut into chords when the ink confirms one
+// circle: its stroke's middle, found across the ring every kCurveStep
+// pixels, within kCurveRms (or kCurveRmsShare of the half width) of it,
+// and black at kCurveBlackShare of the places at least.
+constexpr double kCurveTurn = 0.95;
+// A turn over kCurveTurnFree (a small polygon's corner, which a ragged
+// edge hides from the ink) makes an arc only where a tangent line meets
+// it next to its chords: a slot's end or a fillet.
+constexpr double kCurveTurnFree = 0.6;
+constexpr int kCurveLeast = 3;
+constexpr double kCurveStep = 1;
+constexpr double kCurveRms = 0.8;
+constexpr double kCurveRmsShare = 0.5;
+constexpr double kCurveBlackShare = 0.9;
+constexpr int kCurveSettle = 4; // fits of the ink's circle at most
+// A polygon's sides: the ink's middles along each chord (kCurveSideLeast
+// of them at least) lie on a line of their own nearer than the ring, the
+// lines' RMS distance under kCurveBetter of the ring's over all chords,
+// or under kCurveSideBetter over one of kCurveSideLong middles (a rounded
+// corner's straight side; a few middles of a ragged ring may lie on a line
+// by chance).
+constexpr double kCurveBetter = 0.85;
+constexpr double kCurveSideBetter = 0.75;
+constexpr size_t kCurveSideLeast = 5;
+constexpr size_t kCurveSideLong = 10;
+// The chain's ends lie within kCurveBand pixels (or its half width and a
+// pixel) of the circle; the arc rises kCurveRise pixels at least over the
+// chord of its ends (less is a straight stroke).
+constexpr double kCurveBand = 1.5;
+constexpr double kCurveRise = 1.5;
 
 Vec pointOf(int32_t x, int32_t y)
 {
@@ -106,6 +139,8 @@ public:
         seenLines_.assign(lines, 0);
         seenRounds_.assign(rounds, 0);
     }
+    // Room for one more arc or circle.
+    void addRoundSlot() { seenRounds_.push_back(0); }
     // The cells along the segment ab.
     void add(Vec a, Vec b, int32_t value)
     {
@@ -207,7 +242,7 @@ struct Moments {
 
 class Join {
 public:
-    Join(VrDatabaseHandle* handle, const R2vInk& ink) : ink_(ink)
+    Join(VrDatabaseHandle* handle, const R2vInk& ink) : handle_(handle), ink_(ink)
     {
         vrIterateBegin(handle, V_MASK_LINES);
         while (V_record* r = vrIterateNext())
@@ -272,6 +307,7 @@ public:
                 continue;
             joined += chainFrom(seed) ? 1 : 0;
         }
+        refitCurves();
         dropSpurs();
         dropCoveredFreePieces();
         return joined;
@@ -517,6 +553,591 @@ private:
                 s.gone = true;
             }
         }
+    }
+
+    // ---- Curves the thinning cut into chords ----
+
+    // The reported lines that end at p, each once.
+    std::vector<std::pair<int32_t, int>> liveEnds(Point p) const
+    {
+        std::vector<std::pair<int32_t, int>> out;
+        const auto found = lineEnds_.find(p);
+        if (found == lineEnds_.end())
+            return out;
+        for (const auto& [j, e] : found->second) {
+            const Piece& o = pieces_[size_t(j)];
+            if (!o.gone && keyOf(o.r, e) == p &&
+                std::find(out.begin(), out.end(), std::pair{j, e}) == out.end())
+                out.push_back({j, e});
+        }
+        return out;
+    }
+
+    // A chain of lines end to end: its members in order and its ends'
+    // points, members.size() + 1 of them.
+    struct Curve {
+        std::vector<int32_t> members;
+        std::vector<Point> points;
+        bool closed = false;
+    };
+
+    // The turn from the way a to the way b, in -pi .. pi.
+    static double turnOf(Vec a, Vec b) { return std::atan2(cross(a, b), dot(a, b)); }
+
+    // The chain through line i, grown at both ends across ends that two
+    // lines alone share (no arc), each turn the same way and within
+    // kCurveTurn.
+    Curve curveThrough(int32_t i) const
+    {
+        Curve c;
+        const Piece& s = pieces_[size_t(i)];
+        c.members = {i};
+        c.points = {keyOf(s.r, 0), keyOf(s.r, 1)};
+        double sense = 0;
+        const auto way = [&](Point a, Point b) {
+            const Vec d = pointOf(b.first, b.second) - pointOf(a.first, a.second);
+            return (1 / std::max(1e-9, norm(d))) * d;
+        };
+        for (int k = 0; k < 2; ++k) {
+            while (!c.closed) {
+                const Point at = k ? c.points.back() : c.points.front();
+                const int32_t last = k ? c.members.back() : c.members.front();
+                const std::vector<std::pair<int32_t, int>> ends = liveEnds(at);
+                if (ends.size() != 2 || arcEnds_.count(at))
+                    break;
+                const auto [j, e] = ends[0].first == last ? ends[1] : ends[0];
+                const Piece& o = pieces_[size_t(j)];
+                if (j == last || o.dashed || o.length() <= 0)
+                    break;
+                const Point beyond = keyOf(o.r, 1 - e);
+                // The turn along the chain's way from its start to its end.
+                const Point before = k ? c.points[c.points.size() - 2] : c.points[1];
+                const double turn = k ? turnOf(way(before, at), way(at, beyond))
+                                      : turnOf(way(beyond, at), way(at, before));
+                if (std::fabs(turn) > kCurveTurn || turn * sense < 0)
+                    break;
+                if (sense == 0 && std::fabs(turn) > 0.02)
+                    sense = turn;
+                if (j == (k ? c.members.front() : c.members.back())) {
+                    c.closed = true;
+                    break;
+                }
+                if (std::find(c.members.begin(), c.members.end(), j) != c.members.end())
+                    break;
+                if (k) {
+                    c.members.push_back(j);
+                    c.points.push_back(beyond);
+                } else {
+                    c.members.insert(c.members.begin(), j);
+                    c.points.insert(c.points.begin(), beyond);
+                }
+            }
+        }
+        return c;
+    }
+
+    struct Ring {
+        Vec centre{0, 0};
+        double radius = 0, rms = 0, half = 0;
+        double black = 0;         // the share of places with ink
+        std::vector<Vec> middles; // the stroke's middles found
+    };
+
+    // The ring's stroke found across it every kCurveStep pixels from the
+    // angle a0 through `sweep`, and the circle through its middles.
+    bool refine(Ring& ring, double a0, double sweep, double reach) const
+    {
+        const int count =
+            std::clamp(int(std::ceil(std::fabs(sweep) * ring.radius / kCurveStep)), 8, 4096);
+        std::vector<Vec> middles;
+        std::vector<double> widths;
+        int black = 0;
+        for (int k = 0; k <= count; ++k) {
+            const double a = a0 + sweep * k / count;
+            const Vec u{std::cos(a), std::sin(a)};
+            const Vec on = ring.centre + ring.radius * u;
+            // The run of black across the ring nearest its line.
+            double bestFrom = 0, bestTo = 0, bestGap = 1e300;
+            bool any = false, bounded = false;
+            double from = 0;
+            bool inRun = false;
+            R2vInk::Probe probe(ink_);
+            for (double t = -reach; t <= reach + 1e-9; t += 0.25) {
+                const bool b = probe.Black(on.x + t * u.x, on.y + t * u.y);
+                if (b && !inRun) {
+                    inRun = true;
+                    from = t;
+                }
+                const bool closes = inRun && (!b || t + 0.25 > reach + 1e-9);
+                if (closes) {
+                    const double to = b ? t : t - 0.25;
+                    const double gap = to < 0 ? -to : from > 0 ? from : 0;
+                    any = true;
+                    if (gap < bestGap) {
+                        bestGap = gap;
+                        bestFrom = from;
+                        bestTo = to;
+                        bounded = b ? false : from > -reach;
+                    }
+                    inRun = false;
+                }
+            }
+            if (!any)
+                continue;
+            ++black;
+            if (!bounded)
+                continue;
+            middles.push_back(on + (0.5 * (bestFrom + bestTo)) * u);
+            widths.push_back(bestTo - bestFrom + 0.25);
+        }
+        ring.black = double(black) / (count + 1);
+        if (middles.size() < 8 || 2 * middles.size() < size_t(count + 1))
+            return false;
+        std::nth_element(widths.begin(), widths.begin() + std::ptrdiff_t(widths.size() / 2),
+                         widths.end());
+        ring.half = std::max(kLeastHalf, widths[widths.size() / 2] / 2);
+        ring.middles = middles;
+        return leastSquaresCircle(middles, ring.centre, ring.radius, ring.rms);
+    }
+
+    static double angleOf(Vec c, Vec p) { return std::atan2(p.y - c.y, p.x - c.x); }
+
+    // The turn about c from the first point to the last, through the
+    // others in order; 0 when it turns back somewhere.
+    static double sweepOf(Vec c, const std::vector<Vec>& points)
+    {
+        double sweep = 0;
+        for (size_t k = 0; k + 1 < points.size(); ++k) {
+            const double step = turnOf(points[k] - c, points[k + 1] - c);
+            if (sweep * step < 0)
+                return 0;
+            sweep += step;
+        }
+        return sweep;
+    }
+
+    // Moves every reported line's end at `was` to `to`, but the lines of
+    // `skip`.
+    void moveEnds(Point was, Point to, const std::vector<int32_t>& skip)
+    {
+        if (was == to)
+            return;
+        for (const auto& [j, e] : liveEnds(was)) {
+            if (std::find(skip.begin(), skip.end(), j) != skip.end())
+                continue;
+            Piece& o = pieces_[size_t(j)];
+            if (e)
+                V_Set_end(o.r, to.first, to.second);
+            else
+                V_Set_start(o.r, to.first, to.second);
+            o.end[e] = pointOf(to.first, to.second);
+            lineEnds_[to].push_back({j, e});
+        }
+    }
+
+    static Point keyOfPoint(Vec p)
+    {
+        return {int32_t(std::lround(p.x * kUnit)), int32_t(std::lround(p.y * kUnit))};
+    }
+
+    // A chain of short lines each turning a little the same way, lying on
+    // one circle that the ink confirms, is an arc (or, closed, a circle) a
+    // ragged edge cut into chords: the arc takes their place. Its end meets
+    // a line tangent to it beyond a chord or two that left the circle (the
+    // thinning's cut across a corner of the ink), or else stays at the
+    // chain's end, which the lines there follow.
+    void refitCurves()
+    {
+        if (!ink_)
+            return;
+        std::vector<char> tried(pieces_.size(), 0);
+        std::vector<int32_t> order(pieces_.size());
+        for (size_t i = 0; i < order.size(); ++i)
+            order[i] = int32_t(i);
+        std::stable_sort(order.begin(), order.end(), [&](int32_t a, int32_t b) {
+            return pieces_[size_t(a)].length() < pieces_[size_t(b)].length();
+        });
+        for (const int32_t i : order) {
+            if (tried[size_t(i)] || pieces_[size_t(i)].gone || pieces_[size_t(i)].dashed)
+                continue;
+            Curve c = curveThrough(i);
+            for (const int32_t j : c.members)
+                tried[size_t(j)] = 1;
+            if (int(c.members.size()) < kCurveLeast)
+                continue;
+            refitCurve(c);
+        }
+    }
+
+    // A stretch of a chain on one ring: its members [first, last).
+    struct Stretch {
+        size_t first = 0, last = 0;
+        Ring ring;
+        double sweep = 0; // about the ring from points[first] to points[last]
+    };
+
+    // Whether the members [first, last) of the chain lie on one ring of
+    // its ink: from the circle through their ends, the ink's circle read
+    // along them and a short chord either side (a short stretch of a ring
+    // fixes its radius poorly), passing within kCurveBand (or the ink's
+    // half width and a pixel) of their ends, nearer the ink's middles than
+    // the chords themselves (a polygon's chords follow its ink) and rising
+    // kCurveRise over their chord (less is a straight stroke).
+    bool fitStretch(const Curve& c, const std::vector<Vec>& points, size_t first, size_t last,
+                    double reach, Stretch& out) const
+    {
+        const size_t n = c.members.size();
+        Ring ring;
+        const std::vector<Vec> seeds =
+            c.closed ? std::vector<Vec>(points.begin(), points.end() - 1)
+                     : std::vector<Vec>(points.begin() + std::ptrdiff_t(first),
+                                        points.begin() + std::ptrdiff_t(last) + 1);
+        if (!leastSquaresCircle(seeds, ring.centre, ring.radius, ring.rms) || ring.radius < 2)
+            return false;
+        double sweep = 0;
+        size_t from = first, to = last;
+        for (int settle = 0; settle < kCurveSettle; ++settle) {
+            from = first;
+            to = last;
+            if (!c.closed) {
+                if (from > 0 && pieces_[size_t(c.members[from - 1])].length() <= 1.5 * ring.radius)
+                    --from;
+                if (to < n && pieces_[size_t(c.members[to])].length() <= 1.5 * ring.radius)
+                    ++to;
+            }
+            const std::vector<Vec> read(points.begin() + std::ptrdiff_t(from),
+                                        points.begin() + std::ptrdiff_t(to) + 1);
+            sweep = c.closed ? 2 * std::numbers::pi * (sweepOf(ring.centre, read) < 0 ? -1 : 1)
+                             : sweepOf(ring.centre, read);
+            if (sweep == 0 || std::fabs(sweep) > 2 * std::numbers::pi + 0.5)
+                return false;
+            const Ring was = ring;
+            if (!refine(ring, angleOf(ring.centre, read.front()), sweep, reach) || ring.radius < 2)
+                return false;
+            if (norm(ring.centre - was.centre) + std::fabs(ring.radius - was.radius) < 0.25)
+                break;
+        }
+        const double band = std::max(kCurveBand, ring.half + 1);
+        if (ring.rms > std::max(kCurveRms, kCurveRmsShare * ring.half) ||
+            ring.black < kCurveBlackShare)
+            return false;
+        for (size_t k = first; k <= last; ++k)
+            if (std::fabs(norm(points[k] - ring.centre) - ring.radius) > band)
+                return false;
+        double chordSquares = 0;
+        for (const Vec m : ring.middles) {
+            double d = 1e300;
+            for (size_t k = from; k < to; ++k)
+                d = std::min(d, toSegment(m, points[k], points[k + 1]));
+            chordSquares += d * d;
+        }
+        if (ring.rms >= std::sqrt(chordSquares / double(ring.middles.size())))
+            return false;
+        // Nor do the ink's middles along each chord lie on a line of their
+        // own clearly nearer than the ring: a polygon's side.
+        {
+            std::vector<std::vector<Vec>> bySide(to - from);
+            for (const Vec m : ring.middles) {
+                size_t best = 0;
+                double d = 1e300;
+                for (size_t k = from; k < to; ++k) {
+                    const double dk = toSegment(m, points[k], points[k + 1]);
+                    if (dk < d) {
+                        d = dk;
+                        best = k - from;
+                    }
+                }
+                bySide[best].push_back(m);
+            }
+            double lineSquares = 0, ringSquares = 0;
+            for (const std::vector<Vec>& side : bySide) {
+                double lineSide = 0, ringSide = 0;
+                Vec at{0, 0}, way{1, 0};
+                if (side.size() >= kCurveSideLeast)
+                    leastSquaresLine(side, at, way);
+                for (const Vec m : side) {
+                    const double dr = norm(m - ring.centre) - ring.radius;
+                    const double dl = side.size() >= kCurveSideLeast ? cross(way, m - at) : dr;
+                    ringSide += dr * dr;
+                    lineSide += dl * dl;
+                }
+                // One long straight side alone tells a rounded corner's.
+                if (side.size() >= kCurveSideLong &&
+                    lineSide < kCurveSideBetter * kCurveSideBetter * ringSide)
+                    return false;
+                lineSquares += lineSide;
+                ringSquares += ringSide;
+            }
+            if (lineSquares < kCurveBetter * kCurveBetter * ringSquares)
+                return false;
+        }
+        const std::vector<Vec> kept(points.begin() + std::ptrdiff_t(first),
+                                    points.begin() + std::ptrdiff_t(last) + 1);
+        out.sweep = c.closed ? sweep : sweepOf(ring.centre, kept);
+        if (out.sweep == 0 ||
+            (!c.closed &&
+             ring.radius * (1 - std::cos(std::min(std::fabs(out.sweep), std::numbers::pi) / 2)) <
+                 kCurveRise))
+            return false;
+        out.first = first;
+        out.last = last;
+        out.ring = ring;
+        return true;
+    }
+
+    // Whether the line from `from` runs on ink for its first `length`
+    // pixels (the ink's half width and a pixel about it).
+    bool onInk(Vec from, Vec way, double length, double half) const
+    {
+        const Vec n{-way.y, way.x};
+        for (double t = 0; t <= length; t += 1) {
+            const Vec p = from + t * way;
+            bool found = false;
+            for (double o = 0; o <= half + 1 && !found; o += 0.5)
+                found = ink_.Black(p.x + o * n.x, p.y + o * n.y) ||
+                        ink_.Black(p.x - o * n.x, p.y - o * n.y);
+            if (!found)
+                return false;
+        }
+        return true;
+    }
+
+    // Where two rings that share the chain's point p meet nearest it; the
+    // middle of p's places on each when they do not meet there.
+    static Vec meeting(const Ring& a, const Ring& b, Vec p)
+    {
+        const auto onto = [&](const Ring& r) {
+            const Vec d = p - r.centre;
+            return r.centre + (r.radius / std::max(1e-9, norm(d))) * d;
+        };
+        const Vec d = b.centre - a.centre;
+        const double l = norm(d);
+        if (l > 0 && l < a.radius + b.radius && l > std::fabs(a.radius - b.radius)) {
+            const double x = (l * l + a.radius * a.radius - b.radius * b.radius) / (2 * l);
+            const double y = std::sqrt(std::max(0.0, a.radius * a.radius - x * x));
+            const Vec u = (1 / l) * d, n{-u.y, u.x};
+            const Vec m = a.centre + x * u;
+            const Vec q1 = m + y * n, q2 = m - y * n;
+            const Vec q = norm(q1 - p) <= norm(q2 - p) ? q1 : q2;
+            if (norm(q - p) <= std::max(kCurveBand, std::max(a.half, b.half) + 1))
+                return q;
+        }
+        return 0.5 * (onto(a) + onto(b));
+    }
+
+    void refitCurve(Curve& c)
+    {
+        std::vector<Vec> points;
+        for (const Point& p : c.points)
+            points.push_back(pointOf(p.first, p.second));
+        double half = 0;
+        for (const int32_t j : c.members)
+            half = std::max(half, pieces_[size_t(j)].half);
+        const double reach = half + 3;
+        const size_t n = c.members.size();
+        if (c.closed) {
+            // No tangent line meets a ring: a polygon's corners turn more
+            // (the thinning's jitter turns a ring's chords unevenly, by
+            // the full turn over their number on average).
+            Stretch s;
+            if (2 * std::numbers::pi / double(n) <= kCurveTurnFree &&
+                fitStretch(c, points, 0, n, reach, s))
+                makeRound(s.ring, true, {}, {}, c.members);
+            return;
+        }
+        // The stretches on one ring, each from two members grown along
+        // the chain while the ink's ring holds.
+        std::vector<Stretch> found;
+        for (size_t start = 0; start + 2 <= n;) {
+            Stretch s;
+            if (!fitStretch(c, points, start, start + 2, reach, s)) {
+                ++start;
+                continue;
+            }
+            for (Stretch longer;
+                 s.last < n && fitStretch(c, points, start, s.last + 1, reach, longer);)
+                s = longer;
+            found.push_back(s);
+            start = s.last;
+        }
+        // Each stretch's ends: where the neighbouring stretch's ring meets
+        // its own; where a line tangent to it, among the chords beyond or
+        // just past them, touches it; or the chain's point moved onto it.
+        struct End {
+            Vec at;
+            int32_t line = -1; // the tangent line, whose end `e` goes to `at`
+            int e = 0;
+            std::vector<int32_t> dropped; // chords short of it
+            bool shared = false;
+        };
+        std::vector<std::array<End, 2>> ends(found.size());
+        std::vector<char> arcOk(found.size(), 1);
+        for (size_t f = 0; f < found.size(); ++f) {
+            const Stretch& s = found[f];
+            const Ring& ring = s.ring;
+            const double band = std::max(kCurveBand, ring.half + 1);
+            for (int k = 0; k < 2; ++k) {
+                End& end = ends[f][size_t(k)];
+                const size_t at = k ? s.last : s.first;
+                const Vec d = points[at] - ring.centre;
+                end.at = ring.centre + (ring.radius / std::max(1e-9, norm(d))) * d;
+                if (k == 0 && f > 0 && found[f - 1].last == s.first) {
+                    end.at = meeting(found[f - 1].ring, ring, points[at]);
+                    end.shared = true;
+                    continue;
+                }
+                if (k == 1 && f + 1 < found.size() && found[f + 1].first == s.last) {
+                    end.at = meeting(ring, found[f + 1].ring, points[at]);
+                    end.shared = true;
+                    continue;
+                }
+                // The members beyond outward, up to the next stretch, then
+                // the line past the chain's end.
+                std::vector<std::pair<int32_t, int>> outward; // line, its inner end
+                const size_t limitBack = f + 1 < found.size() ? found[f + 1].first : n;
+                const size_t limitFront = f > 0 ? found[f - 1].last : 0;
+                if (k)
+                    for (size_t m = s.last; m < limitBack; ++m)
+                        outward.push_back(
+                            {c.members[m],
+                             keyOf(pieces_[size_t(c.members[m])].r, 0) == c.points[m] ? 0 : 1});
+                else
+                    for (size_t m = s.first; m-- > limitFront;)
+                        outward.push_back(
+                            {c.members[m],
+                             keyOf(pieces_[size_t(c.members[m])].r, 0) == c.points[m + 1] ? 0 : 1});
+                if (k ? limitBack == n : limitFront == 0) {
+                    const std::vector<std::pair<int32_t, int>> there =
+                        liveEnds(k ? c.points.back() : c.points.front());
+                    if (there.size() == 2)
+                        for (const auto& [j, e] : there)
+                            if (std::find(c.members.begin(), c.members.end(), j) == c.members.end())
+                                outward.push_back({j, e});
+                }
+                std::vector<int32_t> passed;
+                for (const auto& [j, e] : outward) {
+                    const Piece& t = pieces_[size_t(j)];
+                    const double lt = t.length();
+                    if (t.dashed || lt <= 0)
+                        break;
+                    const Vec u = (1 / lt) * (t.end[1 - e] - t.end[e]);
+                    const Vec foot = t.end[e] + dot(ring.centre - t.end[e], u) * u;
+                    const double along = dot(foot - t.end[e], u);
+                    const double dist = norm(foot - ring.centre);
+                    if (std::fabs(dist - ring.radius) <= band && along >= -band &&
+                        along <= lt - 1 && dist > 0) {
+                        const Vec touch = ring.centre + (ring.radius / dist) * (foot - ring.centre);
+                        std::vector<Vec> trial(points.begin() + std::ptrdiff_t(s.first),
+                                               points.begin() + std::ptrdiff_t(s.last) + 1);
+                        if (k)
+                            trial.push_back(touch);
+                        else
+                            trial.insert(trial.begin(), touch);
+                        const double turned = sweepOf(ring.centre, trial);
+                        // Its way round kept, and the line's ink beyond the
+                        // touch its own (a chord cut across the ring leaves
+                        // the ink).
+                        if (turned * s.sweep > 0 && std::fabs(turned) < 2 * std::numbers::pi &&
+                            onInk(touch, u, std::min(lt - along, 2 * ring.radius), ring.half)) {
+                            end.line = j;
+                            end.e = e;
+                            end.at = touch;
+                            end.dropped = passed;
+                            break;
+                        }
+                    }
+                    passed.push_back(j);
+                }
+            }
+            std::vector<Vec> round{ends[f][0].at};
+            round.insert(round.end(), points.begin() + std::ptrdiff_t(s.first + 1),
+                         points.begin() + std::ptrdiff_t(s.last));
+            round.push_back(ends[f][1].at);
+            const double total = sweepOf(ring.centre, round);
+            Ring check = ring;
+            // The ink along the whole arc, to its new ends.
+            arcOk[f] = total * s.sweep > 0 &&
+                       refine(check, angleOf(ring.centre, ends[f][0].at), total, reach) &&
+                       check.black >= kCurveBlackShare;
+        }
+        for (size_t f = 0; f < found.size(); ++f) {
+            double sharpest = 0;
+            for (size_t k = found[f].first + 1; k < found[f].last; ++k)
+                sharpest = std::max(sharpest, std::fabs(turnOf(points[k] - points[k - 1],
+                                                               points[k + 1] - points[k])));
+            const auto nextTo = [&](const End& end) {
+                return end.line >= 0 && end.dropped.empty();
+            };
+            if (sharpest > kCurveTurnFree && !nextTo(ends[f][0]) && !nextTo(ends[f][1]))
+                arcOk[f] = 0;
+        }
+        for (size_t f = 0; f < found.size(); ++f) {
+            if (!arcOk[f])
+                continue;
+            const Stretch& s = found[f];
+            const std::vector<int32_t> kept(c.members.begin() + std::ptrdiff_t(s.first),
+                                            c.members.begin() + std::ptrdiff_t(s.last));
+            std::vector<int32_t> gone = kept;
+            for (int k = 0; k < 2; ++k) {
+                End& end = ends[f][size_t(k)];
+                const size_t at = k ? s.last : s.first;
+                if (end.shared) {
+                    const size_t g = k ? f + 1 : f - 1;
+                    if (!arcOk[g])
+                        moveEnds(c.points[at], keyOfPoint(end.at), kept);
+                    continue;
+                }
+                if (end.line < 0) {
+                    moveEnds(c.points[at], keyOfPoint(end.at), kept);
+                    continue;
+                }
+                Piece& t = pieces_[size_t(end.line)];
+                const Point to = keyOfPoint(end.at);
+                if (end.e)
+                    V_Set_end(t.r, to.first, to.second);
+                else
+                    V_Set_start(t.r, to.first, to.second);
+                t.end[end.e] = end.at;
+                lineEnds_[to].push_back({end.line, end.e});
+                gone.insert(gone.end(), end.dropped.begin(), end.dropped.end());
+            }
+            // With y down an arc's angles grow from its end to its start.
+            makeRound(s.ring, false, s.sweep > 0 ? ends[f][1].at : ends[f][0].at,
+                      s.sweep > 0 ? ends[f][0].at : ends[f][1].at, gone);
+        }
+    }
+
+    void makeRound(const Ring& ring, bool circle, Vec start, Vec end,
+                   const std::vector<int32_t>& replaced)
+    {
+        V_record* r = newPageRecord(handle_, circle ? V_CIRCLE : V_ARC);
+        r->width = widthWordOfHalf(ring.half);
+        const Point c = keyOfPoint(ring.centre), a = keyOfPoint(start), b = keyOfPoint(end);
+        r->ext.centreX = c.first;
+        r->ext.centreY = c.second;
+        r->ext.radius = int32_t(std::lround(ring.radius * kUnit));
+        if (!circle) {
+            r->ext.startX = a.first;
+            r->ext.startY = a.second;
+            r->ext.endX = b.first;
+            r->ext.endY = b.second;
+            arcEnds_.insert(a);
+            arcEnds_.insert(b);
+        }
+        r->weight = uint16_t(std::min(65535.0, ring.radius));
+        linkPageRecord(handle_, r);
+        for (const int32_t j : replaced) {
+            pieces_[size_t(j)].r->snapMark = R2V_SNAP_REPLACED;
+            pieces_[size_t(j)].gone = true;
+        }
+        rounds_.push_back({r, pointOf(c.first, c.second), ring.radius, ring.half, circle,
+                           pointOf(a.first, a.second), pointOf(b.first, b.second)});
+        grid_.addRoundSlot();
+        const Round& added = rounds_.back();
+        const int count = std::clamp(int(2 * std::numbers::pi * added.radius / kCell) + 8, 8, 4096);
+        const std::vector<Vec> points = added.points(count);
+        for (size_t q = 0; q + 1 < points.size(); ++q)
+            grid_.add(points[q], points[q + 1], -1 - int32_t(rounds_.size() - 1));
     }
 
     // Whether p lies within `band` of the arc's or circle's centre line,
@@ -887,6 +1508,7 @@ private:
         return true;
     }
 
+    VrDatabaseHandle* handle_;
     const R2vInk& ink_;
     std::vector<Piece> pieces_;
     std::vector<double> halves_; // by piece, measured when first asked (-1)

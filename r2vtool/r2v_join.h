@@ -1,8 +1,10 @@
-// The pieces of one straight stroke joined into one line.
+// The pieces of one straight stroke joined into one line, and the chords
+// of one ragged ring into its arc.
 //
 //   r2vJoinStrokePieces   collinear pieces of a stroke, across the ink
 //                         between them, made one line of the reported
-//                         lines of a handle in 1/1024 pixel
+//                         lines of a handle in 1/1024 pixel; chains of
+//                         chords on one ring of ink made its arc or circle
 //
 // The measures named k... are the constants of the .cpp, in pixels unless
 // told there.
@@ -53,6 +55,22 @@
 //   ends with it; an end an arc shares stays where it is (the joined line
 //   still passing within the tolerance of every piece, or nothing is
 //   joined).
+// - Then a chain of lines end to end (each end shared by two lines alone,
+//   each turning the same way by kCurveTurn at most) that the ink shows
+//   to be one ring is an arc the ragged edge cut into chords: the ink's
+//   circle is fitted to the stroke's middles found across the ring every
+//   pixel (not to the chords, which cut inside it), along stretches of two
+//   members or more grown while the ring holds. The ring must pass near
+//   the chords' ends, fit the ink's middles better than the chords do and
+//   not clearly worse than a line along each chord (a polygon's sides),
+//   and rise over its chord (else it is a straight stroke). Its ends go
+//   where a line tangent to it touches it (a chord or two cut across the
+//   ink to a tangent line's overrun are dropped), where the next
+//   stretch's ring meets it, or onto the chain's point, which the lines
+//   there follow; a turn sharper than kCurveTurnFree (a small polygon's
+//   corner, hidden by the ragged edge) needs a tangent line next to the
+//   chords at one end. A closed chain on one ring is a circle when its
+//   chords turn by kCurveTurnFree at most on average.
 // - Then, on any line: a short line lying on a longer line's stroke
 //   (within its half width and three pixels, beside it away from its
 //   ends, or square across its end with its middle there and its ends
@@ -88,5 +106,5 @@
 #include "cr2vlib/vr_db_handle.h"
 #include "r2vtool/r2v_ink.h"
 
-// Returns the number of joined lines made.
+// Returns the number of joined lines made (arcs and circles not counted).
 int r2vJoinStrokePieces(VrDatabaseHandle* handle, const R2vInk& ink);

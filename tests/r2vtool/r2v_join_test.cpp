@@ -135,15 +135,28 @@ struct R2vJoinTest : R2vPictureTest {
                          const std::vector<std::array<int32_t, 2>>& cleared = {},
                          const std::function<bool(int32_t, int32_t)>& calm = {})
     {
+        return drawRaggedShape(
+            rows, columns,
+            [&](P p) {
+                return std::any_of(strokes.begin(), strokes.end(),
+                                   [&](const Stroke& s) { return s.inside(p); });
+            },
+            seed, set, cleared, calm);
+    }
+
+    // The same for any shape: a pixel black when its centre lies inside.
+    TPicture* drawRaggedShape(int32_t rows, int32_t columns, const std::function<bool(P)>& inside,
+                              unsigned seed, const std::vector<std::array<int32_t, 2>>& set = {},
+                              const std::vector<std::array<int32_t, 2>>& cleared = {},
+                              const std::function<bool(int32_t, int32_t)>& calm = {})
+    {
         std::vector<uint8_t> ink(size_t(rows * columns), 0);
         const auto at = [&](int32_t x, int32_t y) -> uint8_t& {
             return ink[size_t(y) * size_t(columns) + size_t(x)];
         };
         for (int32_t y = 0; y < rows; ++y)
             for (int32_t x = 0; x < columns; ++x)
-                at(x, y) = std::any_of(strokes.begin(), strokes.end(), [&](const Stroke& s) {
-                    return s.inside({double(x), double(y)});
-                });
+                at(x, y) = inside({double(x), double(y)});
         if (seed) {
             std::mt19937 rng(seed);
             const std::vector<uint8_t> before = ink;
@@ -562,6 +575,183 @@ TEST_F(R2vJoinTest, EndAnArcSharesStays)
     EXPECT_EQ(u(ends[3]), u(50.4));
     for (V_record* r : made)
         V_Delete_record(r);
+}
+
+} // namespace
+
+namespace {
+
+// The end of a slot, a half circle of radius 20 about (60, 60) between two
+// straight strokes four pixels wide, as the thinning of its ragged edge
+// leaves it: the straight strokes' lines, the upper one run on past its
+// tangent point, and three chords round the ring, the first cut across
+// to that overshoot. On the ring's ink the chords become one arc from
+// tangent point to tangent point, which the lines then reach; on ink
+// drawn along the chords themselves (a polygon) nothing changes.
+TEST_F(R2vJoinTest, ChordsOfARaggedRingBecomeItsArc)
+{
+    const auto u = [](double v) { return int32_t(std::lround(v * 1024)); };
+    const std::array<P, 6> corners{P{160, 40}, P{44, 40},   P{40.3, 63},
+                                   P{45, 74},  P{57, 79.8}, P{160, 80}};
+    const auto toSegment = [](P p, P a, P b) {
+        const double dx = b.x - a.x, dy = b.y - a.y, l2 = dx * dx + dy * dy;
+        const double t = std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / l2, 0.0, 1.0);
+        return std::hypot(p.x - a.x - t * dx, p.y - a.y - t * dy);
+    };
+    const auto slot = [&](P p) {
+        const double ring = p.x < 60 ? std::fabs(std::hypot(p.x - 60, p.y - 60) - 20) : 1e9;
+        return std::min({ring, toSegment(p, {60, 40}, {160, 40}),
+                         toSegment(p, {60, 80}, {160, 80})}) < 2;
+    };
+    const auto chords = [&](P p) {
+        for (size_t k = 0; k + 1 < corners.size(); ++k)
+            if (toSegment(p, corners[k], corners[k + 1]) < 2)
+                return true;
+        return false;
+    };
+    struct Case {
+        const char* name;
+        std::function<bool(P)> ink;
+        bool arc;
+    };
+    const Case cases[] = {{"the ring's ink", slot, true}, {"the chords' ink", chords, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TPicture* p = drawRaggedShape(120, 200, c.ink, 7);
+        std::vector<V_record*> made;
+        for (size_t k = 0; k + 1 < corners.size(); ++k) {
+            V_record* r = record(V_LINE, true);
+            r->width = 20;
+            r->ext.startX = u(corners[k].x);
+            r->ext.startY = u(corners[k].y);
+            r->ext.endX = u(corners[k + 1].x);
+            r->ext.endY = u(corners[k + 1].y);
+            made.push_back(r);
+        }
+        VrDatabaseHandle handle{};
+        handle.objects = object;
+        (void)r2vJoinStrokePieces(&handle, R2vInk{p, 0, 0});
+        gFound.clear();
+        r2vReadOut(&handle, collect);
+        SCOPED_TRACE(describe());
+        std::vector<Found> arcs, straight;
+        for (const Found& f : gFound)
+            (f.kind == R2V_KIND_ARC ? arcs : straight).push_back(f);
+        if (!c.arc) {
+            EXPECT_TRUE(arcs.empty());
+            EXPECT_EQ(straight.size(), 5u);
+        } else {
+            ASSERT_EQ(arcs.size(), 1u);
+            ASSERT_EQ(straight.size(), 2u);
+            const Found& a = arcs[0];
+            EXPECT_NEAR(a.v[0], 60, 1);
+            EXPECT_NEAR(a.v[1], 60, 1);
+            EXPECT_NEAR(a.v[2], 20, 1);
+            // From the lower tangent point round the left to the upper one
+            // (y down: the angles grow from the end to the start).
+            EXPECT_NEAR(a.v[3], 60, 1.5);
+            EXPECT_NEAR(a.v[4], 40, 1.5);
+            EXPECT_NEAR(a.v[5], 60, 1.5);
+            EXPECT_NEAR(a.v[6], 80, 1.5);
+            // Each straight stroke from its far end to the arc's end.
+            for (const Found& l : straight) {
+                const P near = l.v[0] < l.v[2] ? P{l.v[0], l.v[1]} : P{l.v[2], l.v[3]};
+                const P far = l.v[0] < l.v[2] ? P{l.v[2], l.v[3]} : P{l.v[0], l.v[1]};
+                EXPECT_NEAR(far.x, 160, 0.01);
+                const P touch = near.y < 60 ? P{a.v[3], a.v[4]} : P{a.v[5], a.v[6]};
+                EXPECT_NEAR(near.x, touch.x, 0.01);
+                EXPECT_NEAR(near.y, touch.y, 0.01);
+            }
+        }
+        // The arc made goes with them.
+        vrIterateBegin(&handle, V_MASK_ARCS);
+        while (V_record* r = vrIterateNext())
+            made.push_back(r);
+        V_Iterate_end();
+        for (V_record* r : made)
+            V_Delete_record(r);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A ring of twelve chords round a circle of radius 20 about (100, 60),
+// its corners a pixel in or out of it as a ragged edge's thinning leaves
+// them: on the circle's ragged ink the chords become that circle; on the
+// clean ink of the twelve-sided polygon itself they stay its sides.
+TEST_F(R2vJoinTest, RingOfChordsRoundARaggedCircleBecomesIt)
+{
+    const auto u = [](double v) { return int32_t(std::lround(v * 1024)); };
+    const double shift[12] = {0.6, -0.4, 0.8, -0.7, 0.2, 0.5, -0.6, 0.4, -0.2, 0.7, -0.5, 0.3};
+    std::array<P, 12> corners;
+    for (size_t k = 0; k < corners.size(); ++k) {
+        const double a = 2 * std::numbers::pi * double(k) / 12 + 0.1;
+        corners[k] = {100 + (20 + shift[k]) * std::cos(a), 60 + (20 + shift[k]) * std::sin(a)};
+    }
+    const auto toSegment = [](P p, P a, P b) {
+        const double dx = b.x - a.x, dy = b.y - a.y, l2 = dx * dx + dy * dy;
+        const double t = std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / l2, 0.0, 1.0);
+        return std::hypot(p.x - a.x - t * dx, p.y - a.y - t * dy);
+    };
+    const auto polygon = [&](P p) {
+        for (size_t k = 0; k < 12; ++k) {
+            const double a = 2 * std::numbers::pi * double(k) / 12 + 0.1;
+            const double b = a + 2 * std::numbers::pi / 12;
+            if (toSegment(p, {100 + 20 * std::cos(a), 60 + 20 * std::sin(a)},
+                          {100 + 20 * std::cos(b), 60 + 20 * std::sin(b)}) < 2)
+                return true;
+        }
+        return false;
+    };
+    struct Case {
+        const char* name;
+        std::function<bool(P)> ink;
+        unsigned seed;
+        bool circle;
+    };
+    const Case cases[] = {{"the circle's ragged ink",
+                           [](P p) { return std::fabs(std::hypot(p.x - 100, p.y - 60) - 20) < 2; },
+                           11, true},
+                          {"the polygon's clean ink", polygon, 0, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TPicture* p = drawRaggedShape(120, 200, c.ink, c.seed);
+        std::vector<V_record*> made;
+        for (size_t k = 0; k < corners.size(); ++k) {
+            V_record* r = record(V_LINE, true);
+            r->width = 20;
+            r->ext.startX = u(corners[k].x);
+            r->ext.startY = u(corners[k].y);
+            r->ext.endX = u(corners[(k + 1) % 12].x);
+            r->ext.endY = u(corners[(k + 1) % 12].y);
+            made.push_back(r);
+        }
+        VrDatabaseHandle handle{};
+        handle.objects = object;
+        (void)r2vJoinStrokePieces(&handle, R2vInk{p, 0, 0});
+        gFound.clear();
+        r2vReadOut(&handle, collect);
+        SCOPED_TRACE(describe());
+        if (c.circle) {
+            ASSERT_EQ(gFound.size(), 1u);
+            EXPECT_EQ(gFound[0].kind, R2V_KIND_CIRCLE);
+            EXPECT_NEAR(gFound[0].v[0], 100, 0.5);
+            EXPECT_NEAR(gFound[0].v[1], 60, 0.5);
+            EXPECT_NEAR(gFound[0].v[2], 20, 0.5);
+        } else {
+            EXPECT_EQ(gFound.size(), 12u);
+            for (const Found& f : gFound)
+                EXPECT_EQ(f.kind, R2V_KIND_LINE);
+        }
+        vrIterateBegin(&handle, V_MASK_CIRCLES);
+        while (V_record* r = vrIterateNext())
+            made.push_back(r);
+        V_Iterate_end();
+        for (V_record* r : made)
+            V_Delete_record(r);
+    }
 }
 
 } // namespace
