@@ -6,8 +6,11 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <iterator>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -17,13 +20,21 @@ constexpr size_t kFirstRoom = 250;
 
 constexpr uint16_t kMaskSimple = (1u << V_LINE) | (1u << V_FLAT_ARC) | (1u << V_ARC);
 
-// The removed-owner list of the phase under way.
+// The removed-owner list of the phase under way. Its places by address
+// let a record find the entries naming its own few owners: a dithered
+// area removes thousands of owners in a phase, and every record with an
+// owner reading the whole list made the phase quadratic.
 struct RemovedOwners {
     V_record** items = nullptr;
     size_t count = 0;
     size_t room = 0;
+    // The first and last place of each address; nextSame chains the places
+    // of one address in ascending order (an address freed may come again).
+    std::unordered_map<const V_record*, std::pair<size_t, size_t>> places;
+    std::vector<size_t> nextSame;
 };
 RemovedOwners gRemoved;
+constexpr size_t kNoPlace = SIZE_MAX;
 
 [[noreturn]] void outOfMemory(long line)
 {
@@ -38,6 +49,28 @@ void freeRemoved()
     if (gRemoved.items)
         heapFree(ToolboxHeapHandle(), gRemoved.items);
     gRemoved = {};
+}
+
+void restartRemoved()
+{
+    gRemoved.count = 0;
+    gRemoved.places.clear();
+    gRemoved.nextSame.clear();
+}
+
+// The owner's place at the list's end, taken with its room before the
+// owner is deleted: running out of memory then leaves no freed owner
+// unlisted.
+void placeRemoved(const V_record* owner)
+{
+    const size_t at = gRemoved.count;
+    gRemoved.nextSame.resize(at + 1, kNoPlace);
+    gRemoved.nextSame[at] = kNoPlace;
+    const auto [found, fresh] = gRemoved.places.try_emplace(owner, at, at);
+    if (!fresh && found->second.second != at) {
+        gRemoved.nextSame[found->second.second] = at;
+        found->second.second = at;
+    }
 }
 
 // Room for one more entry, taken before the owner is deleted.
@@ -186,6 +219,14 @@ void dropRemovedOwnersAround(const V_record* line)
         }
 }
 
+// The whole list in its order, for an owner freed and listed many times.
+void dropRemovedOwnersFromAll(V_record* record)
+{
+    for (size_t k = 0; k < gRemoved.count && ownerCount(record) > 0; ++k)
+        if (V_Line_has_owner(record, gRemoved.items[k]))
+            V_Remove_owner(record, gRemoved.items[k]); // clears the marks with the last owner
+}
+
 } // namespace
 
 void Remove_small_loops()
@@ -237,6 +278,7 @@ void Remove_duplicate_owners(V_record* line)
             continue;
         }
         reserveRemoved();
+        placeRemoved(owner);
         V_Remove_owner(line, owner);
         V_Delete_record(owner);
         gRemoved.items[gRemoved.count++] = owner;
@@ -249,9 +291,37 @@ void Remove_duplicate_owners(V_record* line)
 
 void Drop_removed_owners(V_record* record)
 {
-    for (size_t k = 0; k < gRemoved.count && ownerCount(record) > 0; ++k)
-        if (V_Line_has_owner(record, gRemoved.items[k]))
-            V_Remove_owner(record, gRemoved.items[k]); // clears the marks with the last owner
+    if (ownerCount(record) == 0)
+        return;
+    // The list's places that name one of the record's owners, ascending:
+    // the others would find no owner to remove, and the record gains none
+    // on the way, so these alone in the list's order remove the same.
+    size_t found[4 * V_MAX_OWNERS];
+    size_t n = 0;
+    const V_record* seen[V_MAX_OWNERS] = {};
+    for (int i = 0; i < V_MAX_OWNERS; ++i) {
+        const V_record* o =
+            V_Is_extended(record) ? (i == 0 ? record->ext.owner : nullptr) : record->link.owners[i];
+        if (!o || std::find(seen, seen + i, o) != seen + i)
+            continue;
+        seen[i] = o;
+        const auto places = gRemoved.places.find(o);
+        if (places == gRemoved.places.end())
+            continue;
+        for (size_t k = places->second.first; k != kNoPlace && k < gRemoved.count;
+             k = gRemoved.nextSame[k]) {
+            if (n == std::size(found)) {
+                dropRemovedOwnersFromAll(record);
+                return;
+            }
+            found[n++] = k;
+        }
+    }
+    std::sort(found, found + n);
+    for (size_t i = 0; i < n && ownerCount(record) > 0; ++i)
+        if (V_Line_has_owner(record, gRemoved.items[found[i]]))
+            V_Remove_owner(record,
+                           gRemoved.items[found[i]]); // clears the marks with the last owner
 }
 
 void Move_owner_ends_off_loop(V_record* loop)
@@ -310,7 +380,7 @@ void Merge_adjacent_blobs()
         vrForEachRecord(kMaskSimple, [](V_record* r) { Drop_removed_owners(r); });
 
         // Phase B: loop pieces that still have an owner.
-        gRemoved.count = 0;
+        restartRemoved();
         vrForEachRecord(kMaskSimple, [](V_record* r) {
             Drop_removed_owners(r);
             V_record* j = r->link.startJunction;

@@ -84,6 +84,9 @@ constexpr size_t kCurveSideLong = 10;
 // chord of its ends (less is a straight stroke).
 constexpr double kCurveBand = 1.5;
 constexpr double kCurveRise = 1.5;
+// The spur search asks the lines at least this long by tiers, each twice
+// the length of the one before: a spur's stroke is four times its length.
+constexpr double kSpurTierFirst = 32;
 
 Vec pointOf(int32_t x, int32_t y)
 {
@@ -277,7 +280,7 @@ public:
         for (size_t i = 0; i < pieces_.size(); ++i) {
             const Piece& p = pieces_[i];
             maxHalf_ = std::max(maxHalf_, p.half);
-            grid_.add(p.end[0], p.end[1], int32_t(i));
+            addToGrid(p.end[0], p.end[1], int32_t(i));
             for (int e = 0; e < 2; ++e)
                 lineEnds_[keyOf(p.r, e)].push_back({int32_t(i), e});
         }
@@ -287,7 +290,7 @@ public:
             const int count = std::clamp(int(2 * std::numbers::pi * a.radius / kCell) + 8, 8, 4096);
             const std::vector<Vec> ring = a.points(count);
             for (size_t q = 0; q + 1 < ring.size(); ++q)
-                grid_.add(ring[q], ring[q + 1], -1 - int32_t(k));
+                addToGrid(ring[q], ring[q + 1], -1 - int32_t(k));
         }
     }
 
@@ -409,6 +412,33 @@ private:
         return true;
     }
 
+    void addToGrid(Vec a, Vec b, int32_t value)
+    {
+        grid_.add(a, b, value);
+        added_.push_back({a, b, value});
+    }
+
+    // Tier t holds what grid_ holds of the lines at least kSpurTierFirst
+    // times 2^t long now, in the same cells, and all the arcs and circles.
+    std::vector<Grid> spurTiers() const
+    {
+        double longest = 0;
+        for (const Piece& p : pieces_)
+            longest = std::max(longest, p.length());
+        std::vector<Grid> tiers(1);
+        while (kSpurTierFirst * double(int64_t(1) << tiers.size()) <= longest)
+            tiers.emplace_back();
+        for (Grid& tier : tiers)
+            tier.reserve(pieces_.size(), rounds_.size());
+        for (const Added& s : added_) {
+            const double length = s.value < 0 ? HUGE_VAL : pieces_[size_t(s.value)].length();
+            for (size_t t = 0;
+                 t < tiers.size() && kSpurTierFirst * double(int64_t(1) << t) <= length; ++t)
+                tiers[t].add(s.a, s.b, s.value);
+        }
+        return tiers;
+    }
+
     // A short line lying on a longer line's stroke (within its half width
     // and three pixels, beside it with its middle a half width and a pixel
     // from the ends, or across its end at 60 degrees or more with its
@@ -422,6 +452,20 @@ private:
     // left beside its circle.
     void dropSpurs()
     {
+        // A line is asked about only when it is four times the piece's
+        // length: a long piece asks a wide box, and in a dithered area
+        // that held most of the short pieces around it, none of them a
+        // candidate. Which pieces go depends on no order of the asking.
+        const std::vector<Grid> tiers = spurTiers();
+        const auto candidates = [&](Vec middle, double ls, double radius) {
+            if (4 * ls < kSpurTierFirst)
+                return grid_.near(middle, radius);
+            auto t =
+                std::min(size_t(std::floor(std::log2(4 * ls / kSpurTierFirst))), tiers.size() - 1);
+            while (t > 0 && kSpurTierFirst * double(int64_t(1) << t) > 4 * ls)
+                --t; // the logarithm rounded up
+            return tiers[t].near(middle, radius);
+        };
         for (size_t i = 0; i < pieces_.size(); ++i) {
             Piece& s = pieces_[i];
             const double ls = s.length();
@@ -429,7 +473,7 @@ private:
                 continue;
             const Vec middle = 0.5 * (s.end[0] + s.end[1]);
             bool spur = false;
-            for (const int32_t j : grid_.near(middle, ls + 4 * maxHalf_ + 8)) {
+            for (const int32_t j : candidates(middle, ls, ls + 4 * maxHalf_ + 8)) {
                 if (j < 0) {
                     const Round& a = rounds_[size_t(-1 - j)];
                     const double band = std::max(a.half, 1.0) + 2;
@@ -1137,7 +1181,7 @@ private:
         const int count = std::clamp(int(2 * std::numbers::pi * added.radius / kCell) + 8, 8, 4096);
         const std::vector<Vec> points = added.points(count);
         for (size_t q = 0; q + 1 < points.size(); ++q)
-            grid_.add(points[q], points[q + 1], -1 - int32_t(rounds_.size() - 1));
+            addToGrid(points[q], points[q + 1], -1 - int32_t(rounds_.size() - 1));
     }
 
     // Whether p lies within `band` of the arc's or circle's centre line,
@@ -1494,7 +1538,7 @@ private:
         s.end[1] = pointOf(finish.first, finish.second);
         lineEnds_[start].push_back({c.seed, 0});
         lineEnds_[finish].push_back({c.seed, 1});
-        grid_.add(a, b, c.seed);
+        addToGrid(a, b, c.seed);
         for (const std::vector<int32_t>* list : {&c.members, &c.absorbed})
             for (const int32_t j : *list)
                 if (j < 0) {
@@ -1516,6 +1560,13 @@ private:
     std::map<Point, std::vector<std::pair<int32_t, int>>> lineEnds_;
     std::set<Point> arcEnds_;
     Grid grid_;
+    // Every segment given to grid_, in order: a piece stays in the cells
+    // of the segments it had before a chain moved its ends.
+    struct Added {
+        Vec a, b;
+        int32_t value;
+    };
+    std::vector<Added> added_;
     double maxHalf_ = 0;
 };
 

@@ -34,6 +34,7 @@
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace r2v::tidy {
@@ -126,6 +127,28 @@ public:
         for (int64_t y = y0; y <= y1; ++y)
             for (int64_t x = x0; x <= x1; ++x)
                 push(cell(x, y), value);
+    }
+    // Into the cells within `margin` of the segment a b alone: addSpan
+    // fills the segment's whole box, and a long slanting line of a
+    // dithered area sat in the square of its length in cells.
+    void addAlong(Vec a, Vec b, double margin, int32_t value)
+    {
+        if (a.y > b.y)
+            std::swap(a, b);
+        const double rise = b.y - a.y;
+        const auto xAt = [&](double y) {
+            return rise > 0 ? a.x + (b.x - a.x) * (y - a.y) / rise : b.x;
+        };
+        for (int64_t y = cellOf(a.y - margin), last = cellOf(b.y + margin); y <= last; ++y) {
+            // The part of the segment in the row's band, the band widened
+            // by the margin.
+            const double x0 = rise > 0 ? xAt(std::max(a.y, double(y) * kCell - margin)) : a.x;
+            const double x1 = xAt(std::min(b.y, double(y + 1) * kCell + margin));
+            for (int64_t x = cellOf(std::min(x0, x1) - margin),
+                         end = cellOf(std::max(x0, x1) + margin);
+                 x <= end; ++x)
+                push(cell(x, y), value);
+        }
     }
     template <class F>
     void near(Vec p, double radius, F&& f) const
@@ -381,6 +404,13 @@ private:
     const Measure& measureOf(size_t j) const;
     Vec runOn(Vec p, Vec u, Vec way, double half, double most) const;
     void restoreUncovered();
+    // The reported lines by the cells their segments pass, for covered():
+    // a question within the widest half width of them all finds in these
+    // cells every line that could cover it, and its answer does not depend
+    // on which cells hold a line beyond that. Empty: spans_ is asked.
+    Grid coverSpans_;
+    bool coverAlong_ = false;
+    void indexCoverSpans();
     // The lines restored so far, by the cells of their spans.
     struct Restored {
         Grid spans;

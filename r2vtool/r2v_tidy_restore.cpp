@@ -23,6 +23,9 @@ constexpr double kTouch = 1.5;
 // joined is no stroke of its own.
 constexpr double kRestoredShortest = 4;
 constexpr double kRestoredShortestHalves = 3;
+// The cells of a line's segment for covered() reach this beyond it, for
+// the rounding of the distances it is asked at.
+constexpr double kCoverSpansMargin = 1;
 
 // Whether a reported line, arc or circle passes within the wider half
 // width and kCover of p; within kAlong when it runs the way u does
@@ -79,7 +82,11 @@ bool Tidy::covered(Vec p, Vec u, double half) const
         };
         return fromEnd(p) <= fromEnd(s) || norm(p - s) <= near || norm(p - e) <= near;
     };
-    return spans_.any(p, maxHalf_ + kAlong, onLine) || rounds_.any(p, 0, onRound);
+    // A line covers p only within the wider half width and kAlong of its
+    // segment: with neither half wider than maxHalf_, the cells the
+    // segments pass hold every line that could.
+    const Grid& lines = coverAlong_ && half <= maxHalf_ ? coverSpans_ : spans_;
+    return lines.any(p, maxHalf_ + kAlong, onLine) || rounds_.any(p, 0, onRound);
 }
 
 const Tidy::Measure& Tidy::measureOf(size_t j) const
@@ -97,6 +104,32 @@ const Tidy::Measure& Tidy::measureOf(size_t j) const
             m.way = {(o.end[1].x - o.end[0].x) / m.length, (o.end[1].y - o.end[0].y) / m.length};
     }
     return m;
+}
+
+void Tidy::indexCoverSpans()
+{
+    coverAlong_ = false;
+    coverSpans_ = Grid();
+    bool any = false;
+    Vec low{0, 0}, high{0, 0};
+    for (const Line& o : lines_) {
+        if (!o.alive || !o.r)
+            continue;
+        if (o.half > maxHalf_)
+            return; // spans_ then, as covered() cannot bound its reach
+        for (const Vec e : o.end) {
+            low = any ? Vec{std::min(low.x, e.x), std::min(low.y, e.y)} : e;
+            high = any ? Vec{std::max(high.x, e.x), std::max(high.y, e.y)} : e;
+            any = true;
+        }
+    }
+    const auto cells = [](double v) { return int64_t(std::floor(v / kCell)); };
+    if (any)
+        coverSpans_.cover(cells(low.x) - 1, cells(low.y) - 1, cells(high.x) + 1, cells(high.y) + 1);
+    for (size_t j = 0; j < lines_.size(); ++j)
+        if (lines_[j].alive && lines_[j].r)
+            coverSpans_.addAlong(lines_[j].end[0], lines_[j].end[1], kCoverSpansMargin, int32_t(j));
+    coverAlong_ = true;
 }
 
 // How far from p along u (at most `most` pixels) the ink runs, within
@@ -127,6 +160,7 @@ void Tidy::restoreUncovered()
         return;
     indexRounds();
     const size_t reported = lines_.size();
+    indexCoverSpans();
     Restored restored;
     for (const R2vTracedPiece& t : *traced_) {
         const Vec a{t.x0, t.y0}, b{t.x1, t.y1};

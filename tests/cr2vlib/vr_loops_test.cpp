@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <numeric>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -349,6 +352,68 @@ TEST_F(VrLoopsTest, EveryDeletedOwnerLeavesEveryOwnerSlot)
         for (int type : {V_LINE, V_JOINED_LINE, V_BLOB})
             V_Free_type_lists(type);
     }
+}
+
+// Owners deleted as duplicates in a random order, and lines naming them
+// among live ones, some twice: each line keeps what the plain walk over
+// the deleted owners in their order, taking one slot each, leaves.
+TEST_F(VrLoopsTest, DroppedOwnersMatchThePlainWalkOverTheDeletedList)
+{
+    Merge_adjacent_blobs(); // starts the deleted-owner list afresh
+    std::mt19937 random(11);
+    V_record* a = blob(0, 0);
+    V_record* b = blob(1000, 0);
+    std::vector<V_record*> pool, carriers;
+    for (int k = 0; k < 60; ++k) {
+        V_record* carrier = link(V_LINE, a, b, 200, 10, {0, k, 900, k});
+        pool.push_back(joined(V_JOINED_LINE, a, b, {0, k, 900, k}, {carrier}));
+        carriers.push_back(carrier);
+    }
+    std::vector<std::vector<V_record*>> slots;
+    std::vector<V_record*> holders;
+    std::uniform_int_distribution<int> pick(0, 59), owners(1, V_MAX_OWNERS);
+    for (int i = 0; i < 300; ++i) {
+        V_record* h = link(V_LINE, a, b, 200, 10, {0, 600 + i, 900, 600 + i});
+        std::vector<V_record*> named(V_MAX_OWNERS, nullptr);
+        for (int k = 0, n = owners(random); k < n; ++k)
+            named[size_t(k)] = h->link.owners[k] = pool[size_t(pick(random))];
+        h->typeWord |= 0x0400;
+        holders.push_back(h);
+        slots.push_back(named);
+    }
+    std::vector<int> order(60);
+    std::iota(order.begin(), order.end(), 0);
+    std::shuffle(order.begin(), order.end(), random);
+    order.resize(40);
+    std::vector<const V_record*> deleted;
+    for (const int k : order) {
+        deleted.push_back(pool[size_t(k)]);
+        Remove_duplicate_owners(carriers[size_t(k)]);
+    }
+    for (size_t i = 0; i < holders.size(); ++i) {
+        SCOPED_TRACE(i);
+        std::vector<V_record*> model = slots[i];
+        bool removedAny = false;
+        for (const V_record* gone : deleted) {
+            if (!model[0])
+                break;
+            const auto at = std::find(model.begin(), model.end(), gone);
+            if (at == model.end())
+                continue;
+            model.erase(at);
+            model.push_back(nullptr);
+            removedAny = true;
+        }
+        Drop_removed_owners(holders[i]);
+        for (int k = 0; k < V_MAX_OWNERS; ++k)
+            EXPECT_EQ(holders[i]->link.owners[k], model[size_t(k)]) << k;
+        EXPECT_EQ(holders[i]->typeWord & V_MARK_MASK, removedAny && !model[0] ? 0 : 0x0400);
+    }
+    for (V_record* h : holders)
+        std::fill(std::begin(h->link.owners), std::end(h->link.owners), nullptr);
+    Merge_adjacent_blobs(); // lets the list go
+    for (int type : {V_LINE, V_JOINED_LINE, V_BLOB})
+        V_Free_type_lists(type);
 }
 
 // The list's first allocation and its growth fail in turn: the pass

@@ -7,6 +7,7 @@
 #include "r2v_fixture.h"
 #include "r2vtool/r2v_entry.h"
 #include "r2vtool/r2v_join.h"
+#include "r2vtool/r2v_plane.h"
 #include "r2vtool/r2v_promote.h"
 
 #include <gtest/gtest.h>
@@ -752,6 +753,59 @@ TEST_F(R2vJoinTest, RingOfChordsRoundARaggedCircleBecomesIt)
         for (V_record* r : made)
             V_Delete_record(r);
     }
+}
+
+// Short pieces beside and across wide strokes, among long lines that run
+// past them: a piece no longer than two half widths and four pixels, a
+// quarter of the stroke's length at most, lying on its stroke beyond the
+// reach of the cover rule, goes as a spur; longer ones, and one beside a
+// stroke shorter than four times its length, stay. The widths are 8 and
+// 12 pixels (spurs of 12 and 16 at most); the pieces' own 3.
+TEST_F(R2vJoinTest, SpursOfWideStrokesGoAmongLongLines)
+{
+    struct Case {
+        double x0, y0, x1, y1, width; // pixels
+        bool stays;
+    };
+    const Case cases[] = {
+        {10, 50, 210, 50, 8, true},         // a stroke
+        {100, 56.5, 110, 56.5, 3, false},   // beside it, ten long
+        {60, 56.5, 73, 56.5, 3, true},      // beside it, thirteen long
+        {210, 45, 210, 55, 3, false},       // across its end
+        {10, 150, 45, 150, 8, true},        // a stroke of 35
+        {20, 156.5, 30, 156.5, 3, true},    // beside it, ten long
+        {10, 250, 310, 250, 12, true},      // a wider stroke
+        {150, 258.5, 166, 258.5, 3, false}, // beside it, sixteen long
+        {200, 258.5, 217, 258.5, 3, true},  // beside it, seventeen long
+        {10, 350, 60, 350, 8, true},        // a stroke of 50
+        {25, 356.5, 35, 356.5, 3, false},   // beside it, ten long
+        {10, 450, 110, 450, 12, true},      // a wider stroke of 100
+        {40, 458.5, 56, 458.5, 3, false},   // beside it, sixteen long
+    };
+    const auto u = [](double v) { return int32_t(std::lround(v * 1024)); };
+    std::vector<V_record*> made;
+    const auto line = [&](double x0, double y0, double x1, double y1, double width) {
+        V_record* r = record(V_LINE, true);
+        r->width = r2v::widthWordOfHalf(width / 2);
+        r->ext.startX = u(x0);
+        r->ext.startY = u(y0);
+        r->ext.endX = u(x1);
+        r->ext.endY = u(y1);
+        made.push_back(r);
+        return r;
+    };
+    for (const Case& c : cases)
+        (void)line(c.x0, c.y0, c.x1, c.y1, c.width);
+    // Long slanting lines over the page, clear of the cases.
+    for (int k = 0; k < 12; ++k)
+        (void)line(400 + 20 * k, 0, 900 + 20 * k, 400, 3);
+    VrDatabaseHandle handle{};
+    handle.objects = object;
+    (void)r2vJoinStrokePieces(&handle, R2vInk{});
+    for (size_t k = 0; k < std::size(cases); ++k)
+        EXPECT_EQ(made[k]->snapMark != R2V_SNAP_REPLACED, cases[k].stays) << "case " << k;
+    for (V_record* r : made)
+        V_Delete_record(r);
 }
 
 } // namespace

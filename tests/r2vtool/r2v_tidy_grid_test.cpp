@@ -1,0 +1,80 @@
+// The tidying's grid of segments by the cells they pass, checked against a
+// plain model: the distance from each question's point to every segment.
+
+#include "r2vtool/r2v_tidy_core.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <set>
+#include <vector>
+
+namespace {
+
+using r2v::Vec;
+using r2v::tidy::Grid;
+using r2v::tidy::kCell;
+
+struct Segment {
+    Vec a, b;
+};
+
+double distanceTo(Vec p, const Segment& s)
+{
+    const double dx = s.b.x - s.a.x, dy = s.b.y - s.a.y;
+    const double l2 = dx * dx + dy * dy;
+    double t = l2 > 0 ? ((p.x - s.a.x) * dx + (p.y - s.a.y) * dy) / l2 : 0;
+    t = std::clamp(t, 0.0, 1.0);
+    return std::hypot(p.x - (s.a.x + t * dx), p.y - (s.a.y + t * dy));
+}
+
+// Long slanting segments, short ones, level and upright ones and points,
+// some outside the grid's table; questions at random points and radii.
+// Every segment within the radius is found, and none found lies further
+// than the margin and the diagonals of a cell each side beyond it.
+TEST(R2vTidyGrid, SegmentsAlongTheirCellsMatchPlainDistances)
+{
+    std::mt19937 random(7);
+    std::uniform_real_distribution<double> coordinate(-40, 840);
+    std::uniform_real_distribution<double> offset(-30, 30);
+    std::uniform_int_distribution<int> kind(0, 4);
+    std::vector<Segment> segments;
+    for (int i = 0; i < 400; ++i) {
+        const Vec a{coordinate(random), coordinate(random)};
+        switch (kind(random)) {
+        case 0: segments.push_back({a, {coordinate(random), coordinate(random)}}); break;
+        case 1: segments.push_back({a, {a.x + offset(random), a.y + offset(random)}}); break;
+        case 2: segments.push_back({a, {coordinate(random), a.y}}); break;
+        case 3: segments.push_back({a, {a.x, coordinate(random)}}); break;
+        default: segments.push_back({a, a}); break;
+        }
+    }
+    const double margin = 1;
+    Grid grid;
+    grid.cover(0, 0, 800 / int64_t(kCell), 800 / int64_t(kCell)); // some cells beyond it
+    for (size_t i = 0; i < segments.size(); ++i)
+        grid.addAlong(segments[i].a, segments[i].b, margin, int32_t(i));
+
+    std::uniform_real_distribution<double> radius(0, 12);
+    int found = 0;
+    for (int q = 0; q < 3000; ++q) {
+        const Vec p{coordinate(random), coordinate(random)};
+        const double r = radius(random);
+        std::set<int32_t> near;
+        grid.near(p, r, [&](int32_t i) { near.insert(i); });
+        for (size_t i = 0; i < segments.size(); ++i) {
+            const double d = distanceTo(p, segments[i]);
+            if (d <= r) {
+                EXPECT_TRUE(near.count(int32_t(i)))
+                    << "segment " << i << " at " << d << " of (" << p.x << ", " << p.y << ")";
+            } else if (d > r + margin + 2 * std::sqrt(2.0) * kCell) {
+                EXPECT_FALSE(near.count(int32_t(i))) << "segment " << i << " at " << d;
+            }
+        }
+        found += int(near.size());
+    }
+    EXPECT_GT(found, 3000); // the questions met segments
+}
+
+} // namespace
