@@ -715,8 +715,12 @@ void matchPacked(const IcrPattern& glyph, IcrMatch& m, int32_t only,
         return IcrCoarseScore(s, direct.coarseSquares, pp.coarseSquares) > best;
     };
 
-    // The pattern at `position` of file `f`, its cells at `slot`.
-    auto consider = [&](IcrFile& f, uint32_t position, uint32_t slot) {
+    // The pattern at `position` of file `f`, its cells at `slot`. Inlined in
+    // both walks: a call per pattern took a sixth of the first search's
+    // instructions.
+    // clang-format off
+    auto consider = [&](IcrFile& f, uint32_t position, uint32_t slot) __attribute__((always_inline)) {
+        // clang-format on
         IcrPackedPattern& pp = f.packed[position];
         if (pp.angle >= 0 && firstOfAngle[pp.angle] < 0)
             return;
