@@ -22,17 +22,27 @@ constexpr int kCoarseCount = 25;
 constexpr int kCoarseStride = 32;
 
 // A pattern laid out for matching: its 25 coarse cells together, their
-// sum of squares, its orient as an angle in 0..359 (-1: orient 0, matched
-// in every orientation through the tables), and its label, so that a
-// search among some labels passes over the others without reaching the
-// pattern itself. Kept small: the search in every orientation walks them
-// all.
+// sum of squares (whole and divided by 25, as the coarse score takes it),
+// its energy, its orient as an angle in 0..359 (-1: orient 0, matched in
+// every orientation through the tables), and its label, so that a search
+// among some labels passes over the others without reaching the pattern
+// itself. One cache line: the search in every orientation walks them all.
 struct IcrPackedPattern {
     IcrPattern* pattern;
-    int64_t coarseSquares;
+    int32_t coarseSquares; // at most 25 · 255²
+    int32_t coarseSquares25;
+    int32_t energy;
     int32_t angle;
     uint8_t coarse[kCoarseStride];
     char label[ICR_LABEL_BYTES];
+};
+static_assert(sizeof(IcrPackedPattern) == 64);
+
+// A pattern's cells, copied out of its list node so that the patterns of
+// one angle lie one after another in the order the search of that angle
+// reads them.
+struct IcrCells {
+    uint8_t cells[ICR_CELLS * ICR_CELLS];
 };
 
 // Patterns drawn alike: those of one label and one angle (orient 0 aside)
@@ -92,6 +102,9 @@ struct IcrFile {
     // search of one angle walks only its own group and that of orient 0.
     std::vector<uint32_t> byAngle;
     std::array<uint32_t, kAngleGroups + 1> groupStart{};
+    // The patterns' cells by slot of `byAngle`, and each position's slot.
+    std::vector<IcrCells> cells;
+    std::vector<uint32_t> slotOf;
     // The chunks of `packed` and each position's chunk (kNoChunk for orient
     // 0); room is held for a chunk per pattern, so that packing again after
     // a review allocates nothing.
@@ -245,13 +258,15 @@ void pack(IcrPattern& p, IcrPackedPattern& pp)
 {
     pp.pattern = &p;
     pp.angle = p.orient == 0 ? -1 : modulo360(p.orient);
+    pp.energy = p.energy;
     std::memcpy(pp.label, p.label, ICR_LABEL_BYTES);
     pp.coarseSquares = 0;
     std::memset(pp.coarse, 0, sizeof pp.coarse);
     for (int k = 0; k < kCoarseCount; ++k) {
         pp.coarse[k] = p.cells[coarseColumn(k)][coarseRow(k)];
-        pp.coarseSquares += int64_t{pp.coarse[k]} * pp.coarse[k];
+        pp.coarseSquares += int32_t{pp.coarse[k]} * pp.coarse[k];
     }
+    pp.coarseSquares25 = pp.coarseSquares / kCoarseCount;
 }
 
 // Sorts the positions of `packed` by angle group into `byAngle`, which has
@@ -276,15 +291,15 @@ void startChunk(const IcrPackedPattern& pp, IcrChunk& c, IcrChunkCells& cc)
     c.angle = pp.angle;
     std::memcpy(c.label, pp.label, ICR_LABEL_BYTES);
     c.leastCoarseSquares = pp.coarseSquares;
-    c.leastEnergy = pp.pattern->energy;
+    c.leastEnergy = pp.energy;
     std::memcpy(c.coarse, pp.coarse, sizeof c.coarse);
     std::memcpy(cc.cells, &pp.pattern->cells[0][0], sizeof cc.cells);
 }
 
 void joinChunk(const IcrPackedPattern& pp, IcrChunk& c, IcrChunkCells& cc)
 {
-    c.leastCoarseSquares = std::min(c.leastCoarseSquares, pp.coarseSquares);
-    c.leastEnergy = std::min(c.leastEnergy, pp.pattern->energy);
+    c.leastCoarseSquares = std::min<int64_t>(c.leastCoarseSquares, pp.coarseSquares);
+    c.leastEnergy = std::min(c.leastEnergy, pp.energy);
     for (int k = 0; k < kCoarseStride; ++k)
         c.coarse[k] = std::max(c.coarse[k], pp.coarse[k]);
     const uint8_t* cells = &pp.pattern->cells[0][0];
@@ -303,6 +318,10 @@ void reserveChunks(IcrFile& f)
         f.chunkCells.reserve(std::max(needed, 2 * f.chunkCells.capacity()));
     if (f.chunkOf.capacity() < needed)
         f.chunkOf.reserve(std::max(needed, 2 * f.chunkOf.capacity()));
+    if (f.cells.capacity() < needed)
+        f.cells.reserve(std::max(needed, 2 * f.cells.capacity()));
+    if (f.slotOf.capacity() < needed)
+        f.slotOf.reserve(std::max(needed, 2 * f.slotOf.capacity()));
 }
 
 // Files the packed patterns in chunks: each run of neighbouring patterns
@@ -338,11 +357,27 @@ void chunkFile(IcrFile& f)
     }
 }
 
+// Copies the cells of the packed patterns in the order of the angle index.
+// Needs room for them all.
+void copyCells(IcrFile& f)
+{
+    f.cells.resize(f.byAngle.size());
+    f.slotOf.resize(f.byAngle.size());
+    for (uint32_t slot = 0; slot < f.byAngle.size(); ++slot) {
+        const uint32_t position = f.byAngle[slot];
+        std::memcpy(f.cells[slot].cells, &f.packed[position].pattern->cells[0][0],
+                    sizeof f.cells[slot].cells);
+        f.slotOf[position] = slot;
+    }
+}
+
 // Packs the file's patterns anew; throws when memory runs out.
 void packFile(IcrFile& f)
 {
     std::vector<IcrPackedPattern> packed(f.patterns.size());
     std::vector<uint32_t> byAngle(packed.size());
+    std::vector<IcrCells> cells(packed.size());
+    std::vector<uint32_t> slotOf(packed.size());
     std::vector<IcrChunk> chunks;
     chunks.reserve(packed.size());
     std::vector<IcrChunkCells> chunkCells;
@@ -357,6 +392,9 @@ void packFile(IcrFile& f)
     f.chunks = std::move(chunks);
     f.chunkCells = std::move(chunkCells);
     f.chunkOf = std::move(chunkOf);
+    f.cells = std::move(cells);
+    f.slotOf = std::move(slotOf);
+    copyCells(f);
     chunkFile(f);
 }
 
@@ -370,18 +408,28 @@ void repackInPlace(IcrFile& f)
     for (auto p = f.patterns.rbegin(); p != f.patterns.rend(); ++p)
         pack(*p, *to++);
     indexAngles(f.packed, f.byAngle, f.groupStart);
+    copyCells(f);
     chunkFile(f);
 }
 
 // Enters the last packed pattern in the angle index, at the end of its
-// group; throws when memory runs out, leaving the index as it was.
+// group, and its cells at the same slot; throws when memory runs out,
+// leaving the index as it was. The cells need room held for them
+// (reserveChunks).
 void indexLast(IcrFile& f)
 {
     const auto position = static_cast<uint32_t>(f.packed.size() - 1);
     const int group = angleGroup(f.packed.back().angle);
-    f.byAngle.insert(f.byAngle.begin() + f.groupStart[group + 1], position);
+    const uint32_t slot = f.groupStart[group + 1];
+    f.byAngle.insert(f.byAngle.begin() + slot, position);
     for (int g = group + 1; g <= kAngleGroups; ++g)
         ++f.groupStart[g];
+    IcrCells learned;
+    std::memcpy(learned.cells, &f.packed.back().pattern->cells[0][0], sizeof learned.cells);
+    f.cells.insert(f.cells.begin() + slot, learned);
+    for (uint32_t& s : f.slotOf)
+        s += s >= slot ? 1 : 0;
+    f.slotOf.push_back(slot);
 }
 
 void viewQuery(const IcrPattern& glyph, const IcrOrientation* o, IcrQueryView& v)
@@ -423,8 +471,10 @@ int64_t productSum(const uint8_t* a, const uint8_t* b, int n)
 // widened to 16 bits and multiplied and added in pairs into 32 bits
 // (pmaddwd): about half the instructions the compiler makes of productSum
 // over all the cells, a sixth over the coarse ones, and the same sum.
+// Inlined where it is called: the coarse sum is a dozen instructions, fewer
+// than the call's.
 template <int n>
-int64_t wideProductSum(const uint8_t* a, const uint8_t* b)
+[[gnu::always_inline]] inline int64_t wideProductSum(const uint8_t* a, const uint8_t* b)
 {
     static_assert(n % 16 == 0);
 #if defined(__SSE2__)
@@ -476,67 +526,103 @@ int64_t maskedSquares(const uint8_t* c, const uint8_t* mask)
 #endif
 }
 
-// Whether the coarse score of these sums is at most `best`, decided in
-// integers without the square root where the score lies clearly below
-// best + 1 (false leaves it to IcrCoarseScore). With S, U and Q divided by
-// 25 as the score takes them, trunc(S·255 / √(U·Q)) ≤ best exactly when
-// (S·255)² < (best + 1)²·U·Q; the margin of a millionth keeps cases near
-// the boundary, where floating point might decide otherwise, for the
-// exact score. Every product stays below 2^49.
-bool clearlyNotAbove(int64_t s, int64_t u, int64_t q, int32_t best)
+// Where a score of the form trunc(S·255 / √E), E = U·Q (coarse: each sum
+// divided by 25) or the two energies (full: S divided by 400), lies beside
+// `best`, decided in integers without the square root where it is clear:
+// the score is at most best exactly when (S·255)² < (best + 1)²·E, above it
+// exactly when (S·255)² ≥ (best + 1)²·E and best < 255. The margin of a
+// millionth either way keeps cases near the boundary, where floating point
+// might decide otherwise, for the exact score. Every product stays below
+// 2^49.
+enum class Beside { NotAbove, Above, Unsure };
+
+// The tests with `bar` = (best + 1)²·E for a best of 0 to 254 (0 where E
+// is, which scores 0).
+Beside besideBar(int64_t s, int64_t bar)
 {
-    if (best < 0)
-        return false;
-    s /= 25;
-    u /= 25;
-    q /= 25;
-    if (u <= 0 || q <= 0)
-        return true; // the score is 0
+    if (bar <= 0)
+        return Beside::NotAbove;
     const int64_t scaled = s * 255;
     const int64_t left = scaled * scaled;
-    const int64_t right = int64_t{best + 1} * (best + 1) * u * q;
-    return left + (left >> 20) < right;
+    if (left + (left >> 20) < bar)
+        return Beside::NotAbove;
+    if (left > bar + (bar >> 20))
+        return Beside::Above;
+    return Beside::Unsure;
 }
 
-// IcrScoreGlyph on packed patterns and prepared views: the same sums,
-// taken over contiguous bytes; `inFull` scores every pattern in full.
-int32_t packedScore(const IcrPattern& glyph, const IcrQueryView& v, const IcrPackedPattern& pp,
-                    bool allPresent, int32_t best, bool inFull)
+Beside besideBest(int64_t s, int64_t e, int32_t best)
 {
-    if (inFull)
-        return IcrFullScore(cellProductSum(&v.cells[0][0], &pp.pattern->cells[0][0]), glyph.energy,
-                            pp.pattern->energy);
-    const int64_t s = coarseProductSum(v.coarse, pp.coarse);
-    const int64_t q = allPresent ? pp.coarseSquares : maskedSquares(pp.coarse, v.present);
-    if (clearlyNotAbove(s, v.coarseSquares, q, best))
+    if (best < 0)
+        return Beside::Above; // no score is negative
+    if (best >= 255)
+        return Beside::NotAbove;
+    return besideBar(s, int64_t{best + 1} * (best + 1) * std::max<int64_t>(e, 0));
+}
+
+// The coarse sums beside `best`, U and Q given divided by 25.
+Beside coarseBeside(int64_t s, int64_t u25, int64_t q25, int32_t best)
+{
+    return besideBest(s / kCoarseCount, u25 > 0 && q25 > 0 ? u25 * q25 : 0, best);
+}
+
+// The coarse score of the sums where it may beat `best`, else `best`.
+int32_t coarseOver(int64_t s, int64_t u, int64_t q, int32_t best)
+{
+    if (coarseBeside(s, u / kCoarseCount, q / kCoarseCount, best) == Beside::NotAbove)
         return best;
-    const int32_t coarse = IcrCoarseScore(s, v.coarseSquares, q);
-    if (coarse <= best)
-        return coarse;
-    const int64_t full = cellProductSum(&v.cells[0][0], &pp.pattern->cells[0][0]);
-    return IcrFullScore(full, glyph.energy, pp.pattern->energy);
+    return IcrCoarseScore(s, u, q);
+}
+
+// The full score of the sum where it may beat `best`, else `best`.
+int32_t fullOver(int64_t s, int32_t queryEnergy, int32_t patternEnergy, int32_t best)
+{
+    const int64_t e =
+        queryEnergy < 1 || patternEnergy < 1 ? 0 : int64_t{queryEnergy} * patternEnergy;
+    if (besideBest(s / (ICR_CELLS * ICR_CELLS), e, best) == Beside::NotAbove)
+        return best;
+    return IcrFullScore(s, queryEnergy, patternEnergy);
+}
+
+// IcrScoreGlyph of a pattern of orient 0 in a prepared view: the same
+// sums, taken over contiguous bytes (`cells` the pattern's copy), but only
+// where they may beat `best`: a score returned above `best` is exact, one
+// not above it stands for any score that does not beat it. `inFull` scores
+// it in full.
+int32_t packedScore(const IcrPattern& glyph, const IcrQueryView& v, const IcrPackedPattern& pp,
+                    const uint8_t* cells, int32_t best, bool inFull)
+{
+    if (!inFull) {
+        const int64_t s = coarseProductSum(v.coarse, pp.coarse);
+        const int64_t q = maskedSquares(pp.coarse, v.present);
+        switch (coarseBeside(s, v.coarseSquares / kCoarseCount, q / kCoarseCount, best)) {
+        case Beside::NotAbove: return best;
+        case Beside::Unsure:
+            if (IcrCoarseScore(s, v.coarseSquares, q) <= best)
+                return best;
+            break;
+        case Beside::Above: break;
+        }
+    }
+    return fullOver(cellProductSum(&v.cells[0][0], cells), glyph.energy, pp.energy, best);
 }
 
 // The score of chunk `c`'s stand-in against the query read cell for cell,
-// coarse or in full as its members are scored: at least each member's.
+// coarse or in full as its members are scored: at least each member's, or
+// `best` where it does not beat that (nor can it then beat any larger best).
 int32_t chunkBound(const IcrChunk& c, const IcrChunkCells& cc, const IcrPattern& glyph,
-                   const IcrQueryView& direct, bool inFull)
+                   const IcrQueryView& direct, int32_t best, bool inFull)
 {
     // A member whose energy rounds to 0 scores 0, which bounds nothing.
     if (inFull)
         return c.leastEnergy < 1 ? 255
-                                 : IcrFullScore(cellProductSum(&direct.cells[0][0], cc.cells),
-                                                glyph.energy, c.leastEnergy);
+                                 : fullOver(cellProductSum(&direct.cells[0][0], cc.cells),
+                                            glyph.energy, c.leastEnergy, best);
     return c.leastCoarseSquares / kCoarseCount <= 0
                ? 255
-               : IcrCoarseScore(coarseProductSum(direct.coarse, c.coarse), direct.coarseSquares,
-                                c.leastCoarseSquares);
+               : coarseOver(coarseProductSum(direct.coarse, c.coarse), direct.coarseSquares,
+                            c.leastCoarseSquares, best);
 }
-
-// Scored in full, every pattern's cells are read from its list node, a
-// cache miss each: the search of one angle fetches the cells of its
-// pattern this many further on meanwhile.
-constexpr uint32_t kFetchAhead = 8;
 
 // Every file, pattern and orientation in order, each scored on its own and
 // the earlier kept on a tie, found without scoring every candidate in
@@ -544,15 +630,21 @@ constexpr uint32_t kFetchAhead = 8;
 // pattern, the patterns' coarse cells lie together, a pattern of a fixed
 // orientation is scored once (its further orientations score the same and
 // cannot beat it), the search of one angle walks only the patterns of that
-// angle and of orient 0 (through the file's angle index), and the search
-// stops once a candidate scores 255, which nothing can beat.
+// angle and of orient 0 (through the file's angle index) and reads their
+// cells one after another, a score is decided without its square root
+// where it lies clearly beside the best, and the search stops once a
+// candidate scores 255, which nothing can beat.
 // `only`: the one angle (0..359) searched, or -1 for every search
 // orientation; `accept`: the labels searched (null: all); `inFull`: every
-// candidate scored in full, none passed over for its coarse score.
+// candidate scored in full, none passed over for its coarse score, and
+// `least` the least score looked for. Scored in full the winner is the
+// first of the highest score, whatever was best before it, so that
+// starting from a best of least - 1 finds the same one where it scores at
+// least `least`, and passes over more: a chunk's stand-in below it at once.
 void matchPacked(const IcrPattern& glyph, IcrMatch& m, int32_t only,
-                 bool (*accept)(const char* label), bool inFull = false)
+                 bool (*accept)(const char* label), bool inFull = false, int32_t least = 0)
 {
-    int32_t best = -32000;
+    int32_t best = inFull && least > 0 ? least - 1 : -32000;
     if (gIcr.views.size() != gIcr.orientations.size() + 1) {
         setConfidence(best, m); // no search orientations
         return;
@@ -594,18 +686,52 @@ void matchPacked(const IcrPattern& glyph, IcrMatch& m, int32_t only,
             c.stamp = stamp;
             c.bound = firstOfAngle[c.angle] < 0 || (accept && !accept(c.label))
                           ? INT32_MIN
-                          : chunkBound(c, f.chunkCells[chunk], glyph, direct, inFull);
+                          : chunkBound(c, f.chunkCells[chunk], glyph, direct, best, inFull);
         }
         return c.bound <= best;
     };
 
-    auto consider = [&](IcrPackedPattern& pp) {
+    // Whether the coarse score of a pattern of a fixed angle, read cell for
+    // cell, may beat the best so far: packedScore's first test with
+    // (best + 1)²·U/25 kept while the best stays.
+    const int64_t u25 = direct.coarseSquares / kCoarseCount;
+    int32_t barBest = -1;
+    int64_t bar = 0;
+    auto coarseMayBeat = [&](const IcrPackedPattern& pp) {
+        const int64_t s = coarseProductSum(direct.coarse, pp.coarse);
+        if (best < 0)
+            return true;
+        if (best >= 255)
+            return false;
+        if (best != barBest) {
+            barBest = best;
+            bar = int64_t{best + 1} * (best + 1) * u25;
+        }
+        switch (besideBar(s / kCoarseCount, bar * pp.coarseSquares25)) {
+        case Beside::NotAbove: return false;
+        case Beside::Above: return true;
+        case Beside::Unsure: break;
+        }
+        return IcrCoarseScore(s, direct.coarseSquares, pp.coarseSquares) > best;
+    };
+
+    // The pattern at `position` of file `f`, its cells at `slot`. Inlined in
+    // both walks: a call per pattern took a sixth of the first search's
+    // instructions.
+    // clang-format off
+    auto consider = [&](IcrFile& f, uint32_t position, uint32_t slot) __attribute__((always_inline)) {
+        // clang-format on
+        IcrPackedPattern& pp = f.packed[position];
         if (pp.angle >= 0 && firstOfAngle[pp.angle] < 0)
             return;
         if (accept && !accept(pp.label))
             return;
+        const uint8_t* cells = f.cells[slot].cells;
         if (pp.angle >= 0) {
-            const int32_t score = packedScore(glyph, direct, pp, true, best, inFull);
+            if (!inFull && !coarseMayBeat(pp))
+                return;
+            const int32_t score =
+                fullOver(cellProductSum(&direct.cells[0][0], cells), glyph.energy, pp.energy, best);
             // A pattern passed over for want of a size stays above the
             // best in each further orientation of its angle.
             for (auto i = static_cast<size_t>(firstOfAngle[pp.angle]);
@@ -617,7 +743,7 @@ void matchPacked(const IcrPattern& glyph, IcrMatch& m, int32_t only,
         for (size_t i = 0; i < gIcr.orientations.size(); ++i) {
             if (!searched(i))
                 continue;
-            const int32_t score = packedScore(glyph, gIcr.views[i], pp, false, best, inFull);
+            const int32_t score = packedScore(glyph, gIcr.views[i], pp, cells, best, inFull);
             if (score > best)
                 takeCandidate(*pp.pattern, glyph, gIcr.orientations[i].angle, score, best, m);
         }
@@ -627,7 +753,7 @@ void matchPacked(const IcrPattern& glyph, IcrMatch& m, int32_t only,
             for (auto position = static_cast<uint32_t>(f.packed.size());
                  position-- > 0 && best < 255;)
                 if (!passedOver(f, position))
-                    consider(f.packed[position]);
+                    consider(f, position, f.slotOf[position]);
             continue;
         }
         // The angle's own patterns and those of orient 0, newest first.
@@ -637,17 +763,10 @@ void matchPacked(const IcrPattern& glyph, IcrMatch& m, int32_t only,
         while ((any > anyStart || own > ownStart) && best < 255) {
             const bool takeOwn =
                 own > ownStart && (any == anyStart || f.byAngle[own - 1] > f.byAngle[any - 1]);
-            const uint32_t position = f.byAngle[takeOwn ? --own : --any];
-            if (inFull && own >= ownStart + kFetchAhead) {
-                const uint32_t aheadPosition = f.byAngle[own - kFetchAhead];
-                const IcrPackedPattern& ahead = f.packed[aheadPosition];
-                if (!passedOver(f, aheadPosition) &&
-                    (f.chunkOf[aheadPosition] != kNoChunk || !accept || accept(ahead.label)))
-                    for (size_t at = 0; at < sizeof ahead.pattern->cells; at += 64)
-                        __builtin_prefetch(&ahead.pattern->cells[0][0] + at);
-            }
+            const uint32_t slot = takeOwn ? --own : --any;
+            const uint32_t position = f.byAngle[slot];
             if (!passedOver(f, position))
-                consider(f.packed[position]);
+                consider(f, position, slot);
         }
     }
     setConfidence(best, m);
@@ -796,13 +915,16 @@ IcrMatch IcrMatchGlyphAt(const IcrPattern& glyph, int32_t angle, bool (*accept)(
 }
 
 IcrMatch IcrMatchGlyphInFull(const IcrPattern& glyph, int32_t angle,
-                             bool (*accept)(const char* label))
+                             bool (*accept)(const char* label), int32_t moreConfidentThan)
 {
     IcrMatch m{};
     m.size = glyph.gsize;
     if (!IcrProductTable())
         return m;
-    matchPacked(glyph, m, modulo360(angle), accept, true);
+    // The least score whose confidence (score · 100 / 255) is above it.
+    const int32_t least =
+        moreConfidentThan < 0 ? 0 : ((std::min(moreConfidentThan, 100) + 1) * 255 + 99) / 100;
+    matchPacked(glyph, m, modulo360(angle), accept, true, least);
     return m;
 }
 

@@ -79,9 +79,12 @@ IcrMatch IcrMatchGlyphAt(const IcrPattern& glyph, int32_t angle,
 
 // As IcrMatchGlyphAt, every candidate scored in full: a pattern whose
 // coarse cells correlate worse than the best so far is not passed over.
-// Slower: for a second look at a character.
+// Slower: for a second look at a character. With `moreConfidentThan` (0 to
+// 100) only a match more confident than that is looked for, and where none
+// is, the result is one no more confident than it.
 IcrMatch IcrMatchGlyphInFull(const IcrPattern& glyph, int32_t angle,
-                             bool (*accept)(const char* label) = nullptr);
+                             bool (*accept)(const char* label) = nullptr,
+                             int32_t moreConfidentThan = -1);
 
 // Stores the glyph with the confirmed label (one byte per slot), size and
 // orientation in the file that trains; without one it is dropped.

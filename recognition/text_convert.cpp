@@ -664,7 +664,8 @@ void readLatinInFull(std::vector<TextResult>& results, const std::vector<size_t>
         TextResult& r = results[k];
         if (!glyphs[k] || !r.label[0] || !TextLatinLabel(r.label))
             continue;
-        const IcrMatch m = IcrMatchGlyphInFull(*glyphs[k], r.orientation, TextLatinLabel);
+        const IcrMatch m =
+            IcrMatchGlyphInFull(*glyphs[k], r.orientation, TextLatinLabel, r.confidence);
         if (m.confidence <= r.confidence)
             continue;
         std::memcpy(r.label, m.label, ICR_LABEL_BYTES);

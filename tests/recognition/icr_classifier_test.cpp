@@ -588,6 +588,25 @@ void expectSameMatch(const IcrMatch& m, const IcrMatch& model, const std::string
     EXPECT_EQ(m.size, model.size) << what;
 }
 
+// Matching in full against the model's match in full, plain and looking
+// only for a match more confident than each of a few confidences: the
+// model's where it is more confident, else none more confident.
+void expectSameMatchInFull(const IcrPattern& query, int32_t angle, bool (*accept)(const char*),
+                           const IcrMatch& model, const std::string& what)
+{
+    expectSameMatch(IcrMatchGlyphInFull(query, angle, accept), model, what + " in full");
+    for (const int32_t above : {0, 50, 80, 95, 100, model.confidence - 1, model.confidence}) {
+        if (above < 0)
+            continue;
+        const IcrMatch m = IcrMatchGlyphInFull(query, angle, accept, above);
+        const std::string at = what + " in full above " + std::to_string(above);
+        if (model.confidence > above)
+            expectSameMatch(m, model, at);
+        else
+            EXPECT_LE(m.confidence, above) << at;
+    }
+}
+
 } // namespace
 
 TEST_F(IcrMatchModel, MatchingFindsWhatScoringEveryCandidateFinds)
@@ -626,12 +645,82 @@ TEST_F(IcrMatchModel, MatchingInFullFindsTheBestFullScore)
         for (const int32_t angle : {0, 90, 45, 200}) {
             bool (*accept)(const char*) = n % 2 ? withoutTwins : nullptr;
             const IcrMatch model = match(query, angle, accept, true);
-            expectSameMatch(IcrMatchGlyphInFull(query, angle, accept), model,
-                            std::to_string(n) + " at " + std::to_string(angle));
+            expectSameMatchInFull(query, angle, accept, model,
+                                  std::to_string(n) + " at " + std::to_string(angle));
             passedOver += IcrMatchGlyphAt(query, angle, accept).confidence < model.confidence;
         }
     }
     EXPECT_GT(passedOver, 0);
+}
+
+// The coarse filter's edge: a pattern whose coarse score equals the best
+// full score so far is passed over however well it scores in full, one
+// whose coarse score is a point above it is scored in full and wins. Found
+// among random glyphs: query Q, the pattern searched first P (label "a")
+// and the one after it R ("b"), with R's full score above P's and its
+// coarse score P's full score, or one more; an older pattern of R's label,
+// no better than P in full, files R with it. R is of orient 0, matched in
+// every orientation, or of a fixed orient. Each case's file against the
+// model.
+TEST_F(IcrMatchModel, ACoarseScoreAtTheBestIsPassedOverAndOneAboveItIsNot)
+{
+    std::vector<IcrPattern> pool;
+    for (int n = 0; n < 36; ++n) {
+        IcrPattern g;
+        IcrGlyphBox box;
+        ASSERT_EQ(IcrMakeGlyph(randomStrokes(random_), 0, 1000, g, box), IcrGlyphStatus::Made);
+        pool.push_back(g);
+    }
+    auto recordOf = [](const IcrPattern& g, const char* label, int16_t orient) {
+        RecordBytes r{label, orient, 24, 0, 24};
+        for (int x = 0; x < 20; ++x)
+            for (int y = 0; y < 20; ++y)
+                r.cells[size_t(x)][size_t(y)] = g.cells[x][y];
+        return r;
+    };
+    int cases[2] = {0, 0}; // coarse at the best, a point above it
+    for (size_t q = 0; q < pool.size(); ++q)
+        for (size_t p = 0; p < pool.size(); ++p)
+            for (size_t r = 0; r < pool.size(); ++r) {
+                if (p == q || r == q || r == p)
+                    continue;
+                const int32_t bestSoFar = IcrScoreGlyph(pool[q], pool[p], nullptr, -1);
+                const int32_t coarse = IcrScoreGlyph(pool[q], pool[r], nullptr, 255);
+                const int32_t above = coarse - bestSoFar;
+                if ((above != 0 && above != 1) || cases[above] >= 16 ||
+                    IcrScoreGlyph(pool[q], pool[r], nullptr, -1) <= bestSoFar)
+                    continue;
+                // R's older namesake scores no better than P in full.
+                size_t older = 0;
+                while (older < pool.size() &&
+                       (older == q || older == p || older == r ||
+                        IcrScoreGlyph(pool[q], pool[older], nullptr, -1) > bestSoFar))
+                    ++older;
+                if (older == pool.size())
+                    continue;
+                const int16_t orient = cases[above] % 2 ? 360 : 0;
+                IcrReleaseAll();
+                model_.clear();
+                init({0});
+                tables_.resize(1);
+                IcrMakeOrientation(0, tables_[0]);
+                std::vector<RecordBytes> records{recordOf(pool[older], "b", orient),
+                                                 recordOf(pool[r], "b", orient),
+                                                 recordOf(pool[p], "a", orient)};
+                open(write("edge.icr", trainFileBytes(records)));
+                for (auto it = records.rbegin(); it != records.rend(); ++it)
+                    model_.push_back(patternOf(*it));
+                const IcrMatch model = match(pool[q], -1, nullptr, false);
+                const std::string what = std::to_string(q) + " " + std::to_string(p) + " " +
+                                         std::to_string(r) + " above by " + std::to_string(above);
+                EXPECT_STREQ(model.label, above ? "b" : "a") << what;
+                expectSameMatch(IcrMatchGlyph(pool[q]), model, what);
+                expectSameMatch(IcrMatchGlyphAt(pool[q], 0), match(pool[q], 0, nullptr, false),
+                                what + " at 0");
+                ++cases[above];
+            }
+    EXPECT_EQ(cases[0], 16);
+    EXPECT_EQ(cases[1], 16);
 }
 
 // The search of one angle walks a file's patterns by angle: patterns
@@ -703,8 +792,8 @@ TEST_F(IcrMatchModel, LearnedAndReviewedPatternsAreSearchedInTheirAngle)
         for (const int32_t angle : {0, 90, 45, 200}) {
             bool (*accept)(const char*) = n % 2 ? withoutTwins : nullptr;
             const IcrMatch model = match(query, angle, accept, true);
-            expectSameMatch(IcrMatchGlyphInFull(query, angle, accept), model,
-                            what + " in full at " + std::to_string(angle));
+            expectSameMatchInFull(query, angle, accept, model,
+                                  what + " at " + std::to_string(angle));
             expectSameMatch(IcrMatchGlyphAt(query, angle, accept),
                             match(query, angle, accept, false),
                             what + " at " + std::to_string(angle));
@@ -818,8 +907,8 @@ TEST_F(IcrFamilyModel, PassingOverAlikePatternsKeepsTheWinnerAndItsScore)
             bool (*accept)(const char*) = n % 4 < 2 ? evenLabels : nullptr;
             expectSameMatch(IcrMatchGlyphAt(query, at, accept), match(query, at, accept, false),
                             what + " at " + std::to_string(at));
-            expectSameMatch(IcrMatchGlyphInFull(query, at, accept), match(query, at, accept, true),
-                            what + " in full at " + std::to_string(at));
+            expectSameMatchInFull(query, at, accept, match(query, at, accept, true),
+                                  what + " at " + std::to_string(at));
         }
     }
     // The queries land on many characters, a good share of them closely.
