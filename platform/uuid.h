@@ -13,13 +13,19 @@
 
 #include <compare>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 struct Guid {
     uint8_t bytes[16] = {};
 
     bool isNull() const;
-    friend bool operator==(const Guid&, const Guid&) = default;
+    // The bytes compared whole: the defaulted comparison compares them one
+    // at a time, and every frame compares the ids of the entities it draws.
+    friend bool operator==(const Guid& a, const Guid& b)
+    {
+        return std::memcmp(a.bytes, b.bytes, sizeof a.bytes) == 0;
+    }
     friend auto operator<=>(const Guid&, const Guid&) = default;
 };
 

@@ -128,10 +128,28 @@ void CKRsVtGrp::UpdateDrawIndex()
     BuildDrawIndex();
 }
 
+// Each place reads its list entry and its entity, both mostly far from
+// the last in memory: they are fetched some places ahead, the entity's
+// pointer farther ahead than the entity it points to, so the waits overlap
+// instead of following one another.
 bool CKRsVtGrp::FoundPlacesListed() const
 {
-    for (const uint32_t k : foundPlaces_) {
-        const DrawPlaceIndex::Place& p = drawIndex_[k];
+    constexpr size_t kAhead = 16;
+    const size_t n = foundPlaces_.size();
+    for (size_t i = 0; i < n; ++i) {
+        // In the loop itself: GCC 12 dropped these prefetches when made
+        // by a lambda.
+        if (i + 2 * kAhead < n)
+            __builtin_prefetch(
+                &entities_[static_cast<size_t>(drawIndex_[foundPlaces_[i + 2 * kAhead]].at)]);
+        if (i + kAhead < n) {
+            const DrawPlaceIndex::Place& ahead = drawIndex_[foundPlaces_[i + kAhead]];
+            const std::vector<EntityId>& aheadList = drawOrder[ahead.list];
+            if (ahead.pos < aheadList.size())
+                __builtin_prefetch(&aheadList[ahead.pos]);
+            __builtin_prefetch(&At(ahead.at)->id);
+        }
+        const DrawPlaceIndex::Place& p = drawIndex_[foundPlaces_[i]];
         const std::vector<EntityId>& list = drawOrder[p.list];
         if (p.pos >= list.size() || !(list[p.pos] == At(p.at)->id))
             return false;

@@ -44,6 +44,31 @@ TEST(Guid, NullEqualityAndOrder)
     EXPECT_LT(a, b);
 }
 
+// Ids that differ in one byte only, at each place, and in one bit of it:
+// equal exactly when every byte is, as a byte-by-byte comparison finds.
+TEST(Guid, EqualityComparesEveryByte)
+{
+    const auto byteWise = [](const Guid& x, const Guid& y) {
+        for (int i = 0; i < 16; ++i)
+            if (x.bytes[i] != y.bytes[i])
+                return false;
+        return true;
+    };
+    const Guid base = newGuid();
+    for (int i = 0; i < 16; ++i)
+        for (int bit = 0; bit < 8; ++bit) {
+            Guid other = base;
+            other.bytes[i] = static_cast<uint8_t>(other.bytes[i] ^ (1u << bit));
+            EXPECT_FALSE(base == other) << "byte " << i << " bit " << bit;
+            EXPECT_EQ(base == other, byteWise(base, other));
+            other.bytes[i] = base.bytes[i];
+            EXPECT_TRUE(base == other) << "byte " << i;
+        }
+    const Guid a = newGuid(), b = newGuid();
+    EXPECT_EQ(a == b, byteWise(a, b));
+    EXPECT_TRUE(a == a);
+}
+
 TEST(Guid, StringFormReadsTheFirstFieldsLittleEndian)
 {
     // The well-known example id, laid out as the record lies in memory.
