@@ -48,12 +48,15 @@ constexpr double kFilletShort = 0.5;
 constexpr double kFilletBetter = 0.25;
 constexpr double kArcLooser = 0.1;
 // The fillet is fitted kFilletRefits times, each line's ink measured
-// again from kFilletSideFrom of the way from its far end to a width and
+// again from kFilletSideFrom of the way from its far end (and a width and
+// kFilletClear from it where another line ends there, if that leaves
+// kFilletLeastSpan) to a width and
 // kFilletClear short of the tangent point found, a middle every
 // kFilletMiddles'th of that (a pixel at least); the crossings agree
 // within kCornersAgree and kCornersAgreeShare of their distance.
 constexpr int kFilletRefits = 3;
 constexpr double kFilletSideFrom = 0.1;
+constexpr double kFilletLeastSpan = 4;
 constexpr double kFilletClear = 2;
 constexpr double kFilletMiddles = 80;
 constexpr double kCornersAgreeShare = 0.01;
@@ -365,50 +368,14 @@ void Tidy::roundFillets()
                    whiteRound(at) && fitFillet(at, qu, qv, half, g) &&
                    g.radius >= std::max(kFilletLeastHalves * half, kFilletLeast);
         };
-        Fillet f;
-        Vec corner;
-        if (!fit(pa, u, pb, v, f, corner))
+        Fillet first;
+        Vec firstCorner;
+        if (!fit(pa, u, pb, v, first, firstCorner))
             return;
-        // The lines' ink is measured again short of the tangent points
-        // found: a line found running on into the fillet bends its ink's
-        // fit towards the fillet, and the circle comes out large. A
-        // measure that finds no fillet leaves the last.
-        for (int round = 1; round < kFilletRefits; ++round) {
-            const double margin = 2 * half + kFilletClear;
-            const double la = norm(f.tangentU - a.end[1 - e]) - margin;
-            const double lb = norm(f.tangentV - b.end[1 - ej]) - margin;
-            Vec qa, qu, qb, qv, at;
-            Fillet g;
-            if (!inkLineBetween(a, e, kFilletSideFrom * la, la, std::max(1.0, la / kFilletMiddles),
-                                qa, qu) ||
-                !inkLineBetween(b, ej, kFilletSideFrom * lb, lb, std::max(1.0, lb / kFilletMiddles),
-                                qb, qv) ||
-                !fit(qa, qu, qb, qv, g, at))
-                break;
-            pa = qa;
-            u = qu;
-            pb = qb;
-            v = qv;
-            f = g;
-            corner = at;
-        }
-        // Both lines go on beyond their tangent points (a plate's
-        // side between two fillets goes on less than their radius),
-        // and stay where they were within a pixel.
-        if (norm(f.tangentU - corner) + kFilletGoesOn > norm(a.end[1 - e] - corner) ||
-            norm(f.tangentV - corner) + kFilletGoesOn > norm(b.end[1 - ej] - corner) ||
-            toLine(f.tangentU, a.end[0], a.end[1]) > kFilletStay ||
-            toLine(f.tangentV, b.end[0], b.end[1]) > kFilletStay ||
-            toLine(a.end[1 - e], pa, {pa.x + u.x, pa.y + u.y}) > kFilletStay ||
-            toLine(b.end[1 - ej], pb, {pb.x + v.x, pb.y + v.y}) > kFilletStay)
-            return;
-        // A line that stopped short goes on to its tangent point
-        // only along ink.
-        if ((dot(f.tangentU - a.end[e], u) > kFilletShort &&
-             !inkAlong(a.end[e], f.tangentU, kPinhole)) ||
-            (dot(f.tangentV - b.end[ej], v) > kFilletShort &&
-             !inkAlong(b.end[ej], f.tangentV, kPinhole)))
-            return;
+        const auto lineEndsAt = [&](Vec far) {
+            const int32_t there = nearestEnd(far, 2 * half, int32_t(i), j);
+            return there >= 0 || there == kSharedEnd;
+        };
         // What was found, from far end to far end.
         std::vector<Vec> was{a.end[1 - e], a.end[e]};
         if (chord >= 0)
@@ -431,21 +398,88 @@ void Tidy::roundFillets()
         }
         was.push_back(b.end[ej]);
         was.push_back(b.end[1 - ej]);
-        double sq = 0;
-        for (const Vec p : f.points) {
-            const double d = toPolyline(p, was);
-            sq += d * d;
-        }
-        const double foundRms = std::sqrt(sq / double(f.points.size()));
-        // A chord cut across a fillet of a few pixels' radius follows its
-        // ink within a few tenths of a pixel: the fillet need only halve
-        // that. An arc off its tangents, free to fit the ink's middle
-        // alone, follows it a little closer there than the circle held
-        // to both lines: the fillet may stray kArcLooser more.
-        const double better = arc >= 0     ? -kArcLooser
-                              : chord >= 0 ? std::min(kFilletBetter, f.rms)
-                                           : kFilletBetter;
-        if (f.rms > kFilletRms || f.rms + better > foundRms)
+        const Vec pa0 = pa, u0 = u, pb0 = pb, v0 = v;
+        Fillet f;
+        Vec corner;
+        const auto holds = [&](bool clearFar) {
+            pa = pa0;
+            u = u0;
+            pb = pb0;
+            v = v0;
+            f = first;
+            corner = firstCorner;
+            // The lines' ink is measured again short of the tangent points
+            // found: a line found running on into the fillet bends its ink's
+            // fit towards the fillet, and the circle comes out large. With
+            // `clearFar`, clear of a far end where another line ends too: a
+            // lettering's bar is a few widths long, and the stem it meets
+            // there bends the middles of its first pixels; tilted a degree
+            // or two, it moved the corner, and the circle held to it, by a
+            // pixel or more. A measure that finds no fillet leaves the last.
+            for (int round = 1; round < kFilletRefits; ++round) {
+                const double margin = 2 * half + kFilletClear;
+                const double la = norm(f.tangentU - a.end[1 - e]) - margin;
+                const double lb = norm(f.tangentV - b.end[1 - ej]) - margin;
+                const auto from = [&](double l, Vec far) {
+                    return clearFar && lineEndsAt(far)
+                               ? std::max(kFilletSideFrom * l,
+                                          std::min(margin, l - kFilletLeastSpan))
+                               : kFilletSideFrom * l;
+                };
+                Vec qa, qu, qb, qv, at;
+                Fillet g;
+                if (!inkLineBetween(a, e, from(la, a.end[1 - e]), la,
+                                    std::max(1.0, la / kFilletMiddles), qa, qu) ||
+                    !inkLineBetween(b, ej, from(lb, b.end[1 - ej]), lb,
+                                    std::max(1.0, lb / kFilletMiddles), qb, qv) ||
+                    !fit(qa, qu, qb, qv, g, at))
+                    break;
+                pa = qa;
+                u = qu;
+                pb = qb;
+                v = qv;
+                f = g;
+                corner = at;
+            }
+            // Both lines go on beyond their tangent points (a plate's
+            // side between two fillets goes on less than their radius),
+            // and stay where they were within a pixel.
+            if (norm(f.tangentU - corner) + kFilletGoesOn > norm(a.end[1 - e] - corner) ||
+                norm(f.tangentV - corner) + kFilletGoesOn > norm(b.end[1 - ej] - corner) ||
+                toLine(f.tangentU, a.end[0], a.end[1]) > kFilletStay ||
+                toLine(f.tangentV, b.end[0], b.end[1]) > kFilletStay ||
+                toLine(a.end[1 - e], pa, {pa.x + u.x, pa.y + u.y}) > kFilletStay ||
+                toLine(b.end[1 - ej], pb, {pb.x + v.x, pb.y + v.y}) > kFilletStay)
+                return false;
+            // A line that stopped short goes on to its tangent point
+            // only along ink.
+            if ((dot(f.tangentU - a.end[e], u) > kFilletShort &&
+                 !inkAlong(a.end[e], f.tangentU, kPinhole)) ||
+                (dot(f.tangentV - b.end[ej], v) > kFilletShort &&
+                 !inkAlong(b.end[ej], f.tangentV, kPinhole)))
+                return false;
+            double sq = 0;
+            for (const Vec p : f.points) {
+                const double d = toPolyline(p, was);
+                sq += d * d;
+            }
+            const double foundRms = std::sqrt(sq / double(f.points.size()));
+            // A chord cut across a fillet of a few pixels' radius follows its
+            // ink within a few tenths of a pixel: the fillet need only halve
+            // that. An arc off its tangents, free to fit the ink's middle
+            // alone, follows it a little closer there than the circle held
+            // to both lines: the fillet may stray kArcLooser more.
+            const double better = arc >= 0     ? -kArcLooser
+                                  : chord >= 0 ? std::min(kFilletBetter, f.rms)
+                                               : kFilletBetter;
+            return f.rms <= kFilletRms && f.rms + better <= foundRms;
+        };
+        // A line measured clear of its far end that fails the tests above
+        // is measured from there after all: a ragged groove's short side
+        // runs on into its next round, and only its whole ink keeps its
+        // far end on the line.
+        const bool clears = lineEndsAt(a.end[1 - e]) || lineEndsAt(b.end[1 - ej]);
+        if (!(clears && holds(true)) && !holds(false))
             return;
         if (chord >= 0)
             lines_[size_t(chord)].alive = false;
