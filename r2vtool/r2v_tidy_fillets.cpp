@@ -26,6 +26,10 @@ constexpr int kFreeLeastRays = 9;
 constexpr double kFreeRays = 2; // per pixel of the free circle's arc
 constexpr double kTangentSlack =
     0.75; // pixels: the free circle's distance from a line off its radius
+constexpr double kBisectorLeast = 9;   // pixels of radius
+constexpr double kBisectorRms = 0.3;   // pixels
+constexpr double kBisectorSlack = 0.4; // pixels: as kTangentSlack
+constexpr int kBisectorRounds = 4;
 // roundFillets: the other line's end (or a chord shorter than the line and
 // kLongestChord) lies within a width and kFilletReach; the corner is white
 // kWhiteRound round where the lines cross as found and as their ink has
@@ -248,8 +252,77 @@ bool Tidy::fitFillet(Vec at, Vec u, Vec v, double half, Fillet& f) const
     // stays tangent to both lines within kTangentSlack and follows the
     // ink as closely. Along a fillet of under kFreeLeast the ink's
     // pixels leave too few middles to hold a free circle.
-    if (r < kFreeLeast)
+    // The tangent point on the line through `at` along w: the point of
+    // the circle about c of radius q nearest it.
+    const auto touchOf = [&](Vec c, double q, Vec w) {
+        const Vec foot = at + dot(c - at, w) * w;
+        const double d = norm(foot - c);
+        return d > 0 ? c + (q / d) * (foot - c) : foot;
+    };
+    // Under kFreeLeast the circle keeps its centre on the bisector, but
+    // its distance there and its radius are fitted to the ink's middles
+    // alone (kBisectorRounds steps of Gauss-Newton, rays cast again from
+    // each centre), and stand when they follow the ink as closely and stay
+    // tangent within kBisectorSlack: the half pixel a lettering's bar lies
+    // off its stroke made its quarter corners a pixel or two large. Over a
+    // quarter turn the two unknowns are loosely held apart (a plate's
+    // fillet of 12 pixels came out 2 small at the wider slack); under
+    // kBisectorLeast, or on ink straying more than kBisectorRms from the
+    // held circle (a ragged scan's), more so.
+    if (r < kFreeLeast) {
+        if (r < kBisectorLeast || f.rms > kBisectorRms)
+            return true;
+        double along = r / sinHalf, q = r;
+        std::vector<Vec> mids;
+        double e2 = 0;
+        for (int it = 0; it < kBisectorRounds; ++it) {
+            const Vec c = at + along * b;
+            const Vec t0 = touchOf(c, q, u), t1 = touchOf(c, q, v);
+            const double a0 = std::atan2(t0.y - c.y, t0.x - c.x);
+            const double span = shortTurn(c, t0, t1);
+            const int count = std::max(kFreeLeastRays, int(std::fabs(span) * q * kFreeRays));
+            mids.clear();
+            double jss = 0, jsq = 0, jqq = 0, gs = 0, gq = 0;
+            e2 = 0;
+            for (int t = 0; t < count; ++t) {
+                const double a = a0 + span * (kFanFrom + kFanSpan * t / std::max(1, count - 1));
+                const Vec d{std::cos(a), std::sin(a)};
+                double mid = 0;
+                if (!runMiddle(c, d, std::max(0.0, q - half - kFilletAcross),
+                               q + half + kFilletAcross, q, mid))
+                    return true;
+                mids.push_back(c + mid * d);
+                // The ray's middle off the circle, and how it moves with the
+                // centre's distance along the bisector and with the radius.
+                const double res = mid - q;
+                const double js = -dot(d, b), jq = -1;
+                jss += js * js;
+                jsq += js * jq;
+                jqq += jq * jq;
+                gs += js * res;
+                gq += jq * res;
+                e2 += res * res;
+            }
+            const double det = jss * jqq - jsq * jsq;
+            if (std::fabs(det) < 1e-12)
+                return true;
+            along += -(jqq * gs - jsq * gq) / det;
+            q += -(jss * gq - jsq * gs) / det;
+            e2 /= double(count);
+        }
+        const Vec c = at + along * b;
+        const double rms = std::sqrt(e2);
+        if (q <= half + kLeastRadius || rms > f.rms ||
+            std::fabs(along * sinHalf - q) > kBisectorSlack)
+            return true;
+        f.centre = c;
+        f.radius = q;
+        f.rms = rms;
+        f.points = mids;
+        f.tangentU = touchOf(c, q, u);
+        f.tangentV = touchOf(c, q, v);
         return true;
+    }
     Vec c = f.centre;
     double free = r, rms = 0;
     std::vector<Vec> middles;
@@ -274,18 +347,12 @@ bool Tidy::fitFillet(Vec at, Vec u, Vec v, double half, Fillet& f) const
         std::fabs(std::fabs(cross(c - at, u)) - free) > kTangentSlack ||
         std::fabs(std::fabs(cross(c - at, v)) - free) > kTangentSlack)
         return true;
-    // The tangent points: the circle's points nearest each line.
-    const auto touch = [&](Vec w) {
-        const Vec foot = at + dot(c - at, w) * w;
-        const double d = norm(foot - c);
-        return d > 0 ? c + (free / d) * (foot - c) : foot;
-    };
     f.centre = c;
     f.radius = free;
     f.rms = rms;
     f.points = middles;
-    f.tangentU = touch(u);
-    f.tangentV = touch(v);
+    f.tangentU = touchOf(c, free, u);
+    f.tangentV = touchOf(c, free, v);
     return true;
 }
 

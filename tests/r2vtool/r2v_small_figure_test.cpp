@@ -904,15 +904,16 @@ TEST_F(R2vSmallFigureTest, LetteredBarsAndBows)
 // compromise circle. A bar's ink measured from its far end, where the
 // stem's ink runs into its first pixels, tilted it a degree or two and
 // the corner's circle held to it came out a pixel or two large (31 and
-// 46 corners before). Floors at today's figures: 123 and 145 of the
-// bars, 36 and 52 of the corners at 300 and 400 dpi.
+// 46 corners before); held to a bar half a pixel off its stroke, it
+// still comes out a pixel large. Floors at today's figures: 123 and 145
+// of the bars, 36 and 53 of the corners at 300 and 400 dpi.
 TEST_F(R2vSmallFigureTest, LetteredCornersStopAtTheirBars)
 {
     struct Case {
         double dpi;
         int bars, corners; // of 144 and 96
     };
-    const Case cases[] = {{300, 123, 36}, {400, 145, 52}};
+    const Case cases[] = {{300, 123, 36}, {400, 145, 53}};
     for (const Case& c : cases) {
         int bars = 0, corners = 0;
         std::string misses;
