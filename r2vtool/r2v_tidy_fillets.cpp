@@ -26,6 +26,10 @@ constexpr int kFreeLeastRays = 9;
 constexpr double kFreeRays = 2; // per pixel of the free circle's arc
 constexpr double kTangentSlack =
     0.75; // pixels: the free circle's distance from a line off its radius
+constexpr double kBisectorLeast = 9;   // pixels of radius
+constexpr double kBisectorRms = 0.3;   // pixels
+constexpr double kBisectorSlack = 0.4; // pixels: as kTangentSlack
+constexpr int kBisectorRounds = 4;
 // roundFillets: the other line's end (or a chord shorter than the line and
 // kLongestChord) lies within a width and kFilletReach; the corner is white
 // kWhiteRound round where the lines cross as found and as their ink has
@@ -48,12 +52,15 @@ constexpr double kFilletShort = 0.5;
 constexpr double kFilletBetter = 0.25;
 constexpr double kArcLooser = 0.1;
 // The fillet is fitted kFilletRefits times, each line's ink measured
-// again from kFilletSideFrom of the way from its far end to a width and
+// again from kFilletSideFrom of the way from its far end (and a width and
+// kFilletClear from it where another line ends there, if that leaves
+// kFilletLeastSpan) to a width and
 // kFilletClear short of the tangent point found, a middle every
 // kFilletMiddles'th of that (a pixel at least); the crossings agree
 // within kCornersAgree and kCornersAgreeShare of their distance.
 constexpr int kFilletRefits = 3;
 constexpr double kFilletSideFrom = 0.1;
+constexpr double kFilletLeastSpan = 4;
 constexpr double kFilletClear = 2;
 constexpr double kFilletMiddles = 80;
 constexpr double kCornersAgreeShare = 0.01;
@@ -245,8 +252,77 @@ bool Tidy::fitFillet(Vec at, Vec u, Vec v, double half, Fillet& f) const
     // stays tangent to both lines within kTangentSlack and follows the
     // ink as closely. Along a fillet of under kFreeLeast the ink's
     // pixels leave too few middles to hold a free circle.
-    if (r < kFreeLeast)
+    // The tangent point on the line through `at` along w: the point of
+    // the circle about c of radius q nearest it.
+    const auto touchOf = [&](Vec c, double q, Vec w) {
+        const Vec foot = at + dot(c - at, w) * w;
+        const double d = norm(foot - c);
+        return d > 0 ? c + (q / d) * (foot - c) : foot;
+    };
+    // Under kFreeLeast the circle keeps its centre on the bisector, but
+    // its distance there and its radius are fitted to the ink's middles
+    // alone (kBisectorRounds steps of Gauss-Newton, rays cast again from
+    // each centre), and stand when they follow the ink as closely and stay
+    // tangent within kBisectorSlack: the half pixel a lettering's bar lies
+    // off its stroke made its quarter corners a pixel or two large. Over a
+    // quarter turn the two unknowns are loosely held apart (a plate's
+    // fillet of 12 pixels came out 2 small at the wider slack); under
+    // kBisectorLeast, or on ink straying more than kBisectorRms from the
+    // held circle (a ragged scan's), more so.
+    if (r < kFreeLeast) {
+        if (r < kBisectorLeast || f.rms > kBisectorRms)
+            return true;
+        double along = r / sinHalf, q = r;
+        std::vector<Vec> mids;
+        double e2 = 0;
+        for (int it = 0; it < kBisectorRounds; ++it) {
+            const Vec c = at + along * b;
+            const Vec t0 = touchOf(c, q, u), t1 = touchOf(c, q, v);
+            const double a0 = std::atan2(t0.y - c.y, t0.x - c.x);
+            const double span = shortTurn(c, t0, t1);
+            const int count = std::max(kFreeLeastRays, int(std::fabs(span) * q * kFreeRays));
+            mids.clear();
+            double jss = 0, jsq = 0, jqq = 0, gs = 0, gq = 0;
+            e2 = 0;
+            for (int t = 0; t < count; ++t) {
+                const double a = a0 + span * (kFanFrom + kFanSpan * t / std::max(1, count - 1));
+                const Vec d{std::cos(a), std::sin(a)};
+                double mid = 0;
+                if (!runMiddle(c, d, std::max(0.0, q - half - kFilletAcross),
+                               q + half + kFilletAcross, q, mid))
+                    return true;
+                mids.push_back(c + mid * d);
+                // The ray's middle off the circle, and how it moves with the
+                // centre's distance along the bisector and with the radius.
+                const double res = mid - q;
+                const double js = -dot(d, b), jq = -1;
+                jss += js * js;
+                jsq += js * jq;
+                jqq += jq * jq;
+                gs += js * res;
+                gq += jq * res;
+                e2 += res * res;
+            }
+            const double det = jss * jqq - jsq * jsq;
+            if (std::fabs(det) < 1e-12)
+                return true;
+            along += -(jqq * gs - jsq * gq) / det;
+            q += -(jss * gq - jsq * gs) / det;
+            e2 /= double(count);
+        }
+        const Vec c = at + along * b;
+        const double rms = std::sqrt(e2);
+        if (q <= half + kLeastRadius || rms > f.rms ||
+            std::fabs(along * sinHalf - q) > kBisectorSlack)
+            return true;
+        f.centre = c;
+        f.radius = q;
+        f.rms = rms;
+        f.points = mids;
+        f.tangentU = touchOf(c, q, u);
+        f.tangentV = touchOf(c, q, v);
         return true;
+    }
     Vec c = f.centre;
     double free = r, rms = 0;
     std::vector<Vec> middles;
@@ -271,18 +347,12 @@ bool Tidy::fitFillet(Vec at, Vec u, Vec v, double half, Fillet& f) const
         std::fabs(std::fabs(cross(c - at, u)) - free) > kTangentSlack ||
         std::fabs(std::fabs(cross(c - at, v)) - free) > kTangentSlack)
         return true;
-    // The tangent points: the circle's points nearest each line.
-    const auto touch = [&](Vec w) {
-        const Vec foot = at + dot(c - at, w) * w;
-        const double d = norm(foot - c);
-        return d > 0 ? c + (free / d) * (foot - c) : foot;
-    };
     f.centre = c;
     f.radius = free;
     f.rms = rms;
     f.points = middles;
-    f.tangentU = touch(u);
-    f.tangentV = touch(v);
+    f.tangentU = touchOf(c, free, u);
+    f.tangentV = touchOf(c, free, v);
     return true;
 }
 
@@ -365,50 +435,14 @@ void Tidy::roundFillets()
                    whiteRound(at) && fitFillet(at, qu, qv, half, g) &&
                    g.radius >= std::max(kFilletLeastHalves * half, kFilletLeast);
         };
-        Fillet f;
-        Vec corner;
-        if (!fit(pa, u, pb, v, f, corner))
+        Fillet first;
+        Vec firstCorner;
+        if (!fit(pa, u, pb, v, first, firstCorner))
             return;
-        // The lines' ink is measured again short of the tangent points
-        // found: a line found running on into the fillet bends its ink's
-        // fit towards the fillet, and the circle comes out large. A
-        // measure that finds no fillet leaves the last.
-        for (int round = 1; round < kFilletRefits; ++round) {
-            const double margin = 2 * half + kFilletClear;
-            const double la = norm(f.tangentU - a.end[1 - e]) - margin;
-            const double lb = norm(f.tangentV - b.end[1 - ej]) - margin;
-            Vec qa, qu, qb, qv, at;
-            Fillet g;
-            if (!inkLineBetween(a, e, kFilletSideFrom * la, la, std::max(1.0, la / kFilletMiddles),
-                                qa, qu) ||
-                !inkLineBetween(b, ej, kFilletSideFrom * lb, lb, std::max(1.0, lb / kFilletMiddles),
-                                qb, qv) ||
-                !fit(qa, qu, qb, qv, g, at))
-                break;
-            pa = qa;
-            u = qu;
-            pb = qb;
-            v = qv;
-            f = g;
-            corner = at;
-        }
-        // Both lines go on beyond their tangent points (a plate's
-        // side between two fillets goes on less than their radius),
-        // and stay where they were within a pixel.
-        if (norm(f.tangentU - corner) + kFilletGoesOn > norm(a.end[1 - e] - corner) ||
-            norm(f.tangentV - corner) + kFilletGoesOn > norm(b.end[1 - ej] - corner) ||
-            toLine(f.tangentU, a.end[0], a.end[1]) > kFilletStay ||
-            toLine(f.tangentV, b.end[0], b.end[1]) > kFilletStay ||
-            toLine(a.end[1 - e], pa, {pa.x + u.x, pa.y + u.y}) > kFilletStay ||
-            toLine(b.end[1 - ej], pb, {pb.x + v.x, pb.y + v.y}) > kFilletStay)
-            return;
-        // A line that stopped short goes on to its tangent point
-        // only along ink.
-        if ((dot(f.tangentU - a.end[e], u) > kFilletShort &&
-             !inkAlong(a.end[e], f.tangentU, kPinhole)) ||
-            (dot(f.tangentV - b.end[ej], v) > kFilletShort &&
-             !inkAlong(b.end[ej], f.tangentV, kPinhole)))
-            return;
+        const auto lineEndsAt = [&](Vec far) {
+            const int32_t there = nearestEnd(far, 2 * half, int32_t(i), j);
+            return there >= 0 || there == kSharedEnd;
+        };
         // What was found, from far end to far end.
         std::vector<Vec> was{a.end[1 - e], a.end[e]};
         if (chord >= 0)
@@ -431,21 +465,88 @@ void Tidy::roundFillets()
         }
         was.push_back(b.end[ej]);
         was.push_back(b.end[1 - ej]);
-        double sq = 0;
-        for (const Vec p : f.points) {
-            const double d = toPolyline(p, was);
-            sq += d * d;
-        }
-        const double foundRms = std::sqrt(sq / double(f.points.size()));
-        // A chord cut across a fillet of a few pixels' radius follows its
-        // ink within a few tenths of a pixel: the fillet need only halve
-        // that. An arc off its tangents, free to fit the ink's middle
-        // alone, follows it a little closer there than the circle held
-        // to both lines: the fillet may stray kArcLooser more.
-        const double better = arc >= 0     ? -kArcLooser
-                              : chord >= 0 ? std::min(kFilletBetter, f.rms)
-                                           : kFilletBetter;
-        if (f.rms > kFilletRms || f.rms + better > foundRms)
+        const Vec pa0 = pa, u0 = u, pb0 = pb, v0 = v;
+        Fillet f;
+        Vec corner;
+        const auto holds = [&](bool clearFar) {
+            pa = pa0;
+            u = u0;
+            pb = pb0;
+            v = v0;
+            f = first;
+            corner = firstCorner;
+            // The lines' ink is measured again short of the tangent points
+            // found: a line found running on into the fillet bends its ink's
+            // fit towards the fillet, and the circle comes out large. With
+            // `clearFar`, clear of a far end where another line ends too: a
+            // lettering's bar is a few widths long, and the stem it meets
+            // there bends the middles of its first pixels; tilted a degree
+            // or two, it moved the corner, and the circle held to it, by a
+            // pixel or more. A measure that finds no fillet leaves the last.
+            for (int round = 1; round < kFilletRefits; ++round) {
+                const double margin = 2 * half + kFilletClear;
+                const double la = norm(f.tangentU - a.end[1 - e]) - margin;
+                const double lb = norm(f.tangentV - b.end[1 - ej]) - margin;
+                const auto from = [&](double l, Vec far) {
+                    return clearFar && lineEndsAt(far)
+                               ? std::max(kFilletSideFrom * l,
+                                          std::min(margin, l - kFilletLeastSpan))
+                               : kFilletSideFrom * l;
+                };
+                Vec qa, qu, qb, qv, at;
+                Fillet g;
+                if (!inkLineBetween(a, e, from(la, a.end[1 - e]), la,
+                                    std::max(1.0, la / kFilletMiddles), qa, qu) ||
+                    !inkLineBetween(b, ej, from(lb, b.end[1 - ej]), lb,
+                                    std::max(1.0, lb / kFilletMiddles), qb, qv) ||
+                    !fit(qa, qu, qb, qv, g, at))
+                    break;
+                pa = qa;
+                u = qu;
+                pb = qb;
+                v = qv;
+                f = g;
+                corner = at;
+            }
+            // Both lines go on beyond their tangent points (a plate's
+            // side between two fillets goes on less than their radius),
+            // and stay where they were within a pixel.
+            if (norm(f.tangentU - corner) + kFilletGoesOn > norm(a.end[1 - e] - corner) ||
+                norm(f.tangentV - corner) + kFilletGoesOn > norm(b.end[1 - ej] - corner) ||
+                toLine(f.tangentU, a.end[0], a.end[1]) > kFilletStay ||
+                toLine(f.tangentV, b.end[0], b.end[1]) > kFilletStay ||
+                toLine(a.end[1 - e], pa, {pa.x + u.x, pa.y + u.y}) > kFilletStay ||
+                toLine(b.end[1 - ej], pb, {pb.x + v.x, pb.y + v.y}) > kFilletStay)
+                return false;
+            // A line that stopped short goes on to its tangent point
+            // only along ink.
+            if ((dot(f.tangentU - a.end[e], u) > kFilletShort &&
+                 !inkAlong(a.end[e], f.tangentU, kPinhole)) ||
+                (dot(f.tangentV - b.end[ej], v) > kFilletShort &&
+                 !inkAlong(b.end[ej], f.tangentV, kPinhole)))
+                return false;
+            double sq = 0;
+            for (const Vec p : f.points) {
+                const double d = toPolyline(p, was);
+                sq += d * d;
+            }
+            const double foundRms = std::sqrt(sq / double(f.points.size()));
+            // A chord cut across a fillet of a few pixels' radius follows its
+            // ink within a few tenths of a pixel: the fillet need only halve
+            // that. An arc off its tangents, free to fit the ink's middle
+            // alone, follows it a little closer there than the circle held
+            // to both lines: the fillet may stray kArcLooser more.
+            const double better = arc >= 0     ? -kArcLooser
+                                  : chord >= 0 ? std::min(kFilletBetter, f.rms)
+                                               : kFilletBetter;
+            return f.rms <= kFilletRms && f.rms + better <= foundRms;
+        };
+        // A line measured clear of its far end that fails the tests above
+        // is measured from there after all: a ragged groove's short side
+        // runs on into its next round, and only its whole ink keeps its
+        // far end on the line.
+        const bool clears = lineEndsAt(a.end[1 - e]) || lineEndsAt(b.end[1 - ej]);
+        if (!(clears && holds(true)) && !holds(false))
             return;
         if (chord >= 0)
             lines_[size_t(chord)].alive = false;

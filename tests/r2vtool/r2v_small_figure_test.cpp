@@ -904,15 +904,19 @@ TEST_F(R2vSmallFigureTest, LetteredBarsAndBows)
 // sagitta as one chord that cuts in past both tangent points (the bars
 // and the side run on to it), or the circle fit of the corner takes in
 // the bar after it, whose pixels lie within half a pixel of the
-// compromise circle. Floors at today's figures: 121 and 140 of the bars,
-// 28 and 43 of the corners at 300 and 400 dpi.
+// compromise circle. A bar's ink measured from its far end, where the
+// stem's ink runs into its first pixels, tilted it a degree or two and
+// the corner's circle held to it came out a pixel or two large (31 and
+// 46 corners before); held to a bar half a pixel off its stroke, it
+// still comes out a pixel large. Floors at today's figures: 123 and 145
+// of the bars, 36 and 53 of the corners at 300 and 400 dpi.
 TEST_F(R2vSmallFigureTest, LetteredCornersStopAtTheirBars)
 {
     struct Case {
         double dpi;
         int bars, corners; // of 144 and 96
     };
-    const Case cases[] = {{300, 121, 28}, {400, 140, 43}};
+    const Case cases[] = {{300, 123, 36}, {400, 145, 53}};
     for (const Case& c : cases) {
         int bars = 0, corners = 0;
         std::string misses;
