@@ -66,8 +66,9 @@ constexpr std::array<uint32_t, 32> ROW_BIT = [] {
 
 // The loops over a tile's 32 words below are written so that the compiler
 // can run them four words at a time: fixed counts, no early exit, shifts
-// by constants. Byte swaps stay word by word: without byte shuffles a
-// vector swap costs more than the scalar one.
+// by constants. Where a loop does little besides byte swaps they stay word
+// by word: without byte shuffles a vector swap costs more than the scalar
+// one.
 
 // One pass over the rows from index `from` in the direction `Step` (1
 // down, -1 up): each row takes what touches the row before it, then its
@@ -150,27 +151,51 @@ uint32_t storedColumn(const uint32_t* words)
     return column;
 }
 
+// Four words of a tile at a time. The byte swap is spelt out in shifts and
+// masks, which SSE2 has for four words, so that painting runs four words a
+// step: word by word, its loads, ORs and stores cost more than the swaps.
+typedef uint32_t Words4 __attribute__((vector_size(16)));
+
+inline Words4 load4(const uint32_t* p)
+{
+    Words4 v;
+    __builtin_memcpy(&v, p, sizeof v);
+    return v;
+}
+
+inline void store4(uint32_t* p, Words4 v)
+{
+    __builtin_memcpy(p, &v, sizeof v);
+}
+
+inline Words4 swapBytes4(Words4 v)
+{
+    v = (v << 16) | (v >> 16);
+    return ((v & 0x00FF00FFu) << 8) | ((v >> 8) & 0x00FF00FFu);
+}
+
 // The taken rows `f` (pixel order) painted black into `to` and, in the
 // source `from`, white (black mode) or black. Black mode answers whether
 // `from` is left white.
 bool paintRows(uint32_t* __restrict to, uint32_t* __restrict from, const uint32_t* f, bool black)
 {
-    uint32_t left = 0;
     if (black) {
-        for (int k = 0; k < 32; ++k) {
-            const uint32_t w = SwapBytes32(f[k]);
-            to[k] |= w;
-            from[k] &= ~w;
-            left |= from[k];
+        Words4 left = {};
+        for (int k = 0; k < 32; k += 4) {
+            const Words4 w = swapBytes4(load4(f + k));
+            store4(to + k, load4(to + k) | w);
+            const Words4 rest = load4(from + k) & ~w;
+            store4(from + k, rest);
+            left |= rest;
         }
-    } else {
-        for (int k = 0; k < 32; ++k) {
-            const uint32_t w = SwapBytes32(f[k]);
-            to[k] |= w;
-            from[k] |= w;
-        }
+        return !(left[0] | left[1] | left[2] | left[3]);
     }
-    return black && !left;
+    for (int k = 0; k < 32; k += 4) {
+        const Words4 w = swapBytes4(load4(f + k));
+        store4(to + k, load4(to + k) | w);
+        store4(from + k, load4(from + k) | w);
+    }
+    return false;
 }
 
 // What a tile's taken pixels show its neighbours and the box: their
