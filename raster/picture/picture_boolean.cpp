@@ -777,21 +777,26 @@ int TPictureOrTPictureTwice(TPicture* first, TPicture* second, TPicture* source)
     for (int t = 0; t < 3; ++t)
         for (int s = 0; s < 3; ++s)
             atEdge |= uint32_t((needs.bits[t][s] >> 1) && t != T) << (3 * t + s);
-    auto needed = [&](const TPicture* target) {
-        uint64_t n = 0;
-        for (uint32_t r = 0; r < rows; ++r) {
-            const uint64_t* trow = target->rowTable[r];
-            const uint64_t* srow = source->rowTable[r];
-            n += r < plainRows ? countRowNeeds(trow, srow, 0, within, InsideCells<kOr>::fresh)
-                               : countRowNeeds(trow, srow, 0, within, atEdge);
-            n += countRowNeeds(trow, srow, within, cols, atEdge);
+    uint64_t needed1 = 0, needed2 = 0;
+    auto count = [&](const uint64_t* row1, const uint64_t* row2, const uint64_t* srow,
+                     uint32_t from, uint32_t to, uint32_t mask) {
+        for (uint32_t c = from; c < to; c += 64) { // the source's classes read once for both
+            const uint32_t n = std::min(64u, to - c);
+            const ClassPlanes s = classPlanes(srow + c, n);
+            needed1 += uint64_t(std::popcount(pairsIn(mask, classPlanes(row1 + c, n), s)));
+            needed2 += uint64_t(std::popcount(pairsIn(mask, classPlanes(row2 + c, n), s)));
         }
-        return n;
     };
+    for (uint32_t r = 0; r < rows; ++r) {
+        const uint64_t *row1 = first->rowTable[r], *row2 = second->rowTable[r];
+        const uint64_t* srow = source->rowTable[r];
+        count(row1, row2, srow, 0, within, r < plainRows ? InsideCells<kOr>::fresh : atEdge);
+        count(row1, row2, srow, within, cols, atEdge);
+    }
     TileReserve reserve1, reserve2;
-    if (!ReserveTPictureTiles(first, needed(first), &reserve1))
+    if (!ReserveTPictureTiles(first, needed1, &reserve1))
         return rastReportError(RAST_OUT_OF_MEMORY, kContext);
-    if (!ReserveTPictureTiles(second, needed(second), &reserve2)) {
+    if (!ReserveTPictureTiles(second, needed2, &reserve2)) {
         ReleaseReservedTiles(first, &reserve1);
         return rastReportError(RAST_OUT_OF_MEMORY, kContext);
     }
