@@ -12,6 +12,10 @@
 #include <algorithm>
 #include <array>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // Pixel-order words: pixel 0 of a tile row in the top bit.
@@ -207,6 +211,18 @@ struct TakenEdges {
 
 TakenEdges takenEdges(const uint32_t* f)
 {
+#if defined(__SSE2__)
+    // A word's first and last pixels as sign bits, four rows to a mask.
+    Words4 any = {};
+    uint32_t first = 0, last = 0;
+    for (int k = 0; k < 32; k += 4) {
+        const Words4 w = load4(f + k);
+        any |= w;
+        first |= uint32_t(_mm_movemask_ps(_mm_castsi128_ps(__m128i(w)))) << k;
+        last |= uint32_t(_mm_movemask_ps(_mm_castsi128_ps(__m128i(w << 31)))) << k;
+    }
+    return {any[0] | any[1] | any[2] | any[3], first, last};
+#else
     uint32_t any = 0, first = 0, last = 0;
     for (int k = 0; k < 32; ++k) {
         any |= f[k];
@@ -214,6 +230,7 @@ TakenEdges takenEdges(const uint32_t* f)
         last |= uint32_t(int32_t(f[k] << 31) >> 31) & ROW_BIT[k];
     }
     return {any, first, last};
+#endif
 }
 
 // The tile of entry `e` to paint `colour` into: the entry's own, or a new
