@@ -12,6 +12,10 @@
 #include <algorithm>
 #include <array>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // Pixel-order words: pixel 0 of a tile row in the top bit.
@@ -66,8 +70,9 @@ constexpr std::array<uint32_t, 32> ROW_BIT = [] {
 
 // The loops over a tile's 32 words below are written so that the compiler
 // can run them four words at a time: fixed counts, no early exit, shifts
-// by constants. Byte swaps stay word by word: without byte shuffles a
-// vector swap costs more than the scalar one.
+// by constants. Where a loop does little besides byte swaps they stay word
+// by word: without byte shuffles a vector swap costs more than the scalar
+// one.
 
 // One pass over the rows from index `from` in the direction `Step` (1
 // down, -1 up): each row takes what touches the row before it, then its
@@ -150,27 +155,51 @@ uint32_t storedColumn(const uint32_t* words)
     return column;
 }
 
+// Four words of a tile at a time. The byte swap is spelt out in shifts and
+// masks, which SSE2 has for four words, so that painting runs four words a
+// step: word by word, its loads, ORs and stores cost more than the swaps.
+typedef uint32_t Words4 __attribute__((vector_size(16)));
+
+inline Words4 load4(const uint32_t* p)
+{
+    Words4 v;
+    __builtin_memcpy(&v, p, sizeof v);
+    return v;
+}
+
+inline void store4(uint32_t* p, Words4 v)
+{
+    __builtin_memcpy(p, &v, sizeof v);
+}
+
+inline Words4 swapBytes4(Words4 v)
+{
+    v = (v << 16) | (v >> 16);
+    return ((v & 0x00FF00FFu) << 8) | ((v >> 8) & 0x00FF00FFu);
+}
+
 // The taken rows `f` (pixel order) painted black into `to` and, in the
 // source `from`, white (black mode) or black. Black mode answers whether
 // `from` is left white.
 bool paintRows(uint32_t* __restrict to, uint32_t* __restrict from, const uint32_t* f, bool black)
 {
-    uint32_t left = 0;
     if (black) {
-        for (int k = 0; k < 32; ++k) {
-            const uint32_t w = SwapBytes32(f[k]);
-            to[k] |= w;
-            from[k] &= ~w;
-            left |= from[k];
+        Words4 left = {};
+        for (int k = 0; k < 32; k += 4) {
+            const Words4 w = swapBytes4(load4(f + k));
+            store4(to + k, load4(to + k) | w);
+            const Words4 rest = load4(from + k) & ~w;
+            store4(from + k, rest);
+            left |= rest;
         }
-    } else {
-        for (int k = 0; k < 32; ++k) {
-            const uint32_t w = SwapBytes32(f[k]);
-            to[k] |= w;
-            from[k] |= w;
-        }
+        return !(left[0] | left[1] | left[2] | left[3]);
     }
-    return black && !left;
+    for (int k = 0; k < 32; k += 4) {
+        const Words4 w = swapBytes4(load4(f + k));
+        store4(to + k, load4(to + k) | w);
+        store4(from + k, load4(from + k) | w);
+    }
+    return false;
 }
 
 // What a tile's taken pixels show its neighbours and the box: their
@@ -182,6 +211,18 @@ struct TakenEdges {
 
 TakenEdges takenEdges(const uint32_t* f)
 {
+#if defined(__SSE2__)
+    // A word's first and last pixels as sign bits, four rows to a mask.
+    Words4 any = {};
+    uint32_t first = 0, last = 0;
+    for (int k = 0; k < 32; k += 4) {
+        const Words4 w = load4(f + k);
+        any |= w;
+        first |= uint32_t(_mm_movemask_ps(_mm_castsi128_ps(__m128i(w)))) << k;
+        last |= uint32_t(_mm_movemask_ps(_mm_castsi128_ps(__m128i(w << 31)))) << k;
+    }
+    return {any[0] | any[1] | any[2] | any[3], first, last};
+#else
     uint32_t any = 0, first = 0, last = 0;
     for (int k = 0; k < 32; ++k) {
         any |= f[k];
@@ -189,6 +230,7 @@ TakenEdges takenEdges(const uint32_t* f)
         last |= uint32_t(int32_t(f[k] << 31) >> 31) & ROW_BIT[k];
     }
     return {any, first, last};
+#endif
 }
 
 // The tile of entry `e` to paint `colour` into: the entry's own, or a new

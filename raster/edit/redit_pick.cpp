@@ -103,8 +103,9 @@ int32_t addFound()
     TPicture *S = st.curImage, *T = st.selImage, *P = st.pickImage, *A = st.addedImage;
     if (whiteEntries(T)) {
         // Into an empty target all that was found is added: no pass to
-        // take the target's pixels out of it, none to pack it.
-        if (rastOrImage(A, P, 0) && rastOrImage(T, P, 0))
+        // take the target's pixels out of it, none to pack it, and one
+        // pass over the found pixels for both pictures.
+        if (rastOrImageTwice(A, T, P))
             return REDIT_OK;
     } else if (rastOrImage(A, P, 0) && rastAndNotImage(A, T, 0)) {
         (void)rastPackWhiteImage(A); // packing only saves memory

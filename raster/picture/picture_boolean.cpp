@@ -3,7 +3,7 @@
 //   TPictureOrTPicture, TPictureAndTPicture, TPictureXorTPicture,
 //   TPictureAndNotTPicture, TPictureEqualsTPictureAndTPicture, NotTPicture,
 //   PackWhiteTPicture, PackBlackTPicture, TPictureIsAllWhite,
-//   TPictureIsAllBlack, CombineCopyTPicture
+//   TPictureIsAllBlack, CombineCopyTPicture, TPictureOrTPictureTwice
 //
 // Method: each operation is a 3 x 3 table over the classes of the target
 // and source entries (white, black, tile) giving a cell: keep the target,
@@ -31,6 +31,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <utility>
 
 namespace {
 
@@ -622,6 +623,119 @@ constexpr auto kAndLogic = [](Vec x, Vec y) { return x & y; };
 constexpr auto kXorLogic = [](Vec x, Vec y) { return x ^ y; };
 constexpr auto kAndNotLogic = [](Vec x, Vec y) { return x & ~y; };
 
+// ORs a source tile into two targets' tiles at once: the source's words
+// are loaded once for both.
+inline void orTileTwiceInto(uint32_t* out1, const uint32_t* x1, uint32_t* out2, const uint32_t* x2,
+                            const uint32_t* y, bool stream)
+{
+    using tile_detail::load;
+#if defined(__SSE2__)
+    if (stream) {
+#pragma GCC unroll 8
+        for (int i = 0; i < 8; ++i) {
+            const tile_detail::Vec v = load(y, i);
+            _mm_stream_si128(reinterpret_cast<__m128i*>(out1 + 4 * i), __m128i(load(x1, i) | v));
+            _mm_stream_si128(reinterpret_cast<__m128i*>(out2 + 4 * i), __m128i(load(x2, i) | v));
+        }
+        return;
+    }
+#endif
+#pragma GCC unroll 8
+    for (int i = 0; i < 8; ++i) {
+        const tile_detail::Vec v = load(y, i);
+        tile_detail::store(out1, i, load(x1, i) | v);
+        tile_detail::store(out2, i, load(x2, i) | v);
+    }
+}
+
+// One target of the two-target OR: its picture, directory row, reserve.
+struct OrTarget {
+    TPicture* picture;
+    uint64_t* row;
+    TileReserve* reserve;
+
+    // The tile an OR cell at entry c writes: a fresh one on a white entry,
+    // the entry's own otherwise.
+    uint32_t* out(uint32_t c, bool fresh) const
+    {
+        return fresh ? TakeReservedTile(reserve) : TileEntryPointer(row[c]);
+    }
+
+    // Entries `uniforms` turn black, giving their tiles back.
+    void blacken(uint64_t uniforms, uint32_t from) const
+    {
+        for (uint64_t b = uniforms; b; b &= b - 1) {
+            const uint32_t c = from + uint32_t(std::countr_zero(b));
+            if (TileEntryTile(row[c]))
+                FreeTileBlock(picture, TileEntryPointer(row[c]));
+            row[c] = TILE_ENTRY_BLACK;
+        }
+    }
+};
+
+// A row of the two-target OR away from the bottom edge, 64 entries at a
+// time as combinePlainRow does one target's: entries where both targets
+// take the source tile read it once; then those where only one does; then
+// the black ones. The edge column goes through applyCell, which clips.
+void orTwiceRow(const OrTarget& t1, const OrTarget& t2, uint32_t r, const uint64_t* srow,
+                uint32_t within, uint32_t cols, bool stream)
+{
+    using Cells = InsideCells<kOr>;
+    constexpr uint32_t kAheadEntries = 24;
+    uint32_t asked = 0;
+    auto askUpTo = [&](uint32_t c) {
+        for (const uint32_t end = std::min(within, c + kAheadEntries); asked < end; ++asked) {
+            prefetchEntry(t1.row + asked);
+            prefetchEntry(t2.row + asked);
+            prefetchEntry(srow + asked);
+        }
+    };
+    for (uint32_t from = 0; from < within; from += 64) {
+        const uint32_t n = std::min(64u, within - from);
+        const ClassPlanes s = classPlanes(srow + from, n);
+        const ClassPlanes p1 = classPlanes(t1.row + from, n), p2 = classPlanes(t2.row + from, n);
+        const uint64_t tiles1 = pairsIn(Cells::tiles, p1, s), tiles2 = pairsIn(Cells::tiles, p2, s);
+        const uint64_t fresh1 = pairsIn(Cells::fresh, p1, s), fresh2 = pairsIn(Cells::fresh, p2, s);
+        for (uint64_t b = tiles1 & tiles2; b; b &= b - 1) {
+            const uint32_t i = uint32_t(std::countr_zero(b)), c = from + i;
+            askUpTo(c);
+            const bool f1 = (fresh1 >> i) & 1, f2 = (fresh2 >> i) & 1;
+            uint32_t *o1 = t1.out(c, f1), *o2 = t2.out(c, f2);
+            orTileTwiceInto(o1, TileEntryWords(t1.row[c]), o2, TileEntryWords(t2.row[c]),
+                            TileEntryWords(srow[c]), stream && f1 && f2);
+            if (f1)
+                t1.row[c] = TileEntryFromPointer(o1);
+            if (f2)
+                t2.row[c] = TileEntryFromPointer(o2);
+        }
+        for (const OrTarget* t : {&t1, &t2}) {
+            const uint64_t tiles = t == &t1 ? tiles1 & ~tiles2 : tiles2 & ~tiles1;
+            const uint64_t fresh = t == &t1 ? fresh1 : fresh2;
+            for (uint64_t b = tiles; b; b &= b - 1) {
+                const uint32_t i = uint32_t(std::countr_zero(b)), c = from + i;
+                askUpTo(c);
+                const bool f = (fresh >> i) & 1;
+                uint32_t* o = t->out(c, f);
+                combineTileInto(o, TileEntryWords(t->row[c]), TileEntryWords(srow[c]), kOrLogic,
+                                stream && f);
+                if (f)
+                    t->row[c] = TileEntryFromPointer(o);
+            }
+        }
+        t1.blacken(pairsIn(Cells::uniforms, p1, s), from);
+        t2.blacken(pairsIn(Cells::uniforms, p2, s), from);
+    }
+    auto orTile = [](uint32_t* t, const uint32_t* s) { combineTileInto(t, t, s, kOrLogic, false); };
+    for (uint32_t c = within; c < cols; ++c) {
+        const uint64_t sv = srow[c] & ~uint64_t(1);
+        for (const OrTarget* t : {&t1, &t2}) {
+            const Cell cell = kOr[classOf(t->row[c] & ~uint64_t(1))][classOf(sv)];
+            if (cell != KEEP)
+                applyCell(t->picture, t->row[c], true, r, c, cell, sv, orTile, t->reserve);
+        }
+    }
+}
+
 } // namespace
 
 int TPictureOrTPicture(TPicture* target, TPicture* source, int32_t mode)
@@ -642,6 +756,75 @@ int TPictureXorTPicture(TPicture* target, TPicture* source, int32_t mode)
 int TPictureAndNotTPicture(TPicture* target, TPicture* source, int32_t mode)
 {
     return combine<kAndNot>(target, source, mode, kAndNotLogic, "TPictureAndNotTPicture");
+}
+
+int TPictureOrTPictureTwice(TPicture* first, TPicture* second, TPicture* source)
+{
+    static constexpr const char* kContext = "TPictureOrTPictureTwice";
+    if (first == second || TPictureRecordsUndo(first) || TPictureRecordsUndo(second) ||
+        first->rows != second->rows || first->columns != second->columns)
+        return TPictureOrTPicture(first, source, 0) && TPictureOrTPicture(second, source, 0);
+    const uint32_t rows = std::min(first->tileRows, source->tileRows);
+    const uint32_t cols = std::min(first->tileColumns, source->tileColumns);
+    const Edges edges(first);
+    const uint32_t within = std::min(cols, edges.edgeColumn());
+    const uint32_t plainRows = edges.rowEdge ? std::min(rows, edges.lastRow) : rows;
+
+    // The tiles each target takes, as TPictureOrTPicture counts them
+    // without undo; both are reserved before anything changes.
+    const TileNeeds needs(kOr);
+    uint32_t atEdge = 0;
+    for (int t = 0; t < 3; ++t)
+        for (int s = 0; s < 3; ++s)
+            atEdge |= uint32_t((needs.bits[t][s] >> 1) && t != T) << (3 * t + s);
+    uint64_t needed1 = 0, needed2 = 0;
+    auto count = [&](const uint64_t* row1, const uint64_t* row2, const uint64_t* srow,
+                     uint32_t from, uint32_t to, uint32_t mask) {
+        for (uint32_t c = from; c < to; c += 64) { // the source's classes read once for both
+            const uint32_t n = std::min(64u, to - c);
+            const ClassPlanes s = classPlanes(srow + c, n);
+            needed1 += uint64_t(std::popcount(pairsIn(mask, classPlanes(row1 + c, n), s)));
+            needed2 += uint64_t(std::popcount(pairsIn(mask, classPlanes(row2 + c, n), s)));
+        }
+    };
+    for (uint32_t r = 0; r < rows; ++r) {
+        const uint64_t *row1 = first->rowTable[r], *row2 = second->rowTable[r];
+        const uint64_t* srow = source->rowTable[r];
+        count(row1, row2, srow, 0, within, r < plainRows ? InsideCells<kOr>::fresh : atEdge);
+        count(row1, row2, srow, within, cols, atEdge);
+    }
+    TileReserve reserve1, reserve2;
+    if (!ReserveTPictureTiles(first, needed1, &reserve1))
+        return rastReportError(RAST_OUT_OF_MEMORY, kContext);
+    if (!ReserveTPictureTiles(second, needed2, &reserve2)) {
+        ReleaseReservedTiles(first, &reserve1);
+        return rastReportError(RAST_OUT_OF_MEMORY, kContext);
+    }
+    for (TPicture* target : {first, second})
+        if (target->changes) [[unlikely]]
+            noteCombinedRows(target, source, 0, kOr, rows, cols);
+
+    const bool stream = uint64_t(rows) * cols > kStreamedTiles;
+    for (uint32_t r = 0; r < plainRows; ++r)
+        orTwiceRow({first, first->rowTable[r], &reserve1}, {second, second->rowTable[r], &reserve2},
+                   r, source->rowTable[r], within, cols, stream);
+    if (stream)
+        StreamedTileWordsDone();
+    auto orTile = [](uint32_t* t, const uint32_t* s) { combineTileInto(t, t, s, kOrLogic, false); };
+    for (uint32_t r = plainRows; r < rows; ++r) // the bottom edge row
+        for (uint32_t c = 0; c < cols; ++c) {
+            const uint64_t sv = source->rowTable[r][c] & ~uint64_t(1);
+            for (auto [target, reserve] :
+                 {std::pair{first, &reserve1}, std::pair{second, &reserve2}}) {
+                uint64_t& entry = target->rowTable[r][c];
+                const Cell cell = kOr[classOf(entry & ~uint64_t(1))][classOf(sv)];
+                if (cell != KEEP)
+                    applyCell(target, entry, edges.at(r, c), r, c, cell, sv, orTile, reserve);
+            }
+        }
+    ReleaseReservedTiles(first, &reserve1);
+    ReleaseReservedTiles(second, &reserve2);
+    return 1;
 }
 
 int TPictureEqualsTPictureAndTPicture(TPicture* result, const TPicture* a, const TPicture* b)

@@ -3,7 +3,7 @@
 //   TPictureOrTPicture, TPictureAndTPicture, TPictureXorTPicture,
 //   TPictureAndNotTPicture, TPictureEqualsTPictureAndTPicture, NotTPicture,
 //   PackWhiteTPicture, PackBlackTPicture, TPictureIsAllWhite,
-//   TPictureIsAllBlack, CombineCopyTPicture
+//   TPictureIsAllBlack, CombineCopyTPicture, TPictureOrTPictureTwice
 //
 // The two-picture operations work over the common area (the smaller tile
 // row and tile column counts). Mode 0 leaves the source alone; any other
@@ -18,6 +18,12 @@
 // read once and each result tile written once. Null (rast error 1 or 9,
 // context "CombineCopyTPicture") when it cannot be made.
 //
+// TPictureOrTPictureTwice ORs one source (mode 0) into two targets in one
+// pass: each source tile is read once for both. Targets of the same size
+// without undo are changed together, and a failure leaves both as they
+// were; otherwise it is the two ORs one after the other, and a failure of
+// the second leaves the first one done.
+//
 // A target that records undo gets the record-before-change rule. Every
 // operation takes the tiles it needs before it changes anything, so a
 // failure (rast error 1) leaves both pictures as they were.
@@ -29,6 +35,7 @@
 [[nodiscard]] int TPictureAndTPicture(TPicture* target, TPicture* source, int32_t mode);
 [[nodiscard]] int TPictureXorTPicture(TPicture* target, TPicture* source, int32_t mode);
 [[nodiscard]] int TPictureAndNotTPicture(TPicture* target, TPicture* source, int32_t mode);
+[[nodiscard]] int TPictureOrTPictureTwice(TPicture* first, TPicture* second, TPicture* source);
 [[nodiscard]] int TPictureEqualsTPictureAndTPicture(TPicture* result, const TPicture* a,
                                                     const TPicture* b);
 [[nodiscard]] int NotTPicture(TPicture* picture);

@@ -7,7 +7,7 @@
 //   rastSetImageDPI, rastGetImageBounds
 //   rastSetGCLineWidth, rastSetGCColor, rastGetGCColor
 //   rastOrImage, rastAndImage, rastXorImage, rastAndNotImage, rastNotImage,
-//   rastImageAndImage
+//   rastImageAndImage, rastOrImageTwice
 //   rastUndoProtectImage, rastUndoDisableImage, rastUndoEnableImage,
 //   rastUndoAbandonImage, rastUndoResetImage, rastUndoToggleImage,
 //   rastUndoInquireImage
@@ -267,6 +267,14 @@ int rastOrImage(TPicture* target, TPicture* source, int32_t mode)
     if (!checkCombination(target, source, mode, "rastOrImage"))
         return 0;
     return TPictureOrTPicture(target, source, mode);
+}
+
+int rastOrImageTwice(TPicture* first, TPicture* second, TPicture* source)
+{
+    if (!checkCombination(first, source, 0, "rastOrImageTwice") ||
+        !checkCombination(second, source, 0, "rastOrImageTwice"))
+        return 0;
+    return TPictureOrTPictureTwice(first, second, source);
 }
 
 int rastAndImage(TPicture* target, TPicture* source, int32_t mode)

@@ -13,7 +13,7 @@
 //   rastSetGCLineWidth, rastSetGCColor, rastGetGCColor
 // Combination
 //   rastOrImage, rastAndImage, rastXorImage, rastAndNotImage, rastNotImage,
-//   rastImageAndImage
+//   rastImageAndImage, rastOrImageTwice
 // Undo
 //   rastUndoProtectImage, rastUndoDisableImage, rastUndoEnableImage,
 //   rastUndoAbandonImage, rastUndoResetImage, rastUndoToggleImage,
@@ -64,6 +64,8 @@ int32_t rastGetGCColor(const rastGC* gc);
 
 [[nodiscard]] int rastOrImage(TPicture* target, TPicture* source, int32_t mode);
 [[nodiscard]] int rastAndImage(TPicture* target, TPicture* source, int32_t mode);
+// The source ORed into both targets, reading it once (TPictureOrTPictureTwice).
+[[nodiscard]] int rastOrImageTwice(TPicture* first, TPicture* second, TPicture* source);
 [[nodiscard]] int rastXorImage(TPicture* target, TPicture* source, int32_t mode);
 [[nodiscard]] int rastAndNotImage(TPicture* target, TPicture* source, int32_t mode);
 [[nodiscard]] int rastNotImage(TPicture* image);

@@ -119,6 +119,8 @@ void BlockPoolReleaseReserve(BlockPool* pool, BlockPoolReservation* reserve);
 // Tile words: a tile is 32 words of 32 bits.
 inline void FillTileWords(uint32_t* tile, int32_t value)
 {
+    // Unrolled: as a loop its counting cost more than its stores.
+#pragma GCC unroll 32
     for (int k = 0; k < 32; ++k)
         tile[k] = static_cast<uint32_t>(value);
 }

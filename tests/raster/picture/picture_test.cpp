@@ -597,6 +597,68 @@ TEST_F(PictureTest, CombineCopyMatchesModelAndTheTwoStepForm)
         }
 }
 
+// One source ORed into two targets against two ORs of the bit-array model:
+// tiles of random kinds (white, black, mixed) in all three pictures, so
+// that every triple of entry kinds meets, inside and at the edges; rows
+// longer than 64 entries; a result too large for the caches; and the
+// targets that take the two ORs one after the other (undo, unequal sizes,
+// one picture twice).
+BitModel randomTileKinds(uint32_t rows, uint32_t columns, std::mt19937& rng)
+{
+    BitModel m(rows, columns);
+    for (uint32_t ty = 0; ty < (rows + 31) / 32; ++ty)
+        for (uint32_t tx = 0; tx < (columns + 31) / 32; ++tx) {
+            const uint32_t kind = rng() % 3, salt = rng();
+            for (uint32_t y = ty * 32; y < std::min(rows, ty * 32 + 32); ++y)
+                for (uint32_t x = tx * 32; x < std::min(columns, tx * 32 + 32); ++x)
+                    m.at(x, y) = kind == 1 || (kind == 2 && ((x * 7 + y * 13 + salt) % 5 < 2));
+        }
+    return m;
+}
+
+TEST_F(PictureTest, OrIntoTwoTargetsMatchesModel)
+{
+    struct Case {
+        uint32_t rows, columns, sourceRows, sourceColumns;
+        int targets; // 0 plain, 1 first records undo, 2 second a row shorter, 3 one picture
+    } cases[] = {
+        {64, 96, 64, 96, 0},     {70, 45, 70, 45, 0},         {95, 97, 64, 128, 0},
+        {33, 31, 100, 100, 0},   {100, 100, 33, 31, 0},       {96, 2100, 96, 2100, 0},
+        {70, 2100, 65, 1300, 0}, {33, 524800, 33, 524800, 0}, {70, 45, 70, 45, 1},
+        {95, 97, 95, 97, 2},     {95, 97, 95, 97, 3},
+    };
+    int round = 0;
+    for (const Case& k : cases)
+        for (int content = 0; content < 2; ++content, ++round) {
+            auto model = [&](uint32_t rows, uint32_t columns) {
+                return content ? randomModel(rows, columns, rng)
+                               : randomTileKinds(rows, columns, rng);
+            };
+            const BitModel m1 = model(k.rows, k.columns);
+            const BitModel m2 = model(k.rows - (k.targets == 2), k.columns);
+            const BitModel ms = model(k.sourceRows, k.sourceColumns);
+            PictureHandle first(pictureFromModel(m1));
+            PictureHandle second(pictureFromModel(m2));
+            PictureHandle source(pictureFromModel(ms));
+            if (k.targets == 1) {
+                ASSERT_EQ(UndoProtectTPicture(first.get()), 1);
+            }
+            TPicture* other = k.targets == 3 ? first.get() : second.get();
+            ASSERT_EQ(TPictureOrTPictureTwice(first.get(), other, source.get()), 1);
+            ASSERT_EQ(modelFromPicture(first.get()), naive(OR, m1, ms)) << "round " << round;
+            ASSERT_EQ(blackOutsidePixels(first.get()), 0u) << "round " << round;
+            if (k.targets != 3) {
+                ASSERT_EQ(modelFromPicture(second.get()), naive(OR, m2, ms)) << "round " << round;
+                ASSERT_EQ(blackOutsidePixels(second.get()), 0u) << "round " << round;
+            }
+            ASSERT_EQ(modelFromPicture(source.get()), ms) << "the source stays, round " << round;
+            if (k.targets == 1) {
+                UndoToggleTPicture(first.get());
+                ASSERT_EQ(modelFromPicture(first.get()), m1) << "undo restores, round " << round;
+            }
+        }
+}
+
 // A result too large for the caches is written another way; every word is
 // checked against x OP y of the patterns the operands were made from.
 TEST_F(PictureTest, LargeCombineCopyMatchesItsOperands)
