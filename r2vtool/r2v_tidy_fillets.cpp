@@ -259,6 +259,30 @@ bool Tidy::fitFillet(Vec at, Vec u, Vec v, double half, Fillet& f) const
         const double d = norm(foot - c);
         return d > 0 ? c + (q / d) * (foot - c) : foot;
     };
+    // The stroke's middle along rays from c fanned over the turn from t0
+    // to t1, read across the ring of radius q: each ray's direction and
+    // the middle's distance from c. False where a ray finds no ink.
+    struct Ray {
+        Vec d;
+        double mid;
+    };
+    std::vector<Ray> fan;
+    const auto fanMiddles = [&](Vec c, double q, Vec t0, Vec t1) {
+        const double a0 = std::atan2(t0.y - c.y, t0.x - c.x);
+        const double span = shortTurn(c, t0, t1);
+        const int count = std::max(kFreeLeastRays, int(std::fabs(span) * q * kFreeRays));
+        fan.clear();
+        for (int t = 0; t < count; ++t) {
+            const double a = a0 + span * (kFanFrom + kFanSpan * t / std::max(1, count - 1));
+            const Vec d{std::cos(a), std::sin(a)};
+            double mid = 0;
+            if (!runMiddle(c, d, std::max(0.0, q - half - kFilletAcross), q + half + kFilletAcross,
+                           q, mid))
+                return false;
+            fan.push_back({d, mid});
+        }
+        return true;
+    };
     // Under kFreeLeast the circle keeps its centre on the bisector, but
     // its distance there and its radius are fitted to the ink's middles
     // alone (kBisectorRounds steps of Gauss-Newton, rays cast again from
@@ -277,25 +301,17 @@ bool Tidy::fitFillet(Vec at, Vec u, Vec v, double half, Fillet& f) const
         double e2 = 0;
         for (int it = 0; it < kBisectorRounds; ++it) {
             const Vec c = at + along * b;
-            const Vec t0 = touchOf(c, q, u), t1 = touchOf(c, q, v);
-            const double a0 = std::atan2(t0.y - c.y, t0.x - c.x);
-            const double span = shortTurn(c, t0, t1);
-            const int count = std::max(kFreeLeastRays, int(std::fabs(span) * q * kFreeRays));
+            if (!fanMiddles(c, q, touchOf(c, q, u), touchOf(c, q, v)))
+                return true;
             mids.clear();
             double jss = 0, jsq = 0, jqq = 0, gs = 0, gq = 0;
             e2 = 0;
-            for (int t = 0; t < count; ++t) {
-                const double a = a0 + span * (kFanFrom + kFanSpan * t / std::max(1, count - 1));
-                const Vec d{std::cos(a), std::sin(a)};
-                double mid = 0;
-                if (!runMiddle(c, d, std::max(0.0, q - half - kFilletAcross),
-                               q + half + kFilletAcross, q, mid))
-                    return true;
-                mids.push_back(c + mid * d);
+            for (const Ray& ray : fan) {
+                mids.push_back(c + ray.mid * ray.d);
                 // The ray's middle off the circle, and how it moves with the
                 // centre's distance along the bisector and with the radius.
-                const double res = mid - q;
-                const double js = -dot(d, b), jq = -1;
+                const double res = ray.mid - q;
+                const double js = -dot(ray.d, b), jq = -1;
                 jss += js * js;
                 jsq += js * jq;
                 jqq += jq * jq;
@@ -308,7 +324,7 @@ bool Tidy::fitFillet(Vec at, Vec u, Vec v, double half, Fillet& f) const
                 return true;
             along += -(jqq * gs - jsq * gq) / det;
             q += -(jss * gq - jsq * gs) / det;
-            e2 /= double(count);
+            e2 /= double(fan.size());
         }
         const Vec c = at + along * b;
         const double rms = std::sqrt(e2);
@@ -329,19 +345,11 @@ bool Tidy::fitFillet(Vec at, Vec u, Vec v, double half, Fillet& f) const
     for (int round = 0; round < 2; ++round) {
         if (!leastSquaresCircle(round ? middles : f.points, c, free, rms))
             return true;
-        const double a0 = std::atan2(f.tangentU.y - c.y, f.tangentU.x - c.x);
-        const double span = shortTurn(c, f.tangentU, f.tangentV);
-        const int count = std::max(kFreeLeastRays, int(std::fabs(span) * free * kFreeRays));
+        if (!fanMiddles(c, free, f.tangentU, f.tangentV))
+            return true;
         middles.clear();
-        for (int t = 0; t < count; ++t) {
-            const double a = a0 + span * (kFanFrom + kFanSpan * t / std::max(1, count - 1));
-            const Vec d{std::cos(a), std::sin(a)};
-            double mid = 0;
-            if (!runMiddle(c, d, std::max(0.0, free - half - kFilletAcross),
-                           free + half + kFilletAcross, free, mid))
-                return true;
-            middles.push_back({c.x + d.x * mid, c.y + d.y * mid});
-        }
+        for (const Ray& ray : fan)
+            middles.push_back({c.x + ray.d.x * ray.mid, c.y + ray.d.y * ray.mid});
     }
     if (!leastSquaresCircle(middles, c, free, rms) || rms > f.rms ||
         std::fabs(std::fabs(cross(c - at, u)) - free) > kTangentSlack ||

@@ -28,6 +28,14 @@ struct P {
     double x, y;
 };
 
+// Distance from p to the segment from a to b.
+double toSegment(P p, P a, P b)
+{
+    const double dx = b.x - a.x, dy = b.y - a.y, l2 = dx * dx + dy * dy;
+    const double t = std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / l2, 0.0, 1.0);
+    return std::hypot(p.x - a.x - t * dx, p.y - a.y - t * dy);
+}
+
 struct Found {
     int32_t kind;
     std::vector<double> v; // pixels
@@ -143,6 +151,26 @@ struct R2vJoinTest : R2vPictureTest {
                                    [&](const Stroke& s) { return s.inside(p); });
             },
             seed, set, cleared, calm);
+    }
+
+    // Lines of the thinning's width 20 from corner to corner, and from the
+    // last back to the first when `closed`.
+    static std::vector<V_record*> chordsThrough(const std::vector<P>& corners, bool closed)
+    {
+        const auto u = [](double v) { return int32_t(std::lround(v * 1024)); };
+        std::vector<V_record*> made;
+        const size_t count = closed ? corners.size() : corners.size() - 1;
+        for (size_t k = 0; k < count; ++k) {
+            const P a = corners[k], b = corners[(k + 1) % corners.size()];
+            V_record* r = record(V_LINE, true);
+            r->width = 20;
+            r->ext.startX = u(a.x);
+            r->ext.startY = u(a.y);
+            r->ext.endX = u(b.x);
+            r->ext.endY = u(b.y);
+            made.push_back(r);
+        }
+        return made;
     }
 
     // The same for any shape: a pixel black when its centre lies inside.
@@ -591,14 +619,8 @@ namespace {
 // drawn along the chords themselves (a polygon) nothing changes.
 TEST_F(R2vJoinTest, ChordsOfARaggedRingBecomeItsArc)
 {
-    const auto u = [](double v) { return int32_t(std::lround(v * 1024)); };
     const std::array<P, 6> corners{P{160, 40}, P{44, 40},   P{40.3, 63},
                                    P{45, 74},  P{57, 79.8}, P{160, 80}};
-    const auto toSegment = [](P p, P a, P b) {
-        const double dx = b.x - a.x, dy = b.y - a.y, l2 = dx * dx + dy * dy;
-        const double t = std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / l2, 0.0, 1.0);
-        return std::hypot(p.x - a.x - t * dx, p.y - a.y - t * dy);
-    };
     const auto slot = [&](P p) {
         const double ring = p.x < 60 ? std::fabs(std::hypot(p.x - 60, p.y - 60) - 20) : 1e9;
         return std::min({ring, toSegment(p, {60, 40}, {160, 40}),
@@ -619,16 +641,8 @@ TEST_F(R2vJoinTest, ChordsOfARaggedRingBecomeItsArc)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TPicture* p = drawRaggedShape(120, 200, c.ink, 7);
-        std::vector<V_record*> made;
-        for (size_t k = 0; k + 1 < corners.size(); ++k) {
-            V_record* r = record(V_LINE, true);
-            r->width = 20;
-            r->ext.startX = u(corners[k].x);
-            r->ext.startY = u(corners[k].y);
-            r->ext.endX = u(corners[k + 1].x);
-            r->ext.endY = u(corners[k + 1].y);
-            made.push_back(r);
-        }
+        std::vector<V_record*> made =
+            chordsThrough(std::vector<P>(corners.begin(), corners.end()), false);
         VrDatabaseHandle handle{};
         handle.objects = object;
         (void)r2vJoinStrokePieces(&handle, R2vInk{p, 0, 0});
@@ -684,18 +698,12 @@ namespace {
 // clean ink of the twelve-sided polygon itself they stay its sides.
 TEST_F(R2vJoinTest, RingOfChordsRoundARaggedCircleBecomesIt)
 {
-    const auto u = [](double v) { return int32_t(std::lround(v * 1024)); };
     const double shift[12] = {0.6, -0.4, 0.8, -0.7, 0.2, 0.5, -0.6, 0.4, -0.2, 0.7, -0.5, 0.3};
     std::array<P, 12> corners;
     for (size_t k = 0; k < corners.size(); ++k) {
         const double a = 2 * std::numbers::pi * double(k) / 12 + 0.1;
         corners[k] = {100 + (20 + shift[k]) * std::cos(a), 60 + (20 + shift[k]) * std::sin(a)};
     }
-    const auto toSegment = [](P p, P a, P b) {
-        const double dx = b.x - a.x, dy = b.y - a.y, l2 = dx * dx + dy * dy;
-        const double t = std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / l2, 0.0, 1.0);
-        return std::hypot(p.x - a.x - t * dx, p.y - a.y - t * dy);
-    };
     const auto polygon = [&](P p) {
         for (size_t k = 0; k < 12; ++k) {
             const double a = 2 * std::numbers::pi * double(k) / 12 + 0.1;
@@ -719,16 +727,8 @@ TEST_F(R2vJoinTest, RingOfChordsRoundARaggedCircleBecomesIt)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TPicture* p = drawRaggedShape(120, 200, c.ink, c.seed);
-        std::vector<V_record*> made;
-        for (size_t k = 0; k < corners.size(); ++k) {
-            V_record* r = record(V_LINE, true);
-            r->width = 20;
-            r->ext.startX = u(corners[k].x);
-            r->ext.startY = u(corners[k].y);
-            r->ext.endX = u(corners[(k + 1) % 12].x);
-            r->ext.endY = u(corners[(k + 1) % 12].y);
-            made.push_back(r);
-        }
+        std::vector<V_record*> made =
+            chordsThrough(std::vector<P>(corners.begin(), corners.end()), true);
         VrDatabaseHandle handle{};
         handle.objects = object;
         (void)r2vJoinStrokePieces(&handle, R2vInk{p, 0, 0});
