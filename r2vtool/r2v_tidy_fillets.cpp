@@ -283,6 +283,17 @@ bool Tidy::fitFillet(Vec at, Vec u, Vec v, double half, Fillet& f) const
         }
         return true;
     };
+    // The circle about c of radius q through the ink's middles `points`
+    // becomes the fillet, its rms `rms`.
+    const auto take = [&](Vec c, double q, double rms, std::vector<Vec>& points) {
+        f.centre = c;
+        f.radius = q;
+        f.rms = rms;
+        f.points = std::move(points);
+        f.tangentU = touchOf(c, q, u);
+        f.tangentV = touchOf(c, q, v);
+        return true;
+    };
     // Under kFreeLeast the circle keeps its centre on the bisector, but
     // its distance there and its radius are fitted to the ink's middles
     // alone (kBisectorRounds steps of Gauss-Newton, rays cast again from
@@ -331,13 +342,7 @@ bool Tidy::fitFillet(Vec at, Vec u, Vec v, double half, Fillet& f) const
         if (q <= half + kLeastRadius || rms > f.rms ||
             std::fabs(along * sinHalf - q) > kBisectorSlack)
             return true;
-        f.centre = c;
-        f.radius = q;
-        f.rms = rms;
-        f.points = mids;
-        f.tangentU = touchOf(c, q, u);
-        f.tangentV = touchOf(c, q, v);
-        return true;
+        return take(c, q, rms, mids);
     }
     Vec c = f.centre;
     double free = r, rms = 0;
@@ -355,13 +360,7 @@ bool Tidy::fitFillet(Vec at, Vec u, Vec v, double half, Fillet& f) const
         std::fabs(std::fabs(cross(c - at, u)) - free) > kTangentSlack ||
         std::fabs(std::fabs(cross(c - at, v)) - free) > kTangentSlack)
         return true;
-    f.centre = c;
-    f.radius = free;
-    f.rms = rms;
-    f.points = middles;
-    f.tangentU = touchOf(c, free, u);
-    f.tangentV = touchOf(c, free, v);
-    return true;
+    return take(c, free, rms, middles);
 }
 
 void Tidy::makeArcRecord(const Fillet& f, double half)

@@ -153,9 +153,11 @@ struct R2vJoinTest : R2vPictureTest {
             seed, set, cleared, calm);
     }
 
-    // Lines of the thinning's width 20 from corner to corner, and from the
-    // last back to the first when `closed`.
-    static std::vector<V_record*> chordsThrough(const std::vector<P>& corners, bool closed)
+    // Lines of the thinning's width 20 from corner to corner (and from the
+    // last back to the first when `closed`) joined on the ink of p, what
+    // is left read out into gFound; then the lines and every arc and
+    // circle the joining made of them deleted.
+    void joinChords(TPicture* p, const std::vector<P>& corners, bool closed)
     {
         const auto u = [](double v) { return int32_t(std::lround(v * 1024)); };
         std::vector<V_record*> made;
@@ -170,7 +172,17 @@ struct R2vJoinTest : R2vPictureTest {
             r->ext.endY = u(b.y);
             made.push_back(r);
         }
-        return made;
+        VrDatabaseHandle handle{};
+        handle.objects = object;
+        (void)r2vJoinStrokePieces(&handle, R2vInk{p, 0, 0});
+        gFound.clear();
+        r2vReadOut(&handle, collect);
+        vrIterateBegin(&handle, V_MASK_ARCS | V_MASK_CIRCLES);
+        while (V_record* r = vrIterateNext())
+            made.push_back(r);
+        V_Iterate_end();
+        for (V_record* r : made)
+            V_Delete_record(r);
     }
 
     // The same for any shape: a pixel black when its centre lies inside.
@@ -641,13 +653,7 @@ TEST_F(R2vJoinTest, ChordsOfARaggedRingBecomeItsArc)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TPicture* p = drawRaggedShape(120, 200, c.ink, 7);
-        std::vector<V_record*> made =
-            chordsThrough(std::vector<P>(corners.begin(), corners.end()), false);
-        VrDatabaseHandle handle{};
-        handle.objects = object;
-        (void)r2vJoinStrokePieces(&handle, R2vInk{p, 0, 0});
-        gFound.clear();
-        r2vReadOut(&handle, collect);
+        joinChords(p, std::vector<P>(corners.begin(), corners.end()), false);
         SCOPED_TRACE(describe());
         std::vector<Found> arcs, straight;
         for (const Found& f : gFound)
@@ -678,13 +684,6 @@ TEST_F(R2vJoinTest, ChordsOfARaggedRingBecomeItsArc)
                 EXPECT_NEAR(near.y, touch.y, 0.01);
             }
         }
-        // The arc made goes with them.
-        vrIterateBegin(&handle, V_MASK_ARCS);
-        while (V_record* r = vrIterateNext())
-            made.push_back(r);
-        V_Iterate_end();
-        for (V_record* r : made)
-            V_Delete_record(r);
     }
 }
 
@@ -727,13 +726,7 @@ TEST_F(R2vJoinTest, RingOfChordsRoundARaggedCircleBecomesIt)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TPicture* p = drawRaggedShape(120, 200, c.ink, c.seed);
-        std::vector<V_record*> made =
-            chordsThrough(std::vector<P>(corners.begin(), corners.end()), true);
-        VrDatabaseHandle handle{};
-        handle.objects = object;
-        (void)r2vJoinStrokePieces(&handle, R2vInk{p, 0, 0});
-        gFound.clear();
-        r2vReadOut(&handle, collect);
+        joinChords(p, std::vector<P>(corners.begin(), corners.end()), true);
         SCOPED_TRACE(describe());
         if (c.circle) {
             ASSERT_EQ(gFound.size(), 1u);
@@ -746,12 +739,6 @@ TEST_F(R2vJoinTest, RingOfChordsRoundARaggedCircleBecomesIt)
             for (const Found& f : gFound)
                 EXPECT_EQ(f.kind, R2V_KIND_LINE);
         }
-        vrIterateBegin(&handle, V_MASK_CIRCLES);
-        while (V_record* r = vrIterateNext())
-            made.push_back(r);
-        V_Iterate_end();
-        for (V_record* r : made)
-            V_Delete_record(r);
     }
 }
 

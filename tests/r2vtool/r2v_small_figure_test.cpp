@@ -795,17 +795,19 @@ TEST_F(R2vSmallFigureTest, ChamfersAreTheirOwnLines)
 }
 
 // The lettering tests' pages: eight letters on a page of 40 by 12 mm in
-// each pen of 0.18 to 0.35 mm and at 2.5 and 3.5 mm, the n-th drawn by
+// each of `pens` (0.18 to 0.35 mm) and at each of `heights` (2.5 and 3.5
+// mm), the n-th drawn by
 // `letter(page, n, at, k, pen)`, where `at` places a point given in glyph
 // units (k mm, a ninth of the capitals' height) from the letter's corner,
 // each letter `drift` mm further on than the last so the letters fall on
 // pixels differently; each page converted at `dpi`, then `score(page)`.
 template <class Letter, class Score>
 void forEachLetteredPage(R2vSmallFigureTest& test, double dpi, KitPoint drift, Letter letter,
-                         Score score)
+                         Score score, std::initializer_list<double> pens = {0.18, 0.25, 0.35},
+                         std::initializer_list<double> heights = {2.5, 3.5})
 {
-    for (const double pen : {0.18, 0.25, 0.35})
-        for (const double height : {2.5, 3.5}) {
+    for (const double pen : pens)
+        for (const double height : heights) {
             KitPage page;
             page.widthMm = 40;
             page.heightMm = 12;
@@ -970,22 +972,17 @@ TEST_F(R2vSmallFigureTest, LetteredLoopsKeepTheirBars)
     };
     const Case cases[] = {{300, 10, 5}, {400, 6, 3}};
     for (const Case& c : cases) {
-        KitPage page;
-        page.widthMm = 40;
-        page.heightMm = 12;
-        const double k = 3.5 / 9;
-        for (int n = 0; n < 8; ++n) {
-            const double x0 = 3 + 4.5 * n + 0.041 * n, y0 = 3 + 0.027 * n;
-            const auto at = [&](double x, double y) { return KitPoint{x0 + x * k, y0 + y * k}; };
-            page.shapes.push_back(KitShape::MakeLine(at(0, 0), at(0, 9), 0.25, "stem"));
-            page.shapes.push_back(KitShape::MakeLine(at(0, 9), at(2.5, 9), 0.25, "bar"));
-            page.shapes.push_back(KitShape::MakeLine(at(2.5, 4), at(0, 4), 0.25, "bar"));
-            KitShape bow = arcShape(at(2.5, 6.5), 2.5 * k, 270, 180, 0.25);
+        const auto letter = [](KitPage& page, int, const auto& at, double k, double pen) {
+            page.shapes.push_back(KitShape::MakeLine(at(0, 0), at(0, 9), pen, "stem"));
+            page.shapes.push_back(KitShape::MakeLine(at(0, 9), at(2.5, 9), pen, "bar"));
+            page.shapes.push_back(KitShape::MakeLine(at(2.5, 4), at(0, 4), pen, "bar"));
+            KitShape bow = arcShape(at(2.5, 6.5), 2.5 * k, 270, 180, pen);
             bow.tag = "bow";
             page.shapes.push_back(bow);
-        }
-        (void)convert(page, c.dpi, 0);
-        const StrictByTag s = strictByTag(page, c.dpi);
+        };
+        StrictByTag s;
+        const auto score = [&](const KitPage& page) { s = strictByTag(page, c.dpi); };
+        forEachLetteredPage(*this, c.dpi, {0.041, 0.027}, letter, score, {0.25}, {3.5});
         SCOPED_TRACE(std::to_string(int(c.dpi)) + " dpi: " + std::to_string(s.matched("bar")) +
                      " bars, " + std::to_string(s.matched("bow")) + " bows\n" + s.misses);
         EXPECT_GE(s.matched("bar"), c.bars);
