@@ -105,6 +105,20 @@ struct R2vJoinTest : R2vPictureTest {
         gFound.clear();
     }
 
+    // A line record from (x0, y0) to (x1, y1) in pixels, of stroke width word
+    // `width`.
+    static V_record* lineRecord(double x0, double y0, double x1, double y1, uint16_t width)
+    {
+        const auto u = [](double v) { return int32_t(std::lround(v * 1024)); };
+        V_record* r = record(V_LINE, true);
+        r->width = width;
+        r->ext.startX = u(x0);
+        r->ext.startY = u(y0);
+        r->ext.endX = u(x1);
+        r->ext.endY = u(y1);
+        return r;
+    }
+
     // The lines of `cases` joined beside a circle of the same stroke; each
     // stays or goes as its case says, and the circle stays.
     void expectPiecesKept(double cx, double cy, double radius, std::span<const PieceCase> cases)
@@ -117,13 +131,7 @@ struct R2vJoinTest : R2vPictureTest {
         circle->ext.radius = u(radius);
         std::vector<V_record*> made{circle};
         for (const PieceCase& m : cases) {
-            V_record* r = record(V_LINE, true);
-            r->width = 15;
-            r->ext.startX = u(m.x0);
-            r->ext.startY = u(m.y0);
-            r->ext.endX = u(m.x1);
-            r->ext.endY = u(m.y1);
-            made.push_back(r);
+            made.push_back(lineRecord(m.x0, m.y0, m.x1, m.y1, 15));
         }
         VrDatabaseHandle handle{};
         handle.objects = object;
@@ -159,18 +167,11 @@ struct R2vJoinTest : R2vPictureTest {
     // circle the joining made of them deleted.
     void joinChords(TPicture* p, const std::vector<P>& corners, bool closed)
     {
-        const auto u = [](double v) { return int32_t(std::lround(v * 1024)); };
         std::vector<V_record*> made;
         const size_t count = closed ? corners.size() : corners.size() - 1;
         for (size_t k = 0; k < count; ++k) {
             const P a = corners[k], b = corners[(k + 1) % corners.size()];
-            V_record* r = record(V_LINE, true);
-            r->width = 20;
-            r->ext.startX = u(a.x);
-            r->ext.startY = u(a.y);
-            r->ext.endX = u(b.x);
-            r->ext.endY = u(b.y);
-            made.push_back(r);
+            made.push_back(lineRecord(a.x, a.y, b.x, b.y, 20));
         }
         VrDatabaseHandle handle{};
         handle.objects = object;
@@ -479,7 +480,6 @@ TEST_F(R2vJoinTest, JoinsPiecesOfOneStrokeOnly)
     };
     VrDatabaseHandle handle{};
     handle.objects = object;
-    const auto u = [](double v) { return int32_t(std::lround(v * 1024)); };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TPicture* p = picture(200, 200);
@@ -487,13 +487,8 @@ TEST_F(R2vJoinTest, JoinsPiecesOfOneStrokeOnly)
             fillRect(p, r[0], r[1], r[2], r[3]);
         std::vector<V_record*> made;
         for (const Line& l : c.made) {
-            V_record* r = record(V_LINE, true);
-            r->width = l.width;
+            V_record* r = lineRecord(l.x0, l.y0, l.x1, l.y1, l.width);
             r->snapMark = l.snapMark;
-            r->ext.startX = u(l.x0);
-            r->ext.startY = u(l.y0);
-            r->ext.endX = u(l.x1);
-            r->ext.endY = u(l.y1);
             made.push_back(r);
         }
         (void)r2vJoinStrokePieces(&handle, R2vInk{p, 0, 0});
@@ -580,13 +575,7 @@ TEST_F(R2vJoinTest, EndAnArcSharesStays)
     for (const auto& l :
          {std::array<double, 4>{10, 50.4, 70, 50.4}, std::array<double, 4>{70, 49.2, 130, 49.2},
           std::array<double, 4>{130, 50.4, 190, 50.4}}) {
-        V_record* r = record(V_LINE, true);
-        r->width = 20;
-        r->ext.startX = u(l[0]);
-        r->ext.startY = u(l[1]);
-        r->ext.endX = u(l[2]);
-        r->ext.endY = u(l[3]);
-        made.push_back(r);
+        made.push_back(lineRecord(l[0], l[1], l[2], l[3], 20));
     }
     // A quarter turn from (190, 50.4) round (190, 70.4), away to the right.
     V_record* arc = record(V_ARC, true);
@@ -769,15 +758,9 @@ TEST_F(R2vJoinTest, SpursOfWideStrokesGoAmongLongLines)
         {10, 450, 110, 450, 12, true},      // a wider stroke of 100
         {40, 458.5, 56, 458.5, 3, false},   // beside it, sixteen long
     };
-    const auto u = [](double v) { return int32_t(std::lround(v * 1024)); };
     std::vector<V_record*> made;
     const auto line = [&](double x0, double y0, double x1, double y1, double width) {
-        V_record* r = record(V_LINE, true);
-        r->width = r2v::widthWordOfHalf(width / 2);
-        r->ext.startX = u(x0);
-        r->ext.startY = u(y0);
-        r->ext.endX = u(x1);
-        r->ext.endY = u(y1);
+        V_record* r = lineRecord(x0, y0, x1, y1, r2v::widthWordOfHalf(width / 2));
         made.push_back(r);
         return r;
     };
