@@ -77,22 +77,32 @@ constexpr std::array<uint32_t, 32> ROW_BIT = [] {
 // One pass over the rows from index `from` in the direction `Step` (1
 // down, -1 up): each row takes what touches the row before it, then its
 // runs whole. Past index `last`, where no seed waits, the pass ends at the
-// first row it leaves empty.
+// first row it leaves empty. A row's own pixels are within `m`, so the
+// row gains sideways exactly when its widened pixels within `m` are more
+// than its pixels.
 template <int Step>
 void closePass(uint32_t* f, const uint32_t* m, int from, int last)
 {
     uint32_t reach = 0; // the row before, widened
-    const int end = Step > 0 ? 33 : 0;
-    for (int k = from; k != end; k += Step) {
+    int k = from;
+    const int seededEnd = Step > 0 ? std::min(last, 32) + 1 : std::max(last, 1) - 1;
+    for (; Step > 0 ? k < seededEnd : k > seededEnd; k += Step) {
         uint32_t s = f[k] | (reach & m[k]);
-        if (!s) {
-            if (Step > 0 ? k > last : k < last)
-                break;
-            reach = 0;
-            continue;
-        }
         uint32_t wide = widen(s);
-        if (wide & m[k] & ~s) {
+        if ((wide & m[k]) != s) {
+            s = joinRuns(s, m[k]);
+            wide = widen(s);
+        }
+        f[k] = s;
+        reach = wide;
+    }
+    const int end = Step > 0 ? 33 : 0;
+    for (; k != end; k += Step) {
+        uint32_t s = f[k] | (reach & m[k]);
+        if (!s)
+            return;
+        uint32_t wide = widen(s);
+        if ((wide & m[k]) != s) {
             s = joinRuns(s, m[k]);
             wide = widen(s);
         }
@@ -113,48 +123,6 @@ uint32_t openRows(const uint32_t* f, const uint32_t* m)
     return open;
 }
 
-// Grows `f` (within `m`) to all of `m` 8-connected to it inside the tile:
-// passes down and up the rows until no pixel of `m` outside `f` touches
-// it. The first pass runs from the first seeded row, up from the last when
-// the seeds came from below; `seeded` holds the rows seeds may be on (bit
-// k for row k). A later pass starts next to the first row it can change.
-void closeTile(uint32_t* f, const uint32_t* m, bool upFirst, uint32_t seeded)
-{
-    if (!seeded)
-        return;
-    const int first = __builtin_ctz(seeded) + 1, last = 32 - __builtin_clz(seeded);
-    if (upFirst) {
-        closePass<-1>(f, m, last, first);
-        const uint32_t open = openRows<-1>(f, m);
-        if (!open)
-            return;
-        closePass<1>(f, m, __builtin_ctz(open), 33); // the row above the first open one
-    } else {
-        closePass<1>(f, m, first, last);
-    }
-    for (;;) {
-        uint32_t open = openRows<1>(f, m);
-        if (!open)
-            return;
-        closePass<-1>(f, m, 33 - __builtin_clz(open), 0); // the row below the last
-        open = openRows<-1>(f, m);
-        if (!open)
-            return;
-        closePass<1>(f, m, __builtin_ctz(open), 33);
-    }
-}
-
-// A tile column of stored words: bit k for row k when the word's bit
-// `Bit` (pixel 0 is bit 7, pixel 31 bit 24) is set.
-template <int Bit>
-uint32_t storedColumn(const uint32_t* words)
-{
-    uint32_t column = 0;
-    for (int k = 0; k < 32; ++k)
-        column |= uint32_t(int32_t(words[k] << (31 - Bit)) >> 31) & ROW_BIT[k];
-    return column;
-}
-
 // Four words of a tile at a time. The byte swap is spelt out in shifts and
 // masks, which SSE2 has for four words, so that painting runs four words a
 // step: word by word, its loads, ORs and stores cost more than the swaps.
@@ -170,6 +138,64 @@ inline Words4 load4(const uint32_t* p)
 inline void store4(uint32_t* p, Words4 v)
 {
     __builtin_memcpy(p, &v, sizeof v);
+}
+
+// Whether the 32 rows `f` hold all of `m`: most visits take all of the
+// colour in the tile with their first pass, and this costs a third of a
+// look for rows left open.
+bool allTaken(const uint32_t* f, const uint32_t* m)
+{
+    Words4 missing = {};
+    for (int k = 0; k < 32; k += 4)
+        missing |= load4(f + k) ^ load4(m + k);
+    return !(missing[0] | missing[1] | missing[2] | missing[3]);
+}
+
+// Grows `f` (within `m`) to all of `m` 8-connected to it inside the tile:
+// passes down and up the rows until no pixel of `m` outside `f` touches
+// it. The first pass runs from the first seeded row, up from the last when
+// the seeds came from below; `seeded` holds the rows seeds may be on (bit
+// k for row k). A later pass starts next to the first row it can change.
+// True when the first pass took all of `m`.
+bool closeTile(uint32_t* f, const uint32_t* m, bool upFirst, uint32_t seeded)
+{
+    if (!seeded)
+        return false;
+    const int first = __builtin_ctz(seeded) + 1, last = 32 - __builtin_clz(seeded);
+    if (upFirst) {
+        closePass<-1>(f, m, last, first);
+        if (allTaken(f + 1, m + 1))
+            return true;
+        const uint32_t open = openRows<-1>(f, m);
+        if (!open)
+            return false;
+        closePass<1>(f, m, __builtin_ctz(open), 33); // the row above the first open one
+    } else {
+        closePass<1>(f, m, first, last);
+        if (allTaken(f + 1, m + 1))
+            return true;
+    }
+    for (;;) {
+        uint32_t open = openRows<1>(f, m);
+        if (!open)
+            return false;
+        closePass<-1>(f, m, 33 - __builtin_clz(open), 0); // the row below the last
+        open = openRows<-1>(f, m);
+        if (!open)
+            return false;
+        closePass<1>(f, m, __builtin_ctz(open), 33);
+    }
+}
+
+// A tile column of stored words: bit k for row k when the word's bit
+// `Bit` (pixel 0 is bit 7, pixel 31 bit 24) is set.
+template <int Bit>
+uint32_t storedColumn(const uint32_t* words)
+{
+    uint32_t column = 0;
+    for (int k = 0; k < 32; ++k)
+        column |= uint32_t(int32_t(words[k] << (31 - Bit)) >> 31) & ROW_BIT[k];
+    return column;
 }
 
 inline Words4 swapBytes4(Words4 v)
@@ -200,6 +226,14 @@ bool paintRows(uint32_t* __restrict to, uint32_t* __restrict from, const uint32_
         store4(from + k, load4(from + k) | w);
     }
     return false;
+}
+
+// A source tile whose black pixels were all taken: its stored words ORed
+// into `to` as they are, without going through pixel order.
+void paintStoredRows(uint32_t* __restrict to, const uint32_t* from)
+{
+    for (int k = 0; k < 32; k += 4)
+        store4(to + k, load4(to + k) | load4(from + k));
 }
 
 // What a tile's taken pixels show its neighbours and the box: their
@@ -375,7 +409,7 @@ struct SeedFill {
         const bool whole = cm == 0xFFFFFFFFu && rows == 0xFFFFFFFFu;
         const uint64_t e = source->rowTable[r][c];
         uint32_t f[ROWS] = {};
-        bool full = false;
+        bool full = false, tookTile = false;
         if (whole && !TileEntryTile(e)) {
             // All of the colour (seeds only come where the colour is): any
             // seed takes the whole tile.
@@ -409,7 +443,7 @@ struct SeedFill {
             const uint32_t seeded = (startRow >= 0 ? ROW_BIT[uint32_t(startRow)] : 0) |
                                     (seeds.top ? ROW_BIT[0] : 0) |
                                     (seeds.bottom ? ROW_BIT[31] : 0) | seeds.left | seeds.right;
-            closeTile(f, m, startRow < 0 && seeds.bottom && !seeds.top, seeded);
+            tookTile = closeTile(f, m, startRow < 0 && seeds.bottom && !seeds.top, seeded) && whole;
         }
         const TakenEdges taken = takenEdges(f + 1);
         if (!taken.any)
@@ -438,7 +472,13 @@ struct SeedFill {
         }
         NoteTPictureTileRows(source, r, r);
 
-        const bool emptied = paintRows(to ? to : spareTo, from ? from : spareFrom, f + 1, black);
+        bool emptied;
+        if (tookTile && black && from) {
+            paintStoredRows(to ? to : spareTo, from);
+            emptied = true;
+        } else {
+            emptied = paintRows(to ? to : spareTo, from ? from : spareFrom, f + 1, black);
+        }
         if (emptied && from) {
             // A source tile the object emptied goes back to the pool now,
             // so that no pass over the whole picture is needed for it.
