@@ -624,7 +624,8 @@ constexpr auto kXorLogic = [](Vec x, Vec y) { return x ^ y; };
 constexpr auto kAndNotLogic = [](Vec x, Vec y) { return x & ~y; };
 
 // ORs a source tile into two targets' tiles at once: the source's words
-// are loaded once for both.
+// are loaded once for both. Streaming is asked for fresh tiles only, whose
+// targets were white: the source's words are written as they are.
 inline void orTileTwiceInto(uint32_t* out1, const uint32_t* x1, uint32_t* out2, const uint32_t* x2,
                             const uint32_t* y, bool stream)
 {
@@ -633,9 +634,9 @@ inline void orTileTwiceInto(uint32_t* out1, const uint32_t* x1, uint32_t* out2, 
     if (stream) {
 #pragma GCC unroll 8
         for (int i = 0; i < 8; ++i) {
-            const tile_detail::Vec v = load(y, i);
-            _mm_stream_si128(reinterpret_cast<__m128i*>(out1 + 4 * i), __m128i(load(x1, i) | v));
-            _mm_stream_si128(reinterpret_cast<__m128i*>(out2 + 4 * i), __m128i(load(x2, i) | v));
+            const __m128i v = __m128i(load(y, i));
+            _mm_stream_si128(reinterpret_cast<__m128i*>(out1 + 4 * i), v);
+            _mm_stream_si128(reinterpret_cast<__m128i*>(out2 + 4 * i), v);
         }
         return;
     }
