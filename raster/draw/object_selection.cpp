@@ -79,13 +79,15 @@ constexpr std::array<uint32_t, 32> ROW_BIT = [] {
 // runs whole. Past index `last`, where no seed waits, the pass ends at the
 // first row it leaves empty. A row's own pixels are within `m`, so the
 // row gains sideways exactly when its widened pixels within `m` are more
-// than its pixels.
+// than its pixels. Both loops run four rows a step: the counting is a
+// sixth of a row's work.
 template <int Step>
 void closePass(uint32_t* f, const uint32_t* m, int from, int last)
 {
     uint32_t reach = 0; // the row before, widened
     int k = from;
     const int seededEnd = Step > 0 ? std::min(last, 32) + 1 : std::max(last, 1) - 1;
+#pragma GCC unroll 4
     for (; Step > 0 ? k < seededEnd : k > seededEnd; k += Step) {
         uint32_t s = f[k] | (reach & m[k]);
         uint32_t wide = widen(s);
@@ -97,6 +99,7 @@ void closePass(uint32_t* f, const uint32_t* m, int from, int last)
         reach = wide;
     }
     const int end = Step > 0 ? 33 : 0;
+#pragma GCC unroll 4
     for (; k != end; k += Step) {
         uint32_t s = f[k] | (reach & m[k]);
         if (!s)
