@@ -207,16 +207,25 @@ inline Words4 swapBytes4(Words4 v)
     return ((v & 0x00FF00FFu) << 8) | ((v >> 8) & 0x00FF00FFu);
 }
 
+// Four words painted black into a destination tile; a fresh one (`Fresh`)
+// has nothing in it yet and is written whole.
+template <bool Fresh>
+inline void paint4(uint32_t* to, Words4 w)
+{
+    store4(to, Fresh ? w : load4(to) | w);
+}
+
 // The taken rows `f` (pixel order) painted black into `to` and, in the
 // source `from`, white (black mode) or black. Black mode answers whether
 // `from` is left white.
+template <bool Fresh>
 bool paintRows(uint32_t* __restrict to, uint32_t* __restrict from, const uint32_t* f, bool black)
 {
     if (black) {
         Words4 left = {};
         for (int k = 0; k < 32; k += 4) {
             const Words4 w = swapBytes4(load4(f + k));
-            store4(to + k, load4(to + k) | w);
+            paint4<Fresh>(to + k, w);
             const Words4 rest = load4(from + k) & ~w;
             store4(from + k, rest);
             left |= rest;
@@ -225,18 +234,19 @@ bool paintRows(uint32_t* __restrict to, uint32_t* __restrict from, const uint32_
     }
     for (int k = 0; k < 32; k += 4) {
         const Words4 w = swapBytes4(load4(f + k));
-        store4(to + k, load4(to + k) | w);
+        paint4<Fresh>(to + k, w);
         store4(from + k, load4(from + k) | w);
     }
     return false;
 }
 
-// A source tile whose black pixels were all taken: its stored words ORed
-// into `to` as they are, without going through pixel order.
+// A source tile whose black pixels were all taken: its stored words
+// painted into `to` as they are, without going through pixel order.
+template <bool Fresh>
 void paintStoredRows(uint32_t* __restrict to, const uint32_t* from)
 {
     for (int k = 0; k < 32; k += 4)
-        store4(to + k, load4(to + k) | load4(from + k));
+        paint4<Fresh>(to + k, load4(from + k));
 }
 
 // What a tile's taken pixels show its neighbours and the box: their
@@ -452,20 +462,15 @@ struct SeedFill {
         if (!taken.any)
             return true;
 
-        // The destination first, so that a failure leaves all taken so far
-        // in it, whence the source gets it back.
+        // Both tiles are had before anything is painted, the source's
+        // first (a uniform entry made a tile of its colour): a failure
+        // leaves every pixel as it was, and the destination's tile, when
+        // fresh, is written whole below. A whole tile of the colour takes
+        // no tile at all.
         uint32_t *to = nullptr, *from = nullptr, spareTo[32], spareFrom[32];
-        bool failed = false;
-        if (full && !TileEntryTile(destination->rowTable[r][c])) {
-            uint64_t& d = destination->rowTable[r][c];
-            d = TILE_ENTRY_BLACK | (d & 1);
-        } else {
-            to = paintableTile(destination, destination->rowTable[r][c], 1, failed);
-            if (failed)
-                return false;
-        }
-        NoteTPictureTileRows(destination, r, r);
+        bool failed = false, fresh = false;
         uint64_t& se = source->rowTable[r][c];
+        uint64_t& d = destination->rowTable[r][c];
         if (full && !TileEntryTile(se)) {
             se = (black ? TILE_ENTRY_WHITE : TILE_ENTRY_BLACK) | (se & 1);
         } else {
@@ -473,14 +478,35 @@ struct SeedFill {
             if (failed)
                 return false;
         }
+        if (full && !TileEntryTile(d)) {
+            d = TILE_ENTRY_BLACK | (d & 1);
+        } else if (TileEntryWhite(d)) {
+            to = AllocTileBlock(destination);
+            if (!to) {
+                rastReportError(RAST_OUT_OF_MEMORY, "SelectObjectTPicture");
+                return false;
+            }
+            d = TileEntryFromPointer(to) | (d & 1);
+            fresh = true;
+        } else {
+            to = paintableTile(destination, d, 1, failed);
+            if (failed)
+                return false;
+        }
         NoteTPictureTileRows(source, r, r);
+        NoteTPictureTileRows(destination, r, r);
 
         bool emptied;
         if (tookTile && black && from) {
-            paintStoredRows(to ? to : spareTo, from);
+            if (fresh)
+                paintStoredRows<true>(to, from);
+            else
+                paintStoredRows<false>(to ? to : spareTo, from);
             emptied = true;
+        } else if (fresh) {
+            emptied = paintRows<true>(to, from ? from : spareFrom, f + 1, black);
         } else {
-            emptied = paintRows(to ? to : spareTo, from ? from : spareFrom, f + 1, black);
+            emptied = paintRows<false>(to ? to : spareTo, from ? from : spareFrom, f + 1, black);
         }
         if (emptied && from) {
             // A source tile the object emptied goes back to the pool now,
