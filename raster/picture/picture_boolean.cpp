@@ -684,10 +684,12 @@ void orTwiceRow(const OrTarget& t1, const OrTarget& t2, uint32_t r, const uint64
     using Cells = InsideCells<kOr>;
     constexpr uint32_t kAheadEntries = 24;
     uint32_t asked = 0;
-    auto askUpTo = [&](uint32_t c) {
+    auto askUpTo = [&](uint32_t c, bool targets) {
         for (const uint32_t end = std::min(within, c + kAheadEntries); asked < end; ++asked) {
-            prefetchEntry(t1.row + asked);
-            prefetchEntry(t2.row + asked);
+            if (targets) {
+                prefetchEntry(t1.row + asked);
+                prefetchEntry(t2.row + asked);
+            }
             prefetchEntry(srow + asked);
         }
     };
@@ -695,11 +697,29 @@ void orTwiceRow(const OrTarget& t1, const OrTarget& t2, uint32_t r, const uint64
         const uint32_t n = std::min(64u, within - from);
         const ClassPlanes s = classPlanes(srow + from, n);
         const ClassPlanes p1 = classPlanes(t1.row + from, n), p2 = classPlanes(t2.row + from, n);
+        if (!~(p1.white & p2.white)) {
+            // Both targets white across these entries (what the pick of an
+            // object into an empty selection meets): each source tile goes
+            // into two fresh tiles, with only its own words asked for
+            // ahead, and each black entry is copied.
+            for (uint64_t b = s.tile(); b; b &= b - 1) {
+                const uint32_t c = from + uint32_t(std::countr_zero(b));
+                askUpTo(c, false);
+                uint32_t *o1 = t1.out(c, true), *o2 = t2.out(c, true);
+                orTileTwiceInto(o1, TileEntryWords(t1.row[c]), o2, TileEntryWords(t2.row[c]),
+                                TileEntryWords(srow[c]), stream);
+                t1.row[c] = TileEntryFromPointer(o1);
+                t2.row[c] = TileEntryFromPointer(o2);
+            }
+            t1.blacken(s.black, from);
+            t2.blacken(s.black, from);
+            continue;
+        }
         const uint64_t tiles1 = pairsIn(Cells::tiles, p1, s), tiles2 = pairsIn(Cells::tiles, p2, s);
         const uint64_t fresh1 = pairsIn(Cells::fresh, p1, s), fresh2 = pairsIn(Cells::fresh, p2, s);
         for (uint64_t b = tiles1 & tiles2; b; b &= b - 1) {
             const uint32_t i = uint32_t(std::countr_zero(b)), c = from + i;
-            askUpTo(c);
+            askUpTo(c, true);
             const bool f1 = (fresh1 >> i) & 1, f2 = (fresh2 >> i) & 1;
             uint32_t *o1 = t1.out(c, f1), *o2 = t2.out(c, f2);
             orTileTwiceInto(o1, TileEntryWords(t1.row[c]), o2, TileEntryWords(t2.row[c]),
@@ -714,7 +734,7 @@ void orTwiceRow(const OrTarget& t1, const OrTarget& t2, uint32_t r, const uint64
             const uint64_t fresh = t == &t1 ? fresh1 : fresh2;
             for (uint64_t b = tiles; b; b &= b - 1) {
                 const uint32_t i = uint32_t(std::countr_zero(b)), c = from + i;
-                askUpTo(c);
+                askUpTo(c, true);
                 const bool f = (fresh >> i) & 1;
                 uint32_t* o = t->out(c, f);
                 combineTileInto(o, TileEntryWords(t->row[c]), TileEntryWords(srow[c]), kOrLogic,
