@@ -375,27 +375,26 @@ struct SeedFill {
         return true;
     }
 
-    // Seeds for row k (0 or 31) of tile (r, c), `mask` its pixels inside
-    // the window: those of the object's colour. Rows next to the window's
-    // tiles lie inside it.
-    bool seedRow(int64_t r, int64_t c, uint32_t k, uint32_t bits, uint32_t mask)
+    // Seeds `bits` (inside the window) for row k (0 or 31) of tile (r, c),
+    // one of the window's tiles: those of the object's colour. Rows next
+    // to the window's tiles lie inside it.
+    bool seedRow(uint32_t r, uint32_t c, uint32_t k, uint32_t bits)
     {
-        if (!bits || r < tr0 || r > tr1 || c < tc0 || c > tc1)
-            return true;
         const uint64_t e = source->rowTable[r][c];
         if (otherColour(e))
             return true;
-        return addSeeds(uint32_t(r), uint32_t(c), k == 0 ? &TileSeeds::top : &TileSeeds::bottom,
-                        bits & mask & colourWord(e, k));
+        return addSeeds(r, c, k == 0 ? &TileSeeds::top : &TileSeeds::bottom,
+                        bits & colourWord(e, k));
     }
 
     // Seeds for the first (`pixel` FIRST_PIXEL) or last column of tile
-    // (r, c), bit k for row k, `rows` those inside the window. The column
-    // next to one of the window's tiles lies inside it.
-    bool seedColumn(uint32_t r, int64_t c, uint32_t pixel, uint32_t rowsBits, uint32_t rows)
+    // (r, c), one of the window's tiles, bit k for row k, `rows` those
+    // inside the window. The column next to one of the window's tiles lies
+    // inside it.
+    bool seedColumn(uint32_t r, uint32_t c, uint32_t pixel, uint32_t rowsBits, uint32_t rows)
     {
         rowsBits &= rows;
-        if (!rowsBits || c < tc0 || c > tc1)
+        if (!rowsBits)
             return true;
         const uint64_t e = source->rowTable[r][c];
         if (otherColour(e))
@@ -407,8 +406,7 @@ struct SeedFill {
                 pixel == FIRST_PIXEL ? storedColumn<7>(words) : storedColumn<24>(words);
             hit &= black ? column : ~column;
         }
-        return addSeeds(r, uint32_t(c), pixel == FIRST_PIXEL ? &TileSeeds::left : &TileSeeds::right,
-                        hit);
+        return addSeeds(r, c, pixel == FIRST_PIXEL ? &TileSeeds::left : &TileSeeds::right, hit);
     }
 
     // Takes what the seeds reach inside tile (r, c): painted into the
@@ -531,16 +529,22 @@ struct SeedFill {
             ymax = std::max(ymax, by + k - 1);
         }
 
-        const int64_t rr = r, cc = c;
+        // The neighbours inside the window's tiles, each looked at only
+        // when the taken pixels touch it.
+        const bool left = c > tc0, right = c < tc1;
         const uint32_t up = f[1], down = f[32];
-        return seedRow(rr - 1, cc, 31, widen(up), cm) &&
-               seedRow(rr - 1, cc - 1, 31, up & FIRST_PIXEL ? LAST_PIXEL : 0, 0xFFFFFFFFu) &&
-               seedRow(rr - 1, cc + 1, 31, up & LAST_PIXEL ? FIRST_PIXEL : 0, 0xFFFFFFFFu) &&
-               seedRow(rr + 1, cc, 0, widen(down), cm) &&
-               seedRow(rr + 1, cc - 1, 0, down & FIRST_PIXEL ? LAST_PIXEL : 0, 0xFFFFFFFFu) &&
-               seedRow(rr + 1, cc + 1, 0, down & LAST_PIXEL ? FIRST_PIXEL : 0, 0xFFFFFFFFu) &&
-               seedColumn(r, cc - 1, LAST_PIXEL, widen(taken.firstColumn), rows) &&
-               seedColumn(r, cc + 1, FIRST_PIXEL, widen(taken.lastColumn), rows);
+        if (up && r > tr0 &&
+            (!seedRow(r - 1, c, 31, widen(up) & cm) ||
+             (left && (up & FIRST_PIXEL) && !seedRow(r - 1, c - 1, 31, LAST_PIXEL)) ||
+             (right && (up & LAST_PIXEL) && !seedRow(r - 1, c + 1, 31, FIRST_PIXEL))))
+            return false;
+        if (down && r < tr1 &&
+            (!seedRow(r + 1, c, 0, widen(down) & cm) ||
+             (left && (down & FIRST_PIXEL) && !seedRow(r + 1, c - 1, 0, LAST_PIXEL)) ||
+             (right && (down & LAST_PIXEL) && !seedRow(r + 1, c + 1, 0, FIRST_PIXEL))))
+            return false;
+        return (!left || seedColumn(r, c - 1, LAST_PIXEL, widen(taken.firstColumn), rows)) &&
+               (!right || seedColumn(r, c + 1, FIRST_PIXEL, widen(taken.lastColumn), rows));
     }
 
     bool isColour(int32_t x, int32_t y) const
