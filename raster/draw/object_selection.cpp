@@ -430,11 +430,14 @@ struct SeedFill {
             uint32_t m[ROWS];
             m[0] = m[33] = 0;
             const uint32_t* words = TileEntryWords(e);
-            const uint32_t invert = black ? 0 : 0xFFFFFFFFu;
-            // Unrolled: the loop's counting cost as much as its swaps.
+            // Unrolled: the loop's counting cost as much as its swaps; white
+            // mode inverts afterwards, four words a step.
 #pragma GCC unroll 32
             for (int k = 0; k < 32; ++k)
-                m[k + 1] = SwapBytes32(words[k]) ^ invert;
+                m[k + 1] = SwapBytes32(words[k]);
+            if (!black)
+                for (int k = 1; k < 33; ++k)
+                    m[k] = ~m[k];
             if (!whole) {
                 for (int k = 0; k < 32; ++k)
                     m[k + 1] &= cm & (0u - uint32_t((rows & ROW_BIT[k]) != 0));
