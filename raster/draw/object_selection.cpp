@@ -245,6 +245,10 @@ bool paintRows(uint32_t* __restrict to, uint32_t* __restrict from, const uint32_
 template <bool Fresh>
 void paintStoredRows(uint32_t* __restrict to, const uint32_t* from)
 {
+    if (Fresh) { // of known size, written out inline; as a loop it became a call
+        __builtin_memcpy(to, from, 32 * sizeof(uint32_t));
+        return;
+    }
     for (int k = 0; k < 32; k += 4)
         paint4<Fresh>(to + k, load4(from + k));
 }
@@ -423,7 +427,12 @@ struct SeedFill {
         const uint32_t cm = columnMask(c), rows = rowMask(r);
         const bool whole = cm == 0xFFFFFFFFu && rows == 0xFFFFFFFFu;
         const uint64_t e = source->rowTable[r][c];
-        uint32_t f[ROWS] = {};
+        // Zeroed by nine vector stores (two words of padding): as an
+        // initialiser it became a string store, whose start costs more.
+        uint32_t f[ROWS + 2];
+#pragma GCC unroll 9
+        for (int k = 0; k < ROWS + 2; k += 4)
+            store4(f + k, Words4{});
         bool full = false, tookTile = false;
         if (whole && !TileEntryTile(e)) {
             // All of the colour (seeds only come where the colour is): any
