@@ -320,8 +320,12 @@ struct SeedFill {
     uint32_t tr0, tr1, tc0, tc1;
     // Seeds per tile row of the window, made when a row first gets one.
     TileSeeds** pending;
-    // Tiles with seeds waiting: window-relative index r * width + c.
-    uint32_t* stack;
+    // Tiles with seeds waiting: their tile row and column, so that taking
+    // one needs no division.
+    struct Waiting {
+        uint32_t r, c;
+    };
+    Waiting* stack;
     uint32_t depth;
 
     uint32_t width() const { return tc1 - tc0 + 1; }
@@ -375,7 +379,7 @@ struct SeedFill {
         const bool waiting = s->top | s->bottom | s->left | s->right;
         s->*side |= bits;
         if (!waiting)
-            stack[depth++] = (r - tr0) * width() + (c - tc0);
+            stack[depth++] = {r, c};
         return true;
     }
 
@@ -576,14 +580,12 @@ struct SeedFill {
         if (!visit(uint32_t(seed.y) >> 5, uint32_t(seed.x) >> 5, TileSeeds{}, seed.y & 31,
                    FIRST_PIXEL >> (seed.x & 31)))
             return false;
-        const uint32_t w = width();
         while (depth) {
-            const uint32_t at = stack[--depth];
-            const uint32_t r = at / w, c = at % w;
-            TileSeeds& waiting = pending[r][c];
+            const Waiting at = stack[--depth];
+            TileSeeds& waiting = pending[at.r - tr0][at.c - tc0];
             const TileSeeds seeds = waiting;
             waiting = {};
-            if (!visit(tr0 + r, tc0 + c, seeds))
+            if (!visit(at.r, at.c, seeds))
                 return false;
         }
         return true;
@@ -630,7 +632,7 @@ int SelectObjectTPicture(TPicture* source, TPicture* destination, int32_t x0, in
     const uint64_t tiles = uint64_t(fill.tr1 - fill.tr0 + 1) * fill.width();
     fill.pending =
         static_cast<TileSeeds**>(ToolboxCalloc(fill.tr1 - fill.tr0 + 1, sizeof(TileSeeds*)));
-    fill.stack = static_cast<uint32_t*>(ToolboxAlloc(tiles * sizeof(uint32_t)));
+    fill.stack = static_cast<SeedFill::Waiting*>(ToolboxAlloc(tiles * sizeof(SeedFill::Waiting)));
     bool done = fill.pending && fill.stack;
     if (!done)
         rastReportError(RAST_OUT_OF_MEMORY, "SelectObjectTPicture");
