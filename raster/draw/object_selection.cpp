@@ -428,7 +428,9 @@ struct SeedFill {
     bool visit(uint32_t r, uint32_t c, const TileSeeds& seeds, int32_t startRow = -1,
                uint32_t startPixel = 0)
     {
-        const uint32_t cm = columnMask(c), rows = rowMask(r);
+        // Only the window's first and last tile rows and columns are cut.
+        const uint32_t cm = c == tc0 || c == tc1 ? columnMask(c) : 0xFFFFFFFFu;
+        const uint32_t rows = r == tr0 || r == tr1 ? rowMask(r) : 0xFFFFFFFFu;
         const bool whole = cm == 0xFFFFFFFFu && rows == 0xFFFFFFFFu;
         const uint64_t e = source->rowTable[r][c];
         // Zeroed by nine vector stores (two words of padding): as an
