@@ -347,13 +347,18 @@ struct SeedFill {
     }
 
     // Row k of source entry e with the object's colour as 1, pixel order.
+    template <bool Black>
     uint32_t colourWord(uint64_t e, uint32_t k) const
     {
         const uint32_t w = SwapBytes32(TileEntryWords(e)[k]);
-        return black ? w : ~w;
+        return Black ? w : ~w;
     }
 
-    bool otherColour(uint64_t e) const { return black ? TileEntryWhite(e) : TileEntryBlack(e); }
+    template <bool Black>
+    bool otherColour(uint64_t e) const
+    {
+        return Black ? TileEntryWhite(e) : TileEntryBlack(e);
+    }
 
     TileSeeds* seedsOf(uint32_t r, uint32_t c)
     {
@@ -389,19 +394,21 @@ struct SeedFill {
     // are inlined into the visit, which calls them with constant sides:
     // out of line, their calls and sides chosen while running cost 4 % of
     // the pick.
+    template <bool Black>
     [[gnu::always_inline]] bool seedRow(uint32_t r, uint32_t c, uint32_t k, uint32_t bits)
     {
         const uint64_t e = source->rowTable[r][c];
-        if (otherColour(e))
+        if (otherColour<Black>(e))
             return true;
         return addSeeds(r, c, k == 0 ? &TileSeeds::top : &TileSeeds::bottom,
-                        bits & colourWord(e, k));
+                        bits & colourWord<Black>(e, k));
     }
 
     // Seeds for the first (`pixel` FIRST_PIXEL) or last column of tile
     // (r, c), one of the window's tiles, bit k for row k, `rows` those
     // inside the window. The column next to one of the window's tiles lies
     // inside it.
+    template <bool Black>
     [[gnu::always_inline]] bool seedColumn(uint32_t r, uint32_t c, uint32_t pixel,
                                            uint32_t rowsBits, uint32_t rows)
     {
@@ -409,14 +416,14 @@ struct SeedFill {
         if (!rowsBits)
             return true;
         const uint64_t e = source->rowTable[r][c];
-        if (otherColour(e))
+        if (otherColour<Black>(e))
             return true;
         uint32_t hit = rowsBits;
         if (TileEntryTile(e)) {
             const uint32_t* words = TileEntryPointer(e);
             const uint32_t column =
                 pixel == FIRST_PIXEL ? storedColumn<7>(words) : storedColumn<24>(words);
-            hit &= black ? column : ~column;
+            hit &= Black ? column : ~column;
         }
         return addSeeds(r, c, pixel == FIRST_PIXEL ? &TileSeeds::left : &TileSeeds::right, hit);
     }
@@ -424,7 +431,9 @@ struct SeedFill {
     // Takes what the seeds reach inside tile (r, c): painted into the
     // destination, recoloured in the source, and the pixels it touches in
     // the eight neighbouring tiles seeded. A start pixel (row `startRow`)
-    // may come with the seeds.
+    // may come with the seeds. `Black` is the mode, made a constant so that
+    // the colour's tests and the painting cost nothing to choose.
+    template <bool Black>
     bool visit(uint32_t r, uint32_t c, const TileSeeds& seeds, int32_t startRow = -1,
                uint32_t startPixel = 0)
     {
@@ -454,7 +463,7 @@ struct SeedFill {
 #pragma GCC unroll 32
             for (int k = 0; k < 32; ++k)
                 m[k + 1] = SwapBytes32(words[k]);
-            if (!black)
+            if (!Black)
                 for (int k = 1; k < 33; ++k)
                     m[k] = ~m[k];
             if (!whole) {
@@ -492,9 +501,9 @@ struct SeedFill {
         uint64_t& se = source->rowTable[r][c];
         uint64_t& d = destination->rowTable[r][c];
         if (full && !TileEntryTile(se)) {
-            se = (black ? TILE_ENTRY_WHITE : TILE_ENTRY_BLACK) | (se & 1);
+            se = (Black ? TILE_ENTRY_WHITE : TILE_ENTRY_BLACK) | (se & 1);
         } else {
-            from = paintableTile(source, se, black ? 0 : 1, failed);
+            from = paintableTile(source, se, Black ? 0 : 1, failed);
             if (failed)
                 return false;
         }
@@ -517,16 +526,16 @@ struct SeedFill {
         NoteTPictureTileRows(destination, r, r);
 
         bool emptied;
-        if (tookTile && black && from) {
+        if (tookTile && Black && from) {
             if (fresh)
                 paintStoredRows<true>(to, from);
             else
                 paintStoredRows<false>(to ? to : spareTo, from);
             emptied = true;
         } else if (fresh) {
-            emptied = paintRows<true>(to, from ? from : spareFrom, f + 1, black);
+            emptied = paintRows<true>(to, from ? from : spareFrom, f + 1, Black);
         } else {
-            emptied = paintRows<false>(to ? to : spareTo, from ? from : spareFrom, f + 1, black);
+            emptied = paintRows<false>(to ? to : spareTo, from ? from : spareFrom, f + 1, Black);
         }
         if (emptied && from) {
             // A source tile the object emptied goes back to the pool now,
@@ -556,17 +565,17 @@ struct SeedFill {
         const bool left = c > tc0, right = c < tc1;
         const uint32_t up = f[1], down = f[32];
         if (up && r > tr0 &&
-            (!seedRow(r - 1, c, 31, widen(up) & cm) ||
-             (left && (up & FIRST_PIXEL) && !seedRow(r - 1, c - 1, 31, LAST_PIXEL)) ||
-             (right && (up & LAST_PIXEL) && !seedRow(r - 1, c + 1, 31, FIRST_PIXEL))))
+            (!seedRow<Black>(r - 1, c, 31, widen(up) & cm) ||
+             (left && (up & FIRST_PIXEL) && !seedRow<Black>(r - 1, c - 1, 31, LAST_PIXEL)) ||
+             (right && (up & LAST_PIXEL) && !seedRow<Black>(r - 1, c + 1, 31, FIRST_PIXEL))))
             return false;
         if (down && r < tr1 &&
-            (!seedRow(r + 1, c, 0, widen(down) & cm) ||
-             (left && (down & FIRST_PIXEL) && !seedRow(r + 1, c - 1, 0, LAST_PIXEL)) ||
-             (right && (down & LAST_PIXEL) && !seedRow(r + 1, c + 1, 0, FIRST_PIXEL))))
+            (!seedRow<Black>(r + 1, c, 0, widen(down) & cm) ||
+             (left && (down & FIRST_PIXEL) && !seedRow<Black>(r + 1, c - 1, 0, LAST_PIXEL)) ||
+             (right && (down & LAST_PIXEL) && !seedRow<Black>(r + 1, c + 1, 0, FIRST_PIXEL))))
             return false;
-        return (!left || seedColumn(r, c - 1, LAST_PIXEL, widen(taken.firstColumn), rows)) &&
-               (!right || seedColumn(r, c + 1, FIRST_PIXEL, widen(taken.lastColumn), rows));
+        return (!left || seedColumn<Black>(r, c - 1, LAST_PIXEL, widen(taken.firstColumn), rows)) &&
+               (!right || seedColumn<Black>(r, c + 1, FIRST_PIXEL, widen(taken.lastColumn), rows));
     }
 
     bool isColour(int32_t x, int32_t y) const
@@ -579,15 +588,17 @@ struct SeedFill {
     {
         if (seed.x < x0 || seed.x > x1 || seed.y < y0 || seed.y > y1 || !isColour(seed.x, seed.y))
             return true;
-        if (!visit(uint32_t(seed.y) >> 5, uint32_t(seed.x) >> 5, TileSeeds{}, seed.y & 31,
-                   FIRST_PIXEL >> (seed.x & 31)))
+        if (!(black ? visit<true>(uint32_t(seed.y) >> 5, uint32_t(seed.x) >> 5, TileSeeds{},
+                                  seed.y & 31, FIRST_PIXEL >> (seed.x & 31))
+                    : visit<false>(uint32_t(seed.y) >> 5, uint32_t(seed.x) >> 5, TileSeeds{},
+                                   seed.y & 31, FIRST_PIXEL >> (seed.x & 31))))
             return false;
         while (depth) {
             const Waiting at = stack[--depth];
             TileSeeds& waiting = pending[at.r - tr0][at.c - tc0];
             const TileSeeds seeds = waiting;
             waiting = {};
-            if (!visit(at.r, at.c, seeds))
+            if (!(black ? visit<true>(at.r, at.c, seeds) : visit<false>(at.r, at.c, seeds)))
                 return false;
         }
         return true;
