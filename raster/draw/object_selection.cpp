@@ -159,8 +159,10 @@ bool allTaken(const uint32_t* f, const uint32_t* m)
 // it. The first pass runs from the first seeded row, up from the last when
 // the seeds came from below; `seeded` holds the rows seeds may be on (bit
 // k for row k). A later pass starts next to the first row it can change.
-// True when the first pass took all of `m`.
-bool closeTile(uint32_t* f, const uint32_t* m, bool upFirst, uint32_t seeded)
+// True when the first pass took all of `m`. Inlined, as the edges below:
+// the visit, made once per mode, would otherwise call them.
+[[gnu::always_inline]] inline bool closeTile(uint32_t* f, const uint32_t* m, bool upFirst,
+                                             uint32_t seeded)
 {
     if (!seeded)
         return false;
@@ -260,7 +262,7 @@ struct TakenEdges {
     uint32_t any, firstColumn, lastColumn;
 };
 
-TakenEdges takenEdges(const uint32_t* f)
+[[gnu::always_inline]] inline TakenEdges takenEdges(const uint32_t* f)
 {
 #if defined(__SSE2__)
     // A word's first and last pixels as sign bits, four rows to a mask.
