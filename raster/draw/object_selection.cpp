@@ -77,22 +77,35 @@ constexpr std::array<uint32_t, 32> ROW_BIT = [] {
 // One pass over the rows from index `from` in the direction `Step` (1
 // down, -1 up): each row takes what touches the row before it, then its
 // runs whole. Past index `last`, where no seed waits, the pass ends at the
-// first row it leaves empty.
+// first row it leaves empty. A row's own pixels are within `m`, so the
+// row gains sideways exactly when its widened pixels within `m` are more
+// than its pixels. Both loops run four rows a step: the counting is a
+// sixth of a row's work.
 template <int Step>
 void closePass(uint32_t* f, const uint32_t* m, int from, int last)
 {
     uint32_t reach = 0; // the row before, widened
-    const int end = Step > 0 ? 33 : 0;
-    for (int k = from; k != end; k += Step) {
+    int k = from;
+    const int seededEnd = Step > 0 ? std::min(last, 32) + 1 : std::max(last, 1) - 1;
+#pragma GCC unroll 4
+    for (; Step > 0 ? k < seededEnd : k > seededEnd; k += Step) {
         uint32_t s = f[k] | (reach & m[k]);
-        if (!s) {
-            if (Step > 0 ? k > last : k < last)
-                break;
-            reach = 0;
-            continue;
-        }
         uint32_t wide = widen(s);
-        if (wide & m[k] & ~s) {
+        if ((wide & m[k]) != s) {
+            s = joinRuns(s, m[k]);
+            wide = widen(s);
+        }
+        f[k] = s;
+        reach = wide;
+    }
+    const int end = Step > 0 ? 33 : 0;
+#pragma GCC unroll 4
+    for (; k != end; k += Step) {
+        uint32_t s = f[k] | (reach & m[k]);
+        if (!s)
+            return;
+        uint32_t wide = widen(s);
+        if ((wide & m[k]) != s) {
             s = joinRuns(s, m[k]);
             wide = widen(s);
         }
@@ -113,48 +126,6 @@ uint32_t openRows(const uint32_t* f, const uint32_t* m)
     return open;
 }
 
-// Grows `f` (within `m`) to all of `m` 8-connected to it inside the tile:
-// passes down and up the rows until no pixel of `m` outside `f` touches
-// it. The first pass runs from the first seeded row, up from the last when
-// the seeds came from below; `seeded` holds the rows seeds may be on (bit
-// k for row k). A later pass starts next to the first row it can change.
-void closeTile(uint32_t* f, const uint32_t* m, bool upFirst, uint32_t seeded)
-{
-    if (!seeded)
-        return;
-    const int first = __builtin_ctz(seeded) + 1, last = 32 - __builtin_clz(seeded);
-    if (upFirst) {
-        closePass<-1>(f, m, last, first);
-        const uint32_t open = openRows<-1>(f, m);
-        if (!open)
-            return;
-        closePass<1>(f, m, __builtin_ctz(open), 33); // the row above the first open one
-    } else {
-        closePass<1>(f, m, first, last);
-    }
-    for (;;) {
-        uint32_t open = openRows<1>(f, m);
-        if (!open)
-            return;
-        closePass<-1>(f, m, 33 - __builtin_clz(open), 0); // the row below the last
-        open = openRows<-1>(f, m);
-        if (!open)
-            return;
-        closePass<1>(f, m, __builtin_ctz(open), 33);
-    }
-}
-
-// A tile column of stored words: bit k for row k when the word's bit
-// `Bit` (pixel 0 is bit 7, pixel 31 bit 24) is set.
-template <int Bit>
-uint32_t storedColumn(const uint32_t* words)
-{
-    uint32_t column = 0;
-    for (int k = 0; k < 32; ++k)
-        column |= uint32_t(int32_t(words[k] << (31 - Bit)) >> 31) & ROW_BIT[k];
-    return column;
-}
-
 // Four words of a tile at a time. The byte swap is spelt out in shifts and
 // masks, which SSE2 has for four words, so that painting runs four words a
 // step: word by word, its loads, ORs and stores cost more than the swaps.
@@ -172,22 +143,91 @@ inline void store4(uint32_t* p, Words4 v)
     __builtin_memcpy(p, &v, sizeof v);
 }
 
+// Whether the 32 rows `f` hold all of `m`: most visits take all of the
+// colour in the tile with their first pass, and this costs a third of a
+// look for rows left open.
+bool allTaken(const uint32_t* f, const uint32_t* m)
+{
+    Words4 missing = {};
+    for (int k = 0; k < 32; k += 4)
+        missing |= load4(f + k) ^ load4(m + k);
+    return !(missing[0] | missing[1] | missing[2] | missing[3]);
+}
+
+// Grows `f` (within `m`) to all of `m` 8-connected to it inside the tile:
+// passes down and up the rows until no pixel of `m` outside `f` touches
+// it. The first pass runs from the first seeded row, up from the last when
+// the seeds came from below; `seeded` holds the rows seeds may be on (bit
+// k for row k). A later pass starts next to the first row it can change.
+// True when the first pass took all of `m`. Inlined, as the edges below:
+// the visit, made once per mode, would otherwise call them.
+[[gnu::always_inline]] inline bool closeTile(uint32_t* f, const uint32_t* m, bool upFirst,
+                                             uint32_t seeded)
+{
+    if (!seeded)
+        return false;
+    const int first = __builtin_ctz(seeded) + 1, last = 32 - __builtin_clz(seeded);
+    if (upFirst) {
+        closePass<-1>(f, m, last, first);
+        if (allTaken(f + 1, m + 1))
+            return true;
+        const uint32_t open = openRows<-1>(f, m);
+        if (!open)
+            return false;
+        closePass<1>(f, m, __builtin_ctz(open), 33); // the row above the first open one
+    } else {
+        closePass<1>(f, m, first, last);
+        if (allTaken(f + 1, m + 1))
+            return true;
+    }
+    for (;;) {
+        uint32_t open = openRows<1>(f, m);
+        if (!open)
+            return false;
+        closePass<-1>(f, m, 33 - __builtin_clz(open), 0); // the row below the last
+        open = openRows<-1>(f, m);
+        if (!open)
+            return false;
+        closePass<1>(f, m, __builtin_ctz(open), 33);
+    }
+}
+
+// A tile column of stored words: bit k for row k when the word's bit
+// `Bit` (pixel 0 is bit 7, pixel 31 bit 24) is set.
+template <int Bit>
+uint32_t storedColumn(const uint32_t* words)
+{
+    uint32_t column = 0;
+    for (int k = 0; k < 32; ++k)
+        column |= uint32_t(int32_t(words[k] << (31 - Bit)) >> 31) & ROW_BIT[k];
+    return column;
+}
+
 inline Words4 swapBytes4(Words4 v)
 {
     v = (v << 16) | (v >> 16);
     return ((v & 0x00FF00FFu) << 8) | ((v >> 8) & 0x00FF00FFu);
 }
 
+// Four words painted black into a destination tile; a fresh one (`Fresh`)
+// has nothing in it yet and is written whole.
+template <bool Fresh>
+inline void paint4(uint32_t* to, Words4 w)
+{
+    store4(to, Fresh ? w : load4(to) | w);
+}
+
 // The taken rows `f` (pixel order) painted black into `to` and, in the
 // source `from`, white (black mode) or black. Black mode answers whether
 // `from` is left white.
+template <bool Fresh>
 bool paintRows(uint32_t* __restrict to, uint32_t* __restrict from, const uint32_t* f, bool black)
 {
     if (black) {
         Words4 left = {};
         for (int k = 0; k < 32; k += 4) {
             const Words4 w = swapBytes4(load4(f + k));
-            store4(to + k, load4(to + k) | w);
+            paint4<Fresh>(to + k, w);
             const Words4 rest = load4(from + k) & ~w;
             store4(from + k, rest);
             left |= rest;
@@ -196,10 +236,23 @@ bool paintRows(uint32_t* __restrict to, uint32_t* __restrict from, const uint32_
     }
     for (int k = 0; k < 32; k += 4) {
         const Words4 w = swapBytes4(load4(f + k));
-        store4(to + k, load4(to + k) | w);
+        paint4<Fresh>(to + k, w);
         store4(from + k, load4(from + k) | w);
     }
     return false;
+}
+
+// A source tile whose black pixels were all taken: its stored words
+// painted into `to` as they are, without going through pixel order.
+template <bool Fresh>
+void paintStoredRows(uint32_t* __restrict to, const uint32_t* from)
+{
+    if (Fresh) { // of known size, written out inline; as a loop it became a call
+        __builtin_memcpy(to, from, 32 * sizeof(uint32_t));
+        return;
+    }
+    for (int k = 0; k < 32; k += 4)
+        paint4<Fresh>(to + k, load4(from + k));
 }
 
 // What a tile's taken pixels show its neighbours and the box: their
@@ -209,7 +262,7 @@ struct TakenEdges {
     uint32_t any, firstColumn, lastColumn;
 };
 
-TakenEdges takenEdges(const uint32_t* f)
+[[gnu::always_inline]] inline TakenEdges takenEdges(const uint32_t* f)
 {
 #if defined(__SSE2__)
     // A word's first and last pixels as sign bits, four rows to a mask.
@@ -269,8 +322,12 @@ struct SeedFill {
     uint32_t tr0, tr1, tc0, tc1;
     // Seeds per tile row of the window, made when a row first gets one.
     TileSeeds** pending;
-    // Tiles with seeds waiting: window-relative index r * width + c.
-    uint32_t* stack;
+    // Tiles with seeds waiting: their tile row and column, so that taking
+    // one needs no division.
+    struct Waiting {
+        uint32_t r, c;
+    };
+    Waiting* stack;
     uint32_t depth;
 
     uint32_t width() const { return tc1 - tc0 + 1; }
@@ -292,13 +349,18 @@ struct SeedFill {
     }
 
     // Row k of source entry e with the object's colour as 1, pixel order.
+    template <bool Black>
     uint32_t colourWord(uint64_t e, uint32_t k) const
     {
         const uint32_t w = SwapBytes32(TileEntryWords(e)[k]);
-        return black ? w : ~w;
+        return Black ? w : ~w;
     }
 
-    bool otherColour(uint64_t e) const { return black ? TileEntryWhite(e) : TileEntryBlack(e); }
+    template <bool Black>
+    bool otherColour(uint64_t e) const
+    {
+        return Black ? TileEntryWhite(e) : TileEntryBlack(e);
+    }
 
     TileSeeds* seedsOf(uint32_t r, uint32_t c)
     {
@@ -324,58 +386,71 @@ struct SeedFill {
         const bool waiting = s->top | s->bottom | s->left | s->right;
         s->*side |= bits;
         if (!waiting)
-            stack[depth++] = (r - tr0) * width() + (c - tc0);
+            stack[depth++] = {r, c};
         return true;
     }
 
-    // Seeds for row k (0 or 31) of tile (r, c), `mask` its pixels inside
-    // the window: those of the object's colour. Rows next to the window's
-    // tiles lie inside it.
-    bool seedRow(int64_t r, int64_t c, uint32_t k, uint32_t bits, uint32_t mask)
+    // Seeds `bits` (inside the window) for row k (0 or 31) of tile (r, c),
+    // one of the window's tiles: those of the object's colour. Rows next
+    // to the window's tiles lie inside it. This and the column's seeding
+    // are inlined into the visit, which calls them with constant sides:
+    // out of line, their calls and sides chosen while running cost 4 % of
+    // the pick.
+    template <bool Black>
+    [[gnu::always_inline]] bool seedRow(uint32_t r, uint32_t c, uint32_t k, uint32_t bits)
     {
-        if (!bits || r < tr0 || r > tr1 || c < tc0 || c > tc1)
-            return true;
         const uint64_t e = source->rowTable[r][c];
-        if (otherColour(e))
+        if (otherColour<Black>(e))
             return true;
-        return addSeeds(uint32_t(r), uint32_t(c), k == 0 ? &TileSeeds::top : &TileSeeds::bottom,
-                        bits & mask & colourWord(e, k));
+        return addSeeds(r, c, k == 0 ? &TileSeeds::top : &TileSeeds::bottom,
+                        bits & colourWord<Black>(e, k));
     }
 
     // Seeds for the first (`pixel` FIRST_PIXEL) or last column of tile
-    // (r, c), bit k for row k, `rows` those inside the window. The column
-    // next to one of the window's tiles lies inside it.
-    bool seedColumn(uint32_t r, int64_t c, uint32_t pixel, uint32_t rowsBits, uint32_t rows)
+    // (r, c), one of the window's tiles, bit k for row k, `rows` those
+    // inside the window. The column next to one of the window's tiles lies
+    // inside it.
+    template <bool Black>
+    [[gnu::always_inline]] bool seedColumn(uint32_t r, uint32_t c, uint32_t pixel,
+                                           uint32_t rowsBits, uint32_t rows)
     {
         rowsBits &= rows;
-        if (!rowsBits || c < tc0 || c > tc1)
+        if (!rowsBits)
             return true;
         const uint64_t e = source->rowTable[r][c];
-        if (otherColour(e))
+        if (otherColour<Black>(e))
             return true;
         uint32_t hit = rowsBits;
         if (TileEntryTile(e)) {
             const uint32_t* words = TileEntryPointer(e);
             const uint32_t column =
                 pixel == FIRST_PIXEL ? storedColumn<7>(words) : storedColumn<24>(words);
-            hit &= black ? column : ~column;
+            hit &= Black ? column : ~column;
         }
-        return addSeeds(r, uint32_t(c), pixel == FIRST_PIXEL ? &TileSeeds::left : &TileSeeds::right,
-                        hit);
+        return addSeeds(r, c, pixel == FIRST_PIXEL ? &TileSeeds::left : &TileSeeds::right, hit);
     }
 
     // Takes what the seeds reach inside tile (r, c): painted into the
     // destination, recoloured in the source, and the pixels it touches in
     // the eight neighbouring tiles seeded. A start pixel (row `startRow`)
-    // may come with the seeds.
+    // may come with the seeds. `Black` is the mode, made a constant so that
+    // the colour's tests and the painting cost nothing to choose.
+    template <bool Black>
     bool visit(uint32_t r, uint32_t c, const TileSeeds& seeds, int32_t startRow = -1,
                uint32_t startPixel = 0)
     {
-        const uint32_t cm = columnMask(c), rows = rowMask(r);
+        // Only the window's first and last tile rows and columns are cut.
+        const uint32_t cm = c == tc0 || c == tc1 ? columnMask(c) : 0xFFFFFFFFu;
+        const uint32_t rows = r == tr0 || r == tr1 ? rowMask(r) : 0xFFFFFFFFu;
         const bool whole = cm == 0xFFFFFFFFu && rows == 0xFFFFFFFFu;
         const uint64_t e = source->rowTable[r][c];
-        uint32_t f[ROWS] = {};
-        bool full = false;
+        // Zeroed by nine vector stores (two words of padding): as an
+        // initialiser it became a string store, whose start costs more.
+        uint32_t f[ROWS + 2];
+#pragma GCC unroll 9
+        for (int k = 0; k < ROWS + 2; k += 4)
+            store4(f + k, Words4{});
+        bool full = false, tookTile = false;
         if (whole && !TileEntryTile(e)) {
             // All of the colour (seeds only come where the colour is): any
             // seed takes the whole tile.
@@ -385,11 +460,14 @@ struct SeedFill {
             uint32_t m[ROWS];
             m[0] = m[33] = 0;
             const uint32_t* words = TileEntryWords(e);
-            const uint32_t invert = black ? 0 : 0xFFFFFFFFu;
-            // Unrolled: the loop's counting cost as much as its swaps.
+            // Unrolled: the loop's counting cost as much as its swaps; white
+            // mode inverts afterwards, four words a step.
 #pragma GCC unroll 32
             for (int k = 0; k < 32; ++k)
-                m[k + 1] = SwapBytes32(words[k]) ^ invert;
+                m[k + 1] = SwapBytes32(words[k]);
+            if (!Black)
+                for (int k = 1; k < 33; ++k)
+                    m[k] = ~m[k];
             if (!whole) {
                 for (int k = 0; k < 32; ++k)
                     m[k + 1] &= cm & (0u - uint32_t((rows & ROW_BIT[k]) != 0));
@@ -409,36 +487,58 @@ struct SeedFill {
             const uint32_t seeded = (startRow >= 0 ? ROW_BIT[uint32_t(startRow)] : 0) |
                                     (seeds.top ? ROW_BIT[0] : 0) |
                                     (seeds.bottom ? ROW_BIT[31] : 0) | seeds.left | seeds.right;
-            closeTile(f, m, startRow < 0 && seeds.bottom && !seeds.top, seeded);
+            tookTile = closeTile(f, m, startRow < 0 && seeds.bottom && !seeds.top, seeded) && whole;
         }
         const TakenEdges taken = takenEdges(f + 1);
         if (!taken.any)
             return true;
 
-        // The destination first, so that a failure leaves all taken so far
-        // in it, whence the source gets it back.
+        // Both tiles are had before anything is painted, the source's
+        // first (a uniform entry made a tile of its colour): a failure
+        // leaves every pixel as it was, and the destination's tile, when
+        // fresh, is written whole below. A whole tile of the colour takes
+        // no tile at all.
         uint32_t *to = nullptr, *from = nullptr, spareTo[32], spareFrom[32];
-        bool failed = false;
-        if (full && !TileEntryTile(destination->rowTable[r][c])) {
-            uint64_t& d = destination->rowTable[r][c];
-            d = TILE_ENTRY_BLACK | (d & 1);
+        bool failed = false, fresh = false;
+        uint64_t& se = source->rowTable[r][c];
+        uint64_t& d = destination->rowTable[r][c];
+        if (full && !TileEntryTile(se)) {
+            se = (Black ? TILE_ENTRY_WHITE : TILE_ENTRY_BLACK) | (se & 1);
         } else {
-            to = paintableTile(destination, destination->rowTable[r][c], 1, failed);
+            from = paintableTile(source, se, Black ? 0 : 1, failed);
             if (failed)
                 return false;
         }
-        NoteTPictureTileRows(destination, r, r);
-        uint64_t& se = source->rowTable[r][c];
-        if (full && !TileEntryTile(se)) {
-            se = (black ? TILE_ENTRY_WHITE : TILE_ENTRY_BLACK) | (se & 1);
+        if (full && !TileEntryTile(d)) {
+            d = TILE_ENTRY_BLACK | (d & 1);
+        } else if (TileEntryWhite(d)) {
+            to = AllocTileBlock(destination);
+            if (!to) {
+                rastReportError(RAST_OUT_OF_MEMORY, "SelectObjectTPicture");
+                return false;
+            }
+            d = TileEntryFromPointer(to) | (d & 1);
+            fresh = true;
         } else {
-            from = paintableTile(source, se, black ? 0 : 1, failed);
+            to = paintableTile(destination, d, 1, failed);
             if (failed)
                 return false;
         }
         NoteTPictureTileRows(source, r, r);
+        NoteTPictureTileRows(destination, r, r);
 
-        const bool emptied = paintRows(to ? to : spareTo, from ? from : spareFrom, f + 1, black);
+        bool emptied;
+        if (tookTile && Black && from) {
+            if (fresh)
+                paintStoredRows<true>(to, from);
+            else
+                paintStoredRows<false>(to ? to : spareTo, from);
+            emptied = true;
+        } else if (fresh) {
+            emptied = paintRows<true>(to, from ? from : spareFrom, f + 1, Black);
+        } else {
+            emptied = paintRows<false>(to ? to : spareTo, from ? from : spareFrom, f + 1, Black);
+        }
         if (emptied && from) {
             // A source tile the object emptied goes back to the pool now,
             // so that no pass over the whole picture is needed for it.
@@ -462,16 +562,22 @@ struct SeedFill {
             ymax = std::max(ymax, by + k - 1);
         }
 
-        const int64_t rr = r, cc = c;
+        // The neighbours inside the window's tiles, each looked at only
+        // when the taken pixels touch it.
+        const bool left = c > tc0, right = c < tc1;
         const uint32_t up = f[1], down = f[32];
-        return seedRow(rr - 1, cc, 31, widen(up), cm) &&
-               seedRow(rr - 1, cc - 1, 31, up & FIRST_PIXEL ? LAST_PIXEL : 0, 0xFFFFFFFFu) &&
-               seedRow(rr - 1, cc + 1, 31, up & LAST_PIXEL ? FIRST_PIXEL : 0, 0xFFFFFFFFu) &&
-               seedRow(rr + 1, cc, 0, widen(down), cm) &&
-               seedRow(rr + 1, cc - 1, 0, down & FIRST_PIXEL ? LAST_PIXEL : 0, 0xFFFFFFFFu) &&
-               seedRow(rr + 1, cc + 1, 0, down & LAST_PIXEL ? FIRST_PIXEL : 0, 0xFFFFFFFFu) &&
-               seedColumn(r, cc - 1, LAST_PIXEL, widen(taken.firstColumn), rows) &&
-               seedColumn(r, cc + 1, FIRST_PIXEL, widen(taken.lastColumn), rows);
+        if (up && r > tr0 &&
+            (!seedRow<Black>(r - 1, c, 31, widen(up) & cm) ||
+             (left && (up & FIRST_PIXEL) && !seedRow<Black>(r - 1, c - 1, 31, LAST_PIXEL)) ||
+             (right && (up & LAST_PIXEL) && !seedRow<Black>(r - 1, c + 1, 31, FIRST_PIXEL))))
+            return false;
+        if (down && r < tr1 &&
+            (!seedRow<Black>(r + 1, c, 0, widen(down) & cm) ||
+             (left && (down & FIRST_PIXEL) && !seedRow<Black>(r + 1, c - 1, 0, LAST_PIXEL)) ||
+             (right && (down & LAST_PIXEL) && !seedRow<Black>(r + 1, c + 1, 0, FIRST_PIXEL))))
+            return false;
+        return (!left || seedColumn<Black>(r, c - 1, LAST_PIXEL, widen(taken.firstColumn), rows)) &&
+               (!right || seedColumn<Black>(r, c + 1, FIRST_PIXEL, widen(taken.lastColumn), rows));
     }
 
     bool isColour(int32_t x, int32_t y) const
@@ -484,17 +590,17 @@ struct SeedFill {
     {
         if (seed.x < x0 || seed.x > x1 || seed.y < y0 || seed.y > y1 || !isColour(seed.x, seed.y))
             return true;
-        if (!visit(uint32_t(seed.y) >> 5, uint32_t(seed.x) >> 5, TileSeeds{}, seed.y & 31,
-                   FIRST_PIXEL >> (seed.x & 31)))
+        if (!(black ? visit<true>(uint32_t(seed.y) >> 5, uint32_t(seed.x) >> 5, TileSeeds{},
+                                  seed.y & 31, FIRST_PIXEL >> (seed.x & 31))
+                    : visit<false>(uint32_t(seed.y) >> 5, uint32_t(seed.x) >> 5, TileSeeds{},
+                                   seed.y & 31, FIRST_PIXEL >> (seed.x & 31))))
             return false;
-        const uint32_t w = width();
         while (depth) {
-            const uint32_t at = stack[--depth];
-            const uint32_t r = at / w, c = at % w;
-            TileSeeds& waiting = pending[r][c];
+            const Waiting at = stack[--depth];
+            TileSeeds& waiting = pending[at.r - tr0][at.c - tc0];
             const TileSeeds seeds = waiting;
             waiting = {};
-            if (!visit(tr0 + r, tc0 + c, seeds))
+            if (!(black ? visit<true>(at.r, at.c, seeds) : visit<false>(at.r, at.c, seeds)))
                 return false;
         }
         return true;
@@ -541,7 +647,7 @@ int SelectObjectTPicture(TPicture* source, TPicture* destination, int32_t x0, in
     const uint64_t tiles = uint64_t(fill.tr1 - fill.tr0 + 1) * fill.width();
     fill.pending =
         static_cast<TileSeeds**>(ToolboxCalloc(fill.tr1 - fill.tr0 + 1, sizeof(TileSeeds*)));
-    fill.stack = static_cast<uint32_t*>(ToolboxAlloc(tiles * sizeof(uint32_t)));
+    fill.stack = static_cast<SeedFill::Waiting*>(ToolboxAlloc(tiles * sizeof(SeedFill::Waiting)));
     bool done = fill.pending && fill.stack;
     if (!done)
         rastReportError(RAST_OUT_OF_MEMORY, "SelectObjectTPicture");

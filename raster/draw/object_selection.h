@@ -16,7 +16,8 @@
 // by word (a row takes what touches the row before it, then its runs
 // whole), until a pass adds nothing that touches the rows behind it. What
 // was reached is painted into the destination and recoloured in the
-// source, so that it is never taken twice (a source tile black mode left
+// source (a tile whose colour the first pass took whole is painted from
+// its stored words), so that it is never taken twice (a source tile black mode left
 // white goes back to the pool); its first and last rows and
 // columns seed the eight neighbouring tiles, which go on a stack of tiles
 // with waiting seeds (a tile is on it once however many seeds wait). A

@@ -624,7 +624,8 @@ constexpr auto kXorLogic = [](Vec x, Vec y) { return x ^ y; };
 constexpr auto kAndNotLogic = [](Vec x, Vec y) { return x & ~y; };
 
 // ORs a source tile into two targets' tiles at once: the source's words
-// are loaded once for both.
+// are loaded once for both. Streaming is asked for fresh tiles only, whose
+// targets were white: the source's words are written as they are.
 inline void orTileTwiceInto(uint32_t* out1, const uint32_t* x1, uint32_t* out2, const uint32_t* x2,
                             const uint32_t* y, bool stream)
 {
@@ -633,9 +634,9 @@ inline void orTileTwiceInto(uint32_t* out1, const uint32_t* x1, uint32_t* out2, 
     if (stream) {
 #pragma GCC unroll 8
         for (int i = 0; i < 8; ++i) {
-            const tile_detail::Vec v = load(y, i);
-            _mm_stream_si128(reinterpret_cast<__m128i*>(out1 + 4 * i), __m128i(load(x1, i) | v));
-            _mm_stream_si128(reinterpret_cast<__m128i*>(out2 + 4 * i), __m128i(load(x2, i) | v));
+            const __m128i v = __m128i(load(y, i));
+            _mm_stream_si128(reinterpret_cast<__m128i*>(out1 + 4 * i), v);
+            _mm_stream_si128(reinterpret_cast<__m128i*>(out2 + 4 * i), v);
         }
         return;
     }
@@ -683,10 +684,12 @@ void orTwiceRow(const OrTarget& t1, const OrTarget& t2, uint32_t r, const uint64
     using Cells = InsideCells<kOr>;
     constexpr uint32_t kAheadEntries = 24;
     uint32_t asked = 0;
-    auto askUpTo = [&](uint32_t c) {
+    auto askUpTo = [&](uint32_t c, bool targets) {
         for (const uint32_t end = std::min(within, c + kAheadEntries); asked < end; ++asked) {
-            prefetchEntry(t1.row + asked);
-            prefetchEntry(t2.row + asked);
+            if (targets) {
+                prefetchEntry(t1.row + asked);
+                prefetchEntry(t2.row + asked);
+            }
             prefetchEntry(srow + asked);
         }
     };
@@ -694,11 +697,29 @@ void orTwiceRow(const OrTarget& t1, const OrTarget& t2, uint32_t r, const uint64
         const uint32_t n = std::min(64u, within - from);
         const ClassPlanes s = classPlanes(srow + from, n);
         const ClassPlanes p1 = classPlanes(t1.row + from, n), p2 = classPlanes(t2.row + from, n);
+        if (!~(p1.white & p2.white)) {
+            // Both targets white across these entries (what the pick of an
+            // object into an empty selection meets): each source tile goes
+            // into two fresh tiles, with only its own words asked for
+            // ahead, and each black entry is copied.
+            for (uint64_t b = s.tile(); b; b &= b - 1) {
+                const uint32_t c = from + uint32_t(std::countr_zero(b));
+                askUpTo(c, false);
+                uint32_t *o1 = t1.out(c, true), *o2 = t2.out(c, true);
+                orTileTwiceInto(o1, TileEntryWords(t1.row[c]), o2, TileEntryWords(t2.row[c]),
+                                TileEntryWords(srow[c]), stream);
+                t1.row[c] = TileEntryFromPointer(o1);
+                t2.row[c] = TileEntryFromPointer(o2);
+            }
+            t1.blacken(s.black, from);
+            t2.blacken(s.black, from);
+            continue;
+        }
         const uint64_t tiles1 = pairsIn(Cells::tiles, p1, s), tiles2 = pairsIn(Cells::tiles, p2, s);
         const uint64_t fresh1 = pairsIn(Cells::fresh, p1, s), fresh2 = pairsIn(Cells::fresh, p2, s);
         for (uint64_t b = tiles1 & tiles2; b; b &= b - 1) {
             const uint32_t i = uint32_t(std::countr_zero(b)), c = from + i;
-            askUpTo(c);
+            askUpTo(c, true);
             const bool f1 = (fresh1 >> i) & 1, f2 = (fresh2 >> i) & 1;
             uint32_t *o1 = t1.out(c, f1), *o2 = t2.out(c, f2);
             orTileTwiceInto(o1, TileEntryWords(t1.row[c]), o2, TileEntryWords(t2.row[c]),
@@ -713,7 +734,7 @@ void orTwiceRow(const OrTarget& t1, const OrTarget& t2, uint32_t r, const uint64
             const uint64_t fresh = t == &t1 ? fresh1 : fresh2;
             for (uint64_t b = tiles; b; b &= b - 1) {
                 const uint32_t i = uint32_t(std::countr_zero(b)), c = from + i;
-                askUpTo(c);
+                askUpTo(c, true);
                 const bool f = (fresh >> i) & 1;
                 uint32_t* o = t->out(c, f);
                 combineTileInto(o, TileEntryWords(t->row[c]), TileEntryWords(srow[c]), kOrLogic,

@@ -602,7 +602,8 @@ TEST_F(PictureTest, CombineCopyMatchesModelAndTheTwoStepForm)
 // that every triple of entry kinds meets, inside and at the edges; rows
 // longer than 64 entries; a result too large for the caches; and the
 // targets that take the two ORs one after the other (undo, unequal sizes,
-// one picture twice).
+// one picture twice); and white targets, as a pick into an empty selection
+// meets them, in rows of many 64-entry stretches, also streamed.
 BitModel randomTileKinds(uint32_t rows, uint32_t columns, std::mt19937& rng)
 {
     BitModel m(rows, columns);
@@ -620,12 +621,14 @@ TEST_F(PictureTest, OrIntoTwoTargetsMatchesModel)
 {
     struct Case {
         uint32_t rows, columns, sourceRows, sourceColumns;
-        int targets; // 0 plain, 1 first records undo, 2 second a row shorter, 3 one picture
+        int targets; // 0 plain, 1 first records undo, 2 second a row shorter, 3 one picture,
+                     // 4 both white
     } cases[] = {
         {64, 96, 64, 96, 0},     {70, 45, 70, 45, 0},         {95, 97, 64, 128, 0},
         {33, 31, 100, 100, 0},   {100, 100, 33, 31, 0},       {96, 2100, 96, 2100, 0},
         {70, 2100, 65, 1300, 0}, {33, 524800, 33, 524800, 0}, {70, 45, 70, 45, 1},
-        {95, 97, 95, 97, 2},     {95, 97, 95, 97, 3},
+        {95, 97, 95, 97, 2},     {95, 97, 95, 97, 3},         {95, 97, 95, 97, 4},
+        {70, 4130, 65, 4100, 4}, {33, 524800, 33, 524800, 4},
     };
     int round = 0;
     for (const Case& k : cases)
@@ -634,8 +637,10 @@ TEST_F(PictureTest, OrIntoTwoTargetsMatchesModel)
                 return content ? randomModel(rows, columns, rng)
                                : randomTileKinds(rows, columns, rng);
             };
-            const BitModel m1 = model(k.rows, k.columns);
-            const BitModel m2 = model(k.rows - (k.targets == 2), k.columns);
+            const BitModel m1 =
+                k.targets == 4 ? BitModel(k.rows, k.columns) : model(k.rows, k.columns);
+            const BitModel m2 = k.targets == 4 ? BitModel(k.rows, k.columns)
+                                               : model(k.rows - (k.targets == 2), k.columns);
             const BitModel ms = model(k.sourceRows, k.sourceColumns);
             PictureHandle first(pictureFromModel(m1));
             PictureHandle second(pictureFromModel(m2));
