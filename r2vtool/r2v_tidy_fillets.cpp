@@ -43,7 +43,9 @@ constexpr int kBisectorRounds = 4;
 // kArcLooser as close).
 constexpr double kFilletReach = 3;
 constexpr double kLongestChord = 48;
-constexpr double kWhiteRound = 1;
+// A lettering's corner of a few pixels' radius in a thick pen leaves its
+// crossing under a pixel clear of the ink: white half a pixel round.
+constexpr double kWhiteRound = 0.5;
 constexpr double kCornersAgree = 1.5;
 constexpr double kFilletLeastHalves = 3, kFilletLeast = 5;
 constexpr double kFilletGoesOn = 8;

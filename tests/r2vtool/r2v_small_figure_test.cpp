@@ -912,15 +912,17 @@ TEST_F(R2vSmallFigureTest, LetteredBarsAndBows)
 // 46 corners before); held to a bar half a pixel off its stroke, it
 // still comes out a pixel large. A bar and its corner taken as one arc
 // are split where the ink stops running straight (123 and 145 bars, 36
-// and 53 corners before). Floors at today's figures: 136 and 168 of the
-// bars, 45 and 65 of the corners at 300 and 400 dpi.
+// and 53 corners before), and a corner's crossing need be white only half
+// a pixel round (136 and 168, 45 and 65 before). Floors at today's
+// figures: 145 and 172 of the bars, 49 and 66 of the corners at 300 and
+// 400 dpi.
 TEST_F(R2vSmallFigureTest, LetteredCornersStopAtTheirBars)
 {
     struct Case {
         double dpi;
         int bars, corners; // of 144 and 96
     };
-    const Case cases[] = {{300, 136, 45}, {400, 168, 65}};
+    const Case cases[] = {{300, 145, 49}, {400, 172, 66}};
     for (const Case& c : cases) {
         int bars = 0, corners = 0;
         std::string misses;
