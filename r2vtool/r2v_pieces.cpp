@@ -32,6 +32,7 @@ void Tidy::runFillets()
     squareCornerArcs();
     splitCorneredArcs();
     splitPolygonArcs();
+    splitBarredArcs();
     roundFillets();
     meetAtInkCorners();
     write();

@@ -108,6 +108,14 @@ void r2vTidyStrokePieces(VrDatabaseHandle* handle, const R2vInk& ink,
 //   kRingOut), its sides straight as above but kRingLoose times as loose:
 //   the square of the sides' crossings.
 //
+// Before the fillets, an arc of a lettering's size whose ink's middle runs
+// straight from an end that meets a line at a corner, and round after on
+// a clearly smaller circle, is a bar and its corner that the skeleton's
+// partition took as one arc (splitBarredArcs): the straight run becomes a
+// line (a short one at the other end goes to the line that ends there
+// running its way) and the rest the arc, kept only when the fillets then
+// find the corner between them.
+//
 // Then two lines that alone share an end at a corner meet where their
 // strokes' middles cross, the skeleton having cut it (r2v_tidy_corners.cpp).
 void r2vRoundFillets(VrDatabaseHandle* handle, const R2vInk& ink);

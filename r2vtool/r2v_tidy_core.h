@@ -449,6 +449,8 @@ private:
     // r2v_tidy_fillets.cpp
     bool fitFillet(Vec at, Vec u, Vec v, double half, Fillet& f) const;
     void makeArcRecord(const Fillet& f, double half);
+    void splitBarredArcs();
+    bool filletAt(size_t i, int e);
     void roundFillets();
 
     // r2v_tidy_apex.cpp

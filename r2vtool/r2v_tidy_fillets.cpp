@@ -43,7 +43,9 @@ constexpr int kBisectorRounds = 4;
 // kArcLooser as close).
 constexpr double kFilletReach = 3;
 constexpr double kLongestChord = 48;
-constexpr double kWhiteRound = 1;
+// A lettering's corner of a few pixels' radius in a thick pen leaves its
+// crossing under a pixel clear of the ink: white half a pixel round.
+constexpr double kWhiteRound = 0.5;
 constexpr double kCornersAgree = 1.5;
 constexpr double kFilletLeastHalves = 3, kFilletLeast = 5;
 constexpr double kFilletGoesOn = 8;
@@ -64,6 +66,21 @@ constexpr double kFilletLeastSpan = 4;
 constexpr double kFilletClear = 2;
 constexpr double kFilletMiddles = 80;
 constexpr double kCornersAgreeShare = 0.01;
+// splitBarredArcs: an arc of at most kBarredRadius whose ink's middle,
+// read on a ray every kBarredRays'th of a pixel of its length, runs
+// straight from one end (within kBarStraight of its line) for
+// kBarLeast and kBarLeastWidths widths at least, and round after (within
+// kBarRoundRms of a circle at most 1 / kBarOpened of the arc's radius),
+// following the two kBarBetter as closely as its circle at most.
+constexpr double kBarredRadius = 32;
+constexpr double kBarredRays = 1;
+constexpr double kBarStraight = 0.35;
+constexpr double kBarLeast = 6, kBarLeastWidths = 1.5;
+constexpr double kBarRoundRms = 0.4;
+constexpr double kBarOpened = 1.25;
+constexpr double kBarBetter = 0.5;
+constexpr int kBarLeastRound = 5;     // rays on the round part
+constexpr double kBarRoundTurn = 2.1; // radians: a corner, not a bow's half turn
 
 // A fillet's circle, its tangent points on the two lines, and the ink's
 // middle along it.
@@ -371,211 +388,411 @@ void Tidy::makeArcRecord(const Fillet& f, double half)
     linkPageRecord(handle_, r);
 }
 
+// A lettering's bar that runs into a corner of a few pixels' radius fits
+// one circle with it within half a pixel, a circle some 1.6 times the
+// corner's, and the skeleton's partition took them as one arc over bar and
+// corner (a D's top, an n's shoulder), often with a few pixels of the
+// side beyond. Read along the arc, the ink's middle runs straight from
+// an end (past the ink of a stroke it meets there) and bends after: a
+// straight run becomes a line, or goes to the line that ends there
+// running its way, and the rest is an arc of its own, so that the
+// fillets below meet the bar at its tangent point. A true arc's ink
+// keeps bending from its ends; one of large radius runs nearly straight
+// over a few pixels, and is left alone.
+void Tidy::splitBarredArcs()
+{
+    const size_t count = arcs_.size();
+    for (size_t k = 0; k < count; ++k) {
+        V_record* r = arcs_[k];
+        if (!reported(r) || V_Get_type(r) != V_ARC)
+            continue;
+        const double radius = r->ext.radius / kUnit;
+        const double half = halfOf(r);
+        if (radius > kBarredRadius || radius < half + kLeastRadius)
+            continue;
+        const Vec c{r->ext.centreX / kUnit, r->ext.centreY / kUnit};
+        double from = 0, sweep = 0;
+        arcTurn(k, c, from, sweep);
+        // The ink's middle from the arc's end (from) to its start.
+        const int rays = std::max(4 * kBarLeastRound, int(sweep * radius * kBarredRays));
+        std::vector<Vec> middles;
+        bool inked = true;
+        for (int t = 0; t <= rays && inked; ++t) {
+            const double a = from + sweep * t / rays;
+            const Vec d{std::cos(a), std::sin(a)};
+            double mid = 0;
+            inked = runMiddle(c, d, std::max(0.0, radius - half - kFilletAcross),
+                              radius + half + kFilletAcross, radius, mid);
+            middles.push_back(c + mid * d);
+        }
+        if (!inked)
+            continue;
+        const size_t total = middles.size();
+        // How closely one circle follows the ink: the record's own is
+        // whole pixels in radius, and a true arc's middles follow their
+        // free circle within a few tenths.
+        Vec cw{};
+        double rw = 0, whole = 0;
+        if (!leastSquaresCircle(middles, cw, rw, whole))
+            continue;
+        // The straight run at each end: the rays skipped at its end (the
+        // ink of a stroke met there), how many run straight, their line.
+        struct Run {
+            size_t skip = 0, length = 0;
+            Vec at{}, way{};
+        } runs[2];
+        const double step = sweep * radius / rays;
+        const auto lead = size_t((2 * half + kFilletClear) / step);
+        for (int side = 0; side < 2; ++side) {
+            const auto nth = [&](size_t n) {
+                return side == 0 ? middles[n] : middles[total - 1 - n];
+            };
+            for (size_t skip = 0; skip <= lead; ++skip) {
+                std::vector<Vec> run;
+                for (size_t n = skip;
+                     n + kBarLeastRound + runs[1 - side].length + runs[1 - side].skip < total;
+                     ++n) {
+                    run.push_back(nth(n));
+                    if (run.size() < 3)
+                        continue;
+                    Vec at{}, way{};
+                    leastSquaresLine(run, at, way);
+                    double worst = 0;
+                    for (const Vec p : run)
+                        worst = std::max(worst, std::fabs(cross(p - at, way)));
+                    if (worst > kBarStraight)
+                        break;
+                    if (run.size() > runs[side].length)
+                        runs[side] = {skip, run.size(), at, way};
+                }
+            }
+        }
+        // A bar ends where the arc does at a line it meets at a corner
+        // (a D's stem); a shorter run at the other end goes to the line
+        // that ends there running its way (the side), or stays in the arc.
+        bool split = false;
+        Vec turn[2];
+        int32_t onto[2] = {-1, -1};
+        for (int side = 0; side < 2; ++side) {
+            Run& run = runs[side];
+            if (run.length < 3) {
+                run.length = 0;
+                continue;
+            }
+            const Vec first = side == 0 ? middles[run.skip] : middles[total - 1 - run.skip];
+            const size_t lastN = run.skip + run.length - 1;
+            const Vec last = side == 0 ? middles[lastN] : middles[total - 1 - lastN];
+            turn[side] = run.at + dot(last - run.at, run.way) * run.way;
+            const double length =
+                norm(turn[side] - (run.at + dot(first - run.at, run.way) * run.way));
+            const Vec end = arcEnds_[side == 0 ? 2 * k + 1 : 2 * k];
+            const Vec way = (1 / std::max(norm(turn[side] - end), 1e-9)) * (turn[side] - end);
+            bool corner = false;
+            ends_.near(end, kJoint, [&](int32_t m) {
+                Vec q;
+                if (m < 0 || !endPoint(m, q) || beyond(q - end, kJoint))
+                    return;
+                const Line& l = lines_[size_t(m / 2)];
+                const Vec along = l.end[m % 2] - l.end[1 - m % 2];
+                const double n = norm(along);
+                if (l.dashed || n < kCoincide)
+                    return;
+                if (dot(along, way) >= kSameWay * n && onto[side] < 0)
+                    onto[side] = m;
+                corner = corner || std::fabs(cross(along, way)) >= kMeetSine * n;
+            });
+            if (corner && length >= std::max(kBarLeast, kBarLeastWidths * 2 * half))
+                split = true;
+            else if (onto[side] < 0 || length < kBarLeast / 2)
+                run.length = 0;
+        }
+        if (!split)
+            continue;
+        const size_t lo = runs[0].length ? runs[0].skip + runs[0].length : 0;
+        const size_t hi = total - (runs[1].length ? runs[1].skip + runs[1].length : 0);
+        if (hi < lo + size_t(kBarLeastRound))
+            continue;
+        std::vector<Vec> rest(middles.begin() + long(lo), middles.begin() + long(hi));
+        Vec c2{};
+        double r2 = 0, rms2 = 0;
+        if (!leastSquaresCircle(rest, c2, r2, rms2) || rms2 > kBarRoundRms ||
+            r2 * kBarOpened > radius || r2 < half + kLeastRadius ||
+            std::fabs(shortTurn(c2, rest.front(), rest.back())) > kBarRoundTurn)
+            continue;
+        double sq = rms2 * rms2 * double(rest.size());
+        size_t counted = rest.size();
+        for (int side = 0; side < 2; ++side)
+            for (size_t n = 0; n < runs[side].length; ++n) {
+                const size_t m = runs[side].skip + n;
+                const Vec p = side == 0 ? middles[m] : middles[total - 1 - m];
+                const double off = cross(p - runs[side].at, runs[side].way);
+                sq += off * off;
+                ++counted;
+            }
+        if (std::sqrt(sq / double(counted)) > kBarBetter * whole)
+            continue;
+        // Kept only where the fillets below find the corner between the
+        // bar and what meets the arc's other end: a bow's half turn
+        // between two bars, or a true arc, has no such corner.
+        const V_record was = *r;
+        const Vec wasEnds[2] = {arcEnds_[2 * k], arcEnds_[2 * k + 1]};
+        const size_t linesWere = lines_.size();
+        int32_t bar = -1;
+        Vec ontoWas[2];
+        for (int side = 0; side < 2; ++side) {
+            if (!runs[side].length)
+                continue;
+            // The line from the arc's end, which others may share, to where
+            // its ink stops running straight; the arc from there.
+            const size_t end = side == 0 ? 2 * k + 1 : 2 * k;
+            const Vec at = arcEnds_[end];
+            const Vec t = turn[side];
+            arcEnds_[end] = t;
+            ends_.add(t, -1 - int32_t(end));
+            (side == 0 ? r->ext.endX : r->ext.startX) = int32_t(std::lround(t.x * kUnit));
+            (side == 0 ? r->ext.endY : r->ext.startY) = int32_t(std::lround(t.y * kUnit));
+            if (onto[side] >= 0) {
+                Line& l = lines_[size_t(onto[side] / 2)];
+                ontoWas[side] = l.end[onto[side] % 2];
+                l.end[onto[side] % 2] = t;
+                l.changed = true;
+                ends_.add(t, onto[side]);
+                if (bar < 0)
+                    bar = onto[side];
+            } else {
+                const Run& run = runs[side];
+                addLine(run.at + dot(at - run.at, run.way) * run.way, t, half);
+                bar = endId(int32_t(lines_.size() - 1), 1);
+            }
+        }
+        r->ext.centreX = int32_t(std::lround(c2.x * kUnit));
+        r->ext.centreY = int32_t(std::lround(c2.y * kUnit));
+        r->ext.radius = int32_t(std::lround(r2 * kUnit));
+        r->weight = uint16_t(std::min(65535.0, r2));
+        if (bar >= 0 && filletAt(size_t(bar / 2), bar % 2))
+            continue;
+        *r = was;
+        arcEnds_[2 * k] = wasEnds[0];
+        arcEnds_[2 * k + 1] = wasEnds[1];
+        for (int side = 0; side < 2; ++side)
+            if (runs[side].length && onto[side] >= 0) {
+                Line& l = lines_[size_t(onto[side] / 2)];
+                l.end[onto[side] % 2] = ontoWas[side];
+                ends_.add(ontoWas[side], onto[side]);
+            }
+        for (size_t n = linesWere; n < lines_.size(); ++n)
+            lines_[n].alive = false;
+    }
+}
+
 // A fillet that came out as a corner, a chord or an arc off its
 // tangents; see r2vRoundFillets.
-void Tidy::roundFillets()
+bool Tidy::filletAt(size_t i, int e)
 {
-    forEachSolidEnd([&](size_t i, int e) {
-        Line& a = lines_[i];
-        const Vec end = a.end[e];
-        const double reach = 2 * a.half + kFilletReach;
-        const int32_t met = nearestEnd(end, reach, int32_t(i), int32_t(i));
-        if (met == kNoEnd || met == kSharedEnd)
-            return;
-        int32_t j = -1, chord = -1, arc = -1;
-        int ej = 0;
-        if (met >= 0) {
-            const Line& b = lines_[size_t(met / 2)];
-            const int32_t beyond = b.length() < std::min(a.length(), kLongestChord)
-                                       ? nearestEnd(b.end[1 - met % 2], reach, met / 2, int32_t(i))
-                                       : kNoEnd;
-            if (beyond >= 0) {
-                chord = met / 2;
-                j = beyond / 2;
-                ej = beyond % 2;
-            } else {
-                j = met / 2;
-                ej = met % 2;
-            }
-        } else {
-            const size_t k = size_t(-1 - met);
-            arc = int32_t(k / 2);
-            const int32_t beyond = nearestEnd(arcEnds_[k ^ 1], reach, int32_t(i), int32_t(i), arc);
-            if (beyond < 0)
-                return;
+    Line& a = lines_[i];
+    const Vec end = a.end[e];
+    const double reach = 2 * a.half + kFilletReach;
+    const int32_t met = nearestEnd(end, reach, int32_t(i), int32_t(i));
+    if (met == kNoEnd || met == kSharedEnd)
+        return false;
+    int32_t j = -1, chord = -1, arc = -1;
+    int ej = 0;
+    if (met >= 0) {
+        const Line& b = lines_[size_t(met / 2)];
+        const int32_t beyond = b.length() < std::min(a.length(), kLongestChord)
+                                   ? nearestEnd(b.end[1 - met % 2], reach, met / 2, int32_t(i))
+                                   : kNoEnd;
+        if (beyond >= 0) {
+            chord = met / 2;
             j = beyond / 2;
             ej = beyond % 2;
-        }
-        Line& b = lines_[size_t(j)];
-        if (b.dashed || !b.alive || (chord >= 0 && lines_[size_t(chord)].dashed))
-            return;
-        // A fillet leaves the corner white a pixel round, and the
-        // crossing of the lines as found too, which lies near: a
-        // ragged stroke's fit must not make a square corner white.
-        // The crossing as found is tested first: most corners are
-        // square, and measuring the lines' ink costs far more.
-        const auto whiteRound = [&](Vec p) {
-            for (const Vec q : {p, Vec{p.x - kWhiteRound, p.y}, Vec{p.x + kWhiteRound, p.y},
-                                Vec{p.x, p.y - kWhiteRound}, Vec{p.x, p.y + kWhiteRound}})
-                if (black(q.x, q.y))
-                    return false;
-            return true;
-        };
-        double ti = 0, tj = 0;
-        Vec found;
-        if (!crossing(int32_t(i), e, j, ej, ti, tj, found) || !whiteRound(found))
-            return;
-        Vec pa, u, pb, v;
-        if (!inkLine(a, e, pa, u) || !inkLine(b, ej, pb, v))
-            return;
-        const double half = std::max(a.half, b.half);
-        // The fillet on the lines' ink as measured: false when the
-        // corner is no fillet's.
-        const auto fit = [&](Vec qa, Vec qu, Vec qb, Vec qv, Fillet& g, Vec& at) {
-            const double d = cross(qu, qv);
-            if (std::fabs(d) < kMeetSine)
-                return false;
-            at = qa + (cross(qb - qa, qv) / d) * qu;
-            const double ta = dot(at - a.end[e], qu), tb = dot(at - b.end[ej], qv);
-            return ta >= -reach && tb >= -reach && ta <= kFilletFar && tb <= kFilletFar &&
-                   norm(found - at) <= kCornersAgree + kCornersAgreeShare * std::max(ta, tb) &&
-                   whiteRound(at) && fitFillet(at, qu, qv, half, g) &&
-                   g.radius >= std::max(kFilletLeastHalves * half, kFilletLeast);
-        };
-        Fillet first;
-        Vec firstCorner;
-        if (!fit(pa, u, pb, v, first, firstCorner))
-            return;
-        const auto lineEndsAt = [&](Vec far) {
-            const int32_t there = nearestEnd(far, 2 * half, int32_t(i), j);
-            return there >= 0 || there == kSharedEnd;
-        };
-        // What was found, from far end to far end.
-        std::vector<Vec> was{a.end[1 - e], a.end[e]};
-        if (chord >= 0)
-            for (const Vec p : lines_[size_t(chord)].end)
-                if (norm(p - a.end[e]) > kCoincide && norm(p - b.end[ej]) > kCoincide)
-                    was.push_back(p);
-        if (arc >= 0) {
-            const V_record* r = arcs_[size_t(arc)];
-            const Vec c{r->ext.centreX / kUnit, r->ext.centreY / kUnit};
-            const Vec s0{r->ext.startX / kUnit, r->ext.startY / kUnit};
-            const Vec s1{r->ext.endX / kUnit, r->ext.endY / kUnit};
-            const Vec p0 = norm(s0 - a.end[e]) < norm(s1 - a.end[e]) ? s0 : s1;
-            const Vec p1 = norm(s0 - a.end[e]) < norm(s1 - a.end[e]) ? s1 : s0;
-            const double a0 = std::atan2(p0.y - c.y, p0.x - c.x);
-            const double span = shortTurn(c, p0, p1);
-            const double rad = r->ext.radius / kUnit;
-            for (int k = 0; k <= 16; ++k)
-                was.push_back({c.x + rad * std::cos(a0 + span * k / 16),
-                               c.y + rad * std::sin(a0 + span * k / 16)});
-        }
-        was.push_back(b.end[ej]);
-        was.push_back(b.end[1 - ej]);
-        const Vec pa0 = pa, u0 = u, pb0 = pb, v0 = v;
-        Fillet f;
-        Vec corner;
-        const auto holds = [&](bool clearFar) {
-            pa = pa0;
-            u = u0;
-            pb = pb0;
-            v = v0;
-            f = first;
-            corner = firstCorner;
-            // The lines' ink is measured again short of the tangent points
-            // found: a line found running on into the fillet bends its ink's
-            // fit towards the fillet, and the circle comes out large. With
-            // `clearFar`, clear of a far end where another line ends too: a
-            // lettering's bar is a few widths long, and the stem it meets
-            // there bends the middles of its first pixels; tilted a degree
-            // or two, it moved the corner, and the circle held to it, by a
-            // pixel or more. A measure that finds no fillet leaves the last.
-            for (int round = 1; round < kFilletRefits; ++round) {
-                const double margin = 2 * half + kFilletClear;
-                const double la = norm(f.tangentU - a.end[1 - e]) - margin;
-                const double lb = norm(f.tangentV - b.end[1 - ej]) - margin;
-                const auto from = [&](double l, Vec far) {
-                    return clearFar && lineEndsAt(far)
-                               ? std::max(kFilletSideFrom * l,
-                                          std::min(margin, l - kFilletLeastSpan))
-                               : kFilletSideFrom * l;
-                };
-                Vec qa, qu, qb, qv, at;
-                Fillet g;
-                if (!inkLineBetween(a, e, from(la, a.end[1 - e]), la,
-                                    std::max(1.0, la / kFilletMiddles), qa, qu) ||
-                    !inkLineBetween(b, ej, from(lb, b.end[1 - ej]), lb,
-                                    std::max(1.0, lb / kFilletMiddles), qb, qv) ||
-                    !fit(qa, qu, qb, qv, g, at))
-                    break;
-                pa = qa;
-                u = qu;
-                pb = qb;
-                v = qv;
-                f = g;
-                corner = at;
-            }
-            // Both lines go on beyond their tangent points (a plate's
-            // side between two fillets goes on less than their radius),
-            // and stay where they were within a pixel.
-            if (norm(f.tangentU - corner) + kFilletGoesOn > norm(a.end[1 - e] - corner) ||
-                norm(f.tangentV - corner) + kFilletGoesOn > norm(b.end[1 - ej] - corner) ||
-                toLine(f.tangentU, a.end[0], a.end[1]) > kFilletStay ||
-                toLine(f.tangentV, b.end[0], b.end[1]) > kFilletStay ||
-                toLine(a.end[1 - e], pa, {pa.x + u.x, pa.y + u.y}) > kFilletStay ||
-                toLine(b.end[1 - ej], pb, {pb.x + v.x, pb.y + v.y}) > kFilletStay)
-                return false;
-            // A line that stopped short goes on to its tangent point
-            // only along ink.
-            if ((dot(f.tangentU - a.end[e], u) > kFilletShort &&
-                 !inkAlong(a.end[e], f.tangentU, kPinhole)) ||
-                (dot(f.tangentV - b.end[ej], v) > kFilletShort &&
-                 !inkAlong(b.end[ej], f.tangentV, kPinhole)))
-                return false;
-            double sq = 0;
-            for (const Vec p : f.points) {
-                const double d = toPolyline(p, was);
-                sq += d * d;
-            }
-            const double foundRms = std::sqrt(sq / double(f.points.size()));
-            // A chord cut across a fillet of a few pixels' radius follows its
-            // ink within a few tenths of a pixel: the fillet need only halve
-            // that. An arc off its tangents, free to fit the ink's middle
-            // alone, follows it a little closer there than the circle held
-            // to both lines: the fillet may stray kArcLooser more.
-            const double better = arc >= 0     ? -kArcLooser
-                                  : chord >= 0 ? std::min(kFilletBetter, f.rms)
-                                               : kFilletBetter;
-            return f.rms <= kFilletRms && f.rms + better <= foundRms;
-        };
-        // A line measured clear of its far end that fails the tests above
-        // is measured from there after all: a ragged groove's short side
-        // runs on into its next round, and only its whole ink keeps its
-        // far end on the line.
-        const bool clears = lineEndsAt(a.end[1 - e]) || lineEndsAt(b.end[1 - ej]);
-        if (!(clears && holds(true)) && !holds(false))
-            return;
-        if (chord >= 0)
-            lines_[size_t(chord)].alive = false;
-        if (arc >= 0) {
-            V_record* r = arcs_[size_t(arc)];
-            setArc(r, f);
-            for (int k = 0; k < 2; ++k) {
-                Vec& p = arcEnds_[size_t(2 * arc + k)];
-                p = k == 0 ? Vec{r->ext.startX / kUnit, r->ext.startY / kUnit}
-                           : Vec{r->ext.endX / kUnit, r->ext.endY / kUnit};
-                ends_.add(p, -1 - (2 * arc + k));
-            }
         } else {
-            makeArcRecord(f, half);
+            j = met / 2;
+            ej = met % 2;
         }
-        a.end[e] = f.tangentU;
-        a.changed = true;
-        b.end[ej] = f.tangentV;
-        b.changed = true;
-        ends_.add(a.end[e], endId(int32_t(i), e));
-        ends_.add(b.end[ej], endId(j, ej));
-    });
+    } else {
+        const size_t k = size_t(-1 - met);
+        arc = int32_t(k / 2);
+        const int32_t beyond = nearestEnd(arcEnds_[k ^ 1], reach, int32_t(i), int32_t(i), arc);
+        if (beyond < 0)
+            return false;
+        j = beyond / 2;
+        ej = beyond % 2;
+    }
+    Line& b = lines_[size_t(j)];
+    if (b.dashed || !b.alive || (chord >= 0 && lines_[size_t(chord)].dashed))
+        return false;
+    // A fillet leaves the corner white a pixel round, and the
+    // crossing of the lines as found too, which lies near: a
+    // ragged stroke's fit must not make a square corner white.
+    // The crossing as found is tested first: most corners are
+    // square, and measuring the lines' ink costs far more.
+    const auto whiteRound = [&](Vec p) {
+        for (const Vec q : {p, Vec{p.x - kWhiteRound, p.y}, Vec{p.x + kWhiteRound, p.y},
+                            Vec{p.x, p.y - kWhiteRound}, Vec{p.x, p.y + kWhiteRound}})
+            if (black(q.x, q.y))
+                return false;
+        return true;
+    };
+    double ti = 0, tj = 0;
+    Vec found;
+    if (!crossing(int32_t(i), e, j, ej, ti, tj, found) || !whiteRound(found))
+        return false;
+    Vec pa, u, pb, v;
+    if (!inkLine(a, e, pa, u) || !inkLine(b, ej, pb, v))
+        return false;
+    const double half = std::max(a.half, b.half);
+    // The fillet on the lines' ink as measured: false when the
+    // corner is no fillet's.
+    const auto fit = [&](Vec qa, Vec qu, Vec qb, Vec qv, Fillet& g, Vec& at) {
+        const double d = cross(qu, qv);
+        if (std::fabs(d) < kMeetSine)
+            return false;
+        at = qa + (cross(qb - qa, qv) / d) * qu;
+        const double ta = dot(at - a.end[e], qu), tb = dot(at - b.end[ej], qv);
+        return ta >= -reach && tb >= -reach && ta <= kFilletFar && tb <= kFilletFar &&
+               norm(found - at) <= kCornersAgree + kCornersAgreeShare * std::max(ta, tb) &&
+               whiteRound(at) && fitFillet(at, qu, qv, half, g) &&
+               g.radius >= std::max(kFilletLeastHalves * half, kFilletLeast);
+    };
+    Fillet first;
+    Vec firstCorner;
+    if (!fit(pa, u, pb, v, first, firstCorner))
+        return false;
+    const auto lineEndsAt = [&](Vec far) {
+        const int32_t there = nearestEnd(far, 2 * half, int32_t(i), j);
+        return there >= 0 || there == kSharedEnd;
+    };
+    // What was found, from far end to far end.
+    std::vector<Vec> was{a.end[1 - e], a.end[e]};
+    if (chord >= 0)
+        for (const Vec p : lines_[size_t(chord)].end)
+            if (norm(p - a.end[e]) > kCoincide && norm(p - b.end[ej]) > kCoincide)
+                was.push_back(p);
+    if (arc >= 0) {
+        const V_record* r = arcs_[size_t(arc)];
+        const Vec c{r->ext.centreX / kUnit, r->ext.centreY / kUnit};
+        const Vec s0{r->ext.startX / kUnit, r->ext.startY / kUnit};
+        const Vec s1{r->ext.endX / kUnit, r->ext.endY / kUnit};
+        const Vec p0 = norm(s0 - a.end[e]) < norm(s1 - a.end[e]) ? s0 : s1;
+        const Vec p1 = norm(s0 - a.end[e]) < norm(s1 - a.end[e]) ? s1 : s0;
+        const double a0 = std::atan2(p0.y - c.y, p0.x - c.x);
+        const double span = shortTurn(c, p0, p1);
+        const double rad = r->ext.radius / kUnit;
+        for (int k = 0; k <= 16; ++k)
+            was.push_back({c.x + rad * std::cos(a0 + span * k / 16),
+                           c.y + rad * std::sin(a0 + span * k / 16)});
+    }
+    was.push_back(b.end[ej]);
+    was.push_back(b.end[1 - ej]);
+    const Vec pa0 = pa, u0 = u, pb0 = pb, v0 = v;
+    Fillet f;
+    Vec corner;
+    const auto holds = [&](bool clearFar) {
+        pa = pa0;
+        u = u0;
+        pb = pb0;
+        v = v0;
+        f = first;
+        corner = firstCorner;
+        // The lines' ink is measured again short of the tangent points
+        // found: a line found running on into the fillet bends its ink's
+        // fit towards the fillet, and the circle comes out large. With
+        // `clearFar`, clear of a far end where another line ends too: a
+        // lettering's bar is a few widths long, and the stem it meets
+        // there bends the middles of its first pixels; tilted a degree
+        // or two, it moved the corner, and the circle held to it, by a
+        // pixel or more. A measure that finds no fillet leaves the last.
+        for (int round = 1; round < kFilletRefits; ++round) {
+            const double margin = 2 * half + kFilletClear;
+            const double la = norm(f.tangentU - a.end[1 - e]) - margin;
+            const double lb = norm(f.tangentV - b.end[1 - ej]) - margin;
+            const auto from = [&](double l, Vec far) {
+                return clearFar && lineEndsAt(far)
+                           ? std::max(kFilletSideFrom * l, std::min(margin, l - kFilletLeastSpan))
+                           : kFilletSideFrom * l;
+            };
+            Vec qa, qu, qb, qv, at;
+            Fillet g;
+            if (!inkLineBetween(a, e, from(la, a.end[1 - e]), la,
+                                std::max(1.0, la / kFilletMiddles), qa, qu) ||
+                !inkLineBetween(b, ej, from(lb, b.end[1 - ej]), lb,
+                                std::max(1.0, lb / kFilletMiddles), qb, qv) ||
+                !fit(qa, qu, qb, qv, g, at))
+                break;
+            pa = qa;
+            u = qu;
+            pb = qb;
+            v = qv;
+            f = g;
+            corner = at;
+        }
+        // Both lines go on beyond their tangent points (a plate's
+        // side between two fillets goes on less than their radius),
+        // and stay where they were within a pixel.
+        if (norm(f.tangentU - corner) + kFilletGoesOn > norm(a.end[1 - e] - corner) ||
+            norm(f.tangentV - corner) + kFilletGoesOn > norm(b.end[1 - ej] - corner) ||
+            toLine(f.tangentU, a.end[0], a.end[1]) > kFilletStay ||
+            toLine(f.tangentV, b.end[0], b.end[1]) > kFilletStay ||
+            toLine(a.end[1 - e], pa, {pa.x + u.x, pa.y + u.y}) > kFilletStay ||
+            toLine(b.end[1 - ej], pb, {pb.x + v.x, pb.y + v.y}) > kFilletStay)
+            return false;
+        // A line that stopped short goes on to its tangent point
+        // only along ink.
+        if ((dot(f.tangentU - a.end[e], u) > kFilletShort &&
+             !inkAlong(a.end[e], f.tangentU, kPinhole)) ||
+            (dot(f.tangentV - b.end[ej], v) > kFilletShort &&
+             !inkAlong(b.end[ej], f.tangentV, kPinhole)))
+            return false;
+        double sq = 0;
+        for (const Vec p : f.points) {
+            const double d = toPolyline(p, was);
+            sq += d * d;
+        }
+        const double foundRms = std::sqrt(sq / double(f.points.size()));
+        // A chord cut across a fillet of a few pixels' radius follows its
+        // ink within a few tenths of a pixel: the fillet need only halve
+        // that. An arc off its tangents, free to fit the ink's middle
+        // alone, follows it a little closer there than the circle held
+        // to both lines: the fillet may stray kArcLooser more.
+        const double better = arc >= 0     ? -kArcLooser
+                              : chord >= 0 ? std::min(kFilletBetter, f.rms)
+                                           : kFilletBetter;
+        return f.rms <= kFilletRms && f.rms + better <= foundRms;
+    };
+    // A line measured clear of its far end that fails the tests above
+    // is measured from there after all: a ragged groove's short side
+    // runs on into its next round, and only its whole ink keeps its
+    // far end on the line.
+    const bool clears = lineEndsAt(a.end[1 - e]) || lineEndsAt(b.end[1 - ej]);
+    if (!(clears && holds(true)) && !holds(false))
+        return false;
+    if (chord >= 0)
+        lines_[size_t(chord)].alive = false;
+    if (arc >= 0) {
+        V_record* r = arcs_[size_t(arc)];
+        setArc(r, f);
+        for (int k = 0; k < 2; ++k) {
+            Vec& p = arcEnds_[size_t(2 * arc + k)];
+            p = k == 0 ? Vec{r->ext.startX / kUnit, r->ext.startY / kUnit}
+                       : Vec{r->ext.endX / kUnit, r->ext.endY / kUnit};
+            ends_.add(p, -1 - (2 * arc + k));
+        }
+    } else {
+        makeArcRecord(f, half);
+    }
+    a.end[e] = f.tangentU;
+    a.changed = true;
+    b.end[ej] = f.tangentV;
+    b.changed = true;
+    ends_.add(a.end[e], endId(int32_t(i), e));
+    ends_.add(b.end[ej], endId(j, ej));
+    return true;
+}
+
+void Tidy::roundFillets()
+{
+    forEachSolidEnd([&](size_t i, int e) { (void)filletAt(i, e); });
 }
 
 } // namespace r2v::tidy

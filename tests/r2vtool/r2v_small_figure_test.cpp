@@ -910,15 +910,19 @@ TEST_F(R2vSmallFigureTest, LetteredBarsAndBows)
 // stem's ink runs into its first pixels, tilted it a degree or two and
 // the corner's circle held to it came out a pixel or two large (31 and
 // 46 corners before); held to a bar half a pixel off its stroke, it
-// still comes out a pixel large. Floors at today's figures: 123 and 145
-// of the bars, 36 and 53 of the corners at 300 and 400 dpi.
+// still comes out a pixel large. A bar and its corner taken as one arc
+// are split where the ink stops running straight (123 and 145 bars, 36
+// and 53 corners before), and a corner's crossing need be white only half
+// a pixel round (136 and 168, 45 and 65 before). Floors at today's
+// figures: 145 and 172 of the bars, 49 and 66 of the corners at 300 and
+// 400 dpi.
 TEST_F(R2vSmallFigureTest, LetteredCornersStopAtTheirBars)
 {
     struct Case {
         double dpi;
         int bars, corners; // of 144 and 96
     };
-    const Case cases[] = {{300, 123, 36}, {400, 145, 53}};
+    const Case cases[] = {{300, 145, 49}, {400, 172, 66}};
     for (const Case& c : cases) {
         int bars = 0, corners = 0;
         std::string misses;
@@ -949,6 +953,42 @@ TEST_F(R2vSmallFigureTest, LetteredCornersStopAtTheirBars)
                      std::to_string(corners) + " corners\n" + misses);
         EXPECT_GE(bars, c.bars);
         EXPECT_GE(corners, c.corners);
+    }
+}
+
+// The shoulder of a stroke font's lettering: a stem, a bar of 3 units from
+// its top into a quarter corner of 2 units' radius tangent to it, and the
+// side down from the corner, eight a page in a 0.25 mm pen. The bar's
+// pixels and the corner's fit one circle within half a pixel, some 1.6
+// times the corner's, and the skeleton's partition gave them back as one
+// arc from the stem over bar and corner: neither was found. Each comes
+// back on its own (strictly), the bar ending at its tangent point. Floors
+// at today's figures (before: 6, 7, 2 and 7 of the bars, 2, 5, 2 and 4 of
+// the corners).
+TEST_F(R2vSmallFigureTest, LetteredShoulderKeepsItsBar)
+{
+    struct Case {
+        double dpi, height;
+        int bars, corners; // of 8 each
+    };
+    const Case cases[] = {{300, 2.5, 6, 2}, {300, 3.5, 8, 5}, {400, 2.5, 6, 3}, {400, 3.5, 8, 4}};
+    for (const Case& c : cases) {
+        const auto letter = [](KitPage& page, int, const auto& at, double k, double pen) {
+            page.shapes.push_back(KitShape::MakeLine(at(0, 0), at(0, 9), pen, "stem"));
+            page.shapes.push_back(KitShape::MakeLine(at(0, 9), at(3, 9), pen, "bar"));
+            KitShape arc = arcShape(at(3, 7), 2 * k, 0, 90, pen);
+            arc.tag = "corner";
+            page.shapes.push_back(arc);
+            page.shapes.push_back(KitShape::MakeLine(at(5, 7), at(5, 2), pen, "side"));
+        };
+        StrictByTag s;
+        const auto score = [&](const KitPage& page) { s = strictByTag(page, c.dpi); };
+        forEachLetteredPage(*this, c.dpi, {0.047, 0.031}, letter, score, {0.25}, {c.height});
+        SCOPED_TRACE(std::to_string(int(c.dpi)) + " dpi, " + std::to_string(c.height) +
+                     " mm: " + std::to_string(s.matched("bar")) + " bars, " +
+                     std::to_string(s.matched("corner")) + " corners\n" + s.misses);
+        EXPECT_GE(s.matched("bar"), c.bars);
+        EXPECT_GE(s.matched("corner"), c.corners);
     }
 }
 
