@@ -779,3 +779,104 @@ TEST_F(R2vJoinTest, SpursOfWideStrokesGoAmongLongLines)
 }
 
 } // namespace
+
+namespace {
+
+// A half circle of radius 30 about (100, 60), below it (y down), of which
+// an earlier pass found the first quarter as an arc while the thinning of
+// its ragged edge cut the rest into two chords, their corner a little
+// off the ring. On the ring's ragged ink the arc takes the chords in and
+// ends at the half circle's far end; on ink drawn along the chords
+// themselves they stay lines beside the arc, and so they do on the ring's
+// clean ink, whose thinning would have followed the ring.
+TEST_F(R2vJoinTest, ArcTakesInTheChordsThatContinueItsRing)
+{
+    const auto u = [](double v) { return int32_t(std::lround(v * 1024)); };
+    const P centre{100, 60};
+    const double radius = 30;
+    const auto at = [&](double degrees, double off) {
+        const double a = degrees * std::numbers::pi / 180;
+        return P{centre.x + (radius + off) * std::cos(a), centre.y + (radius + off) * std::sin(a)};
+    };
+    const std::array<P, 3> corners{at(90, 0), at(135, 0.6), at(180, 0)};
+    const auto toSegment = [](P p, P a, P b) {
+        const double dx = b.x - a.x, dy = b.y - a.y, l2 = dx * dx + dy * dy;
+        const double t = std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / l2, 0.0, 1.0);
+        return std::hypot(p.x - a.x - t * dx, p.y - a.y - t * dy);
+    };
+    const auto onRing = [&](P p, bool half) {
+        return (half ? p.y >= centre.y : p.y >= centre.y && p.x >= centre.x) &&
+               std::fabs(std::hypot(p.x - centre.x, p.y - centre.y) - radius) < 2;
+    };
+    const auto chords = [&](P p) {
+        for (size_t k = 0; k + 1 < corners.size(); ++k)
+            if (toSegment(p, corners[k], corners[k + 1]) < 2)
+                return true;
+        return onRing(p, false);
+    };
+    struct Case {
+        const char* name;
+        std::function<bool(P)> ink;
+        unsigned seed; // of the ragged edge; 0: clean
+        bool taken;
+    };
+    const auto half = [&](P p) { return onRing(p, true); };
+    const Case cases[] = {{"the half circle's ink", half, 5, true},
+                          {"the chords' ink", chords, 5, false},
+                          {"the half circle's clean ink", half, 0, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TPicture* p = drawRaggedShape(120, 200, c.ink, c.seed);
+        std::vector<V_record*> made;
+        for (size_t k = 0; k + 1 < corners.size(); ++k)
+            made.push_back(
+                lineRecord(corners[k].x, corners[k].y, corners[k + 1].x, corners[k + 1].y, 20));
+        // The quarter from (130, 60) to (100, 90): its angles grow from
+        // its end to its start.
+        V_record* arc = record(V_ARC, true);
+        arc->width = 20;
+        arc->ext.centreX = u(centre.x);
+        arc->ext.centreY = u(centre.y);
+        arc->ext.radius = u(radius);
+        arc->ext.startX = u(corners[0].x);
+        arc->ext.startY = u(corners[0].y);
+        arc->ext.endX = u(centre.x + radius);
+        arc->ext.endY = u(centre.y);
+        made.push_back(arc);
+        VrDatabaseHandle handle{};
+        handle.objects = object;
+        (void)r2vJoinStrokePieces(&handle, R2vInk{p, 0, 0});
+        gFound.clear();
+        r2vReadOut(&handle, collect);
+        SCOPED_TRACE(describe());
+        std::vector<Found> arcs, straight;
+        for (const Found& f : gFound)
+            (f.kind == R2V_KIND_ARC ? arcs : straight).push_back(f);
+        ASSERT_EQ(arcs.size(), 1u);
+        const Found& a = arcs[0];
+        EXPECT_NEAR(a.v[0], centre.x, 1);
+        EXPECT_NEAR(a.v[1], centre.y, 1);
+        EXPECT_NEAR(a.v[2], radius, 1);
+        // Its ends, either way round: (130, 60) and, taken, (70, 60), else
+        // (100, 90).
+        const P far = c.taken ? at(180, 0) : corners[0];
+        const P one{a.v[3], a.v[4]}, two{a.v[5], a.v[6]};
+        const P& nearOne =
+            std::hypot(one.x - 130, one.y - 60) < std::hypot(two.x - 130, two.y - 60) ? one : two;
+        const P& other = &nearOne == &one ? two : one;
+        EXPECT_NEAR(nearOne.x, 130, 1.5);
+        EXPECT_NEAR(nearOne.y, 60, 1.5);
+        EXPECT_NEAR(other.x, far.x, 1.5);
+        EXPECT_NEAR(other.y, far.y, 1.5);
+        EXPECT_EQ(straight.size(), c.taken ? 0u : 2u);
+        vrIterateBegin(&handle, V_MASK_ARCS);
+        while (V_record* r = vrIterateNext())
+            if (std::find(made.begin(), made.end(), r) == made.end())
+                made.push_back(r);
+        V_Iterate_end();
+        for (V_record* r : made)
+            V_Delete_record(r);
+    }
+}
+
+} // namespace
