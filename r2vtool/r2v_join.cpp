@@ -100,6 +100,9 @@ constexpr double kTangentBand = 1;
 // Nor does an arc grow past kArcSweepMost radians: a ring nearly closed
 // is left to the circles' passes.
 constexpr double kArcSweepMost = 1.5 * std::numbers::pi;
+// An arc takes in a chord on its ring past a break of the thinning's
+// lines of kArcBreakMost pixels at most.
+constexpr double kArcBreakMost = 8;
 // Arcs of a smaller radius (pixels) are left to the small rings' passes.
 constexpr double kArcExtendLeast = 10;
 // A page's ink is ragged when the edges of its rings, read across them
@@ -1382,6 +1385,60 @@ private:
         return along;
     }
 
+    // The live line, not among `members`, one of whose ends (`nearKey`)
+    // lies within kArcBreakMost of the arc's end p, past it round the ring
+    // the arc's way (`sense`) and on the ring within `band`, no other line
+    // or arc ending there, the ring's ink unbroken between; or -1.
+    int32_t chordPastBreak(const Round& a, Point p, double sense, double band,
+                           const std::vector<int32_t>& members, Point& nearKey) const
+    {
+        const Vec at = pointOf(p.first, p.second);
+        int32_t found = -1;
+        for (const int32_t j : grid_.near(at, kArcBreakMost)) {
+            if (j < 0 || std::find(members.begin(), members.end(), j) != members.end())
+                continue;
+            const Piece& o = pieces_[size_t(j)];
+            if (o.gone || o.dashed)
+                continue;
+            for (int e = 0; e < 2; ++e) {
+                const Point key = keyOf(o.r, e);
+                if (key == p || norm(o.end[e] - at) > kArcBreakMost ||
+                    std::fabs(norm(o.end[e] - a.centre) - a.radius) > band ||
+                    turnOf(at - a.centre, o.end[e] - a.centre) * sense <= 0 ||
+                    liveEnds(key).size() != 1 || arcEnds_.count(key) ||
+                    !inkAlongRing(a, at, o.end[e]))
+                    continue;
+                if (found >= 0 && found != j)
+                    return -1; // two candidates: no lone chord
+                found = j;
+                nearKey = key;
+            }
+        }
+        return found;
+    }
+
+    // Whether the ring of a runs on ink from p to q (points on it or near
+    // it), a pixel a step: black within its half width and a pixel of it.
+    bool inkAlongRing(const Round& a, Vec p, Vec q) const
+    {
+        const double from = angleOf(a.centre, p);
+        const double turn = turnOf(p - a.centre, q - a.centre);
+        const int steps = std::max(1, int(std::ceil(std::fabs(turn) * a.radius)));
+        for (int k = 0; k <= steps; ++k) {
+            const double t = from + turn * k / steps;
+            const Vec u{std::cos(t), std::sin(t)};
+            bool found = false;
+            for (double o = 0; o <= a.half + 1 && !found; o += 0.5)
+                found = ink_.Black(a.centre.x + (a.radius + o) * u.x,
+                                   a.centre.y + (a.radius + o) * u.y) ||
+                        ink_.Black(a.centre.x + (a.radius - o) * u.x,
+                                   a.centre.y + (a.radius - o) * u.y);
+            if (!found)
+                return false;
+        }
+        return true;
+    }
+
     // Extends the arc k at its start (side 0) or end (1); true when done.
     bool extendArc(size_t k, int side)
     {
@@ -1414,6 +1471,15 @@ private:
                     if (!rounds_[g].gone &&
                         std::find(members.begin(), members.end(), -1 - int32_t(g)) == members.end())
                         next.push_back(-1 - int32_t(g));
+            // Or a lone chord on the ring past a short break of the lines
+            // (a piece an earlier pass took into the arc or dropped):
+            // the ink across the break is read with the rest.
+            Point nearKey = p;
+            if (next.empty()) {
+                const int32_t g = chordPastBreak(a, p, sense, band0, members, nearKey);
+                if (g >= 0)
+                    next.push_back(g);
+            }
             if (next.size() != 1)
                 break;
             const int32_t j = next[0];
@@ -1435,7 +1501,7 @@ private:
             const Piece& o = pieces_[size_t(j)];
             if (o.dashed || o.length() <= 0 || o.length() > 1.5 * a.radius)
                 break;
-            const int e = keyOf(o.r, 0) == p ? 0 : 1;
+            const int e = keyOf(o.r, 0) == nearKey ? 0 : 1;
             // Each chord turns the arc's way, by kCurveTurn at most, from
             // the way in (the arc's tangent, or the chord before).
             const Vec in =

@@ -880,3 +880,97 @@ TEST_F(R2vJoinTest, ArcTakesInTheChordsThatContinueItsRing)
 }
 
 } // namespace
+
+namespace {
+
+// The same half circle, its first quarter found as an arc ending at
+// (100, 90), the rest two chords from 100 degrees on: the thinning's line
+// between the arc's end and the first chord was lost (an earlier pass took
+// it into the arc). Where the ring's ink runs on across the break the arc
+// takes the chords in and ends at the half circle's far end; where the ink
+// itself breaks there, they stay lines beside it.
+TEST_F(R2vJoinTest, ArcTakesInAChordPastABreakOfItsLines)
+{
+    const auto u = [](double v) { return int32_t(std::lround(v * 1024)); };
+    const P centre{100, 60};
+    const double radius = 30;
+    const auto at = [&](double degrees, double off) {
+        const double a = degrees * std::numbers::pi / 180;
+        return P{centre.x + (radius + off) * std::cos(a), centre.y + (radius + off) * std::sin(a)};
+    };
+    const std::array<P, 3> corners{at(100, 0), at(140, 0.6), at(180, 0)};
+    const auto degreesOf = [&](P p) {
+        return std::atan2(p.y - centre.y, p.x - centre.x) * 180 / std::numbers::pi;
+    };
+    const auto onRing = [&](P p, bool broken) {
+        return p.y >= centre.y &&
+               std::fabs(std::hypot(p.x - centre.x, p.y - centre.y) - radius) < 2 &&
+               !(broken && degreesOf(p) > 92 && degreesOf(p) < 98);
+    };
+    struct Case {
+        const char* name;
+        bool broken; // the ink white across the break
+        bool taken;
+    };
+    const Case cases[] = {{"ink across the break", false, true},
+                          {"the ink broken too", true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The break's ink kept whole by the roughening, so that only the
+        // drawn white breaks it.
+        TPicture* p = drawRaggedShape(
+            120, 200, [&](P q) { return onRing(q, c.broken); }, 5, {}, {},
+            [&](int32_t x, int32_t y) {
+                const double d = degreesOf({double(x), double(y)});
+                return d > 88 && d < 102;
+            });
+        std::vector<V_record*> made;
+        for (size_t k = 0; k + 1 < corners.size(); ++k)
+            made.push_back(
+                lineRecord(corners[k].x, corners[k].y, corners[k + 1].x, corners[k + 1].y, 20));
+        // The quarter from (130, 60) to (100, 90).
+        V_record* arc = record(V_ARC, true);
+        arc->width = 20;
+        arc->ext.centreX = u(centre.x);
+        arc->ext.centreY = u(centre.y);
+        arc->ext.radius = u(radius);
+        arc->ext.startX = u(100);
+        arc->ext.startY = u(90);
+        arc->ext.endX = u(130);
+        arc->ext.endY = u(60);
+        made.push_back(arc);
+        VrDatabaseHandle handle{};
+        handle.objects = object;
+        (void)r2vJoinStrokePieces(&handle, R2vInk{p, 0, 0});
+        gFound.clear();
+        r2vReadOut(&handle, collect);
+        SCOPED_TRACE(describe());
+        std::vector<Found> arcs, straight;
+        for (const Found& f : gFound)
+            (f.kind == R2V_KIND_ARC ? arcs : straight).push_back(f);
+        ASSERT_EQ(arcs.size(), 1u);
+        const Found& a = arcs[0];
+        EXPECT_NEAR(a.v[0], centre.x, 1);
+        EXPECT_NEAR(a.v[1], centre.y, 1);
+        EXPECT_NEAR(a.v[2], radius, 1);
+        const P far = c.taken ? at(180, 0) : at(90, 0);
+        const P one{a.v[3], a.v[4]}, two{a.v[5], a.v[6]};
+        const P& nearOne =
+            std::hypot(one.x - 130, one.y - 60) < std::hypot(two.x - 130, two.y - 60) ? one : two;
+        const P& other = &nearOne == &one ? two : one;
+        EXPECT_NEAR(nearOne.x, 130, 1.5);
+        EXPECT_NEAR(nearOne.y, 60, 1.5);
+        EXPECT_NEAR(other.x, far.x, 1.5);
+        EXPECT_NEAR(other.y, far.y, 1.5);
+        EXPECT_EQ(straight.size(), c.taken ? 0u : 2u);
+        vrIterateBegin(&handle, V_MASK_ARCS);
+        while (V_record* r = vrIterateNext())
+            if (std::find(made.begin(), made.end(), r) == made.end())
+                made.push_back(r);
+        V_Iterate_end();
+        for (V_record* r : made)
+            V_Delete_record(r);
+    }
+}
+
+} // namespace
