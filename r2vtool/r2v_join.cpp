@@ -93,10 +93,15 @@ constexpr double kSpurTierFirst = 32;
 constexpr size_t kArcChainMost = 32;
 constexpr double kTangentShift = 8;
 // An arc is taken as the ink's when the circle read along it lies within
-// kArcFits pixels of it along its sweep; a line meets it
-// on its tangent within kTangentBand pixels.
-constexpr double kArcFits = 1;
-constexpr double kTangentBand = 1;
+// kArcFits pixels of it along its sweep, and when growing it the two
+// circles' centres and radii differ by kArcFits together: a short arc's
+// centre and radius are loosely fixed by its ragged ink (half a pixel off
+// it at its middle may put them a pixel or two out). A line meets it on
+// its tangent within kTangentBand pixels, where the ink's circle's centre
+// and radius differ from the arc's by kArcNear together.
+constexpr double kArcFits = 3;
+constexpr double kArcNear = 1;
+constexpr double kTangentBand = 2;
 // Nor does an arc grow past kArcSweepMost radians: a ring nearly closed
 // is left to the circles' passes.
 constexpr double kArcSweepMost = 1.5 * std::numbers::pi;
@@ -1288,7 +1293,8 @@ private:
     // Whether the ink confirms the arc: its stroke's middles along it on
     // a circle within kArcFits of the arc along its sweep, within
     // kCurveRms of it.
-    // `strict`: its centre and radius too, together within kArcFits.
+    // `strict`: its centre and radius too, together within kArcNear
+    // (where a line meets it is found on the arc's own circle).
     bool confirmed(const Round& a, bool strict = false) const
     {
         const Point from{a.r->ext.endX, a.r->ext.endY};
@@ -1300,7 +1306,7 @@ private:
         return sweep != 0 && refine(ring, angleOf(a.centre, route.front()), sweep, a.half + 3) &&
                apart(route, ring) <= kArcFits &&
                (!strict ||
-                norm(ring.centre - a.centre) + std::fabs(ring.radius - a.radius) <= kArcFits) &&
+                norm(ring.centre - a.centre) + std::fabs(ring.radius - a.radius) <= kArcNear) &&
                ring.rms <= std::max(kCurveRms, kCurveRmsShare * ring.half) &&
                ring.black >= kCurveBlackShare;
     }

@@ -819,11 +819,16 @@ TEST_F(R2vJoinTest, ArcTakesInTheChordsThatContinueItsRing)
         std::function<bool(P)> ink;
         unsigned seed; // of the ragged edge; 0: clean
         bool taken;
+        // The arc's centre this far up and left of the ink's, through the
+        // same ends: its middle less than half a pixel off the ink, its
+        // centre and radius together two pixels and a half.
+        double shift = 0;
     };
     const auto half = [&](P p) { return onRing(p, true); };
     const Case cases[] = {{"the half circle's ink", half, 5, true},
                           {"the chords' ink", chords, 5, false},
-                          {"the half circle's clean ink", half, 0, false}};
+                          {"the half circle's clean ink", half, 0, false},
+                          {"the half circle's ink, the arc's centre off", half, 5, true, 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TPicture* p = drawRaggedShape(120, 200, c.ink, c.seed);
@@ -835,9 +840,9 @@ TEST_F(R2vJoinTest, ArcTakesInTheChordsThatContinueItsRing)
         // its end to its start.
         V_record* arc = record(V_ARC, true);
         arc->width = 20;
-        arc->ext.centreX = u(centre.x);
-        arc->ext.centreY = u(centre.y);
-        arc->ext.radius = u(radius);
+        arc->ext.centreX = u(centre.x - c.shift);
+        arc->ext.centreY = u(centre.y - c.shift);
+        arc->ext.radius = u(std::hypot(radius + c.shift, c.shift));
         arc->ext.startX = u(corners[0].x);
         arc->ext.startY = u(corners[0].y);
         arc->ext.endX = u(centre.x + radius);
@@ -971,6 +976,57 @@ TEST_F(R2vJoinTest, ArcTakesInAChordPastABreakOfItsLines)
         for (V_record* r : made)
             V_Delete_record(r);
     }
+}
+
+} // namespace
+
+namespace {
+
+// A half circle of radius 30 about (100, 60) from its highest point
+// (100, 30) round its right to its lowest (100, 90), where a stroke leaves
+// it along its tangent to (40, 90), on ragged ink. The arc an earlier pass
+// found ends short, at 72 degrees, and the line the thinning drew from
+// there to (40, 90) passes 1.3 pixels inside the ring: the arc's end and
+// the line's meet where the line touches the ring, within a pixel and a
+// half of (100, 90).
+TEST_F(R2vJoinTest, ArcEndMeetsATangentLineWhereItTouches)
+{
+    const auto u = [](double v) { return int32_t(std::lround(v * 1024)); };
+    const P centre{100, 60};
+    const double radius = 30;
+    const double a72 = 72 * std::numbers::pi / 180;
+    const P end{centre.x + radius * std::cos(a72), centre.y + radius * std::sin(a72)};
+    TPicture* p = drawRaggedShape(
+        120, 160,
+        [&](P q) {
+            const bool ring = q.x >= centre.x &&
+                              std::fabs(std::hypot(q.x - centre.x, q.y - centre.y) - radius) < 2;
+            const bool stroke = q.x >= 40 && q.x <= centre.x && std::fabs(q.y - 90) < 2;
+            return ring || stroke;
+        },
+        5);
+    V_record* line = lineRecord(end.x, end.y, 40, 90, 20);
+    V_record* arc = record(V_ARC, true);
+    arc->width = 20;
+    arc->ext.centreX = u(centre.x);
+    arc->ext.centreY = u(centre.y);
+    arc->ext.radius = u(radius);
+    arc->ext.startX = u(end.x);
+    arc->ext.startY = u(end.y);
+    arc->ext.endX = u(centre.x);
+    arc->ext.endY = u(centre.y - radius);
+    VrDatabaseHandle handle{};
+    handle.objects = object;
+    (void)r2vJoinStrokePieces(&handle, R2vInk{p, 0, 0});
+    EXPECT_NEAR(arc->ext.startX / 1024.0, 100, 1.5);
+    EXPECT_NEAR(arc->ext.startY / 1024.0, 90, 1.5);
+    EXPECT_EQ(line->ext.startX, arc->ext.startX);
+    EXPECT_EQ(line->ext.startY, arc->ext.startY);
+    EXPECT_NEAR(arc->ext.endX / 1024.0, 100, 0.5);
+    EXPECT_NEAR(arc->ext.endY / 1024.0, 30, 0.5);
+    EXPECT_NE(line->snapMark, R2V_SNAP_REPLACED);
+    V_Delete_record(line);
+    V_Delete_record(arc);
 }
 
 } // namespace
