@@ -87,6 +87,37 @@ constexpr double kCurveRise = 1.5;
 // The spur search asks the lines at least this long by tiers, each twice
 // the length of the one before: a spur's stroke is four times its length.
 constexpr double kSpurTierFirst = 32;
+// An arc takes in at most kArcChainMost chords beyond its end; its end
+// moves to where a tangent line touches it by kTangentShift pixels along
+// it at most.
+constexpr size_t kArcChainMost = 32;
+constexpr double kTangentShift = 8;
+// An arc is taken as the ink's when the circle read along it lies within
+// kArcFits pixels of it along its sweep, and when growing it the two
+// circles' centres and radii differ by kArcFits together: a short arc's
+// centre and radius are loosely fixed by its ragged ink (half a pixel off
+// it at its middle may put them a pixel or two out). A line meets it on
+// its tangent within kTangentBand pixels, where the ink's circle's centre
+// and radius differ from the arc's by kArcNear together.
+constexpr double kArcFits = 3;
+constexpr double kArcNear = 1;
+constexpr double kTangentBand = 2;
+// Nor does an arc grow past kArcSweepMost radians: a ring nearly closed
+// is left to the circles' passes.
+constexpr double kArcSweepMost = 1.5 * std::numbers::pi;
+// An arc takes in a chord on its ring past a break of the thinning's
+// lines of kArcBreakMost pixels at most.
+constexpr double kArcBreakMost = 8;
+// Arcs of a smaller radius (pixels) are left to the small rings' passes.
+constexpr double kArcExtendLeast = 10;
+// A page's ink is ragged when the edges of its rings, read across them
+// every kCurveStep pixels, step by over kRaggedEdgeStep pixels on average
+// from one place to the next: a clean ring's step by a third of a pixel,
+// its pixels' stairs, a ragged one's by two thirds. One short arc's
+// reading varies too much to tell; all the page's rings together do.
+// Only on a ragged page does an arc take in chords or move its ends to
+// tangent lines: a clean ring's thinning follows it already.
+constexpr double kRaggedEdgeStep = 0.5;
 
 Vec pointOf(int32_t x, int32_t y)
 {
@@ -311,6 +342,7 @@ public:
             joined += chainFrom(seed) ? 1 : 0;
         }
         refitCurves();
+        extendArcs();
         dropSpurs();
         dropCoveredFreePieces();
         return joined;
@@ -685,6 +717,8 @@ private:
         double radius = 0, rms = 0, half = 0;
         double black = 0;         // the share of places with ink
         std::vector<Vec> middles; // the stroke's middles found
+        double edgeSteps = 0;     // the edges' steps from place to place, summed
+        int edgeCount = 0;        // and counted
     };
 
     // The ring's stroke found across it every kCurveStep pixels from the
@@ -695,6 +729,7 @@ private:
             std::clamp(int(std::ceil(std::fabs(sweep) * ring.radius / kCurveStep)), 8, 4096);
         std::vector<Vec> middles;
         std::vector<double> widths;
+        std::vector<std::pair<double, double>> edges;
         int black = 0;
         for (int k = 0; k <= count; ++k) {
             const double a = a0 + sweep * k / count;
@@ -733,8 +768,15 @@ private:
                 continue;
             middles.push_back(on + (0.5 * (bestFrom + bestTo)) * u);
             widths.push_back(bestTo - bestFrom + 0.25);
+            edges.push_back({bestFrom, bestTo});
         }
         ring.black = double(black) / (count + 1);
+        double steps = 0;
+        for (size_t k = 1; k < edges.size(); ++k)
+            steps += std::fabs(edges[k].first - edges[k - 1].first) +
+                     std::fabs(edges[k].second - edges[k - 1].second);
+        ring.edgeSteps = steps;
+        ring.edgeCount = edges.size() > 1 ? 2 * int(edges.size() - 1) : 0;
         if (middles.size() < 8 || 2 * middles.size() < size_t(count + 1))
             return false;
         std::nth_element(widths.begin(), widths.begin() + std::ptrdiff_t(widths.size() / 2),
@@ -1151,6 +1193,406 @@ private:
         }
     }
 
+    // An arc whose end a lone chain of chords (and of short arcs on its
+    // ring) continues on its ring, the rest of a ragged arc the thinning
+    // cut apart, takes them in: the ink's circle read along the arc and
+    // the chords, its stroke's middles within kCurveRms of it, black at
+    // kCurveBlackShare of the places and the chords' ends within its band,
+    // as for a chain alone.
+    void extendArcs()
+    {
+        if (!ink_ || !raggedPage())
+            return;
+        const size_t count = rounds_.size();
+        arcAt_.clear();
+        for (size_t k = 0; k < count; ++k)
+            if (!rounds_[k].circle && !rounds_[k].gone) {
+                arcAt_[{rounds_[k].r->ext.startX, rounds_[k].r->ext.startY}].push_back(k);
+                arcAt_[{rounds_[k].r->ext.endX, rounds_[k].r->ext.endY}].push_back(k);
+            }
+        for (size_t k = 0; k < count; ++k)
+            for (int side = 0; side < 2; ++side)
+                if (!rounds_[k].circle && !rounds_[k].gone && !rounds_[k].r->snapMark)
+                    extendArc(k, side);
+        for (size_t k = 0; k < rounds_.size(); ++k)
+            for (int side = 0; side < 2; ++side)
+                if (!rounds_[k].circle && !rounds_[k].gone && !rounds_[k].r->snapMark)
+                    endOnTangent(k, side);
+    }
+
+    // Whether the page's ink is ragged (kRaggedEdgeStep), read along all
+    // its arcs and circles.
+    bool raggedPage() const
+    {
+        double steps = 0;
+        int count = 0;
+        for (const Round& a : rounds_) {
+            if (a.gone)
+                continue;
+            const std::vector<Vec> route = a.points(
+                std::clamp(int(2 * std::numbers::pi * a.radius / kCurveStep) + 8, 8, 4096));
+            const double sweep = a.circle ? 2 * std::numbers::pi : sweepOf(a.centre, route);
+            Ring ring;
+            ring.centre = a.centre;
+            ring.radius = a.radius;
+            if (sweep != 0 && refine(ring, angleOf(a.centre, route.front()), sweep, a.half + 3)) {
+                steps += ring.edgeSteps;
+                count += ring.edgeCount;
+            }
+        }
+        return count > 0 && steps > kRaggedEdgeStep * count;
+    }
+
+    // Whether the ink's middles along the chords taken lie on lines of
+    // their own clearly nearer than the ring (a polygon's sides), by the
+    // rules for a chain alone.
+    bool sidesStraighter(const Ring& ring, const std::vector<Point>& points,
+                         const std::vector<int32_t>& members, size_t m) const
+    {
+        double lineSquares = 0, ringSquares = 0;
+        for (size_t q = 1; q <= m; ++q) {
+            if (members[q] < 0)
+                continue;
+            const Vec p = pointOf(points[q - 1].first, points[q - 1].second) - ring.centre;
+            const Vec r = pointOf(points[q].first, points[q].second) - ring.centre;
+            const double span = turnOf(p, r);
+            std::vector<Vec> side;
+            for (const Vec mid : ring.middles) {
+                const double a = turnOf(p, mid - ring.centre), b = turnOf(mid - ring.centre, r);
+                if (a * span >= 0 && b * span >= 0)
+                    side.push_back(mid);
+            }
+            if (side.size() < kCurveSideLeast)
+                continue;
+            Vec at{0, 0}, way{1, 0};
+            leastSquaresLine(side, at, way);
+            double lineSide = 0, ringSide = 0;
+            for (const Vec mid : side) {
+                const double dr = norm(mid - ring.centre) - ring.radius, dl = cross(way, mid - at);
+                ringSide += dr * dr;
+                lineSide += dl * dl;
+            }
+            if (side.size() >= kCurveSideLong &&
+                lineSide < kCurveSideBetter * kCurveSideBetter * ringSide)
+                return true;
+            lineSquares += lineSide;
+            ringSquares += ringSide;
+        }
+        return ringSquares > 0 && lineSquares < kCurveBetter * kCurveBetter * ringSquares;
+    }
+
+    // How far the places lie from the ring, at most.
+    static double apart(const std::vector<Vec>& places, const Ring& ring)
+    {
+        double most = 0;
+        for (const Vec p : places)
+            most = std::max(most, std::fabs(norm(p - ring.centre) - ring.radius));
+        return most;
+    }
+
+    // Whether the ink confirms the arc: its stroke's middles along it on
+    // a circle within kArcFits of the arc along its sweep, within
+    // kCurveRms of it.
+    // `strict`: its centre and radius too, together within kArcNear
+    // (where a line meets it is found on the arc's own circle).
+    bool confirmed(const Round& a, bool strict = false) const
+    {
+        const Point from{a.r->ext.endX, a.r->ext.endY};
+        const std::vector<Vec> route = placesFrom(a, from);
+        const double sweep = sweepOf(a.centre, route);
+        Ring ring;
+        ring.centre = a.centre;
+        ring.radius = a.radius;
+        return sweep != 0 && refine(ring, angleOf(a.centre, route.front()), sweep, a.half + 3) &&
+               apart(route, ring) <= kArcFits &&
+               (!strict ||
+                norm(ring.centre - a.centre) + std::fabs(ring.radius - a.radius) <= kArcNear) &&
+               ring.rms <= std::max(kCurveRms, kCurveRmsShare * ring.half) &&
+               ring.black >= kCurveBlackShare;
+    }
+
+    // An arc's end that a lone line continues, the line tangent to its
+    // ring within its band: the arc and the line meet where the line
+    // touches the ring (a chain's point, projected, falls short of it or
+    // past it), if the ink holds along the arc's new sweep.
+    void endOnTangent(size_t k, int side)
+    {
+        Round& a = rounds_[k];
+        const Point at =
+            side ? Point{a.r->ext.endX, a.r->ext.endY} : Point{a.r->ext.startX, a.r->ext.startY};
+        const std::vector<std::pair<int32_t, int>> ends = liveEnds(at);
+        if (ends.size() != 1)
+            return;
+        const auto found = arcAt_.find(at);
+        if (found != arcAt_.end())
+            for (const size_t g : found->second)
+                if (g != k && !rounds_[g].gone)
+                    return;
+        const auto [j, e] = ends[0];
+        Piece& t = pieces_[size_t(j)];
+        const double lt = t.length();
+        if (t.dashed || lt <= 0)
+            return;
+        const double band = kTangentBand;
+        const Vec u = (1 / lt) * (t.end[1 - e] - t.end[e]);
+        const Vec foot = t.end[e] + dot(a.centre - t.end[e], u) * u;
+        const double along = dot(foot - t.end[e], u);
+        const double dist = norm(foot - a.centre);
+        if (dist <= 0 || std::fabs(dist - a.radius) > band || along < -band || along > lt - 1)
+            return;
+        const Vec touch = a.centre + (a.radius / dist) * (foot - a.centre);
+        if (norm(touch - t.end[e]) < 0.25)
+            return;
+        // The arc from its far end through its old end to the touch keeps
+        // its way round; the touch lies beyond it or within it.
+        const Vec far = side ? a.start : a.end;
+        std::vector<Vec> route = placesFrom(a, side ? Point{a.r->ext.startX, a.r->ext.startY}
+                                                    : Point{a.r->ext.endX, a.r->ext.endY});
+        const double was = sweepOf(a.centre, route);
+        const double turned = sweepOf(a.centre, {far, route[route.size() / 2], touch});
+        if (was == 0 || turned * was <= 0 || std::fabs(turned) >= 2 * std::numbers::pi ||
+            std::fabs(turned - was) > kTangentShift / a.radius * std::numbers::pi ||
+            !confirmed(a, true))
+            return;
+        Ring check;
+        check.centre = a.centre;
+        check.radius = a.radius;
+        if (!refine(check, angleOf(a.centre, far), turned, a.half + 3) ||
+            check.black < kCurveBlackShare)
+            return;
+        const Point to = keyOfPoint(touch);
+        if (e)
+            V_Set_end(t.r, to.first, to.second);
+        else
+            V_Set_start(t.r, to.first, to.second);
+        t.end[e] = touch;
+        lineEnds_[to].push_back({j, e});
+        if (side) {
+            a.r->ext.endX = to.first;
+            a.r->ext.endY = to.second;
+            a.end = touch;
+        } else {
+            a.r->ext.startX = to.first;
+            a.r->ext.startY = to.second;
+            a.start = touch;
+        }
+        arcEnds_.insert(to);
+        arcAt_[to].push_back(k);
+    }
+
+    // The arc's places every kCurveStep pixels, from its end at p.
+    static std::vector<Vec> placesFrom(const Round& a, Point p)
+    {
+        const int samples =
+            std::clamp(int(2 * std::numbers::pi * a.radius / kCurveStep) + 8, 8, 4096);
+        std::vector<Vec> along = a.points(samples);
+        if (Point{a.r->ext.startX, a.r->ext.startY} == p)
+            std::reverse(along.begin(), along.end());
+        return along;
+    }
+
+    // The live line, not among `members`, one of whose ends (`nearKey`)
+    // lies within kArcBreakMost of the arc's end p, past it round the ring
+    // the arc's way (`sense`) and on the ring within `band`, no other line
+    // or arc ending there, the ring's ink unbroken between; or -1.
+    int32_t chordPastBreak(const Round& a, Point p, double sense, double band,
+                           const std::vector<int32_t>& members, Point& nearKey) const
+    {
+        const Vec at = pointOf(p.first, p.second);
+        int32_t found = -1;
+        for (const int32_t j : grid_.near(at, kArcBreakMost)) {
+            if (j < 0 || std::find(members.begin(), members.end(), j) != members.end())
+                continue;
+            const Piece& o = pieces_[size_t(j)];
+            if (o.gone || o.dashed)
+                continue;
+            for (int e = 0; e < 2; ++e) {
+                const Point key = keyOf(o.r, e);
+                if (key == p || norm(o.end[e] - at) > kArcBreakMost ||
+                    std::fabs(norm(o.end[e] - a.centre) - a.radius) > band ||
+                    turnOf(at - a.centre, o.end[e] - a.centre) * sense <= 0 ||
+                    liveEnds(key).size() != 1 || arcEnds_.count(key) ||
+                    !inkAlongRing(a, at, o.end[e]))
+                    continue;
+                if (found >= 0 && found != j)
+                    return -1; // two candidates: no lone chord
+                found = j;
+                nearKey = key;
+            }
+        }
+        return found;
+    }
+
+    // Whether the ring of a runs on ink from p to q (points on it or near
+    // it), a pixel a step: black within its half width and a pixel of it.
+    bool inkAlongRing(const Round& a, Vec p, Vec q) const
+    {
+        const double from = angleOf(a.centre, p);
+        const double turn = turnOf(p - a.centre, q - a.centre);
+        const int steps = std::max(1, int(std::ceil(std::fabs(turn) * a.radius)));
+        for (int k = 0; k <= steps; ++k) {
+            const double t = from + turn * k / steps;
+            const Vec u{std::cos(t), std::sin(t)};
+            bool found = false;
+            for (double o = 0; o <= a.half + 1 && !found; o += 0.5)
+                found = ink_.Black(a.centre.x + (a.radius + o) * u.x,
+                                   a.centre.y + (a.radius + o) * u.y) ||
+                        ink_.Black(a.centre.x + (a.radius - o) * u.x,
+                                   a.centre.y + (a.radius - o) * u.y);
+            if (!found)
+                return false;
+        }
+        return true;
+    }
+
+    // Extends the arc k at its start (side 0) or end (1); true when done.
+    bool extendArc(size_t k, int side)
+    {
+        const Round a = rounds_[k];
+        const Point at =
+            side ? Point{a.r->ext.endX, a.r->ext.endY} : Point{a.r->ext.startX, a.r->ext.startY};
+        const Point farKey =
+            side ? Point{a.r->ext.startX, a.r->ext.startY} : Point{a.r->ext.endX, a.r->ext.endY};
+        // The arc's places in order towards `at`.
+        std::vector<Vec> along = placesFrom(a, farKey);
+        // The lone chain beyond `at`: lines (0 and up) and arcs on the
+        // ring (-1 and down), each member's places from its near end on.
+        std::vector<int32_t> members{-1 - int32_t(k)};
+        std::vector<Point> points{at};
+        std::vector<std::vector<Vec>> places;
+        const double band0 = std::max(kCurveBand, a.half + 1);
+        const double sense = sweepOf(a.centre, along);
+        for (Point p = at; members.size() <= kArcChainMost;) {
+            // Round to its own far end: a ring, which the circles' passes
+            // take whole.
+            if (p == farKey)
+                return false;
+            std::vector<int32_t> next;
+            for (const auto& [j, e] : liveEnds(p))
+                if (std::find(members.begin(), members.end(), j) == members.end())
+                    next.push_back(j);
+            const auto found = arcAt_.find(p);
+            if (found != arcAt_.end())
+                for (const size_t g : found->second)
+                    if (!rounds_[g].gone &&
+                        std::find(members.begin(), members.end(), -1 - int32_t(g)) == members.end())
+                        next.push_back(-1 - int32_t(g));
+            // Or a lone chord on the ring past a short break of the lines
+            // (a piece an earlier pass took into the arc or dropped):
+            // the ink across the break is read with the rest.
+            Point nearKey = p;
+            if (next.empty()) {
+                const int32_t g = chordPastBreak(a, p, sense, band0, members, nearKey);
+                if (g >= 0)
+                    next.push_back(g);
+            }
+            if (next.size() != 1)
+                break;
+            const int32_t j = next[0];
+            if (j < 0) {
+                const Round& o = rounds_[size_t(-1 - j)];
+                if (o.r->snapMark || norm(o.centre - a.centre) > band0 ||
+                    std::fabs(o.radius - a.radius) > band0)
+                    break;
+                const Point other = Point{o.r->ext.startX, o.r->ext.startY} == p
+                                        ? Point{o.r->ext.endX, o.r->ext.endY}
+                                        : Point{o.r->ext.startX, o.r->ext.startY};
+                std::vector<Vec> on = placesFrom(o, p);
+                places.push_back(std::vector<Vec>(on.begin() + 1, on.end()));
+                members.push_back(j);
+                p = other;
+                points.push_back(p);
+                continue;
+            }
+            const Piece& o = pieces_[size_t(j)];
+            if (o.dashed || o.length() <= 0 || o.length() > 1.5 * a.radius)
+                break;
+            const int e = keyOf(o.r, 0) == nearKey ? 0 : 1;
+            // Each chord turns the arc's way, by kCurveTurn at most, from
+            // the way in (the arc's tangent, or the chord before).
+            const Vec in =
+                places.empty() || places.back().size() > 1
+                    ? (places.empty() ? along : places.back()).back() -
+                          (places.empty() ? along : places.back()).end()[-2]
+                    : o.end[e] - pointOf(points.end()[-2].first, points.end()[-2].second);
+            const double turn = turnOf(in, o.end[1 - e] - o.end[e]);
+            if (std::fabs(turn) > kCurveTurn || turn * sense < 0)
+                break;
+            members.push_back(j);
+            p = keyOf(o.r, 1 - e);
+            points.push_back(p);
+            places.push_back({pointOf(p.first, p.second)});
+        }
+        if (members.size() < 2 || a.radius < kArcExtendLeast || !confirmed(a))
+            return false;
+        double half = a.half;
+        for (const int32_t j : members)
+            if (j >= 0)
+                half = std::max(half, pieces_[size_t(j)].half);
+        const double reach = half + 3;
+        // The most members that fit, tried from all of them down.
+        for (size_t m = members.size() - 1; m >= 1; --m) {
+            std::vector<Vec> route = along;
+            for (size_t q = 0; q < m; ++q)
+                route.insert(route.end(), places[q].begin(), places[q].end());
+            Ring ring;
+            ring.centre = a.centre;
+            ring.radius = a.radius;
+            double sweep = 0;
+            bool fits = true;
+            for (int settle = 0; settle < kCurveSettle && fits; ++settle) {
+                sweep = sweepOf(ring.centre, route);
+                const Ring was = ring;
+                fits = sweep != 0 && std::fabs(sweep) < 2 * std::numbers::pi &&
+                       refine(ring, angleOf(ring.centre, route.front()), sweep, reach) &&
+                       ring.radius >= 2;
+                if (fits &&
+                    norm(ring.centre - was.centre) + std::fabs(ring.radius - was.radius) < 0.25)
+                    break;
+            }
+            if (!fits)
+                continue;
+            sweep = sweepOf(ring.centre, route);
+            const double band = std::max(kCurveBand, ring.half + 1);
+            if (sweep == 0 || std::fabs(sweep) > kArcSweepMost ||
+                norm(ring.centre - a.centre) + std::fabs(ring.radius - a.radius) > kArcFits ||
+                ring.rms > std::max(kCurveRms, kCurveRmsShare * ring.half) ||
+                ring.black < kCurveBlackShare)
+                continue;
+            if (sidesStraighter(ring, points, members, m))
+                continue;
+            bool near = true;
+            for (size_t q = 0; q <= m && near; ++q)
+                near = std::fabs(norm(pointOf(points[q].first, points[q].second) - ring.centre) -
+                                 ring.radius) <= band;
+            const Vec far = along.front();
+            near = near && std::fabs(norm(far - ring.centre) - ring.radius) <= band;
+            if (!near)
+                continue;
+            const auto onto = [&](Vec p) {
+                const Vec d = p - ring.centre;
+                return ring.centre + (ring.radius / std::max(1e-9, norm(d))) * d;
+            };
+            const Vec from = onto(far);
+            const Vec to = onto(pointOf(points[m].first, points[m].second));
+            std::vector<int32_t> taken;
+            for (size_t q = 1; q <= m; ++q)
+                if (members[q] >= 0)
+                    taken.push_back(members[q]);
+            moveEnds(points[m], keyOfPoint(to), taken);
+            moveEnds(farKey, keyOfPoint(from), {});
+            for (size_t q = 0; q <= m; ++q)
+                if (members[q] < 0) {
+                    Round& o = rounds_[size_t(-1 - members[q])];
+                    o.gone = true;
+                    o.r->snapMark = R2V_SNAP_REPLACED;
+                }
+            makeRound(ring, false, sweep > 0 ? to : from, sweep > 0 ? from : to, taken);
+            return true;
+        }
+        return false;
+    }
+
     void makeRound(const Ring& ring, bool circle, Vec start, Vec end,
                    const std::vector<int32_t>& replaced)
     {
@@ -1559,6 +2001,7 @@ private:
     std::vector<Round> rounds_;
     std::map<Point, std::vector<std::pair<int32_t, int>>> lineEnds_;
     std::set<Point> arcEnds_;
+    std::map<Point, std::vector<size_t>> arcAt_; // live arcs by their ends
     Grid grid_;
     // Every segment given to grid_, in order: a piece stays in the cells
     // of the segments it had before a chain moved its ends.

@@ -779,3 +779,254 @@ TEST_F(R2vJoinTest, SpursOfWideStrokesGoAmongLongLines)
 }
 
 } // namespace
+
+namespace {
+
+// A half circle of radius 30 about (100, 60), below it (y down), of which
+// an earlier pass found the first quarter as an arc while the thinning of
+// its ragged edge cut the rest into two chords, their corner a little
+// off the ring. On the ring's ragged ink the arc takes the chords in and
+// ends at the half circle's far end; on ink drawn along the chords
+// themselves they stay lines beside the arc, and so they do on the ring's
+// clean ink, whose thinning would have followed the ring.
+TEST_F(R2vJoinTest, ArcTakesInTheChordsThatContinueItsRing)
+{
+    const auto u = [](double v) { return int32_t(std::lround(v * 1024)); };
+    const P centre{100, 60};
+    const double radius = 30;
+    const auto at = [&](double degrees, double off) {
+        const double a = degrees * std::numbers::pi / 180;
+        return P{centre.x + (radius + off) * std::cos(a), centre.y + (radius + off) * std::sin(a)};
+    };
+    const std::array<P, 3> corners{at(90, 0), at(135, 0.6), at(180, 0)};
+    const auto toSegment = [](P p, P a, P b) {
+        const double dx = b.x - a.x, dy = b.y - a.y, l2 = dx * dx + dy * dy;
+        const double t = std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / l2, 0.0, 1.0);
+        return std::hypot(p.x - a.x - t * dx, p.y - a.y - t * dy);
+    };
+    const auto onRing = [&](P p, bool half) {
+        return (half ? p.y >= centre.y : p.y >= centre.y && p.x >= centre.x) &&
+               std::fabs(std::hypot(p.x - centre.x, p.y - centre.y) - radius) < 2;
+    };
+    const auto chords = [&](P p) {
+        for (size_t k = 0; k + 1 < corners.size(); ++k)
+            if (toSegment(p, corners[k], corners[k + 1]) < 2)
+                return true;
+        return onRing(p, false);
+    };
+    struct Case {
+        const char* name;
+        std::function<bool(P)> ink;
+        unsigned seed; // of the ragged edge; 0: clean
+        bool taken;
+        // The arc's centre this far up and left of the ink's, through the
+        // same ends: its middle less than half a pixel off the ink, its
+        // centre and radius together two pixels and a half.
+        double shift = 0;
+    };
+    const auto half = [&](P p) { return onRing(p, true); };
+    const Case cases[] = {{"the half circle's ink", half, 5, true},
+                          {"the chords' ink", chords, 5, false},
+                          {"the half circle's clean ink", half, 0, false},
+                          {"the half circle's ink, the arc's centre off", half, 5, true, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TPicture* p = drawRaggedShape(120, 200, c.ink, c.seed);
+        std::vector<V_record*> made;
+        for (size_t k = 0; k + 1 < corners.size(); ++k)
+            made.push_back(
+                lineRecord(corners[k].x, corners[k].y, corners[k + 1].x, corners[k + 1].y, 20));
+        // The quarter from (130, 60) to (100, 90): its angles grow from
+        // its end to its start.
+        V_record* arc = record(V_ARC, true);
+        arc->width = 20;
+        arc->ext.centreX = u(centre.x - c.shift);
+        arc->ext.centreY = u(centre.y - c.shift);
+        arc->ext.radius = u(std::hypot(radius + c.shift, c.shift));
+        arc->ext.startX = u(corners[0].x);
+        arc->ext.startY = u(corners[0].y);
+        arc->ext.endX = u(centre.x + radius);
+        arc->ext.endY = u(centre.y);
+        made.push_back(arc);
+        VrDatabaseHandle handle{};
+        handle.objects = object;
+        (void)r2vJoinStrokePieces(&handle, R2vInk{p, 0, 0});
+        gFound.clear();
+        r2vReadOut(&handle, collect);
+        SCOPED_TRACE(describe());
+        std::vector<Found> arcs, straight;
+        for (const Found& f : gFound)
+            (f.kind == R2V_KIND_ARC ? arcs : straight).push_back(f);
+        ASSERT_EQ(arcs.size(), 1u);
+        const Found& a = arcs[0];
+        EXPECT_NEAR(a.v[0], centre.x, 1);
+        EXPECT_NEAR(a.v[1], centre.y, 1);
+        EXPECT_NEAR(a.v[2], radius, 1);
+        // Its ends, either way round: (130, 60) and, taken, (70, 60), else
+        // (100, 90).
+        const P far = c.taken ? at(180, 0) : corners[0];
+        const P one{a.v[3], a.v[4]}, two{a.v[5], a.v[6]};
+        const P& nearOne =
+            std::hypot(one.x - 130, one.y - 60) < std::hypot(two.x - 130, two.y - 60) ? one : two;
+        const P& other = &nearOne == &one ? two : one;
+        EXPECT_NEAR(nearOne.x, 130, 1.5);
+        EXPECT_NEAR(nearOne.y, 60, 1.5);
+        EXPECT_NEAR(other.x, far.x, 1.5);
+        EXPECT_NEAR(other.y, far.y, 1.5);
+        EXPECT_EQ(straight.size(), c.taken ? 0u : 2u);
+        vrIterateBegin(&handle, V_MASK_ARCS);
+        while (V_record* r = vrIterateNext())
+            if (std::find(made.begin(), made.end(), r) == made.end())
+                made.push_back(r);
+        V_Iterate_end();
+        for (V_record* r : made)
+            V_Delete_record(r);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The same half circle, its first quarter found as an arc ending at
+// (100, 90), the rest two chords from 100 degrees on: the thinning's line
+// between the arc's end and the first chord was lost (an earlier pass took
+// it into the arc). Where the ring's ink runs on across the break the arc
+// takes the chords in and ends at the half circle's far end; where the ink
+// itself breaks there, they stay lines beside it.
+TEST_F(R2vJoinTest, ArcTakesInAChordPastABreakOfItsLines)
+{
+    const auto u = [](double v) { return int32_t(std::lround(v * 1024)); };
+    const P centre{100, 60};
+    const double radius = 30;
+    const auto at = [&](double degrees, double off) {
+        const double a = degrees * std::numbers::pi / 180;
+        return P{centre.x + (radius + off) * std::cos(a), centre.y + (radius + off) * std::sin(a)};
+    };
+    const std::array<P, 3> corners{at(100, 0), at(140, 0.6), at(180, 0)};
+    const auto degreesOf = [&](P p) {
+        return std::atan2(p.y - centre.y, p.x - centre.x) * 180 / std::numbers::pi;
+    };
+    const auto onRing = [&](P p, bool broken) {
+        return p.y >= centre.y &&
+               std::fabs(std::hypot(p.x - centre.x, p.y - centre.y) - radius) < 2 &&
+               !(broken && degreesOf(p) > 92 && degreesOf(p) < 98);
+    };
+    struct Case {
+        const char* name;
+        bool broken; // the ink white across the break
+        bool taken;
+    };
+    const Case cases[] = {{"ink across the break", false, true},
+                          {"the ink broken too", true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The break's ink kept whole by the roughening, so that only the
+        // drawn white breaks it.
+        TPicture* p = drawRaggedShape(
+            120, 200, [&](P q) { return onRing(q, c.broken); }, 5, {}, {},
+            [&](int32_t x, int32_t y) {
+                const double d = degreesOf({double(x), double(y)});
+                return d > 88 && d < 102;
+            });
+        std::vector<V_record*> made;
+        for (size_t k = 0; k + 1 < corners.size(); ++k)
+            made.push_back(
+                lineRecord(corners[k].x, corners[k].y, corners[k + 1].x, corners[k + 1].y, 20));
+        // The quarter from (130, 60) to (100, 90).
+        V_record* arc = record(V_ARC, true);
+        arc->width = 20;
+        arc->ext.centreX = u(centre.x);
+        arc->ext.centreY = u(centre.y);
+        arc->ext.radius = u(radius);
+        arc->ext.startX = u(100);
+        arc->ext.startY = u(90);
+        arc->ext.endX = u(130);
+        arc->ext.endY = u(60);
+        made.push_back(arc);
+        VrDatabaseHandle handle{};
+        handle.objects = object;
+        (void)r2vJoinStrokePieces(&handle, R2vInk{p, 0, 0});
+        gFound.clear();
+        r2vReadOut(&handle, collect);
+        SCOPED_TRACE(describe());
+        std::vector<Found> arcs, straight;
+        for (const Found& f : gFound)
+            (f.kind == R2V_KIND_ARC ? arcs : straight).push_back(f);
+        ASSERT_EQ(arcs.size(), 1u);
+        const Found& a = arcs[0];
+        EXPECT_NEAR(a.v[0], centre.x, 1);
+        EXPECT_NEAR(a.v[1], centre.y, 1);
+        EXPECT_NEAR(a.v[2], radius, 1);
+        const P far = c.taken ? at(180, 0) : at(90, 0);
+        const P one{a.v[3], a.v[4]}, two{a.v[5], a.v[6]};
+        const P& nearOne =
+            std::hypot(one.x - 130, one.y - 60) < std::hypot(two.x - 130, two.y - 60) ? one : two;
+        const P& other = &nearOne == &one ? two : one;
+        EXPECT_NEAR(nearOne.x, 130, 1.5);
+        EXPECT_NEAR(nearOne.y, 60, 1.5);
+        EXPECT_NEAR(other.x, far.x, 1.5);
+        EXPECT_NEAR(other.y, far.y, 1.5);
+        EXPECT_EQ(straight.size(), c.taken ? 0u : 2u);
+        vrIterateBegin(&handle, V_MASK_ARCS);
+        while (V_record* r = vrIterateNext())
+            if (std::find(made.begin(), made.end(), r) == made.end())
+                made.push_back(r);
+        V_Iterate_end();
+        for (V_record* r : made)
+            V_Delete_record(r);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A half circle of radius 30 about (100, 60) from its highest point
+// (100, 30) round its right to its lowest (100, 90), where a stroke leaves
+// it along its tangent to (40, 90), on ragged ink. The arc an earlier pass
+// found ends short, at 72 degrees, and the line the thinning drew from
+// there to (40, 90) passes 1.3 pixels inside the ring: the arc's end and
+// the line's meet where the line touches the ring, within a pixel and a
+// half of (100, 90).
+TEST_F(R2vJoinTest, ArcEndMeetsATangentLineWhereItTouches)
+{
+    const auto u = [](double v) { return int32_t(std::lround(v * 1024)); };
+    const P centre{100, 60};
+    const double radius = 30;
+    const double a72 = 72 * std::numbers::pi / 180;
+    const P end{centre.x + radius * std::cos(a72), centre.y + radius * std::sin(a72)};
+    TPicture* p = drawRaggedShape(
+        120, 160,
+        [&](P q) {
+            const bool ring = q.x >= centre.x &&
+                              std::fabs(std::hypot(q.x - centre.x, q.y - centre.y) - radius) < 2;
+            const bool stroke = q.x >= 40 && q.x <= centre.x && std::fabs(q.y - 90) < 2;
+            return ring || stroke;
+        },
+        5);
+    V_record* line = lineRecord(end.x, end.y, 40, 90, 20);
+    V_record* arc = record(V_ARC, true);
+    arc->width = 20;
+    arc->ext.centreX = u(centre.x);
+    arc->ext.centreY = u(centre.y);
+    arc->ext.radius = u(radius);
+    arc->ext.startX = u(end.x);
+    arc->ext.startY = u(end.y);
+    arc->ext.endX = u(centre.x);
+    arc->ext.endY = u(centre.y - radius);
+    VrDatabaseHandle handle{};
+    handle.objects = object;
+    (void)r2vJoinStrokePieces(&handle, R2vInk{p, 0, 0});
+    EXPECT_NEAR(arc->ext.startX / 1024.0, 100, 1.5);
+    EXPECT_NEAR(arc->ext.startY / 1024.0, 90, 1.5);
+    EXPECT_EQ(line->ext.startX, arc->ext.startX);
+    EXPECT_EQ(line->ext.startY, arc->ext.startY);
+    EXPECT_NEAR(arc->ext.endX / 1024.0, 100, 0.5);
+    EXPECT_NEAR(arc->ext.endY / 1024.0, 30, 0.5);
+    EXPECT_NE(line->snapMark, R2V_SNAP_REPLACED);
+    V_Delete_record(line);
+    V_Delete_record(arc);
+}
+
+} // namespace
