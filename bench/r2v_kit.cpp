@@ -285,6 +285,31 @@ std::string percent(int part, int whole)
     return whole ? fixed(100.0 * part / whole, 1) : "-";
 }
 
+// The signed radius error of the chosen true arcs against the result arcs
+// matched to them, per cent: "median / mean (unmatched of all)".
+template <class Chosen>
+std::string radiusErrors(const std::vector<KitArcRadius>& arcs, Chosen chosen)
+{
+    std::vector<double> errors;
+    int all = 0;
+    double sum = 0;
+    for (const KitArcRadius& a : arcs)
+        if (chosen(a)) {
+            ++all;
+            if (a.matched) {
+                errors.push_back(a.error);
+                sum += a.error;
+            }
+        }
+    if (!all)
+        return "-";
+    const int none = all - int(errors.size());
+    if (errors.empty())
+        return "- (" + std::to_string(none) + " of " + std::to_string(all) + ")";
+    return fixed(100 * KitMedian(errors), 1) + " / " + fixed(100 * sum / double(errors.size()), 1) +
+           " (" + std::to_string(none) + " of " + std::to_string(all) + ")";
+}
+
 void printTables(const std::string& title, const std::vector<Row>& rows)
 {
     std::printf("\n### %s\n\n", title.c_str());
@@ -311,14 +336,14 @@ void printTables(const std::string& title, const std::vector<Row>& rows)
     std::printf("\n| set | scan | dpi | converter | circles < 0.5 mm (truth) | lines < 0.3 mm | "
                 "duplicates | zero length | left out | ends bare > 0.3 mm %% | line offset down px "
                 "| line offset right px | "
-                "arc radius error %% (abs) |");
+                "arc radius error %% (abs) | fillet radius error %% median / mean (none of) |");
     std::printf(" polyline segments | zero segments | segments < 0.3 mm %% | repeated vertices "
-                "|\n|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
+                "|\n|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
     for (const Row& r : rows) {
         const KitScore& s = r.score;
         std::printf(
-            "| %s | %s | %s | %s | %d (%d) | %d | %d | %d | %d | %s | %s | %s | %s | %d | %d | %s "
-            "| %d |\n",
+            "| %s | %s | %s | %s | %d (%d) | %d | %d | %d | %d | %s | %s | %s | %s | %s | %d | %d "
+            "| %s | %d |\n",
             r.set.c_str(), r.degrade.c_str(), dpiText(r.dpi).c_str(), r.converter.c_str(),
             s.smallCircles, s.truthSmallCircles, s.fragments, s.duplicates, s.zeroLength, s.leftOut,
             percent(s.shortEnds, s.ends).c_str(),
@@ -328,8 +353,36 @@ void printTables(const std::string& title, const std::vector<Row>& rows)
                                   fixed(100 * s.radiusErrorAbsSum / s.radiusErrorCount, 1) + ")")
                                      .c_str()
                                : "-",
+            radiusErrors(s.arcRadii, [](const KitArcRadius& a) { return a.fillet; }).c_str(),
             s.polylineSegments, s.zeroSegments,
             percent(s.shortSegments, s.polylineSegments).c_str(), s.repeatedVertices);
+    }
+    // Where the arcs' radius error lies: by the true radius and by what
+    // the arc is.
+    constexpr double bands[] = {0, 1, 3, 10, 1e300};
+    const char* bandNames[] = {"< 1", "1-3", "3-10", "> 10"};
+    const char* sourceNames[] = {"lettering", "fillets", "free arcs"};
+    std::printf("\nArc radius error %% by true radius (mm) and what the arc is: median / mean "
+                "(none of); fillets: tangent to a line at both ends, not lettering\n\n| set | "
+                "scan | dpi | converter |");
+    for (const char* source : sourceNames)
+        for (const char* band : bandNames)
+            std::printf(" %s %s |", source, band);
+    std::printf("\n|---|---|---|---|");
+    for (int k = 0; k < 12; ++k)
+        std::printf("---|");
+    std::printf("\n");
+    for (const Row& r : rows) {
+        std::printf("| %s | %s | %s | %s |", r.set.c_str(), r.degrade.c_str(),
+                    dpiText(r.dpi).c_str(), r.converter.c_str());
+        for (int source = 0; source < 3; ++source)
+            for (int band = 0; band < 4; ++band)
+                std::printf(" %s |", radiusErrors(r.score.arcRadii, [&](const KitArcRadius& a) {
+                                         const int of = a.lettering ? 0 : a.fillet ? 1 : 2;
+                                         return of == source && a.r >= bands[band] &&
+                                                a.r < bands[band + 1];
+                                     }).c_str());
+        std::printf("\n");
     }
     // Recall by what the entities are.
     std::set<std::string> tags;

@@ -169,6 +169,61 @@ TEST(R2vKitScore, ArcsCirclesAndDots)
     EXPECT_EQ(s.truthSmallCircles, 0);
 }
 
+// Each true arc's radius against the result arc matched to it, and which
+// arcs are fillets (tangent to a line at both ends), on hand-worked
+// corners: one 5 % large about its own centre, one 3 % small about a
+// centre 0.3 mm off (matched by lying on the ink), one not found beside a
+// concentric arc that was, one whose second line turns 3.6 degrees off its
+// tangent, and a lettering corner found exactly.
+TEST(R2vKitScore, MeasuresEachArcsRadiusAndKnowsTheFillets)
+{
+    KitShape lettering = arc(55, 42, 2, 270, 360);
+    lettering.tag = "text";
+    KitShape letteringBar = line(40, 40, 55, 40), letteringStem = line(57, 42, 57, 50);
+    letteringBar.tag = letteringStem.tag = "text";
+    const KitPage page =
+        pageOf({line(5, 10, 20, 10), arc(20, 14, 4, 270, 360), line(24, 14, 24, 30),
+                line(30, 10, 45, 10), arc(45, 16, 6, 270, 360), line(51, 16, 51, 30),
+                line(60, 10, 75, 10), arc(75, 13, 3, 270, 360), line(78, 13, 78, 30),
+                arc(75, 13, 4.5, 270, 360), line(5, 40, 20, 40), arc(20, 44, 4, 270, 360),
+                line(24, 44, 25, 60), letteringBar, lettering, letteringStem});
+    const KitScore s = ScoreKit(
+        page,
+        resultOf({arc(20, 14, 4.2, 270, 360), arc(45.3, 16, 5.82, 270, 360),
+                  arc(75, 13, 4.5, 270, 360), arc(20, 44, 4, 270, 360), arc(55, 42, 2, 270, 360)}),
+        400);
+    struct Expected {
+        double r;
+        bool fillet, lettering, matched;
+        double error;
+    };
+    const Expected expected[] = {{4, true, false, true, 0.05}, {6, true, false, true, -0.03},
+                                 {3, true, false, false, 0},   {4.5, false, false, true, 0},
+                                 {4, false, false, true, 0},   {2, true, true, true, 0}};
+    ASSERT_EQ(s.arcRadii.size(), std::size(expected));
+    for (size_t k = 0; k < std::size(expected); ++k) {
+        SCOPED_TRACE(k);
+        const KitArcRadius& a = s.arcRadii[k];
+        EXPECT_EQ(a.r, expected[k].r);
+        EXPECT_EQ(a.fillet, expected[k].fillet);
+        EXPECT_EQ(a.lettering, expected[k].lettering);
+        EXPECT_EQ(a.matched, expected[k].matched);
+        EXPECT_NEAR(a.error, expected[k].error, 1e-9);
+    }
+    // The fillets' median and mean differ: 0 and 0.02 / 3.
+    std::vector<double> fillets;
+    for (const KitArcRadius& a : s.arcRadii)
+        if (a.fillet && a.matched)
+            fillets.push_back(a.error);
+    EXPECT_NEAR(KitMedian(fillets), 0, 1e-9);
+    EXPECT_NEAR(KitMedian({0.05, -0.03}), 0.01, 1e-12);
+    EXPECT_EQ(KitMedian({}), 0);
+    // The records add up with the rest of the score.
+    KitScore both = s;
+    both += s;
+    EXPECT_EQ(both.arcRadii.size(), 2 * std::size(expected));
+}
+
 TEST(R2vKitScore, CountsTheKnownFaults)
 {
     const KitPage page = pageOf({line(10, 10, 30, 10), line(50, 10, 50, 30)});

@@ -1144,4 +1144,71 @@ TEST_F(R2vSmallFigureTest, DoubledSideOfThickPenKeepsItsLines)
         }
 }
 
+// Plates with rounded corners, fillets of 0.6 to 6 mm radius in 0.25 and
+// 0.5 mm pens, clean at 300 and 400 dpi, measured against the drawn
+// geometry by the kit's scorer: the fillets' median radius error is under
+// a hundredth either way, and most fillets are found by an arc about their
+// centre within the strict match's tolerance (a hundredth of the radius or
+// a pixel, whichever is more). Floors at today's figures: the fillets of
+// 0.6 mm in a 0.5 mm pen leave a hole of a few pixels and are mostly not
+// found as arcs; a few others lie 1.1 to 2.5 pixels off, large and small
+// alike.
+TEST_F(R2vSmallFigureTest, FilletsSitAtTheirRadius)
+{
+    KitPage page;
+    page.widthMm = 150;
+    page.heightMm = 50;
+    const double radii[] = {0.6, 1.0, 1.5, 2.5, 4, 6};
+    const double pens[] = {0.25, 0.5};
+    constexpr double kRadian = std::numbers::pi / 180;
+    double x0 = 4;
+    for (const double r : radii) {
+        for (int k = 0; k < 2; ++k) {
+            const double pen = pens[k];
+            const double y0 = 4 + 23.0 * k, x1 = x0 + 2 * r + 6, y1 = y0 + 2 * r + 5;
+            const auto side = [&](KitPoint a, KitPoint b) {
+                page.shapes.push_back(KitShape::MakeLine(a, b, pen, "plate"));
+            };
+            const auto round = [&](KitPoint c, double from) {
+                page.shapes.push_back(KitShape::MakeRound(KitShape::Arc, c, r, pen, "plate",
+                                                          from * kRadian, (from + 90) * kRadian));
+            };
+            side({x0 + r, y0}, {x1 - r, y0});
+            round({x1 - r, y0 + r}, 270);
+            side({x1, y0 + r}, {x1, y1 - r});
+            round({x1 - r, y1 - r}, 0);
+            side({x1 - r, y1}, {x0 + r, y1});
+            round({x0 + r, y1 - r}, 90);
+            side({x0, y1 - r}, {x0, y0 + r});
+            round({x0 + r, y0 + r}, 180);
+        }
+        x0 += 2 * r + 10;
+    }
+    for (const double dpi : {300.0, 400.0}) {
+        const KitScore s = convert(page, dpi, 0);
+        std::vector<double> errors;
+        int fillets = 0, within = 0;
+        std::string report;
+        for (const KitArcRadius& a : s.arcRadii) {
+            fillets += a.fillet ? 1 : 0;
+            if (!a.fillet || !a.matched)
+                continue;
+            errors.push_back(a.error);
+            const bool strict = std::fabs(a.error * a.r) <= std::max(0.01 * a.r, 25.4 / dpi);
+            within += strict ? 1 : 0;
+            if (!strict)
+                report +=
+                    " r " + std::to_string(a.r) + " off " + std::to_string(100 * a.error) + " %;";
+        }
+        SCOPED_TRACE(std::to_string(int(dpi)) + " dpi: " + std::to_string(errors.size()) + " of " +
+                     std::to_string(fillets) + " fillets matched, " + std::to_string(within) +
+                     " within the tolerance, median " + std::to_string(100 * KitMedian(errors)) +
+                     " %;" + report);
+        EXPECT_EQ(fillets, 48);
+        EXPECT_GE(int(errors.size()), dpi == 300 ? 41 : 44);
+        EXPECT_GE(within, dpi == 300 ? 38 : 37);
+        EXPECT_LE(std::fabs(KitMedian(errors)), 0.01);
+    }
+}
+
 } // namespace

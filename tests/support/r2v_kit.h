@@ -785,6 +785,37 @@ inline KitDxf ReadDxfPieces(const std::string& path, double scale)
     return out;
 }
 
+// A fillet: a true arc tangent to a true line at both ends, its end on the
+// line within kKitFilletTouchMm and its tangent along it within
+// kKitFilletTangentDegrees (the truth is written to 0.00001 mm, the
+// LibreCAD sheets' corners to about 0.001 mm).
+constexpr double kKitFilletTouchMm = 0.01;
+constexpr double kKitFilletTangentDegrees = 1.0;
+
+// One true arc's radius against the result arc matched to it: of the
+// result arcs whose middle lies nearer it than any other true entity, the
+// one whose centre is nearest the true one within 0.25 mm, else the one
+// whose middle lies on the true arc's ink nearest its centre line.
+struct KitArcRadius {
+    double r = 0;        // mm, the truth's
+    bool fillet = false; // tangent to a true line at both ends
+    bool lettering = false;
+    bool matched = false;
+    double error = 0; // (result - truth) / truth
+};
+
+// The median of the values (0 when there are none).
+inline double KitMedian(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    const size_t h = v.size() / 2;
+    std::nth_element(v.begin(), v.begin() + long(h), v.end());
+    if (v.size() % 2)
+        return v[h];
+    return (v[h] + *std::max_element(v.begin(), v.begin() + long(h))) / 2;
+}
+
 // The figures of one conversion of one page (or several pages added up).
 struct KitScore {
     // Truth and recall, by kind: line, arc, circle, dot.
@@ -807,6 +838,7 @@ struct KitScore {
     int offsetDownCount = 0, offsetRightCount = 0;
     double radiusErrorSum = 0, radiusErrorAbsSum = 0; // relative, arcs
     int radiusErrorCount = 0;
+    std::vector<KitArcRadius> arcRadii; // each true arc's
     // Contour output.
     int polylineSegments = 0, zeroSegments = 0, shortSegments = 0, repeatedVertices = 0;
     // True entities that no stroke of their own can show (see ScoreKit),
@@ -900,6 +932,7 @@ struct KitScore {
         radiusErrorSum += o.radiusErrorSum;
         radiusErrorAbsSum += o.radiusErrorAbsSum;
         radiusErrorCount += o.radiusErrorCount;
+        arcRadii.insert(arcRadii.end(), o.arcRadii.begin(), o.arcRadii.end());
         polylineSegments += o.polylineSegments;
         zeroSegments += o.zeroSegments;
         shortSegments += o.shortSegments;
@@ -1074,6 +1107,67 @@ inline KitScore ScoreKit(const KitPage& page, const KitDxf& dxf, double dpi,
                         ++score.radiusErrorCount;
                     }
         }
+    }
+
+    // Each true arc's radius against the result arc matched to it.
+    const double tangentSine = std::sin(kKitFilletTangentDegrees * kPi / 180);
+    const auto tangentToALine = [&](const KitShape& t, double u) {
+        const KitPoint e = t.At(u), te = tangentAt(t, u);
+        for (int i : truthGrid.Near(e)) {
+            const KitShape& l = *truth[size_t(i)];
+            if (l.kind != KitShape::Line || nearest(l, e).d > kKitFilletTouchMm)
+                continue;
+            const KitPoint tl = tangentAt(l, 0);
+            if (std::fabs(tl.x * te.y - tl.y * te.x) <= tangentSine)
+                return true;
+        }
+        return false;
+    };
+    for (const KitShape* t : truth) {
+        if (t->kind != KitShape::Arc)
+            continue;
+        KitArcRadius a;
+        a.r = t->r;
+        a.fillet = tangentToALine(*t, 0) && tangentToALine(*t, 1);
+        a.lettering = t->tag == "text";
+        // Result arcs beside it whose middle lies nearer it than any other
+        // true entity: a wall's outer arc about the same centre is not its
+        // inner fillet's.
+        const auto nearestIsIt = [&](KitPoint q) {
+            const double own = nearest(*t, q).d;
+            for (int i : truthGrid.Near(q))
+                if (truth[size_t(i)] != t && nearest(*truth[size_t(i)], q).d < own)
+                    return false;
+            return true;
+        };
+        std::vector<int> near, looked;
+        const int n = std::max(5, int(std::ceil(t->Length() / step)) + 1);
+        for (int k = 0; k < n; ++k)
+            for (int i : pieceGrid.Near(t->At(double(k) / (n - 1))))
+                if (pieces[size_t(i)]->kind == KitShape::Arc &&
+                    std::find(looked.begin(), looked.end(), i) == looked.end()) {
+                    looked.push_back(i);
+                    if (nearestIsIt(pieces[size_t(i)]->At(0.5)))
+                        near.push_back(i);
+                }
+        const KitShape *byCentre = nullptr, *byInk = nullptr;
+        double bestCentre = tolerance, bestMiddle = t->pen / 2;
+        for (int i : near) {
+            const KitShape& p = *pieces[size_t(i)];
+            if (const double d = std::hypot(p.c.x - t->c.x, p.c.y - t->c.y); d <= bestCentre) {
+                bestCentre = d;
+                byCentre = &p;
+            }
+            if (const double d = nearest(*t, p.At(0.5)).d; d <= bestMiddle) {
+                bestMiddle = d;
+                byInk = &p;
+            }
+        }
+        if (const KitShape* m = byCentre ? byCentre : byInk) {
+            a.error = (m->r - t->r) / t->r;
+            a.matched = true;
+        }
+        score.arcRadii.push_back(a);
     }
 
     // Precision, and the faults of the pieces.
