@@ -98,10 +98,11 @@ constexpr double kTangentShift = 8;
 // centre and radius are loosely fixed by its ragged ink (half a pixel off
 // it at its middle may put them a pixel or two out). A line meets it on
 // its tangent within kTangentBand pixels, where the ink's circle's centre
-// and radius differ from the arc's by kArcNear together.
+// and radius differ from the arc's by kArcNear together. Two pixels took a
+// ragged page's arc to a line running past its true end.
 constexpr double kArcFits = 3;
 constexpr double kArcNear = 1;
-constexpr double kTangentBand = 2;
+constexpr double kTangentBand = 1;
 // Nor does an arc grow past kArcSweepMost radians: a ring nearly closed
 // is left to the circles' passes.
 constexpr double kArcSweepMost = 1.5 * std::numbers::pi;
