@@ -103,14 +103,6 @@ struct ReadScope {
     }
 };
 
-// Squared distance of p from the line through a and b (a != b).
-double lineDistance2(VrPoint p, VrPoint a, VrPoint b)
-{
-    const double dx = static_cast<double>(b.x) - a.x, dy = static_cast<double>(b.y) - a.y;
-    const double c = (static_cast<double>(p.x) - a.x) * dy - (static_cast<double>(p.y) - a.y) * dx;
-    return c * c / (dx * dx + dy * dy);
-}
-
 int32_t isqrt(double d2)
 {
     return static_cast<int32_t>(std::sqrt(d2));
@@ -243,14 +235,27 @@ V_record* vrFindLineContinuation(VrLineChain* chain, int atStart, uint16_t candi
     const int32_t lastWidth = chain->pieces[chain->count - 1]->width / 5;
     Candidate best;
     bool haveBest = false;
+    // The cheap refusal first, in the reading loop: a halftone's junctions
+    // hold many references, nearly all of them with the far end off the
+    // chain's line (squared distance from the line through G and O, the far
+    // end told by vrPointDistance2's sums).
+    const double lineDx = static_cast<double>(o.x) - g.x, lineDy = static_cast<double>(o.y) - g.y;
+    const double lineLength2 = lineDx * lineDx + lineDy * lineDy;
+    const auto offLine = [&](VrPoint cs, VrPoint ce) {
+        const auto toG2 = [&](VrPoint p) {
+            const double dx = static_cast<double>(static_cast<int64_t>(p.x) - g.x);
+            const double dy = static_cast<double>(static_cast<int64_t>(p.y) - g.y);
+            return dx * dx + dy * dy;
+        };
+        const VrPoint f = toG2(cs) <= toG2(ce) ? ce : cs;
+        const double c =
+            (static_cast<double>(f.x) - g.x) * lineDy - (static_cast<double>(f.y) - g.y) * lineDx;
+        return c * c / lineLength2 >= 2500;
+    };
     const auto consider = [&](V_record* c, VrPoint cs, VrPoint ce) {
         const bool startNear = vrPointDistance2(cs, g) <= vrPointDistance2(ce, g);
         const VrPoint n = startNear ? cs : ce;
         const VrPoint f = startNear ? ce : cs;
-        // The cheap refusals first: a halftone's junctions hold many
-        // references, nearly all of them off the chain's line.
-        if (lineDistance2(f, g, o) >= 2500)
-            return;
         if (distance == 0 && !vrAttachedAt(0, gRef, c, n.x, n.y))
             return;
         const VrPoint foot = vrProjectOnLine(f, g, o);
@@ -310,7 +315,7 @@ V_record* vrFindLineContinuation(VrLineChain* chain, int atStart, uint16_t candi
     };
     if (distance == 0 && gReferences && gReferences->mask() == candidateMask) {
         for (const VrJunctionReference& c : gReferences->of(gRef))
-            if (!inChain(chain, c.record))
+            if (!offLine(c.start, c.end) && !inChain(chain, c.record))
                 consider(c.record, c.start, c.end);
     } else {
         while (V_record* c = vrNextLocationalRead()) {
@@ -318,7 +323,8 @@ V_record* vrFindLineContinuation(VrLineChain* chain, int atStart, uint16_t candi
                 continue;
             VrPoint cs, ce;
             V_Get_ends(c, &cs.x, &cs.y, &ce.x, &ce.y);
-            consider(c, cs, ce);
+            if (!offLine(cs, ce))
+                consider(c, cs, ce);
         }
     }
     if (!haveBest)
