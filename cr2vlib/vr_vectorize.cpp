@@ -1272,15 +1272,17 @@ void PRTITION2(VrRunTable* table, int32_t row, int32_t x0, int32_t x1)
     run->x1 = x1;
     run->next = at;
     *link = run;
+    table->firstFilled = std::min(table->firstFilled, index);
 }
 
 int32_t vrNextRunStack(VrRunTable* table, int32_t* left, int32_t* right, int32_t* rows,
                        int32_t* pixelCount)
 {
     const int32_t rowCount = table->lastRow - table->firstRow + 1;
-    int32_t r = 0;
+    int32_t r = std::max(table->firstFilled, 0);
     while (r < rowCount && !table->rows[r])
         ++r;
+    table->firstFilled = r;
     int32_t taken = 0;
     *pixelCount = 0;
     int32_t previousX0 = 0, previousX1 = 0;
