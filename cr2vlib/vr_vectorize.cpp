@@ -183,11 +183,6 @@ void remember(Work& w, V_record* r)
     w.made[w.madeCount++] = r;
 }
 
-bool isRecord(const Work& w, Slot s)
-{
-    return std::binary_search(w.made, w.made + w.madeCount, asRecord(s));
-}
-
 // --- Chains ----------------------------------------------------------------
 
 struct Cursor {
@@ -1025,7 +1020,7 @@ void fillBlob(Work& w, V_record* blob, VrTraceChain** set, int32_t setCount, int
 
 void gatherBlobs(Work& w)
 {
-    std::sort(w.made, w.made + w.madeCount);
+    const AddressSet made(reinterpret_cast<const void* const*>(w.made), w.madeCount);
     VrTraceChain** set = nullptr;
     int32_t room = 0;
     while (VrTraceChain* seed = w.input->chains) {
@@ -1058,7 +1053,7 @@ void gatherBlobs(Work& w)
                     continue;
                 for (int32_t i = 0; i < node->linkCount;) {
                     Slot s = slotAt(node, i);
-                    if (isRecord(w, s)) {
+                    if (made.has(asRecord(s))) {
                         V_record* r = asRecord(s);
                         (void)V_Add_topo_ref(blob, r); // always 1
                         repoint(r, nodeRef(node), blob, false);

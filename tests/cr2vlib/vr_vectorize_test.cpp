@@ -3,6 +3,7 @@
 // fills worked out by hand.
 
 #include "cr2vlib/vr_vectorize.h"
+#include "cr2vlib/vr_vectorize_work.h"
 #include "vr_chain_fixture.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <cmath>
 #include <numbers>
 #include <random>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -350,6 +352,38 @@ TEST_F(VrVectorizeTest, RunTableRowsMatchAPlainBitArray)
         }
     }
     vrFreeRunTable(table);
+}
+
+// The set of addresses answers as a plain ordered set of them does: for
+// members, neighbours a byte either side, other objects' addresses and
+// null, at counts from none to many, with repeated and null items.
+TEST_F(VrVectorizeTest, AddressSetAnswersAsAPlainSet)
+{
+    std::mt19937 random(20261218);
+    for (const int32_t count : {0, 1, 2, 3, 7, 64, 1000, 70000}) {
+        SCOPED_TRACE(count);
+        std::vector<int64_t> storage(size_t(2 * count + 2));
+        std::vector<const void*> items;
+        std::set<const void*> model;
+        for (int32_t i = 0; i < count; ++i) {
+            const unsigned what = random() % 10;
+            const void* p = what == 0                     ? nullptr
+                            : what == 1 && !items.empty() ? items[random() % items.size()]
+                                                          : &storage[random() % storage.size()];
+            items.push_back(p);
+            if (p)
+                model.insert(p);
+        }
+        const vrvec::AddressSet set(items.data(), int32_t(items.size()));
+        const auto* bytes = reinterpret_cast<const char*>(storage.data());
+        for (size_t b = 0; b < storage.size() * sizeof(int64_t); ++b) {
+            const void* p = bytes + b;
+            ASSERT_EQ(set.has(p), model.count(p) == 1) << "byte " << b;
+        }
+        const int64_t elsewhere = 0;
+        EXPECT_FALSE(set.has(&elsewhere));
+        EXPECT_FALSE(set.has(nullptr));
+    }
 }
 
 // A digital disc reads as a disc (fill about 78 %, P^2/A about 4 pi); a
