@@ -12,9 +12,10 @@ void Tidy::dropSpurs()
     // A line that holds s passes within its half width and kSpurReach of
     // s's first end. With every half within maxHalf_ and that reach within
     // a cell, spans_'s question about that end finds every such line, and so
-    // does the cell of the end itself among the cells the lines pass widened
-    // by the reach: spans_ holds each line in every cell of its box, and a
-    // dithered area's long slanting lines filled the square of their length.
+    // does the cell of the end itself among the cells each line passes
+    // widened by its own reach: spans_ holds each line in every cell of its
+    // box, and a dithered area's long slanting lines filled the square of
+    // their length.
     const double holdReach = maxHalf_ + kSpurReach;
     bool along = holdReach <= kCell;
     for (const Line& o : lines_)
@@ -37,7 +38,8 @@ void Tidy::dropSpurs()
             holders.cover(cells(low.x) - 2, cells(low.y) - 2, cells(high.x) + 2, cells(high.y) + 2);
         for (size_t j = 0; j < lines_.size(); ++j)
             if (lines_[j].alive)
-                holders.addAlong(lines_[j].end[0], lines_[j].end[1], holdReach, int32_t(j));
+                holders.addAlong(lines_[j].end[0], lines_[j].end[1], lines_[j].half + kSpurReach,
+                                 int32_t(j));
     }
     for (size_t i = 0; i < lines_.size(); ++i) {
         Line& s = lines_[i];
