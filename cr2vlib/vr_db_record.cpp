@@ -421,13 +421,27 @@ void growContinuations(V_record* blob, int wanted)
 
 void V_Expand_blob_record(V_record* blob)
 {
+    // The chain's end found from the blob's place and the new record made
+    // its place: a dithered area's blob gathers tens of thousands of
+    // references one at a time, and a walk from the chain's start at every
+    // expansion, and at the next reference after it, made that quadratic.
+    V_continuation** tail = &blob->blob.continuation;
+    int index = 0; // of the record *tail leads to
+    ChainPlace& place = chainPlaceOf(blob);
+    if (*tail && place.blob == blob && place.head == *tail &&
+        place.generation == gChainGeneration) {
+        tail = &place.record->next;
+        index = place.index + 1;
+    }
+    while (*tail) {
+        tail = &(*tail)->next;
+        ++index;
+    }
     auto* c = allocZeroed<V_continuation>("V_Expand_blob_record() - out of memory");
     if (!c)
         return;
-    V_continuation** tail = &blob->blob.continuation;
-    while (*tail)
-        tail = &(*tail)->next;
     *tail = c;
+    place = {blob, blob->blob.continuation, gChainGeneration, index, c};
 }
 
 void V_Free_record(V_record* r)

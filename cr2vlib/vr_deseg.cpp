@@ -25,6 +25,7 @@ constexpr uint16_t kMaskLineCandidates = (1u << V_LINE) | (1u << V_FLAT_ARC);
 constexpr int32_t kFullTurn = 2147483647;
 
 int32_t gResidualLimit = 256;
+VrJunctionReferences* gReferences = nullptr;
 
 void logLogic(long line, int level, const char* message)
 {
@@ -102,14 +103,6 @@ struct ReadScope {
     }
 };
 
-// Squared distance of p from the line through a and b (a != b).
-double lineDistance2(VrPoint p, VrPoint a, VrPoint b)
-{
-    const double dx = static_cast<double>(b.x) - a.x, dy = static_cast<double>(b.y) - a.y;
-    const double c = (static_cast<double>(p.x) - a.x) * dy - (static_cast<double>(p.y) - a.y) * dx;
-    return c * c / (dx * dx + dy * dy);
-}
-
 int32_t isqrt(double d2)
 {
     return static_cast<int32_t>(std::sqrt(d2));
@@ -177,6 +170,30 @@ int vrFarFromLine(VrPoint p, const V_fit_result& line, int32_t limit)
 
 // --- Line continuation --------------------------------------------------------
 
+const std::vector<VrJunctionReference>& VrJunctionReferences::of(V_record* junction)
+{
+    const auto [at, fresh] = lists_.try_emplace(junction);
+    std::vector<VrJunctionReference>& list = at->second;
+    if (!fresh || !junction)
+        return list;
+    const int n = V_Topo_ref_count(junction);
+    for (int i = 0; i < n; ++i) {
+        V_record* r = V_Get_topo_ref(junction, i);
+        if (!r || (r->link.startJunction != junction && r->link.endJunction != junction) ||
+            !V_Type_in_mask(r, mask_) || !r->link.regres)
+            continue;
+        VrJunctionReference entry{r, {}, {}};
+        V_Get_ends(r, &entry.start.x, &entry.start.y, &entry.end.x, &entry.end.y);
+        list.push_back(entry);
+    }
+    return list;
+}
+
+void vrSetJunctionReferences(VrJunctionReferences* references)
+{
+    gReferences = references;
+}
+
 V_record* vrFindLineContinuation(VrLineChain* chain, int atStart, uint16_t candidateMask,
                                  int32_t distance, int* nearIsStart)
 {
@@ -218,33 +235,42 @@ V_record* vrFindLineContinuation(VrLineChain* chain, int atStart, uint16_t candi
     const int32_t lastWidth = chain->pieces[chain->count - 1]->width / 5;
     Candidate best;
     bool haveBest = false;
-    while (V_record* c = vrNextLocationalRead()) {
-        if (inChain(chain, c) || !c->link.regres)
-            continue;
-        VrPoint cs, ce;
-        V_Get_ends(c, &cs.x, &cs.y, &ce.x, &ce.y);
+    // The cheap refusal first, in the reading loop: a halftone's junctions
+    // hold many references, nearly all of them with the far end off the
+    // chain's line (squared distance from the line through G and O, the far
+    // end told by vrPointDistance2's sums).
+    const double lineDx = static_cast<double>(o.x) - g.x, lineDy = static_cast<double>(o.y) - g.y;
+    const double lineLength2 = lineDx * lineDx + lineDy * lineDy;
+    const auto offLine = [&](VrPoint cs, VrPoint ce) {
+        const auto toG2 = [&](VrPoint p) {
+            const double dx = static_cast<double>(static_cast<int64_t>(p.x) - g.x);
+            const double dy = static_cast<double>(static_cast<int64_t>(p.y) - g.y);
+            return dx * dx + dy * dy;
+        };
+        const VrPoint f = toG2(cs) <= toG2(ce) ? ce : cs;
+        const double c =
+            (static_cast<double>(f.x) - g.x) * lineDy - (static_cast<double>(f.y) - g.y) * lineDx;
+        return c * c / lineLength2 >= 2500;
+    };
+    const auto consider = [&](V_record* c, VrPoint cs, VrPoint ce) {
         const bool startNear = vrPointDistance2(cs, g) <= vrPointDistance2(ce, g);
         const VrPoint n = startNear ? cs : ce;
         const VrPoint f = startNear ? ce : cs;
-        // The cheap refusals first: a halftone's junctions hold many
-        // references, nearly all of them off the chain's line.
-        if (lineDistance2(f, g, o) >= 2500)
-            continue;
         if (distance == 0 && !vrAttachedAt(0, gRef, c, n.x, n.y))
-            continue;
+            return;
         const VrPoint foot = vrProjectOnLine(f, g, o);
         const int64_t ahead =
             xAxis ? static_cast<int64_t>(foot.x) - g.x : static_cast<int64_t>(foot.y) - g.y;
         const int64_t outward =
             xAxis ? static_cast<int64_t>(g.x) - o.x : static_cast<int64_t>(g.y) - o.y;
         if (ahead == 0 || (ahead > 0) != (outward > 0))
-            continue;
+            return;
         const int64_t length = manhattan(f, n);
         if (length == 0)
-            continue;
+            return;
         const int32_t reach = static_cast<int32_t>(manhattan(o, f) / length);
         if (reach > 10 && vrFarFromLine(f, chain->line, lastWidth))
-            continue;
+            return;
 
         V_regres combined;
         V_Add_regres(&chain->sums, c->link.regres, &combined);
@@ -261,20 +287,20 @@ V_record* vrFindLineContinuation(VrLineChain* chain, int atStart, uint16_t candi
             secondChance = true;
 
         if (r >= 32768)
-            continue; // a failed fit
+            return; // a failed fit
         if (!haveBest) {
             if (secondChance)
                 r = gResidualLimit;
             if (r > gResidualLimit)
-                continue;
+                return;
         } else {
             if (secondChance)
                 r = 255;
             if (r >= gResidualLimit)
-                continue;
+                return;
         }
         if (!vrJoinAngleOk(reach, directionOf(chain->line), directionOf(fit)))
-            continue;
+            return;
 
         int64_t length2 = static_cast<int64_t>(vrPointDistance2(cs, ce));
         const int64_t divisor = std::max<int32_t>(r, 64);
@@ -285,6 +311,20 @@ V_record* vrFindLineContinuation(VrLineChain* chain, int atStart, uint16_t candi
         if (!haveBest || score > best.score || next.far2 <= best.near2) {
             best = next;
             haveBest = true;
+        }
+    };
+    if (distance == 0 && gReferences && gReferences->mask() == candidateMask) {
+        for (const VrJunctionReference& c : gReferences->of(gRef))
+            if (!offLine(c.start, c.end) && !inChain(chain, c.record))
+                consider(c.record, c.start, c.end);
+    } else {
+        while (V_record* c = vrNextLocationalRead()) {
+            if (inChain(chain, c) || !c->link.regres)
+                continue;
+            VrPoint cs, ce;
+            V_Get_ends(c, &cs.x, &cs.y, &ce.x, &ce.y);
+            if (!offLine(cs, ce))
+                consider(c, cs, ce);
         }
     }
     if (!haveBest)
@@ -432,6 +472,12 @@ void vrJoinLinePass(int startType, uint16_t candidateMask, int32_t distance, int
                     int32_t pieceFactor, int mode)
 {
     VrLineChain chain;
+    // A topological pass reads each junction's references once.
+    VrJunctionReferences references(candidateMask);
+    struct ReferencesScope {
+        explicit ReferencesScope(VrJunctionReferences* r) { vrSetJunctionReferences(r); }
+        ~ReferencesScope() { vrSetJunctionReferences(nullptr); }
+    } referencesScope(distance == 0 ? &references : nullptr);
     V_Iterate_begin(static_cast<uint16_t>(1u << startType), 1);
     while (V_record* r = V_Iterate_next()) {
         if (!seedJunction(r->link.startJunction) || !seedJunction(r->link.endJunction))

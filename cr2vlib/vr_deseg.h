@@ -11,6 +11,9 @@
 //                                          post-processing wrappers
 //   vrJoinLinePass, vrSetJoinResidualLimit, vrJoinResidualLimit
 //   vrBuildLineJoin, vrFindLineContinuation, vrCombineJoinPieces
+//   VrJunctionReferences, vrSetJunctionReferences
+//                                          a topological pass's junctions'
+//                                          references, read once each
 //   vrEndsNearLine, vrJoinAngleOk, vrFarFromLine
 //                                          line joining and its tests
 //   vrPromoteFlatArcs, vrNeighbourLineAngles
@@ -28,7 +31,8 @@
 // piece names it in its first free owner slot and is marked (vr_dir.h).
 // Joined records are not referenced by junctions.
 //
-// Module state: the residual limit (1/256 pixel) of the line joins. All
+// Module state: the residual limit (1/256 pixel) of the line joins and the
+// junctions' references the continuation search reads through. All
 // passes work on the current database through the one iteration of the
 // record module and the one locational read; not re-entrant. A fatal error
 // unwinds through the passes; per-object work copies, quadtrees and reads
@@ -42,6 +46,8 @@
 #include "cr2vlib/vr_param.h"
 
 #include <cstdint>
+#include <unordered_map>
+#include <vector>
 
 constexpr int VR_JOIN_MAX_PIECES = 100;
 // A seed with an end at a blob of this many links is part of a hatch or a
@@ -88,6 +94,34 @@ void vrBuildLineJoin(V_record* seed, VrLineChain* chain, uint16_t candidateMask,
 V_record* vrFindLineContinuation(VrLineChain* chain, int atStart, uint16_t candidateMask,
                                  int32_t distance, int* nearIsStart);
 void vrCombineJoinPieces(VrLineChain* chain);
+
+// The references of the junctions a topological line pass reads, each
+// junction's gathered once and kept in its order: what a topological read
+// of the junction under the pass's type mask gives (records linked there,
+// of the mask's types), less those without fitting sums, with their ends.
+// Each line at a junction of a dithered area read all of the junction's
+// thousands of references for its continuation, and which one is best
+// depends on their order. Valid while no junction's references and no
+// record's ends, junctions or type change, which a topological line pass
+// never does (its joined records go to no junction).
+struct VrJunctionReference {
+    V_record* record;
+    VrPoint start;
+    VrPoint end;
+};
+class VrJunctionReferences {
+public:
+    explicit VrJunctionReferences(uint16_t mask) : mask_(mask) {}
+    const std::vector<VrJunctionReference>& of(V_record* junction);
+    uint16_t mask() const { return mask_; }
+
+private:
+    uint16_t mask_;
+    std::unordered_map<const V_record*, std::vector<VrJunctionReference>> lists_;
+};
+// The references topological continuation searches read through, or null
+// (the default): they read the junction itself.
+void vrSetJunctionReferences(VrJunctionReferences* references);
 int vrEndsNearLine(const V_record* record, VrPoint linePoint, VrDirection direction,
                    int32_t distance);
 int vrJoinAngleOk(int32_t reach, VrDirection chain, VrDirection combined);

@@ -183,11 +183,6 @@ void remember(Work& w, V_record* r)
     w.made[w.madeCount++] = r;
 }
 
-bool isRecord(const Work& w, Slot s)
-{
-    return std::binary_search(w.made, w.made + w.madeCount, asRecord(s));
-}
-
 // --- Chains ----------------------------------------------------------------
 
 struct Cursor {
@@ -1025,7 +1020,7 @@ void fillBlob(Work& w, V_record* blob, VrTraceChain** set, int32_t setCount, int
 
 void gatherBlobs(Work& w)
 {
-    std::sort(w.made, w.made + w.madeCount);
+    const AddressSet made(reinterpret_cast<const void* const*>(w.made), w.madeCount);
     VrTraceChain** set = nullptr;
     int32_t room = 0;
     while (VrTraceChain* seed = w.input->chains) {
@@ -1058,7 +1053,7 @@ void gatherBlobs(Work& w)
                     continue;
                 for (int32_t i = 0; i < node->linkCount;) {
                     Slot s = slotAt(node, i);
-                    if (isRecord(w, s)) {
+                    if (made.has(asRecord(s))) {
                         V_record* r = asRecord(s);
                         (void)V_Add_topo_ref(blob, r); // always 1
                         repoint(r, nodeRef(node), blob, false);
@@ -1272,15 +1267,17 @@ void PRTITION2(VrRunTable* table, int32_t row, int32_t x0, int32_t x1)
     run->x1 = x1;
     run->next = at;
     *link = run;
+    table->firstFilled = std::min(table->firstFilled, index);
 }
 
 int32_t vrNextRunStack(VrRunTable* table, int32_t* left, int32_t* right, int32_t* rows,
                        int32_t* pixelCount)
 {
     const int32_t rowCount = table->lastRow - table->firstRow + 1;
-    int32_t r = 0;
+    int32_t r = std::max(table->firstFilled, 0);
     while (r < rowCount && !table->rows[r])
         ++r;
+    table->firstFilled = r;
     int32_t taken = 0;
     *pixelCount = 0;
     int32_t previousX0 = 0, previousX1 = 0;

@@ -56,6 +56,10 @@ struct VrRunTable {
     int32_t firstRow;
     int32_t lastRow;
     VrTableRun** rows; // lastRow - firstRow + 1 lists
+    // No row above this one holds a run: the stacks are taken from the top,
+    // and each looked for its first run from the table's first row, over
+    // the thousands of rows a dithered area's blob emptied.
+    int32_t firstFilled;
 };
 
 [[nodiscard]] V_record* vrCadVectorizer(VrAnalysedObject* object, const vrRecogParam* param);

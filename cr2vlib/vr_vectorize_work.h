@@ -22,8 +22,52 @@
 #include "cr2vlib/vr_vectorize.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace vrvec {
+
+// A set of addresses, fixed when made, asked in constant time: a tracer
+// node's slot holds a chain or a record, told apart by the records made,
+// and a dithered area's blob asks it of hundreds of thousands of slots (a
+// search of the sorted records cost their logarithm each).
+class AddressSet {
+public:
+    AddressSet(const void* const* items, int32_t count)
+    {
+        int bits = 1;
+        while ((int64_t(1) << bits) < 2 * int64_t(count))
+            ++bits;
+        shift_ = 64 - bits;
+        slots_.assign(size_t(1) << bits, nullptr);
+        for (int32_t i = 0; i < count; ++i) {
+            if (!items[i])
+                continue;
+            size_t k = home(items[i]);
+            while (slots_[k] && slots_[k] != items[i])
+                k = (k + 1) & (slots_.size() - 1);
+            slots_[k] = items[i];
+        }
+    }
+    bool has(const void* p) const
+    {
+        if (!p)
+            return false;
+        for (size_t k = home(p);; k = (k + 1) & (slots_.size() - 1)) {
+            if (slots_[k] == p)
+                return true;
+            if (!slots_[k])
+                return false;
+        }
+    }
+
+private:
+    size_t home(const void* p) const
+    {
+        return size_t((uint64_t(reinterpret_cast<uintptr_t>(p)) * 0x9E3779B97F4A7C15u) >> shift_);
+    }
+    std::vector<const void*> slots_; // open addressing, at most half full
+    int shift_ = 63;
+};
 
 struct Segment {
     int32_t x0, y0, x1, y1;
@@ -79,7 +123,7 @@ struct Work {
     int32_t meanWidth; // of the piece whose items merge (drawing mode)
     bool small;
     int32_t segmentCount;
-    // Link records made, sorted before the blobs are gathered.
+    // Link records made.
     V_record** made;
     int32_t madeCount, madeRoom;
     int32_t edgeCount[2];

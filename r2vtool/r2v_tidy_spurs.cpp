@@ -9,6 +9,38 @@ constexpr double kSpurReach = 1.5;
 
 void Tidy::dropSpurs()
 {
+    // A line that holds s passes within its half width and kSpurReach of
+    // s's first end. With every half within maxHalf_ and that reach within
+    // a cell, spans_'s question about that end finds every such line, and so
+    // does the cell of the end itself among the cells each line passes
+    // widened by its own reach: spans_ holds each line in every cell of its
+    // box, and a dithered area's long slanting lines filled the square of
+    // their length.
+    const double holdReach = maxHalf_ + kSpurReach;
+    bool along = holdReach <= kCell;
+    for (const Line& o : lines_)
+        along = along && (!o.alive || o.half <= maxHalf_);
+    Grid holders;
+    if (along) {
+        bool any = false;
+        Vec low{0, 0}, high{0, 0};
+        for (const Line& o : lines_) {
+            if (!o.alive)
+                continue;
+            for (const Vec e : o.end) {
+                low = any ? Vec{std::min(low.x, e.x), std::min(low.y, e.y)} : e;
+                high = any ? Vec{std::max(high.x, e.x), std::max(high.y, e.y)} : e;
+                any = true;
+            }
+        }
+        const auto cells = [](double v) { return int64_t(std::floor(v / kCell)); };
+        if (any)
+            holders.cover(cells(low.x) - 2, cells(low.y) - 2, cells(high.x) + 2, cells(high.y) + 2);
+        for (size_t j = 0; j < lines_.size(); ++j)
+            if (lines_[j].alive)
+                holders.addAlong(lines_[j].end[0], lines_[j].end[1], lines_[j].half + kSpurReach,
+                                 int32_t(j));
+    }
     for (size_t i = 0; i < lines_.size(); ++i) {
         Line& s = lines_[i];
         if (!s.alive || s.dashed)
@@ -21,16 +53,20 @@ void Tidy::dropSpurs()
         if (freeEnd < 0)
             continue;
         bool spur = false;
-        // A line whose stroke holds s passes near s's first end, so it
-        // is listed in the cells there.
-        spans_.near(s.end[0], std::min(kCell, maxHalf_ + kSpurReach), [&](int32_t j) {
+        const auto holds = [&](int32_t j) {
             const Line& o = lines_[size_t(j)];
             if (spur || size_t(j) == i || !o.alive || measureOf(size_t(j)).length <= length)
                 return;
             const double reach = o.half + kSpurReach;
             spur = toSegment(s.end[0], o.end[0], o.end[1]) <= reach &&
                    toSegment(s.end[1], o.end[0], o.end[1]) <= reach;
-        });
+        };
+        // A line whose stroke holds s passes near s's first end, so it
+        // is listed in the cells there.
+        if (along)
+            holders.near(s.end[0], 0, holds);
+        else
+            spans_.near(s.end[0], std::min(kCell, maxHalf_ + kSpurReach), holds);
         if (spur)
             s.alive = false;
     }

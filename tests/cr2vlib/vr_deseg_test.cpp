@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <random>
 #include <vector>
 
 namespace {
@@ -615,6 +616,143 @@ TEST_F(VrDeseg, AngleToleranceNarrowsWithReach)
     }
     // A direction component of exactly 32767 (an axis) turns the test off.
     EXPECT_EQ(vrJoinAngleOk(150, {32767, 0}, direction(5)), 1);
+}
+
+// The references gathered for a junction are the candidates a read of it
+// gives, in its order: a plain list kept while the junction is built, less
+// the slots emptied, the records linked elsewhere now, those of other types
+// and those without fitting sums; a loop comes twice, as the junction holds
+// it twice.
+TEST_F(VrDeseg, GatheredReferencesAreTheJunctionsCandidatesInOrder)
+{
+    constexpr uint16_t mask = (1u << V_LINE) | (1u << V_FLAT_ARC);
+    std::mt19937 random(20261218);
+    V_record* elsewhere = blob(1900, 1900);
+    struct Slot {
+        V_record* record;
+        bool candidate;
+        VrPoint start, end;
+    };
+    std::vector<V_record*> junctions;
+    std::vector<std::vector<Slot>> model;
+    for (int k = 0; k < 6; ++k) {
+        const int32_t c = 100 + 300 * k;
+        V_record* j = k == 0 ? node(c, c) : blob(c, c);
+        const int refs = k == 0 ? 2 : k == 1 ? 9 : 150 * k;
+        std::vector<Slot> m;
+        while (static_cast<int>(m.size()) < refs) {
+            const VrPoint p{c + static_cast<int32_t>(random() % 41) - 20,
+                            c + static_cast<int32_t>(random() % 41) - 20};
+            const VrPoint q{p.x + static_cast<int32_t>(random() % 201) - 100,
+                            p.y + static_cast<int32_t>(random() % 201) - 100};
+            const unsigned what = k == 0 ? 0 : random() % 12;
+            if (what <= 4) {
+                m.push_back({line(j, node(q.x, q.y), p, q), true, p, q});
+            } else if (what == 5) {
+                m.push_back({line(node(q.x, q.y), j, q, p), true, q, p});
+            } else if (what == 6) {
+                V_record* r = line(j, node(q.x, q.y), p, q);
+                r->link.startJunction = elsewhere; // moved on, its slot left behind
+                m.push_back({r, false, p, q});
+            } else if (what == 7 || what == 8) {
+                const int type = what == 7 ? V_ARC : V_FLAT_ARC;
+                V_record* r = linkRecord(type, j, node(q.x, q.y), segmentPixels(p, q), p, q, 20);
+                m.push_back({r, type == V_FLAT_ARC, p, q});
+            } else if (what == 9) {
+                V_record* r = V_Create_record(V_LINE); // no sums
+                r->link.startJunction = j;
+                r->link.endJunction = node(q.x, q.y);
+                V_Set_start(r, p.x, p.y);
+                V_Set_end(r, q.x, q.y);
+                V_Link_record(r);
+                attach(j, r);
+                m.push_back({r, false, p, q});
+            } else {
+                V_record* r = line(j, j, p, q);
+                m.push_back({r, true, p, q});
+                m.push_back({r, true, p, q});
+            }
+        }
+        if (k > 0) {
+            for (int i = 3; i < static_cast<int>(m.size()); i += 37) {
+                V_Set_topo_ref(j, i, nullptr);
+                m[static_cast<size_t>(i)].candidate = false;
+            }
+        }
+        ASSERT_EQ(V_Topo_ref_count(j), static_cast<int>(m.size()));
+        junctions.push_back(j);
+        model.push_back(m);
+    }
+    VrJunctionReferences references(mask);
+    EXPECT_EQ(references.mask(), mask);
+    for (int round = 0; round < 2; ++round) {
+        for (size_t k = 0; k < junctions.size(); ++k) {
+            SCOPED_TRACE(testing::Message() << "junction " << k << " round " << round);
+            std::vector<const V_record*> expected, got;
+            std::vector<int32_t> expectedEnds, gotEnds;
+            for (const Slot& s : model[k])
+                if (s.candidate) {
+                    expected.push_back(s.record);
+                    expectedEnds.insert(expectedEnds.end(),
+                                        {s.start.x, s.start.y, s.end.x, s.end.y});
+                }
+            for (const VrJunctionReference& r : references.of(junctions[k])) {
+                got.push_back(r.record);
+                gotEnds.insert(gotEnds.end(), {r.start.x, r.start.y, r.end.x, r.end.y});
+            }
+            EXPECT_EQ(got, expected);
+            EXPECT_EQ(gotEnds, expectedEnds);
+        }
+    }
+    EXPECT_TRUE(references.of(nullptr).empty());
+}
+
+// The continuation found through a pass's gathered references is the one a
+// read of the junction finds: chains grown from every line at a junction of
+// hundreds of lines from eight directions, where the best of many like
+// candidates goes by their order.
+TEST_F(VrDeseg, ContinuationsThroughGatheredReferencesAreTheReadsChoices)
+{
+    constexpr uint16_t mask = (1u << V_LINE) | (1u << V_FLAT_ARC);
+    std::mt19937 random(1218);
+    V_record* hub = blob(1000, 1000);
+    std::vector<V_record*> lines;
+    for (int i = 0; i < 400; ++i) {
+        const double a = static_cast<double>(random() % 8) * std::numbers::pi / 4 +
+                         (static_cast<double>(random() % 21) - 10) / 1000;
+        const double r0 = random() % 12, r1 = r0 + 20 + random() % 150;
+        const auto at = [&](double r) {
+            return VrPoint{static_cast<int32_t>(std::lround(1000 + r * std::cos(a))),
+                           static_cast<int32_t>(std::lround(1000 + r * std::sin(a)))};
+        };
+        const VrPoint p = at(r0), q = at(r1);
+        const uint16_t width = static_cast<uint16_t>(10 + random() % 30);
+        V_record* far = random() % 4 == 0 ? blob(q.x, q.y) : node(q.x, q.y);
+        lines.push_back(random() % 2 ? line(hub, far, p, q, width) : line(far, hub, q, p, width));
+    }
+    VrJunctionReferences references(mask);
+    int grown = 0;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        SCOPED_TRACE(i);
+        VrLineChain read{}, gathered{};
+        vrBuildLineJoin(lines[i], &read, mask, 0);
+        vrSetJunctionReferences(&references);
+        vrBuildLineJoin(lines[i], &gathered, mask, 0);
+        vrSetJunctionReferences(nullptr);
+        ASSERT_EQ(gathered.count, read.count);
+        EXPECT_EQ(gathered.firstSideCount, read.firstSideCount);
+        for (int32_t k = 0; k < read.count; ++k) {
+            EXPECT_EQ(gathered.pieces[k], read.pieces[k]);
+            EXPECT_EQ(gathered.startsFirst[k], read.startsFirst[k]);
+        }
+        EXPECT_EQ(gathered.start, read.start);
+        EXPECT_EQ(gathered.end, read.end);
+        EXPECT_EQ(gathered.startRef, read.startRef);
+        EXPECT_EQ(gathered.endRef, read.endRef);
+        EXPECT_EQ(gathered.sums.count, read.sums.count);
+        grown += read.count > 1;
+    }
+    EXPECT_GT(grown, 100);
 }
 
 TEST_F(VrDeseg, SortListByKeyMatchesAnOrderedCopy)

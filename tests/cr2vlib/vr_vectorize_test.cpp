@@ -3,12 +3,16 @@
 // fills worked out by hand.
 
 #include "cr2vlib/vr_vectorize.h"
+#include "cr2vlib/vr_vectorize_work.h"
 #include "vr_chain_fixture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <random>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -286,6 +290,100 @@ TEST_F(VrVectorizeTest, RunTableMergesRunsWithinOnePixel)
     EXPECT_EQ(vrNextRunStack(table, left, right, rows, &pixels), 1); // 30..31
     EXPECT_EQ(vrNextRunStack(table, left, right, rows, &pixels), 0);
     vrFreeRunTable(table);
+}
+
+// Runs added at random, most of them near the last one of their row as a
+// disc painted along a stroke adds them, give each row the maximal runs of
+// a plain bit array of the pixels; so they do after stacks are taken out,
+// the array then read back from what the table holds.
+TEST_F(VrVectorizeTest, RunTableRowsMatchAPlainBitArray)
+{
+    constexpr int32_t kFirst = 40, kLast = 59, kWidth = 400;
+    VrRunTable* table = vrCreateRunTable(kFirst, kLast);
+    std::vector<std::vector<bool>> model(kLast - kFirst + 1, std::vector<bool>(kWidth + 2));
+    std::mt19937 random(1218);
+    const auto runsOf = [&](int32_t row) {
+        std::vector<std::pair<int32_t, int32_t>> runs;
+        const std::vector<bool>& bits = model[size_t(row)];
+        for (int32_t x = 0; x < kWidth + 2; ++x)
+            if (bits[size_t(x)] && (x == 0 || !bits[size_t(x - 1)]))
+                runs.push_back({x, x});
+            else if (bits[size_t(x)])
+                runs.back().second = x;
+        return runs;
+    };
+    const auto tableRuns = [&](int32_t row) {
+        std::vector<std::pair<int32_t, int32_t>> runs;
+        for (VrTableRun* r = table->rows[row]; r; r = r->next)
+            runs.push_back({r->x0, r->x1});
+        return runs;
+    };
+    std::vector<int32_t> lastX(model.size(), kWidth / 2);
+    int32_t left[VR_VEC_MAX_STACK_ROWS + 1], right[VR_VEC_MAX_STACK_ROWS + 1],
+        rows[VR_VEC_MAX_STACK_ROWS + 1], pixels = 0;
+    for (int step = 0; step < 20000; ++step) {
+        const int32_t row = int32_t(random() % model.size());
+        int32_t& near = lastX[size_t(row)];
+        const int32_t x0 = random() % 4 == 0
+                               ? int32_t(random() % (kWidth - 10))
+                               : std::clamp(near + int32_t(random() % 9) - 4, 0, kWidth - 10);
+        const int32_t x1 = x0 + int32_t(random() % 6);
+        near = x0;
+        PRTITION2(table, kFirst + row, x0, x1);
+        for (int32_t x = x0; x <= x1; ++x)
+            model[size_t(row)][size_t(x)] = true;
+        ASSERT_EQ(tableRuns(row), runsOf(row)) << "row " << row << " at step " << step;
+        if (step % 3000 == 2999) {
+            // A stack out, from the first run of the first row that holds
+            // one; the rest as the table holds it.
+            size_t top = 0;
+            while (top + 1 < model.size() && runsOf(int32_t(top)).empty())
+                ++top;
+            ASSERT_GT(vrNextRunStack(table, left, right, rows, &pixels), 0);
+            EXPECT_EQ(rows[0], kFirst + int32_t(top));
+            EXPECT_EQ(left[0], runsOf(int32_t(top)).front().first);
+            for (size_t r = 0; r < model.size(); ++r) {
+                model[r].assign(kWidth + 2, false);
+                for (const auto& [a, b] : tableRuns(int32_t(r)))
+                    for (int32_t x = a; x <= b; ++x)
+                        model[r][size_t(x)] = true;
+                EXPECT_EQ(tableRuns(int32_t(r)), runsOf(int32_t(r))) << "row " << r;
+            }
+        }
+    }
+    vrFreeRunTable(table);
+}
+
+// The set of addresses answers as a plain ordered set of them does: for
+// members, neighbours a byte either side, other objects' addresses and
+// null, at counts from none to many, with repeated and null items.
+TEST_F(VrVectorizeTest, AddressSetAnswersAsAPlainSet)
+{
+    std::mt19937 random(20261218);
+    for (const int32_t count : {0, 1, 2, 3, 7, 64, 1000, 70000}) {
+        SCOPED_TRACE(count);
+        std::vector<int64_t> storage(size_t(2 * count + 2));
+        std::vector<const void*> items;
+        std::set<const void*> model;
+        for (int32_t i = 0; i < count; ++i) {
+            const unsigned what = random() % 10;
+            const void* p = what == 0                     ? nullptr
+                            : what == 1 && !items.empty() ? items[random() % items.size()]
+                                                          : &storage[random() % storage.size()];
+            items.push_back(p);
+            if (p)
+                model.insert(p);
+        }
+        const vrvec::AddressSet set(items.data(), int32_t(items.size()));
+        const auto* bytes = reinterpret_cast<const char*>(storage.data());
+        for (size_t b = 0; b < storage.size() * sizeof(int64_t); ++b) {
+            const void* p = bytes + b;
+            ASSERT_EQ(set.has(p), model.count(p) == 1) << "byte " << b;
+        }
+        const int64_t elsewhere = 0;
+        EXPECT_FALSE(set.has(&elsewhere));
+        EXPECT_FALSE(set.has(nullptr));
+    }
 }
 
 // A digital disc reads as a disc (fill about 78 %, P^2/A about 4 pi); a

@@ -77,4 +77,43 @@ TEST(R2vTidyGrid, SegmentsAlongTheirCellsMatchPlainDistances)
     EXPECT_GT(found, 3000); // the questions met segments
 }
 
+// The cell of a point alone holds every segment within the margin it was
+// filed with, for margins from none to a cell: the spur removal asks the
+// cell of a spur's end for the lines whose strokes could hold it.
+TEST(R2vTidyGrid, CellOfAPointHoldsEverySegmentWithinTheMargin)
+{
+    for (const double margin : {0.0, 1.5, 5.6, 9.0, double(kCell)}) {
+        SCOPED_TRACE(margin);
+        std::mt19937 random(11);
+        std::uniform_real_distribution<double> coordinate(-40, 840);
+        std::uniform_real_distribution<double> offset(-30, 30);
+        std::vector<Segment> segments;
+        for (int i = 0; i < 300; ++i) {
+            const Vec a{coordinate(random), coordinate(random)};
+            segments.push_back(i % 3 == 0
+                                   ? Segment{a, {coordinate(random), coordinate(random)}}
+                                   : Segment{a, {a.x + offset(random), a.y + offset(random)}});
+        }
+        Grid grid;
+        grid.cover(0, 0, 800 / int64_t(kCell), 800 / int64_t(kCell));
+        for (size_t i = 0; i < segments.size(); ++i)
+            grid.addAlong(segments[i].a, segments[i].b, margin, int32_t(i));
+        int within = 0;
+        for (int q = 0; q < 3000; ++q) {
+            const Vec p{coordinate(random), coordinate(random)};
+            std::set<int32_t> held;
+            grid.near(p, 0, [&](int32_t i) { held.insert(i); });
+            for (size_t i = 0; i < segments.size(); ++i) {
+                if (distanceTo(p, segments[i]) > margin)
+                    continue;
+                ++within;
+                EXPECT_TRUE(held.count(int32_t(i)))
+                    << "segment " << i << " of (" << p.x << ", " << p.y << ")";
+            }
+        }
+        if (margin > 0)
+            EXPECT_GT(within, 100); // the questions met segments
+    }
+}
+
 } // namespace
