@@ -20,6 +20,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <random>
@@ -267,7 +268,7 @@ BENCHMARK(BM_UndoRedoFullLayerEdit)->Unit(benchmark::kMillisecond)->Iterations(3
 
 // One undo and one redo of a point move of one line in the drawing of a
 // million entities: the step's cost should follow the edit, not the
-// drawing.
+// drawing. `record_ms`: the edit's record opened and closed (wall time).
 void BM_UndoRedoPointMoveMillion(benchmark::State& state)
 {
     constexpr int32_t kUndoPntMove = 26;
@@ -277,6 +278,7 @@ void BM_UndoRedoPointMoveMillion(benchmark::State& state)
     CKUndoMgr& undo = doc.UndoManager();
     UndoParam param;
     param.indices = {kLine};
+    const auto t0 = std::chrono::steady_clock::now();
     if (undo.BeginRecord(kUndoPntMove, param, 1) == 0)
         std::abort();
     auto* line = dynamic_cast<CKRVLine*>(root.At(kLine));
@@ -285,6 +287,9 @@ void BM_UndoRedoPointMoveMillion(benchmark::State& state)
     line->end.x += 0.5;
     root.NoteEdited(kLine);
     undo.EndRecord(1);
+    // The edit's own record, untimed by the rows: wall time.
+    state.counters["record_ms"] =
+        1000 * std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     for (auto _ : state) {
         if (!undo.Undo() || !undo.Redo())
             std::abort();

@@ -17,9 +17,12 @@ class SelectedIds final {
 public:
     explicit SelectedIds(const CKRsVtGrp& group)
     {
+        int32_t last = -1;
         for (int32_t i = 0; i < group.Count(); ++i)
-            if (group.At(i)->IsSelected())
+            if (group.At(i)->IsSelected()) {
                 byId_.emplace_back(group.At(i)->id, nullptr);
+                last = i;
+            }
         if (byId_.empty())
             return;
         std::sort(byId_.begin(), byId_.end(),
@@ -27,8 +30,9 @@ public:
         byId_.erase(std::unique(byId_.begin(), byId_.end(),
                                 [](const auto& a, const auto& b) { return a.first == b.first; }),
                     byId_.end());
-        // The first entity with the id, selected or not, as FindById finds it.
-        for (int32_t i = 0; i < group.Count(); ++i)
+        // The first entity with the id, selected or not, as FindById finds
+        // it: never after the last selected entity, which bears one.
+        for (int32_t i = 0; i <= last; ++i)
             if (auto* slot = Slot(group.At(i)->id); slot && !slot->second)
                 slot->second = group.At(i);
     }
