@@ -2,7 +2,8 @@
 // dense page on three raster layers and 100,000 entities, written as .rvk
 // (three raster pages, G4-coded) and read back into a document; a drawing
 // of 1,000,000 mixed entities without raster, saved and opened the same
-// way; and one undo and redo of a full-layer raster edit of the A0 one.
+// way; one undo and redo of a full-layer raster edit of the A0 one, and
+// of a point move of one line in the million.
 #include "dense_a0_page.h"
 #include "document/fs_doc.h"
 #include "document/undo_mgr.h"
@@ -19,6 +20,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <random>
@@ -263,6 +265,40 @@ void BM_UndoRedoFullLayerEdit(benchmark::State& state)
     std::filesystem::remove_all(work);
 }
 BENCHMARK(BM_UndoRedoFullLayerEdit)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// One undo and one redo of a point move of one line in the drawing of a
+// million entities: the step's cost should follow the edit, not the
+// drawing. `record_ms`: the edit's record opened and closed (wall time).
+void BM_UndoRedoPointMoveMillion(benchmark::State& state)
+{
+    constexpr int32_t kUndoPntMove = 26;
+    constexpr int32_t kLine = kManyEntities / 2 + 41; // a line: kinds 40 … 99 of each hundred
+    CFsDoc& doc = manyDocument();
+    CKRsVtGrp& root = *doc.RootGroup();
+    CKUndoMgr& undo = doc.UndoManager();
+    UndoParam param;
+    param.indices = {kLine};
+    const auto t0 = std::chrono::steady_clock::now();
+    if (undo.BeginRecord(kUndoPntMove, param, 1) == 0)
+        std::abort();
+    auto* line = dynamic_cast<CKRVLine*>(root.At(kLine));
+    if (!line)
+        std::abort();
+    line->end.x += 0.5;
+    root.NoteEdited(kLine);
+    undo.EndRecord(1);
+    // The edit's own record, untimed by the rows: wall time.
+    state.counters["record_ms"] =
+        1000 * std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    for (auto _ : state) {
+        if (!undo.Undo() || !undo.Redo())
+            std::abort();
+    }
+    if (!undo.Undo())
+        std::abort();
+    undo.Clear();
+}
+BENCHMARK(BM_UndoRedoPointMoveMillion)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 

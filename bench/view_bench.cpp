@@ -384,7 +384,6 @@ BENCHMARK(BM_ViewFrameFitToWindowA3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ViewFrameOneToOne)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ViewFrameDeepZoomMillion)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ViewFrameDeepZoomMillionAfterEdit)->Unit(benchmark::kMillisecond);
-// Ten frames: each step, untimed, takes seconds on a million entities.
-BENCHMARK(BM_ViewFrameDeepZoomMillionAfterUndo)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_ViewFrameDeepZoomMillionAfterUndo)->Unit(benchmark::kMillisecond);
 
 } // namespace

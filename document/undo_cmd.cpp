@@ -566,10 +566,50 @@ bool CKUndoCmd::TradeInPlace(const std::vector<const CKRsVt*>& leaving, Prepared
         return false;
     for (size_t k = 0; k < n; ++k)
         (void)root.ReplaceAt(coming.places[k], std::move(coming.entities[k]));
-    DeselectEntities(0);
-    (void)Doc().RecountConstructionLines();
+    tradedInPlace = true;
+    // The selection record names every selected entity, and no index moved:
+    // only those are visited, not the drawing. ReplaceAt kept the count of
+    // construction lines.
+    CFsDoc& doc = Doc();
+    for (uint32_t at : doc.selection.indices)
+        if (at < static_cast<uint32_t>(root.Count()))
+            root.At(static_cast<int32_t>(at))->AndStatus(~kStatusSelected);
+    doc.selection.Empty();
     Redraw();
     return true;
+}
+
+bool CKUndoCmd::RowsTradeInPlace(int out, int in) const
+{
+    const CKRsVtGrp& root = Root();
+    const CKRsVtGrp& coming = rows_[in & 1];
+    const std::vector<int32_t>& places = rowPlaces_[in & 1];
+    const CKRsVtGrp& leaving = rows_[out & 1];
+    const int32_t n = coming.Count();
+    if (places.size() != static_cast<size_t>(n) || leaving.Count() != n)
+        return false;
+    const CFsDoc& doc = Doc();
+    std::vector<EntityId> ins, outs;
+    ins.reserve(static_cast<size_t>(n));
+    outs.reserve(static_cast<size_t>(n));
+    for (int32_t k = 0; k < n; ++k) {
+        const CKRsVt& copy = *coming.At(k);
+        const int32_t at = places[static_cast<size_t>(k)];
+        if (at < 0 || at >= root.Count() || !(root.At(at)->id == copy.id))
+            return false;
+        // A copy whose layer is gone is not prepared whole.
+        bool layer = false;
+        if (doc.HasLayerTable())
+            for (int32_t i = 0; i < doc.layerCount && !layer; ++i)
+                layer = doc.Layer(i).guid == copy.linkId;
+        if (!layer)
+            return false;
+        ins.push_back(copy.id);
+        outs.push_back(leaving.At(k)->id);
+    }
+    std::sort(ins.begin(), ins.end());
+    std::sort(outs.begin(), outs.end());
+    return ins == outs && std::adjacent_find(ins.begin(), ins.end()) == ins.end();
 }
 
 void CKUndoCmd::Redraw()

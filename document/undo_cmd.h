@@ -45,6 +45,10 @@ public:
     [[nodiscard]] virtual int SaveLayerAfter(int /*which*/) { return 1; }
     virtual int Undo() = 0;
     virtual int Redo() = 0;
+    // Whether the undo (or redo) about to run will trade kept copies for
+    // their own entities in place and change no other entity, asked
+    // before the step; false when not known.
+    virtual bool StepsInPlace(bool /*undo*/) const { return false; }
     virtual void AddCount(int /*n*/) {}
     virtual void SetParams(const void* /*a*/, const void* /*b*/) {}
     virtual void Replay() {}
@@ -114,6 +118,9 @@ public:
     // out of memory it throws std::bad_alloc with nothing changed.
     [[nodiscard]] bool TradeInPlace(const std::vector<const CKRsVt*>& leaving,
                                     PreparedEntities& coming);
+    // Whether TradeInPlace would trade row `in`'s copies, prepared, for
+    // the entities of row `out`'s, asked of the copies without cloning.
+    bool RowsTradeInPlace(int out, int in) const;
     [[nodiscard]] int RestoreRow(int row)
     {
         return RestoreEntities(RowCopies(row), &rowPlaces_[row & 1]);
@@ -127,6 +134,16 @@ public:
     // --- State kept around every record ---------------------------------
     DrawOrderLists drawOrderBefore;
     DrawOrderLists drawOrderAfter;
+    // Where a list's before and after differ: the count of ids both share
+    // at its start and at its end, and the ids each holds between them.
+    struct OrderChange {
+        size_t head = 0;
+        size_t tail = 0;
+        std::vector<EntityId> before, after;
+    };
+    // Kept by EndRecord when the changes are small beside the lists.
+    std::array<OrderChange, CKRsVtGrp::kDrawOrderLists> orderChanges;
+    bool orderChangesKept = false;
     int32_t vectorModeBefore = 0;
     int32_t vectorModeAfter = 0;
     Guid activeLayerBefore{};
@@ -143,6 +160,9 @@ public:
     int32_t RecordLayer() const { return layer_; }
     const CKRsVtGrp& Row(int row) const { return rows_[row & 1]; }
     const std::vector<std::unique_ptr<CKRsVt>>& EntityList() const { return entityList_; }
+    // Set by TradeInPlace when it traded; the manager clears it before a
+    // step.
+    bool tradedInPlace = false;
 
 protected:
     CFsDoc& Doc() const;

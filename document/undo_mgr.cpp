@@ -102,6 +102,90 @@ void copyDrawOrder(const CKRsVtGrp& root, CKUndoCmd::DrawOrderLists& lists)
         lists[static_cast<size_t>(i)] = root.drawOrder[i];
 }
 
+// Where the record's kept lists differ, kept when that is at most a
+// quarter of their ids: a step that trades entities in place then puts
+// back those places alone instead of the whole lists of a large drawing.
+void keepOrderChanges(CKUndoCmd& record)
+{
+    record.orderChangesKept = false;
+    size_t changed = 0, total = 0;
+    for (size_t i = 0; i < record.orderChanges.size(); ++i) {
+        const std::vector<EntityId>& b = record.drawOrderBefore[i];
+        const std::vector<EntityId>& a = record.drawOrderAfter[i];
+        const size_t shared = std::min(b.size(), a.size());
+        const size_t head = static_cast<size_t>(
+            std::mismatch(b.begin(), b.begin() + static_cast<std::ptrdiff_t>(shared), a.begin())
+                .first -
+            b.begin());
+        size_t tail = 0;
+        while (tail < shared - head && b[b.size() - 1 - tail] == a[a.size() - 1 - tail])
+            ++tail;
+        CKUndoCmd::OrderChange& change = record.orderChanges[i];
+        change.head = head;
+        change.tail = tail;
+        change.before.assign(b.begin() + static_cast<std::ptrdiff_t>(head),
+                             b.end() - static_cast<std::ptrdiff_t>(tail));
+        change.after.assign(a.begin() + static_cast<std::ptrdiff_t>(head),
+                            a.end() - static_cast<std::ptrdiff_t>(tail));
+        changed += change.before.size() + change.after.size();
+        total += b.size() + a.size();
+    }
+    record.orderChangesKept = changed <= total / 4;
+    if (!record.orderChangesKept)
+        for (CKUndoCmd::OrderChange& change : record.orderChanges)
+            change = {};
+}
+
+// Whether the drawing's lists read as the record's kept side (after for
+// an undo, before for a redo) at the places it changed, comparing those
+// places only; makes the room the other side's ids need.
+bool orderChangesFit(CKRsVtGrp& root, const CKUndoCmd& record, bool undo)
+{
+    if (!record.hasAfter || !record.orderChangesKept)
+        return false;
+    for (size_t i = 0; i < record.orderChanges.size(); ++i) {
+        const CKUndoCmd::OrderChange& change = record.orderChanges[i];
+        const std::vector<EntityId>& from = undo ? change.after : change.before;
+        const std::vector<EntityId>& list = root.drawOrder[i];
+        if (list.size() != change.head + from.size() + change.tail ||
+            !std::equal(from.begin(), from.end(),
+                        list.begin() + static_cast<std::ptrdiff_t>(change.head)))
+            return false;
+    }
+    for (size_t i = 0; i < record.orderChanges.size(); ++i) {
+        const CKUndoCmd::OrderChange& change = record.orderChanges[i];
+        const size_t from = (undo ? change.after : change.before).size();
+        const size_t to = (undo ? change.before : change.after).size();
+        root.drawOrder[i].reserve(root.drawOrder[i].size() - from + to);
+    }
+    return true;
+}
+
+// Puts the other side's ids at the changed places (room made); true when
+// a list now reads otherwise.
+bool putBackOrderChanges(CKRsVtGrp& root, const CKUndoCmd& record, bool undo)
+{
+    bool changed = false;
+    for (size_t i = 0; i < record.orderChanges.size(); ++i) {
+        const CKUndoCmd::OrderChange& change = record.orderChanges[i];
+        const std::vector<EntityId>& from = undo ? change.after : change.before;
+        const std::vector<EntityId>& to = undo ? change.before : change.after;
+        std::vector<EntityId>& list = root.drawOrder[i];
+        const auto at = list.begin() + static_cast<std::ptrdiff_t>(change.head);
+        if (from.size() == to.size()) {
+            if (!std::equal(to.begin(), to.end(), at)) {
+                std::copy(to.begin(), to.end(), at);
+                changed = true;
+            }
+            continue;
+        }
+        list.insert(list.erase(at, at + static_cast<std::ptrdiff_t>(from.size())), to.begin(),
+                    to.end());
+        changed = true;
+    }
+    return changed;
+}
+
 } // namespace
 
 CKUndoMgr::CKUndoMgr(CFsDoc& doc, CKRsVtGrp& root) : doc_(doc), root_(root) {}
@@ -179,6 +263,7 @@ void CKUndoMgr::EndRecord(int32_t result)
     if (!record->RecordAfter())
         return;
     copyDrawOrder(root_, record->drawOrderAfter);
+    keepOrderChanges(*record);
     record->vectorModeAfter = doc_.vectorMode;
     record->activeLayerAfter = activeLayerId(doc_);
     record->blankAfter = blankFlags(doc_);
@@ -206,6 +291,11 @@ bool CKUndoMgr::PutBack(const CKUndoCmd& record, bool after, PreparedOrder& orde
             root_.NoteEdited();
             break;
         }
+    return PutBackModeAndLayer(record, after);
+}
+
+bool CKUndoMgr::PutBackModeAndLayer(const CKUndoCmd& record, bool after)
+{
     doc_.vectorMode = after ? record.vectorModeAfter : record.vectorModeBefore;
     const Guid& wanted = after ? record.activeLayerAfter : record.activeLayerBefore;
     if (!doc_.HasLayerTable())
@@ -234,13 +324,16 @@ void putBackBlankFlags(CFsDoc& doc, const std::vector<std::pair<Guid, int32_t>>&
 }
 
 // Nothing stays selected after a step: no entity (whatever its layer's
-// visibility) and no raster selection.
-void endStep(CFsDoc& doc, CKRsVtGrp& root)
+// visibility) and no raster selection. A trade in place has deselected
+// what was selected and kept the count of construction lines already.
+void endStep(CFsDoc& doc, CKRsVtGrp& root, bool inPlace)
 {
     doc.Operations().RefreshTracker();
-    (void)doc.RecountConstructionLines();
-    for (int32_t i = 0; i < root.Count(); ++i)
-        root.At(i)->AndStatus(~kStatusSelected);
+    if (!inPlace) {
+        (void)doc.RecountConstructionLines();
+        for (int32_t i = 0; i < root.Count(); ++i)
+            root.At(i)->AndStatus(~kStatusSelected);
+    }
     doc.selection.Empty();
     (void)doc.DropRasterSelections(); // a layer without a selection is no failure here
 }
@@ -257,11 +350,29 @@ int CKUndoMgr::Undo()
     // anything, and the record's own step is all or nothing: running out
     // of memory, the undo is no step at all rather than half of one that
     // a second undo would repeat.
-    PreparedOrder order = prepareOrder(root_, *record, record->drawOrderBefore);
+    // A step that trades entities in place, of a record whose lists
+    // changed at few places, puts back those places alone: its cost
+    // follows the edit, not the drawing. The check and the room come
+    // first, as the whole lists' do.
+    const bool byChanges = record->StepsInPlace(true) && orderChangesFit(root_, *record, true);
+    std::optional<PreparedOrder> order;
+    if (!byChanges)
+        order = prepareOrder(root_, *record, record->drawOrderBefore);
+    record->tradedInPlace = false;
     const int result = record->Undo();
     if (result == CKUndoCmd::kNotDone)
         return 0;
-    const bool layerFound = PutBack(*record, false, order);
+    bool layerFound = false;
+    const bool inPlace = record->tradedInPlace;
+    if (byChanges && inPlace) {
+        if (putBackOrderChanges(root_, *record, true))
+            root_.NoteEdited();
+        layerFound = PutBackModeAndLayer(*record, false);
+    } else {
+        if (!order) // the step did not trade as it said it would
+            order = prepareOrder(root_, *record, record->drawOrderBefore);
+        layerFound = PutBack(*record, false, *order);
+    }
     // Only a restore that succeeded may call a layer blank again: a blank
     // layer is left out of a saved file.
     if (result)
@@ -269,7 +380,7 @@ int CKUndoMgr::Undo()
     --current_;
     if (layerFound)
         documentFrame().RefreshLayerCombo();
-    endStep(doc_, root_);
+    endStep(doc_, root_, inPlace);
     return result;
 }
 
@@ -280,24 +391,35 @@ int CKUndoMgr::Redo()
     open_ = false;
     CKUndoCmd& record = *records_[static_cast<size_t>(current_ + 1)];
     // All or nothing, as Undo.
+    const bool byChanges = record.StepsInPlace(false) && orderChangesFit(root_, record, false);
     std::optional<PreparedOrder> order;
-    if (record.hasAfter)
+    if (record.hasAfter && !byChanges)
         order = prepareOrder(root_, record, record.drawOrderAfter);
+    record.tradedInPlace = false;
     const int result = record.Redo();
     if (result == CKUndoCmd::kNotDone)
         return 0;
     // A record that never kept its after values leaves order, mode and
     // layer as they are rather than emptying the draw order.
     bool layerFound = false;
-    if (order) {
-        layerFound = PutBack(record, true, *order);
+    const bool inPlace = record.tradedInPlace;
+    if (record.hasAfter) {
+        if (byChanges && inPlace) {
+            if (putBackOrderChanges(root_, record, false))
+                root_.NoteEdited();
+            layerFound = PutBackModeAndLayer(record, true);
+        } else {
+            if (!order) // the step did not trade as it said it would
+                order = prepareOrder(root_, record, record.drawOrderAfter);
+            layerFound = PutBack(record, true, *order);
+        }
         if (result)
             putBackBlankFlags(doc_, record.blankAfter);
     }
     ++current_;
     if (layerFound)
         documentFrame().RefreshLayerCombo();
-    endStep(doc_, root_);
+    endStep(doc_, root_, inPlace);
     return result;
 }
 

@@ -152,6 +152,8 @@ private:
     // active layer a record kept; needs no memory. True when the kept
     // active layer was found.
     bool PutBack(const CKUndoCmd& record, bool after, PreparedOrder& order);
+    // The vector mode and active layer alone; true when the layer was found.
+    bool PutBackModeAndLayer(const CKUndoCmd& record, bool after);
 
     CFsDoc& doc_;
     CKRsVtGrp& root_;

@@ -448,6 +448,10 @@ public:
     int RecordAfter() override { return CopySelectionToRow(1, 0); }
     int Undo() override { return UndoRows(); }
     int Redo() override { return RedoRows(); }
+    bool StepsInPlace(bool undo) const override
+    {
+        return undo ? RowsTradeInPlace(1, 0) : RowsTradeInPlace(0, 1);
+    }
 
 protected:
     int UndoRows() { return TradeRows(1, 0); }
@@ -482,6 +486,7 @@ public:
     int RecordAfter() override { return CopySelectionToRow(1, 0); }
     int Undo() override { return RemoveRow(1); }
     int Redo() override { return RestoreRow(1); }
+    bool StepsInPlace(bool) const override { return false; }
 };
 
 // The vector track: the moved entities copied again by id at each close.
@@ -601,6 +606,7 @@ public:
     using UndoSelection::UndoSelection;
     int Undo() override { return RemoveRow(1); }
     int Redo() override { return RestoreRow(1); }
+    bool StepsInPlace(bool) const override { return false; }
 };
 
 // Added entities: copies of the last ones appended.

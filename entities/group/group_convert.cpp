@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "entities/group/group.h"
+#include "entities/group/selected_ids.h"
 #include "entities/line.h"
 #include "entities/polyline.h"
 
@@ -35,11 +36,7 @@ int CKRsVtGrp::CopySelectedAtPoints(const int32_t page[2], tagDVT2D /*base*/, in
     for (auto& list : paste.drawOrder)
         list.clear();
 
-    std::vector<const CKRsVt*> selected;
-    for (const auto& list : drawOrder)
-        for (const EntityId& listed : list)
-            if (const CKRsVt* e = FindById(listed); e && e->IsSelected())
-                selected.push_back(e);
+    const std::vector<CKRsVt*> selected = SelectedInDrawOrder(*this);
 
     bool any = false;
     auto copyCell = [&](double cx, double cy) {

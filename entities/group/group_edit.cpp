@@ -18,20 +18,10 @@
 #include <vector>
 
 #include "entities/group/group.h"
+#include "entities/group/selected_ids.h"
 #include "entities/group/selection.h"
 
 namespace {
-
-// Entities of the group in drawing order (lists 0 to 4), selected ones only.
-std::vector<CKRsVt*> SelectedInDrawOrder(const CKRsVtGrp& group)
-{
-    std::vector<CKRsVt*> found;
-    for (const auto& list : group.drawOrder)
-        for (const EntityId& id : list)
-            if (CKRsVt* e = group.FindById(id); e && e->IsSelected())
-                found.push_back(e);
-    return found;
-}
 
 void EmptyForRefill(CKRsVtGrp& group)
 {
@@ -227,8 +217,9 @@ void CKRsVtGrp::CollectSelectedInDrawList(int list, std::vector<EntityId>& ids) 
     ids.clear();
     if (list < 0 || list >= kDrawOrderLists)
         return;
+    const SelectedIds selected(*this);
     for (const EntityId& listed : drawOrder[list])
-        if (const CKRsVt* e = FindById(listed); e && e->IsSelected())
+        if (const CKRsVt* e = selected.Find(listed); e && e->IsSelected())
             ids.push_back(listed);
 }
 
@@ -239,8 +230,9 @@ int32_t CKRsVtGrp::CollectSelectedPositions(int list, std::vector<int32_t>& posi
     if (list != 0 && list != 2 && list != 3)
         return 0;
     const auto& ids = drawOrder[list];
+    const SelectedIds selected(*this);
     for (size_t i = 0; i < ids.size(); ++i)
-        if (const CKRsVt* e = FindById(ids[i]); e && e->IsSelected())
+        if (const CKRsVt* e = selected.Find(ids[i]); e && e->IsSelected())
             positions.push_back(static_cast<int32_t>(i));
     return static_cast<int32_t>(positions.size());
 }
@@ -248,10 +240,11 @@ int32_t CKRsVtGrp::CollectSelectedPositions(int list, std::vector<int32_t>& posi
 int CKRsVtGrp::MoveSelectedInDrawOrder(int toFront)
 {
     ++edits_;
+    const SelectedIds selected(*this);
     for (int list : {0, 2, 3, 4}) {
         std::vector<EntityId> moved, kept;
         for (const EntityId& listed : drawOrder[list]) {
-            CKRsVt* e = FindById(listed);
+            CKRsVt* e = selected.Find(listed);
             if (e && e->IsSelected()) {
                 e->AndStatus(~kStatusSelected);
                 moved.push_back(listed);

@@ -2,10 +2,17 @@
 // files, file naming, the track record, what every step restores around
 // the record (active layer, construction lines, no selection) and the
 // raster selections dropped after it.
+#include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstdlib>
+#include <functional>
 #include <set>
+#include <string>
+#include <tuple>
+#include <vector>
 
+#include "entities/circle.h"
 #include "raster/edit/redit_state.h"
 #include "raster/edit/redit_trace.h"
 #include "tests/document/undo_support.h"
@@ -406,4 +413,185 @@ TEST_F(UndoMgr, DocumentServicesPassThePlainValue)
     ASSERT_EQ(undo().Undo(), 1);
     EXPECT_EQ(root().Count(), 1);
     EXPECT_FALSE(services.BeginUndoRecord(0, 0, 0));
+}
+
+namespace {
+
+// A drawing as a plain copy: in array order each entity's id, record and
+// selected bit; the draw-order lists; the construction lines counted by
+// type beside the group's count; the selection record's size; the layers'
+// ids, visibility and colours and the active layer.
+struct PlainDrawingCopy {
+    std::vector<EntityId> ids;
+    std::vector<std::string> records;
+    std::vector<int> selected;
+    std::array<std::vector<EntityId>, CKRsVtGrp::kDrawOrderLists> lists;
+    int32_t clinesCounted = 0;
+    int32_t clinesKept = 0;
+    size_t selectionRecord = 0;
+    std::vector<std::tuple<Guid, int32_t, int32_t>> layers;
+    int32_t activeLayer = 0;
+
+    bool operator==(const PlainDrawingCopy&) const = default;
+
+    static PlainDrawingCopy Of(CFsDoc& doc)
+    {
+        PlainDrawingCopy c;
+        const CKRsVtGrp& root = doc.Root();
+        for (int32_t i = 0; i < root.Count(); ++i) {
+            const CKRsVt& e = *root.At(i);
+            c.ids.push_back(e.id);
+            c.records.push_back(entityRecord(e));
+            c.selected.push_back(e.IsSelected() ? 1 : 0);
+            c.clinesCounted += e.GetType() == kTypeCline;
+        }
+        for (size_t i = 0; i < c.lists.size(); ++i)
+            c.lists[i] = root.drawOrder[i];
+        c.clinesKept = root.constructionCount;
+        c.selectionRecord = doc.selection.indices.size();
+        for (int32_t i = 0; i < doc.layerCount; ++i)
+            c.layers.emplace_back(doc.Layer(i).guid, doc.Layer(i).visible, doc.Layer(i).colorIndex);
+        c.activeLayer = doc.activeLayer;
+        return c;
+    }
+    // As a step leaves it: nothing selected.
+    PlainDrawingCopy Unselected() const
+    {
+        PlainDrawingCopy c = *this;
+        std::fill(c.selected.begin(), c.selected.end(), 0);
+        c.selectionRecord = 0;
+        return c;
+    }
+    // The first difference, empty when there is none.
+    std::string DifferenceFrom(const PlainDrawingCopy& o) const
+    {
+        if (ids.size() != o.ids.size())
+            return "entity count";
+        for (size_t i = 0; i < ids.size(); ++i) {
+            if (!(ids[i] == o.ids[i]))
+                return "id at " + std::to_string(i);
+            if (records[i] != o.records[i])
+                return "record at " + std::to_string(i);
+            if (selected[i] != o.selected[i])
+                return "selected bit at " + std::to_string(i);
+        }
+        for (size_t i = 0; i < lists.size(); ++i)
+            if (lists[i] != o.lists[i])
+                return "draw-order list " + std::to_string(i);
+        if (clinesCounted != o.clinesCounted || clinesKept != o.clinesKept)
+            return "construction lines";
+        if (selectionRecord != o.selectionRecord)
+            return "selection record";
+        if (layers != o.layers || activeLayer != o.activeLayer)
+            return "layers";
+        return "";
+    }
+};
+
+} // namespace
+
+// A small edit undone and redone in a large drawing leaves every entity,
+// the draw order and the layers as a plain copy taken before (and after)
+// the edit holds them, with nothing selected, whatever the user had
+// selected before the step. The cases trade entities in place (with and
+// without a change of their draw order) and put entities in.
+TEST_F(UndoMgr, SmallEditsInALargeDrawingStepBackToAPlainCopy)
+{
+    constexpr int32_t kUndoInput = 21, kUndoPntMove = 26, kUndoMoveTransVt = 41;
+    constexpr int32_t kCount = 6000;
+    for (int32_t i = 0; i < kCount; ++i) {
+        const double x = (i % 97) * 0.06, y = (i / 97) * 0.06;
+        if (i % 7 == 3) {
+            addCline(x, y, x + 1, y + 0.5);
+        } else if (i % 5 == 1) {
+            auto circle = std::make_unique<CKRVCircle>();
+            circle->centre = {x, y};
+            circle->radius = 0.1 + (i % 11) * 0.01;
+            circle->layer = i % 2;
+            ASSERT_NE(root().AppendEntity(std::move(circle), 1), 0);
+        } else {
+            addLine(x, y, x + 0.3, y - 0.2, i % 2);
+        }
+    }
+    const auto lineAt = [&](int32_t at) {
+        auto* line = dynamic_cast<CKRVLine*>(root().At(at));
+        EXPECT_NE(line, nullptr) << at;
+        return line;
+    };
+    const auto pointMove = [&](int32_t at) {
+        UndoParam param;
+        param.indices = {at};
+        ASSERT_EQ(undo().BeginRecord(kUndoPntMove, param, 1), 1);
+        lineAt(at)->end.x += 0.5;
+        root().NoteEdited(at);
+        undo().EndRecord(1);
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> edit;
+    };
+    const Case cases[] = {
+        {"one line's point moved", [&] { pointMove(kCount / 2); }},
+        {"the first and the last line's points moved",
+         [&] {
+             pointMove(0);
+             pointMove(kCount - 2);
+         }},
+        {"two selected entities moved",
+         [&] {
+             select(17);
+             select(kCount - 40);
+             ASSERT_EQ(undo().BeginRecord(kUndoMoveTransVt, {}, 0), 1);
+             (void)root().MoveSelected(0.25, -0.5);
+             undo().EndRecord(1);
+         }},
+        {"one line's point moved and the line drawn after its neighbours",
+         [&] {
+             constexpr int32_t at = kCount / 3;
+             UndoParam param;
+             param.indices = {at};
+             ASSERT_EQ(undo().BeginRecord(kUndoPntMove, param, 1), 1);
+             lineAt(at)->start.y -= 0.25;
+             const std::vector<EntityId>& list = root().drawOrder[2];
+             const auto place = std::find(list.begin(), list.end(), root().At(at)->id);
+             ASSERT_LT(place + 6, list.end());
+             const EntityId anchor = *(place + 5);
+             ASSERT_EQ(root().SetDrawOrder(2, anchor, {root().At(at)->id}, 1), 1);
+             root().NoteEdited();
+             undo().EndRecord(1);
+         }},
+        {"a line put in",
+         [&] {
+             ASSERT_EQ(undo().BeginRecord(kUndoInput, {}, 0), 1);
+             addLine(1, 1, 2, 2, 1);
+             undo().EndRecord(1);
+         }},
+    };
+    const auto selectSome = [&] {
+        for (int32_t at : {5, kCount / 2, kCount - 3})
+            select(at);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const PlainDrawingCopy before = PlainDrawingCopy::Of(*doc);
+        ASSERT_EQ(before.selectionRecord, 0u);
+        c.edit();
+        const PlainDrawingCopy after = PlainDrawingCopy::Of(*doc).Unselected();
+        ASSERT_NE(after.DifferenceFrom(before), "");
+        const int32_t records = undo().CurrentIndex() + 1;
+        for (int32_t k = 0; k < records; ++k) {
+            selectSome();
+            ASSERT_EQ(undo().Undo(), 1);
+        }
+        EXPECT_EQ(PlainDrawingCopy::Of(*doc).DifferenceFrom(before), "") << "undone";
+        for (int32_t k = 0; k < records; ++k) {
+            selectSome();
+            ASSERT_EQ(undo().Redo(), 1);
+        }
+        EXPECT_EQ(PlainDrawingCopy::Of(*doc).DifferenceFrom(after), "") << "redone";
+        for (int32_t k = 0; k < records; ++k)
+            ASSERT_EQ(undo().Undo(), 1);
+        EXPECT_EQ(PlainDrawingCopy::Of(*doc).DifferenceFrom(before), "") << "undone again";
+        undo().Clear();
+    }
 }

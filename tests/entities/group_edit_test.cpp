@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
 #include <numbers>
@@ -937,4 +938,88 @@ TEST_F(GroupEdit, OutputCopyLeavesTheDocumentGroupAsItWas)
         EXPECT_EQ(piece->width, 0.0);
         EXPECT_EQ(piece->status, 0u);
     }
+}
+
+// The walks of the draw-order lists that ask for the selected entities
+// against a plain model: each listed id searched for in the array (the
+// first entity bearing it), taken when that entity is selected. The group
+// holds ids borne twice (the first bearer selected or not) and a listed id
+// that names no entity.
+TEST_F(GroupEdit, SelectedWalksOfTheListsMatchASearchOfTheArray)
+{
+    for (int32_t i = 0; i < 240; ++i) {
+        if (i % 5 == 2)
+            AppendTo(g, Text(i, 1));
+        else
+            AppendTo(g, Line(i, 0, i + 1, 2));
+    }
+    // Two pairs bear one id each: in the first the earlier is selected, in
+    // the second only the later.
+    for (int32_t first : {120, 160}) {
+        auto& list = g.drawOrder[2];
+        std::replace(list.begin(), list.end(), g.At(first + 1)->id, g.At(first)->id);
+        g.At(first + 1)->id = g.At(first)->id;
+    }
+    g.drawOrder[2].insert(g.drawOrder[2].begin() + 7, NewEntityId());
+    for (int32_t i = 0; i < g.Count(); ++i)
+        if (i % 7 == 3 || i == 120 || i == 161)
+            Select(g, sel, g.At(i));
+
+    const auto firstBearer = [&](const EntityId& id) -> const CKRsVt* {
+        for (int32_t i = 0; i < g.Count(); ++i)
+            if (g.At(i)->id == id)
+                return g.At(i);
+        return nullptr;
+    };
+    std::vector<const CKRsVt*> model;
+    for (const auto& list : g.drawOrder)
+        for (const EntityId& id : list)
+            if (const CKRsVt* e = firstBearer(id); e && e->IsSelected())
+                model.push_back(e);
+    ASSERT_GT(model.size(), 30u);
+
+    CKRsVtGrp dest;
+    ASSERT_EQ(g.CopySelectedTo(kA4, dest, 0), 1);
+    ASSERT_EQ(dest.Count(), static_cast<int32_t>(model.size()));
+    for (size_t k = 0; k < model.size(); ++k) {
+        EXPECT_EQ(dest.At(static_cast<int32_t>(k))->id, model[k]->id) << k;
+        EXPECT_EQ(Describe(*dest.At(static_cast<int32_t>(k))), Describe(*model[k])) << k;
+    }
+
+    for (int list : {2, 3}) {
+        SCOPED_TRACE(list);
+        std::vector<EntityId> ids, modelIds;
+        std::vector<int32_t> positions, modelPositions;
+        const auto& listed = g.drawOrder[list];
+        for (size_t i = 0; i < listed.size(); ++i)
+            if (const CKRsVt* e = firstBearer(listed[i]); e && e->IsSelected()) {
+                modelIds.push_back(listed[i]);
+                modelPositions.push_back(static_cast<int32_t>(i));
+            }
+        g.CollectSelectedInDrawList(list, ids);
+        EXPECT_EQ(ids, modelIds);
+        EXPECT_EQ(g.CollectSelectedPositions(list, positions),
+                  static_cast<int32_t>(modelPositions.size()));
+        EXPECT_EQ(positions, modelPositions);
+    }
+
+    // To the front: per list the kept ids, then the moved ones; an id
+    // listed twice moves once, its bearer losing the bit at the first.
+    std::array<std::vector<EntityId>, CKRsVtGrp::kDrawOrderLists> front;
+    for (int list : {0, 1, 2, 3, 4}) {
+        std::vector<EntityId> kept, moved;
+        for (const EntityId& id : g.drawOrder[list]) {
+            const CKRsVt* e = firstBearer(id);
+            const bool moves = list != 1 && e && e->IsSelected() &&
+                               std::find(moved.begin(), moved.end(), id) == moved.end();
+            (moves ? moved : kept).push_back(id);
+        }
+        kept.insert(kept.end(), moved.begin(), moved.end());
+        front[static_cast<size_t>(list)] = list == 1 ? g.drawOrder[1] : kept;
+    }
+    ASSERT_EQ(g.MoveSelectedInDrawOrder(1), 1);
+    for (int list : {0, 1, 2, 3, 4})
+        EXPECT_EQ(g.drawOrder[list], front[static_cast<size_t>(list)]) << list;
+    EXPECT_FALSE(g.At(120)->IsSelected());
+    EXPECT_TRUE(g.At(161)->IsSelected()); // its id's first bearer was not selected
 }
