@@ -103,6 +103,16 @@ endfunction()
 # an earlier one. COST puts an executable of long cases first in a parallel
 # run before ctest has timed them (a fresh tree).
 option(TM_TEST_EACH_CASE "One ctest test and process per gtest case instead of per suite" OFF)
+# A test program's files compiled in batches of a few, each batch one
+# translation unit: a test file's own code compiles fast at -O0, so most of
+# its time went to the project headers it shares with its neighbours. The
+# test tree that tools/setup.sh makes turns this on for its cold builds;
+# while editing one test file, -DTM_UNITY_TESTS=OFF on that tree compiles it
+# alone instead of with its whole batch. The files of a batch share one
+# anonymous namespace, so their helpers need names of their own
+# (tm_tests_alone below).
+option(TM_UNITY_TESTS "Compile each test program's files in batches" OFF)
+set(TM_UNITY_TEST_BATCH 6 CACHE STRING "Test files per batch with TM_UNITY_TESTS")
 function(tm_add_test name)
   cmake_parse_arguments(ARG "" "COST" "SOURCES;DEPS;LIBS" ${ARGN})
   set(cost "")
@@ -119,6 +129,10 @@ function(tm_add_test name)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
   target_compile_options(${name} PRIVATE ${TM_TEST_COMPILE_OPTIONS})
+  if(TM_UNITY_TESTS)
+    set_target_properties(${name} PROPERTIES
+      UNITY_BUILD ON UNITY_BUILD_MODE BATCH UNITY_BUILD_BATCH_SIZE ${TM_UNITY_TEST_BATCH})
+  endif()
   # A test process starts once per suite: a position-dependent program
   # skips the dynamic loader's million relocations of a sanitized one.
   target_link_options(${name} PRIVATE -no-pie)
@@ -136,6 +150,14 @@ function(tm_add_test name)
   else()
     tm_add_gtest_suites(${name} "${environment}" "${cost}")
   endif()
+endfunction()
+
+# tm_tests_alone(<file>...): files of the test program made in this folder
+# that compile on their own, outside the batches: their file-local helpers
+# share names with a neighbour's, which in one unit would clash or, worse,
+# bind a call to the neighbour's overload.
+function(tm_tests_alone)
+  set_source_files_properties(${ARGN} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 endfunction()
 
 # One ctest test per gtest suite of a test program, found when ctest starts
