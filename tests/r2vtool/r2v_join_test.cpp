@@ -119,6 +119,65 @@ struct R2vJoinTest : R2vPictureTest {
         return r;
     }
 
+    // An arc record about `centre` of `radius` from `start` to `end` (its
+    // angles grow from its end to its start), of stroke width word `width`.
+    static V_record* arcRecord(P centre, double radius, P start, P end, uint16_t width)
+    {
+        const auto u = [](double v) { return int32_t(std::lround(v * 1024)); };
+        V_record* r = record(V_ARC, true);
+        r->width = width;
+        r->ext.centreX = u(centre.x);
+        r->ext.centreY = u(centre.y);
+        r->ext.radius = u(radius);
+        r->ext.startX = u(start.x);
+        r->ext.startY = u(start.y);
+        r->ext.endX = u(end.x);
+        r->ext.endY = u(end.y);
+        return r;
+    }
+
+    // The pieces `made` joined on the ink `p`: one arc about `centre` of
+    // `radius` comes out, ending, either way round, at `near` and `far`
+    // within a pixel and a half, with `straight` lines beside it. Every
+    // record, `made` or new, is deleted after.
+    void expectOneArcJoined(std::vector<V_record*>& made, TPicture* p, P centre, double radius,
+                            P near, P far, size_t straight)
+    {
+        VrDatabaseHandle handle{};
+        handle.objects = object;
+        (void)r2vJoinStrokePieces(&handle, R2vInk{p, 0, 0});
+        gFound.clear();
+        r2vReadOut(&handle, collect);
+        SCOPED_TRACE(describe());
+        std::vector<Found> arcs, lines;
+        for (const Found& f : gFound)
+            (f.kind == R2V_KIND_ARC ? arcs : lines).push_back(f);
+        EXPECT_EQ(arcs.size(), 1u);
+        if (arcs.size() == 1) {
+            const Found& a = arcs[0];
+            EXPECT_NEAR(a.v[0], centre.x, 1);
+            EXPECT_NEAR(a.v[1], centre.y, 1);
+            EXPECT_NEAR(a.v[2], radius, 1);
+            const P one{a.v[3], a.v[4]}, two{a.v[5], a.v[6]};
+            const bool oneNear = std::hypot(one.x - near.x, one.y - near.y) <
+                                 std::hypot(two.x - near.x, two.y - near.y);
+            const P& nearEnd = oneNear ? one : two;
+            const P& farEnd = oneNear ? two : one;
+            EXPECT_NEAR(nearEnd.x, near.x, 1.5);
+            EXPECT_NEAR(nearEnd.y, near.y, 1.5);
+            EXPECT_NEAR(farEnd.x, far.x, 1.5);
+            EXPECT_NEAR(farEnd.y, far.y, 1.5);
+        }
+        EXPECT_EQ(lines.size(), straight);
+        vrIterateBegin(&handle, V_MASK_ARCS);
+        while (V_record* r = vrIterateNext())
+            if (std::find(made.begin(), made.end(), r) == made.end())
+                made.push_back(r);
+        V_Iterate_end();
+        for (V_record* r : made)
+            V_Delete_record(r);
+    }
+
     // The lines of `cases` joined beside a circle of the same stroke; each
     // stays or goes as its case says, and the circle stays.
     void expectPiecesKept(double cx, double cy, double radius, std::span<const PieceCase> cases)
@@ -791,7 +850,6 @@ namespace {
 // clean ink, whose thinning would have followed the ring.
 TEST_F(R2vJoinTest, ArcTakesInTheChordsThatContinueItsRing)
 {
-    const auto u = [](double v) { return int32_t(std::lround(v * 1024)); };
     const P centre{100, 60};
     const double radius = 30;
     const auto at = [&](double degrees, double off) {
@@ -836,51 +894,14 @@ TEST_F(R2vJoinTest, ArcTakesInTheChordsThatContinueItsRing)
         for (size_t k = 0; k + 1 < corners.size(); ++k)
             made.push_back(
                 lineRecord(corners[k].x, corners[k].y, corners[k + 1].x, corners[k + 1].y, 20));
-        // The quarter from (130, 60) to (100, 90): its angles grow from
-        // its end to its start.
-        V_record* arc = record(V_ARC, true);
-        arc->width = 20;
-        arc->ext.centreX = u(centre.x - c.shift);
-        arc->ext.centreY = u(centre.y - c.shift);
-        arc->ext.radius = u(std::hypot(radius + c.shift, c.shift));
-        arc->ext.startX = u(corners[0].x);
-        arc->ext.startY = u(corners[0].y);
-        arc->ext.endX = u(centre.x + radius);
-        arc->ext.endY = u(centre.y);
-        made.push_back(arc);
-        VrDatabaseHandle handle{};
-        handle.objects = object;
-        (void)r2vJoinStrokePieces(&handle, R2vInk{p, 0, 0});
-        gFound.clear();
-        r2vReadOut(&handle, collect);
-        SCOPED_TRACE(describe());
-        std::vector<Found> arcs, straight;
-        for (const Found& f : gFound)
-            (f.kind == R2V_KIND_ARC ? arcs : straight).push_back(f);
-        ASSERT_EQ(arcs.size(), 1u);
-        const Found& a = arcs[0];
-        EXPECT_NEAR(a.v[0], centre.x, 1);
-        EXPECT_NEAR(a.v[1], centre.y, 1);
-        EXPECT_NEAR(a.v[2], radius, 1);
-        // Its ends, either way round: (130, 60) and, taken, (70, 60), else
-        // (100, 90).
-        const P far = c.taken ? at(180, 0) : corners[0];
-        const P one{a.v[3], a.v[4]}, two{a.v[5], a.v[6]};
-        const P& nearOne =
-            std::hypot(one.x - 130, one.y - 60) < std::hypot(two.x - 130, two.y - 60) ? one : two;
-        const P& other = &nearOne == &one ? two : one;
-        EXPECT_NEAR(nearOne.x, 130, 1.5);
-        EXPECT_NEAR(nearOne.y, 60, 1.5);
-        EXPECT_NEAR(other.x, far.x, 1.5);
-        EXPECT_NEAR(other.y, far.y, 1.5);
-        EXPECT_EQ(straight.size(), c.taken ? 0u : 2u);
-        vrIterateBegin(&handle, V_MASK_ARCS);
-        while (V_record* r = vrIterateNext())
-            if (std::find(made.begin(), made.end(), r) == made.end())
-                made.push_back(r);
-        V_Iterate_end();
-        for (V_record* r : made)
-            V_Delete_record(r);
+        // The quarter from (130, 60) to (100, 90), its centre off by the
+        // case's shift.
+        made.push_back(arcRecord({centre.x - c.shift, centre.y - c.shift},
+                                 std::hypot(radius + c.shift, c.shift), corners[0],
+                                 {centre.x + radius, centre.y}, 20));
+        // Its ends: (130, 60) and, taken, (70, 60), else (100, 90).
+        expectOneArcJoined(made, p, centre, radius, {130, 60}, c.taken ? at(180, 0) : corners[0],
+                           c.taken ? 0u : 2u);
     }
 }
 
@@ -896,7 +917,6 @@ namespace {
 // itself breaks there, they stay lines beside it.
 TEST_F(R2vJoinTest, ArcTakesInAChordPastABreakOfItsLines)
 {
-    const auto u = [](double v) { return int32_t(std::lround(v * 1024)); };
     const P centre{100, 60};
     const double radius = 30;
     const auto at = [&](double degrees, double off) {
@@ -934,47 +954,9 @@ TEST_F(R2vJoinTest, ArcTakesInAChordPastABreakOfItsLines)
             made.push_back(
                 lineRecord(corners[k].x, corners[k].y, corners[k + 1].x, corners[k + 1].y, 20));
         // The quarter from (130, 60) to (100, 90).
-        V_record* arc = record(V_ARC, true);
-        arc->width = 20;
-        arc->ext.centreX = u(centre.x);
-        arc->ext.centreY = u(centre.y);
-        arc->ext.radius = u(radius);
-        arc->ext.startX = u(100);
-        arc->ext.startY = u(90);
-        arc->ext.endX = u(130);
-        arc->ext.endY = u(60);
-        made.push_back(arc);
-        VrDatabaseHandle handle{};
-        handle.objects = object;
-        (void)r2vJoinStrokePieces(&handle, R2vInk{p, 0, 0});
-        gFound.clear();
-        r2vReadOut(&handle, collect);
-        SCOPED_TRACE(describe());
-        std::vector<Found> arcs, straight;
-        for (const Found& f : gFound)
-            (f.kind == R2V_KIND_ARC ? arcs : straight).push_back(f);
-        ASSERT_EQ(arcs.size(), 1u);
-        const Found& a = arcs[0];
-        EXPECT_NEAR(a.v[0], centre.x, 1);
-        EXPECT_NEAR(a.v[1], centre.y, 1);
-        EXPECT_NEAR(a.v[2], radius, 1);
-        const P far = c.taken ? at(180, 0) : at(90, 0);
-        const P one{a.v[3], a.v[4]}, two{a.v[5], a.v[6]};
-        const P& nearOne =
-            std::hypot(one.x - 130, one.y - 60) < std::hypot(two.x - 130, two.y - 60) ? one : two;
-        const P& other = &nearOne == &one ? two : one;
-        EXPECT_NEAR(nearOne.x, 130, 1.5);
-        EXPECT_NEAR(nearOne.y, 60, 1.5);
-        EXPECT_NEAR(other.x, far.x, 1.5);
-        EXPECT_NEAR(other.y, far.y, 1.5);
-        EXPECT_EQ(straight.size(), c.taken ? 0u : 2u);
-        vrIterateBegin(&handle, V_MASK_ARCS);
-        while (V_record* r = vrIterateNext())
-            if (std::find(made.begin(), made.end(), r) == made.end())
-                made.push_back(r);
-        V_Iterate_end();
-        for (V_record* r : made)
-            V_Delete_record(r);
+        made.push_back(arcRecord(centre, radius, {100, 90}, {130, 60}, 20));
+        expectOneArcJoined(made, p, centre, radius, {130, 60}, c.taken ? at(180, 0) : at(90, 0),
+                           c.taken ? 0u : 2u);
     }
 }
 
