@@ -5,6 +5,7 @@
 // way; one undo and redo of a full-layer raster edit of the A0 one, and
 // of a point move of one line in the million.
 #include "dense_a0_page.h"
+#include "line_point_move.h"
 #include "document/fs_doc.h"
 #include "document/undo_mgr.h"
 #include "entities/arc.h"
@@ -271,22 +272,11 @@ BENCHMARK(BM_UndoRedoFullLayerEdit)->Unit(benchmark::kMillisecond)->Iterations(3
 // drawing. `record_ms`: the edit's record opened and closed (wall time).
 void BM_UndoRedoPointMoveMillion(benchmark::State& state)
 {
-    constexpr int32_t kUndoPntMove = 26;
     constexpr int32_t kLine = kManyEntities / 2 + 41; // a line: kinds 40 … 99 of each hundred
     CFsDoc& doc = manyDocument();
-    CKRsVtGrp& root = *doc.RootGroup();
     CKUndoMgr& undo = doc.UndoManager();
-    UndoParam param;
-    param.indices = {kLine};
     const auto t0 = std::chrono::steady_clock::now();
-    if (undo.BeginRecord(kUndoPntMove, param, 1) == 0)
-        std::abort();
-    auto* line = dynamic_cast<CKRVLine*>(root.At(kLine));
-    if (!line)
-        std::abort();
-    line->end.x += 0.5;
-    root.NoteEdited(kLine);
-    undo.EndRecord(1);
+    recordLinePointMove(doc, kLine);
     // The edit's own record, untimed by the rows: wall time.
     state.counters["record_ms"] =
         1000 * std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();

@@ -14,6 +14,7 @@
 // fit-to-window. Each row gives the memory speed measured after its frames
 // (memory_speed.h).
 #include "dense_a0_page.h"
+#include "line_point_move.h"
 #include "memory_speed.h"
 
 #include <benchmark/benchmark.h>
@@ -341,21 +342,11 @@ void BM_ViewFrameDeepZoomMillionAfterEdit(benchmark::State& state)
 // moves as after the edit. `builds` counts the index's builds a step.
 void BM_ViewFrameDeepZoomMillionAfterUndo(benchmark::State& state)
 {
-    constexpr int32_t kUndoPntMove = 26;
     constexpr int32_t kLine = 636 * 790 + 393;
     CFsDoc& doc = manyEntities();
     CKRsVtGrp& root = doc.Root();
     CKUndoMgr& undo = doc.UndoManager();
-    UndoParam param;
-    param.indices = {kLine};
-    if (undo.BeginRecord(kUndoPntMove, param, 1) == 0)
-        std::abort();
-    auto* line = dynamic_cast<CKRVLine*>(root.At(kLine));
-    if (!line)
-        std::abort();
-    line->end.x += 0.5;
-    root.NoteEdited(kLine);
-    undo.EndRecord(1);
+    recordLinePointMove(doc, kLine);
     const uint64_t builds = root.DrawIndexBuilds();
     int64_t steps = 0;
     const double fit = std::min(kViewWidth / kSheetWidth, kViewHeight / kSheetHeight);
