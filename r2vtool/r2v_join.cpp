@@ -52,6 +52,14 @@ constexpr double kBand = 3;
 // its span: the ink it stands for is given already.
 constexpr double kCoverBeyond = 1.5;
 constexpr double kCoverStep = 0.5; // pixels between the points tried
+// On a ragged page, a piece from an end that two other lines share to a
+// free end, no longer than kJunctionSpurWidths widths of one of them and
+// it kJunctionSpurLonger times as long at least, whose free end lies
+// beside that line within its half width and kJunctionSpurBeyond pixels,
+// is a bump of the edge the thinning followed: its ink is the line's.
+constexpr double kJunctionSpurWidths = 2;
+constexpr double kJunctionSpurBeyond = 1.5;
+constexpr double kJunctionSpurLonger = 2;
 // A chain of lines bent one way at each shared end, by at most kCurveTurn
 // radians (a polygon's corner turns more), kCurveLeast members at least,
 // is a curve the thinning cut into chords when the ink confirms one
@@ -343,8 +351,10 @@ public:
             joined += chainFrom(seed) ? 1 : 0;
         }
         refitCurves();
+        ragged_ = ink_ && raggedPage();
         extendArcs();
         dropSpurs();
+        dropJunctionSpurs();
         dropCoveredFreePieces();
         return joined;
     }
@@ -562,6 +572,48 @@ private:
                 if (on && freeEnd(s.end[0], int32_t(i), j) && freeEnd(s.end[1], int32_t(i), j)) {
                     spur = true;
                     break;
+                }
+            }
+            if (spur) {
+                s.r->snapMark = R2V_SNAP_REPLACED;
+                s.gone = true;
+            }
+        }
+    }
+
+    // The short pieces from a junction whose ink a line there carries
+    // (kJunctionSpurWidths). Only on a ragged page: a clean edge leaves no
+    // such bumps, and a short tick there may be drawn.
+    void dropJunctionSpurs()
+    {
+        if (!ragged_)
+            return;
+        for (size_t i = 0; i < pieces_.size(); ++i) {
+            Piece& s = pieces_[i];
+            const double ls = s.length();
+            if (s.gone || s.dashed || ls <= 0)
+                continue;
+            bool spur = false;
+            for (int e = 0; e < 2 && !spur; ++e) {
+                const Vec tip = s.end[e];
+                if (!freeEnd(tip, int32_t(i), int32_t(i)))
+                    continue;
+                const std::vector<std::pair<int32_t, int>> there = liveEnds(keyOf(s.r, 1 - e));
+                if (there.size() < 3)
+                    continue;
+                for (const auto& [j, f] : there) {
+                    const Piece& o = pieces_[size_t(j)];
+                    const double lo = o.length();
+                    if (size_t(j) == i || o.dashed || lo < kJunctionSpurLonger * ls)
+                        continue;
+                    const double half = halfWidth(j);
+                    const Vec u = (1 / lo) * (o.end[1] - o.end[0]);
+                    const double t = dot(tip - o.end[0], u);
+                    if (ls <= kJunctionSpurWidths * 2 * half && t >= 0 && t <= lo &&
+                        std::fabs(cross(u, tip - o.end[0])) <= half + kJunctionSpurBeyond) {
+                        spur = true;
+                        break;
+                    }
                 }
             }
             if (spur) {
@@ -1202,7 +1254,7 @@ private:
     // as for a chain alone.
     void extendArcs()
     {
-        if (!ink_ || !raggedPage())
+        if (!ragged_)
             return;
         const size_t count = rounds_.size();
         arcAt_.clear();
@@ -2012,6 +2064,7 @@ private:
     };
     std::vector<Added> added_;
     double maxHalf_ = 0;
+    bool ragged_ = false; // raggedPage(), once the curves are refitted
 };
 
 } // namespace
