@@ -49,8 +49,12 @@ constexpr double kLikeShare = 0.4;
 constexpr double kBand = 3;
 // A free piece is covered by another result's stroke when every point of
 // it lies within that stroke's half width and kCoverBeyond pixels, within
-// its span: the ink it stands for is given already.
+// its span: the ink it stands for is given already. On a ragged page
+// kCoverBeyondRagged from a line: its record's half width, the distance to
+// the nearest white, falls short of the edge's bumps, whose thinning left
+// the piece.
 constexpr double kCoverBeyond = 1.5;
+constexpr double kCoverBeyondRagged = 2.5;
 constexpr double kCoverStep = 0.5; // pixels between the points tried
 // On a ragged page, a piece from an end that two other lines share to a
 // free end, no longer than kJunctionSpurWidths widths of one of them and
@@ -624,14 +628,16 @@ private:
     }
 
     // Whether p lies on the stroke of a reported line longer than `length`
-    // (within its half width and kCoverBeyond, within its span; any way: a
+    // (within its half width and kCoverBeyond, kCoverBeyondRagged on a
+    // ragged page, within its span; any way: a
     // burr in a crossing's ink lies across both strokes) or on the ring of
     // a reported circle no smaller in radius, other than line i. An arc may
     // be a ragged straight stroke's, bent a little, and a circle a small
     // square's rounded.
     bool coveredByOther(Vec p, int32_t i, double length)
     {
-        for (const int32_t j : grid_.near(p, maxHalf_ + kCoverBeyond + 1)) {
+        const double beyond = ragged_ ? kCoverBeyondRagged : kCoverBeyond;
+        for (const int32_t j : grid_.near(p, maxHalf_ + beyond + 1)) {
             if (j < 0) {
                 const Round& a = rounds_[size_t(-1 - j)];
                 if (!a.gone && a.circle && length <= a.radius &&
@@ -645,7 +651,7 @@ private:
                 continue;
             const Vec u = (1 / lo) * (o.end[1] - o.end[0]);
             const double t = dot(p - o.end[0], u);
-            if (t >= 0 && t <= lo && std::fabs(cross(u, p - o.end[0])) <= o.half + kCoverBeyond)
+            if (t >= 0 && t <= lo && std::fabs(cross(u, p - o.end[0])) <= o.half + beyond)
                 return true;
         }
         return false;

@@ -1058,3 +1058,61 @@ TEST_F(R2vJoinTest, SpurFromAJunctionWithinItsStrokeGoesOnARaggedPage)
 }
 
 } // namespace
+
+namespace {
+
+// A stroke four pixels wide from (120, 100) to (280, 100) beside a ring
+// whose ink tells a ragged page from a clean one, and free pieces of ten
+// pixels beside it. One three pixels and eight tenths off its centre line
+// (a bump of a ragged edge the thinning followed, past the half width the
+// record gives) goes on ragged ink and stays on clean ink; one five pixels
+// off, out of the stroke, stays on both. The stroke stays as drawn.
+TEST_F(R2vJoinTest, FreePieceOnARaggedStrokesEdgeGoes)
+{
+    const auto u = [](double v) { return int32_t(std::lround(v * 1024)); };
+    const Stroke stroke{{120, 100}, {280, 100}, 4};
+    const P centre{60, 100};
+    const double radius = 30;
+    const auto ink = [&](P p) {
+        return std::fabs(std::hypot(p.x - centre.x, p.y - centre.y) - radius) < 2 ||
+               stroke.inside(p);
+    };
+    struct Case {
+        const char* name;
+        unsigned seed; // of the ragged edge; 0: clean
+        double off;    // the free piece's, from the centre line
+        bool stays;
+    };
+    const Case cases[] = {{"on the ragged edge", 5, 3.8, false},
+                          {"on the clean edge", 0, 3.8, true},
+                          {"out of the ragged stroke", 5, 5, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TPicture* picture = drawRaggedShape(200, 300, ink, c.seed);
+        V_record* circle = record(V_CIRCLE, true);
+        circle->width = 20;
+        circle->ext.centreX = u(centre.x);
+        circle->ext.centreY = u(centre.y);
+        circle->ext.radius = u(radius);
+        std::vector<V_record*> made{circle, lineRecord(120, 100, 280, 100, 20),
+                                    lineRecord(150, 100 + c.off, 160, 100 + c.off, 20)};
+        VrDatabaseHandle handle{};
+        handle.objects = object;
+        (void)r2vJoinStrokePieces(&handle, R2vInk{picture, 0, 0});
+        EXPECT_EQ(made[2]->snapMark != R2V_SNAP_REPLACED, c.stays);
+        gFound.clear();
+        r2vReadOut(&handle, collect);
+        SCOPED_TRACE(describe());
+        int lines = 0;
+        for (const Found& f : gFound)
+            if (f.kind == R2V_KIND_LINE && std::fabs(f.v[1] - 100) <= 1 &&
+                std::fabs(f.v[3] - 100) <= 1 &&
+                std::fabs(std::fabs(f.v[2] - f.v[0]) - stroke.length()) <= 1)
+                ++lines;
+        EXPECT_EQ(lines, 1);
+        for (V_record* r : made)
+            V_Delete_record(r);
+    }
+}
+
+} // namespace
