@@ -49,9 +49,21 @@ constexpr double kLikeShare = 0.4;
 constexpr double kBand = 3;
 // A free piece is covered by another result's stroke when every point of
 // it lies within that stroke's half width and kCoverBeyond pixels, within
-// its span: the ink it stands for is given already.
+// its span: the ink it stands for is given already. On a ragged page
+// kCoverBeyondRagged from a line: its record's half width, the distance to
+// the nearest white, falls short of the edge's bumps, whose thinning left
+// the piece.
 constexpr double kCoverBeyond = 1.5;
+constexpr double kCoverBeyondRagged = 2.5;
 constexpr double kCoverStep = 0.5; // pixels between the points tried
+// On a ragged page, a piece from an end that two other lines share to a
+// free end, no longer than kJunctionSpurWidths widths of one of them and
+// it kJunctionSpurLonger times as long at least, whose free end lies
+// beside that line within its half width and kJunctionSpurBeyond pixels,
+// is a bump of the edge the thinning followed: its ink is the line's.
+constexpr double kJunctionSpurWidths = 2;
+constexpr double kJunctionSpurBeyond = 1.5;
+constexpr double kJunctionSpurLonger = 2;
 // A chain of lines bent one way at each shared end, by at most kCurveTurn
 // radians (a polygon's corner turns more), kCurveLeast members at least,
 // is a curve the thinning cut into chords when the ink confirms one
@@ -343,8 +355,10 @@ public:
             joined += chainFrom(seed) ? 1 : 0;
         }
         refitCurves();
+        ragged_ = ink_ && raggedPage();
         extendArcs();
         dropSpurs();
+        dropJunctionSpurs();
         dropCoveredFreePieces();
         return joined;
     }
@@ -571,15 +585,59 @@ private:
         }
     }
 
+    // The short pieces from a junction whose ink a line there carries
+    // (kJunctionSpurWidths). Only on a ragged page: a clean edge leaves no
+    // such bumps, and a short tick there may be drawn.
+    void dropJunctionSpurs()
+    {
+        if (!ragged_)
+            return;
+        for (size_t i = 0; i < pieces_.size(); ++i) {
+            Piece& s = pieces_[i];
+            const double ls = s.length();
+            if (s.gone || s.dashed || ls <= 0)
+                continue;
+            bool spur = false;
+            for (int e = 0; e < 2 && !spur; ++e) {
+                const Vec tip = s.end[e];
+                if (!freeEnd(tip, int32_t(i), int32_t(i)))
+                    continue;
+                const std::vector<std::pair<int32_t, int>> there = liveEnds(keyOf(s.r, 1 - e));
+                if (there.size() < 3)
+                    continue;
+                for (const auto& [j, f] : there) {
+                    const Piece& o = pieces_[size_t(j)];
+                    const double lo = o.length();
+                    if (size_t(j) == i || o.dashed || lo < kJunctionSpurLonger * ls)
+                        continue;
+                    const double half = halfWidth(j);
+                    const Vec u = (1 / lo) * (o.end[1] - o.end[0]);
+                    const double t = dot(tip - o.end[0], u);
+                    if (ls <= kJunctionSpurWidths * 2 * half && t >= 0 && t <= lo &&
+                        std::fabs(cross(u, tip - o.end[0])) <= half + kJunctionSpurBeyond) {
+                        spur = true;
+                        break;
+                    }
+                }
+            }
+            if (spur) {
+                s.r->snapMark = R2V_SNAP_REPLACED;
+                s.gone = true;
+            }
+        }
+    }
+
     // Whether p lies on the stroke of a reported line longer than `length`
-    // (within its half width and kCoverBeyond, within its span; any way: a
+    // (within its half width and kCoverBeyond, kCoverBeyondRagged on a
+    // ragged page, within its span; any way: a
     // burr in a crossing's ink lies across both strokes) or on the ring of
     // a reported circle no smaller in radius, other than line i. An arc may
     // be a ragged straight stroke's, bent a little, and a circle a small
     // square's rounded.
     bool coveredByOther(Vec p, int32_t i, double length)
     {
-        for (const int32_t j : grid_.near(p, maxHalf_ + kCoverBeyond + 1)) {
+        const double beyond = ragged_ ? kCoverBeyondRagged : kCoverBeyond;
+        for (const int32_t j : grid_.near(p, maxHalf_ + beyond + 1)) {
             if (j < 0) {
                 const Round& a = rounds_[size_t(-1 - j)];
                 if (!a.gone && a.circle && length <= a.radius &&
@@ -593,7 +651,7 @@ private:
                 continue;
             const Vec u = (1 / lo) * (o.end[1] - o.end[0]);
             const double t = dot(p - o.end[0], u);
-            if (t >= 0 && t <= lo && std::fabs(cross(u, p - o.end[0])) <= o.half + kCoverBeyond)
+            if (t >= 0 && t <= lo && std::fabs(cross(u, p - o.end[0])) <= o.half + beyond)
                 return true;
         }
         return false;
@@ -1202,7 +1260,7 @@ private:
     // as for a chain alone.
     void extendArcs()
     {
-        if (!ink_ || !raggedPage())
+        if (!ragged_)
             return;
         const size_t count = rounds_.size();
         arcAt_.clear();
@@ -2012,6 +2070,7 @@ private:
     };
     std::vector<Added> added_;
     double maxHalf_ = 0;
+    bool ragged_ = false; // raggedPage(), once the curves are refitted
 };
 
 } // namespace

@@ -961,3 +961,140 @@ TEST_F(R2vJoinTest, ArcTakesInAChordPastABreakOfItsLines)
 }
 
 } // namespace
+
+namespace {
+
+// A corner of strokes four pixels wide, from (120, 100) to (200, 100) and
+// down to (200, 180), beside a ring whose ink tells a ragged page from a
+// clean one. A short piece from the corner back along the first stroke,
+// its free end two pixels and a half off its middle (on the edge, where a
+// bump of a ragged edge leaves the thinning's branch), adds no ink: on
+// ragged ink it goes. On clean ink it stays (a clean edge leaves no such
+// branch, and a short piece there may be drawn); a drawn tick of six pixels
+// up from the corner, out of the stroke, stays on ragged ink too. The two
+// strokes stay as drawn.
+TEST_F(R2vJoinTest, SpurFromAJunctionWithinItsStrokeGoesOnARaggedPage)
+{
+    const auto u = [](double v) { return int32_t(std::lround(v * 1024)); };
+    const Stroke across{{120, 100}, {200, 100}, 4}, down{{200, 100}, {200, 180}, 4},
+        tick{{200, 100}, {200, 94}, 4};
+    const P centre{60, 100};
+    const double radius = 30;
+    const auto ring = [&](P p) {
+        return std::fabs(std::hypot(p.x - centre.x, p.y - centre.y) - radius) < 2;
+    };
+    // A square's corner: the strokes' ends reach a half width past it.
+    const auto corner = [&](P p) {
+        return ring(p) || (p.x >= 118 && p.x <= 202 && std::fabs(p.y - 100) < 2) ||
+               (p.y >= 98 && p.y <= 180 && std::fabs(p.x - 200) < 2);
+    };
+    struct Case {
+        const char* name;
+        unsigned seed; // of the ragged edge; 0: clean
+        bool drawnTick;
+        P free;     // the short piece's free end
+        bool stays; // the short piece
+    };
+    const Case cases[] = {{"a ragged edge's branch", 5, false, {194, 97.6}, false},
+                          {"the same on clean ink", 0, false, {194, 97.6}, true},
+                          {"a drawn tick on ragged ink", 5, true, {200, 94}, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto ink = [&](P p) {
+            return corner(p) || (c.drawnTick && p.y >= 92 && p.y <= 100 && tick.inside(p));
+        };
+        TPicture* picture = drawRaggedShape(200, 300, ink, c.seed);
+        V_record* circle = record(V_CIRCLE, true);
+        circle->width = 20;
+        circle->ext.centreX = u(centre.x);
+        circle->ext.centreY = u(centre.y);
+        circle->ext.radius = u(radius);
+        std::vector<V_record*> made{circle, lineRecord(120, 100, 200, 100, 20),
+                                    lineRecord(200, 100, 200, 180, 20),
+                                    lineRecord(200, 100, c.free.x, c.free.y, 20)};
+        VrDatabaseHandle handle{};
+        handle.objects = object;
+        (void)r2vJoinStrokePieces(&handle, R2vInk{picture, 0, 0});
+        EXPECT_EQ(made[3]->snapMark != R2V_SNAP_REPLACED, c.stays);
+        gFound.clear();
+        r2vReadOut(&handle, collect);
+        SCOPED_TRACE(describe());
+        // Each drawn stroke is still one line on its centre line, end to
+        // end within a pixel.
+        for (const Stroke& s : {across, down}) {
+            int lines = 0;
+            for (const Found& f : gFound)
+                if (f.kind == R2V_KIND_LINE) {
+                    const P a{f.v[0], f.v[1]}, b{f.v[2], f.v[3]};
+                    const bool same = (std::hypot(a.x - s.a.x, a.y - s.a.y) <= 1 &&
+                                       std::hypot(b.x - s.b.x, b.y - s.b.y) <= 1) ||
+                                      (std::hypot(a.x - s.b.x, a.y - s.b.y) <= 1 &&
+                                       std::hypot(b.x - s.a.x, b.y - s.a.y) <= 1);
+                    lines += same ? 1 : 0;
+                }
+            EXPECT_EQ(lines, 1);
+        }
+        for (V_record* r : made)
+            V_Delete_record(r);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A stroke four pixels wide from (120, 100) to (280, 100) beside a ring
+// whose ink tells a ragged page from a clean one, and free pieces of ten
+// pixels beside it. One three pixels and eight tenths off its centre line
+// (a bump of a ragged edge the thinning followed, past the half width the
+// record gives) goes on ragged ink and stays on clean ink; one five pixels
+// off, out of the stroke, stays on both. The stroke stays as drawn.
+TEST_F(R2vJoinTest, FreePieceOnARaggedStrokesEdgeGoes)
+{
+    const auto u = [](double v) { return int32_t(std::lround(v * 1024)); };
+    const Stroke stroke{{120, 100}, {280, 100}, 4};
+    const P centre{60, 100};
+    const double radius = 30;
+    const auto ink = [&](P p) {
+        return std::fabs(std::hypot(p.x - centre.x, p.y - centre.y) - radius) < 2 ||
+               stroke.inside(p);
+    };
+    struct Case {
+        const char* name;
+        unsigned seed; // of the ragged edge; 0: clean
+        double off;    // the free piece's, from the centre line
+        bool stays;
+    };
+    const Case cases[] = {{"on the ragged edge", 5, 3.8, false},
+                          {"on the clean edge", 0, 3.8, true},
+                          {"out of the ragged stroke", 5, 5, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TPicture* picture = drawRaggedShape(200, 300, ink, c.seed);
+        V_record* circle = record(V_CIRCLE, true);
+        circle->width = 20;
+        circle->ext.centreX = u(centre.x);
+        circle->ext.centreY = u(centre.y);
+        circle->ext.radius = u(radius);
+        std::vector<V_record*> made{circle, lineRecord(120, 100, 280, 100, 20),
+                                    lineRecord(150, 100 + c.off, 160, 100 + c.off, 20)};
+        VrDatabaseHandle handle{};
+        handle.objects = object;
+        (void)r2vJoinStrokePieces(&handle, R2vInk{picture, 0, 0});
+        EXPECT_EQ(made[2]->snapMark != R2V_SNAP_REPLACED, c.stays);
+        gFound.clear();
+        r2vReadOut(&handle, collect);
+        SCOPED_TRACE(describe());
+        int lines = 0;
+        for (const Found& f : gFound)
+            if (f.kind == R2V_KIND_LINE && std::fabs(f.v[1] - 100) <= 1 &&
+                std::fabs(f.v[3] - 100) <= 1 &&
+                std::fabs(std::fabs(f.v[2] - f.v[0]) - stroke.length()) <= 1)
+                ++lines;
+        EXPECT_EQ(lines, 1);
+        for (V_record* r : made)
+            V_Delete_record(r);
+    }
+}
+
+} // namespace
