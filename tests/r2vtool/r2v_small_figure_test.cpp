@@ -1032,20 +1032,22 @@ TEST_F(R2vSmallFigureTest, LetteredLoopsKeepTheirBars)
 
 // Lettering's ovals: the 0 of a stroke font, its ends arcs of 1.25 units'
 // radius over 106 degrees (0.35 and 0.49 mm at 2.5 and 3.5 mm), its
-// sides arcs of 8.5 units bulging one of eight, in 0.25 mm pens at 300
-// and 400 dpi. An end a few pixels in radius in a stroke nearly as wide
+// sides arcs of 8.5 units bulging one of eight, in pens of 0.18 to 0.35
+// mm at 300 and 400 dpi. An end a few pixels in radius in a stroke nearly as wide
 // turns more than a right angle, and came back as two lines meeting at a
 // point. Each end and each side scored against the drawn arc (strictly:
-// ends, centre and radius within 0.25 mm). Floors at today's figures:
-// the skeleton's partition cuts an end at 300 dpi into two chords of a
-// few pixels meeting at its apex, each taken into the side beyond.
+// ends, centre and radius within 0.25 mm). Floors at today's figures
+// (0 ends and 1 side at 300 dpi, 4 and 4 at 400 before the two halves of
+// an end taken into the sides were given back as one arc): the skeleton's
+// partition still cuts most ends into chords of a few pixels, and the
+// sides' circles stay whole pixels in radius.
 TEST_F(R2vSmallFigureTest, LetteredOvalsKeepTheirEnds)
 {
     struct Case {
         double dpi;
-        int ends, sides; // of 32 each
+        int ends, sides; // of 96 each
     };
-    const Case cases[] = {{300, 0, 0}, {400, 1, 0}};
+    const Case cases[] = {{300, 2, 2}, {400, 6, 6}};
     for (const Case& c : cases) {
         const auto letter = [](KitPage& page, int, const auto& at, double k, double pen) {
             const auto arc = [&](double x, double y, double r, double from, double sweep,
@@ -1067,7 +1069,7 @@ TEST_F(R2vSmallFigureTest, LetteredOvalsKeepTheirEnds)
             sides += s.matched("side");
             misses += s.misses;
         };
-        forEachLetteredPage(*this, c.dpi, {0.037, 0.023}, letter, score, {0.25});
+        forEachLetteredPage(*this, c.dpi, {0.037, 0.023}, letter, score);
         SCOPED_TRACE(std::to_string(int(c.dpi)) + " dpi: " + std::to_string(ends) + " ends, " +
                      std::to_string(sides) + " sides\n" + misses);
         EXPECT_GE(ends, c.ends);
