@@ -33,6 +33,7 @@ void Tidy::runFillets()
     splitCorneredArcs();
     splitPolygonArcs();
     splitBarredArcs();
+    splitOvalEnds();
     roundFillets();
     meetAtInkCorners();
     write();

@@ -450,6 +450,7 @@ private:
     bool fitFillet(Vec at, Vec u, Vec v, double half, Fillet& f) const;
     void makeArcRecord(const Fillet& f, double half);
     void splitBarredArcs();
+    void splitOvalEnds();
     bool filletAt(size_t i, int e);
     void roundFillets();
 

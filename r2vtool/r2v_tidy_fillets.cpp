@@ -4,6 +4,8 @@
 
 #include "cr2vlib/vr_error.h"
 
+#include <array>
+
 namespace r2v::tidy {
 
 constexpr double kFilletRms = 0.6; // pixels: the most a fillet's ink may stray from its circle
@@ -81,6 +83,18 @@ constexpr double kBarOpened = 1.25;
 constexpr double kBarBetter = 0.5;
 constexpr int kBarLeastRound = 5;     // rays on the round part
 constexpr double kBarRoundTurn = 2.1; // radians: a corner, not a bow's half turn
+// splitOvalEnds: an arc of at most kOvalRadius whose ink's middle, read
+// as splitBarredArcs reads it, follows two circles, the one at an end
+// (over kOvalLeastRays rays at least, the rest over twice as many) at
+// most 1 / kOvalTighter of the other's radius, each within kOvalRms, the
+// two within kBarBetter of the one circle's spread; where two such arcs
+// meet, their ends' circles agree within kOvalAgree and follow one circle
+// within kOvalRms.
+constexpr double kOvalRadius = 64;
+constexpr int kOvalLeastRays = 4;
+constexpr double kOvalTighter = 2;
+constexpr double kOvalRms = 0.4;
+constexpr double kOvalAgree = 3;
 
 // A fillet's circle, its tangent points on the two lines, and the ink's
 // middle along it.
@@ -582,6 +596,201 @@ void Tidy::splitBarredArcs()
             }
         for (size_t n = linesWere; n < lines_.size(); ++n)
             lines_[n].alive = false;
+    }
+}
+
+// The end of a stroke font's 0, a few pixels in radius over more than a
+// right angle, fits the circle of its side (some seven times its radius)
+// within half a pixel over half its turn, and the skeleton's partition
+// cut it at its apex and took each half into the side beyond: two arcs of
+// a compromise circle meeting at a point. Read along each arc, the ink's
+// middle follows the side's circle and bends tighter near the apex: the
+// two tight tails become one arc of their own circle, and each side keeps
+// the rest. A true arc's ink follows one circle to its ends, and two arcs
+// meeting at a corner bend no tighter near it.
+void Tidy::splitOvalEnds()
+{
+    struct Tail {
+        size_t rays = 0;         // on the tail, from the arc's end
+        std::vector<Vec> points; // its middles
+        Vec centre{}, joint{};   // its circle's centre, where the rest begins
+        double radius = 0;
+    };
+    struct Split {
+        bool found = false;
+        Tail tails[2]; // at the arc's end (0) and start (1); rays 0 when none
+        Vec centre{};  // the rest's circle
+        double radius = 0;
+    };
+    const size_t count = arcs_.size();
+    std::vector<Split> splits(count);
+    const auto fit = [](const std::vector<Vec>& points, size_t from, size_t to, Vec& c, double& r,
+                        double& rms) {
+        const std::vector<Vec> part(points.begin() + long(from), points.begin() + long(to));
+        return leastSquaresCircle(part, c, r, rms);
+    };
+    for (size_t k = 0; k < count; ++k) {
+        V_record* r = arcs_[k];
+        if (!reported(r) || V_Get_type(r) != V_ARC)
+            continue;
+        const double radius = r->ext.radius / kUnit;
+        const double half = halfOf(r);
+        if (radius > kOvalRadius || radius < half + kLeastRadius)
+            continue;
+        // Only where another arc ends at one of its ends.
+        bool met = false;
+        for (const size_t end : {2 * k, 2 * k + 1})
+            ends_.near(arcEnds_[end], kJoint, [&](int32_t m) {
+                Vec q;
+                if (m < 0 && size_t(-1 - m) / 2 != k && endPoint(m, q) &&
+                    !beyond(q - arcEnds_[end], kJoint))
+                    met = true;
+            });
+        if (!met)
+            continue;
+        const Vec c{r->ext.centreX / kUnit, r->ext.centreY / kUnit};
+        double from = 0, sweep = 0;
+        arcTurn(k, c, from, sweep);
+        const int rays = std::max(4 * kBarLeastRound, int(sweep * radius * kBarredRays));
+        std::vector<Vec> middles;
+        bool inked = true;
+        for (int t = 0; t <= rays && inked; ++t) {
+            const double a = from + sweep * t / rays;
+            const Vec d{std::cos(a), std::sin(a)};
+            double mid = 0;
+            inked = runMiddle(c, d, std::max(0.0, radius - half - kFilletAcross),
+                              radius + half + kFilletAcross, radius, mid);
+            middles.push_back(c + mid * d);
+        }
+        const size_t total = middles.size();
+        Vec cw{};
+        double rw = 0, whole = 0;
+        if (!inked || !leastSquaresCircle(middles, cw, rw, whole))
+            continue;
+        // Each end's tail, the other's held as found so far; twice round.
+        size_t tail[2] = {0, 0};
+        double best = whole * whole * double(total);
+        Vec restC{};
+        double restR = 0;
+        for (int round = 0; round < 2; ++round)
+            for (int side = 0; side < 2; ++side) {
+                const size_t other = tail[1 - side];
+                size_t chosen = tail[side];
+                for (size_t n = kOvalLeastRays; n + other + 2 * kOvalLeastRays <= total; ++n) {
+                    const size_t lo = side == 0 ? n : other,
+                                 hi = side == 0 ? total - other : total - n;
+                    Vec ct{}, cr{};
+                    double rt = 0, rr = 0, et = 0, er = 0;
+                    if (!fit(middles, side == 0 ? 0 : total - n, side == 0 ? n : total, ct, rt,
+                             et) ||
+                        !fit(middles, lo, hi, cr, rr, er) || et > kOvalRms || er > kOvalRms ||
+                        rt * kOvalTighter > rr || rt < half + kLeastRadius)
+                        continue;
+                    double sq = et * et * double(n) + er * er * double(hi - lo);
+                    if (other) {
+                        Vec co{};
+                        double ro = 0, eo = 0;
+                        if (!fit(middles, side == 0 ? total - other : 0, side == 0 ? total : other,
+                                 co, ro, eo))
+                            continue;
+                        sq += eo * eo * double(other);
+                    }
+                    if (sq < best) {
+                        best = sq;
+                        chosen = n;
+                        restC = cr;
+                        restR = rr;
+                    }
+                }
+                tail[side] = chosen;
+            }
+        if (!tail[0] && !tail[1])
+            continue;
+        if (std::sqrt(best / double(total)) > kBarBetter * whole)
+            continue;
+        Split& s = splits[k];
+        s.centre = restC;
+        s.radius = restR;
+        for (int side = 0; side < 2; ++side) {
+            if (!tail[side])
+                continue;
+            Tail& t = s.tails[side];
+            t.rays = tail[side];
+            const size_t lo = side == 0 ? 0 : total - t.rays, hi = side == 0 ? t.rays : total;
+            t.points.assign(middles.begin() + long(lo), middles.begin() + long(hi));
+            double rms = 0;
+            (void)leastSquaresCircle(t.points, t.centre, t.radius, rms);
+            const Vec m = middles[side == 0 ? t.rays : total - 1 - t.rays];
+            t.joint = restC + (restR / std::max(norm(m - restC), 1e-9)) * (m - restC);
+        }
+        s.found = true;
+    }
+    // Pair the tails at the ends two arcs share; a tail at an arc's end
+    // where no other arc's tail ends (a line's) stays where it was.
+    struct Pair {
+        size_t k, j;
+        int sk, sj;
+    };
+    std::vector<Pair> pairs;
+    for (size_t k = 0; k < count; ++k)
+        for (int side = 0; side < 2; ++side) {
+            const Tail& t = splits[k].tails[side];
+            if (!splits[k].found || !t.rays)
+                continue;
+            const Vec at = arcEnds_[side == 0 ? 2 * k + 1 : 2 * k];
+            ends_.near(at, kJoint, [&](int32_t m) {
+                Vec q;
+                if (m >= 0 || !endPoint(m, q) || beyond(q - at, kJoint))
+                    return;
+                const size_t end = size_t(-1 - m), j = end / 2;
+                const int sj = end % 2 == 1 ? 0 : 1;
+                if (j <= k || !splits[j].found || !splits[j].tails[sj].rays)
+                    return;
+                const Tail& u = splits[j].tails[sj];
+                if (norm(u.centre - t.centre) > kOvalAgree ||
+                    std::fabs(u.radius - t.radius) > kOvalAgree)
+                    return;
+                pairs.push_back({k, j, side, sj});
+            });
+        }
+    std::vector<Fillet> made(pairs.size());
+    std::vector<bool> fits(pairs.size(), false);
+    for (size_t p = 0; p < pairs.size(); ++p) {
+        const Pair& q = pairs[p];
+        const Tail& a = splits[q.k].tails[q.sk];
+        const Tail& b = splits[q.j].tails[q.sj];
+        std::vector<Vec> both = a.points;
+        both.insert(both.end(), b.points.begin(), b.points.end());
+        Fillet& f = made[p];
+        if (!leastSquaresCircle(both, f.centre, f.radius, f.rms) || f.rms > kOvalRms)
+            continue;
+        f.tangentU = a.joint;
+        f.tangentV = b.joint;
+        fits[p] = true;
+    }
+    // A tail ends one arc at most: where three arcs meet, the first pair.
+    std::vector<std::array<bool, 2>> used(count, {false, false});
+    for (size_t p = 0; p < pairs.size(); ++p) {
+        const Pair& q = pairs[p];
+        if (!fits[p] || used[q.k][size_t(q.sk)] || used[q.j][size_t(q.sj)])
+            continue;
+        used[q.k][size_t(q.sk)] = used[q.j][size_t(q.sj)] = true;
+        for (const auto& [k, side] :
+             {std::pair{pairs[p].k, pairs[p].sk}, std::pair{pairs[p].j, pairs[p].sj}}) {
+            V_record* r = arcs_[k];
+            const Split& s = splits[k];
+            const size_t end = side == 0 ? 2 * k + 1 : 2 * k;
+            const Vec t = s.tails[side].joint;
+            arcEnds_[end] = t;
+            ends_.add(t, -1 - int32_t(end));
+            (side == 0 ? r->ext.endX : r->ext.startX) = int32_t(std::lround(t.x * kUnit));
+            (side == 0 ? r->ext.endY : r->ext.startY) = int32_t(std::lround(t.y * kUnit));
+            r->ext.centreX = int32_t(std::lround(s.centre.x * kUnit));
+            r->ext.centreY = int32_t(std::lround(s.centre.y * kUnit));
+            r->ext.radius = int32_t(std::lround(s.radius * kUnit));
+            r->weight = uint16_t(std::min(65535.0, s.radius));
+        }
+        makeArcRecord(made[p], halfOf(arcs_[pairs[p].k]));
     }
 }
 

@@ -1030,6 +1030,53 @@ TEST_F(R2vSmallFigureTest, LetteredLoopsKeepTheirBars)
     }
 }
 
+// Lettering's ovals: the 0 of a stroke font, its ends arcs of 1.25 units'
+// radius over 106 degrees (0.35 and 0.49 mm at 2.5 and 3.5 mm), its
+// sides arcs of 8.5 units bulging one of eight, in pens of 0.18 to 0.35
+// mm at 300 and 400 dpi. An end a few pixels in radius in a stroke nearly as wide
+// turns more than a right angle, and came back as two lines meeting at a
+// point. Each end and each side scored against the drawn arc (strictly:
+// ends, centre and radius within 0.25 mm). Floors at today's figures
+// (0 ends and 1 side at 300 dpi, 4 and 4 at 400 before the two halves of
+// an end taken into the sides were given back as one arc): the skeleton's
+// partition still cuts most ends into chords of a few pixels, and the
+// sides' circles stay whole pixels in radius.
+TEST_F(R2vSmallFigureTest, LetteredOvalsKeepTheirEnds)
+{
+    struct Case {
+        double dpi;
+        int ends, sides; // of 96 each
+    };
+    const Case cases[] = {{300, 2, 2}, {400, 6, 6}};
+    for (const Case& c : cases) {
+        const auto letter = [](KitPage& page, int, const auto& at, double k, double pen) {
+            const auto arc = [&](double x, double y, double r, double from, double sweep,
+                                 const char* tag) {
+                KitShape s = arcShape(at(x, y), r * k, from, sweep, pen);
+                s.tag = tag;
+                page.shapes.push_back(s);
+            };
+            arc(2, 7.75, 1.25, 36.87, 106.26, "end");
+            arc(2, 1.25, 1.25, 216.87, 106.26, "end");
+            arc(8.5, 4.5, 8.5, 151.93, 56.14, "side");
+            arc(-4.5, 4.5, 8.5, -28.07, 56.14, "side");
+        };
+        int ends = 0, sides = 0;
+        std::string misses;
+        const auto score = [&](const KitPage& page) {
+            const StrictByTag s = strictByTag(page, c.dpi);
+            ends += s.matched("end");
+            sides += s.matched("side");
+            misses += s.misses;
+        };
+        forEachLetteredPage(*this, c.dpi, {0.037, 0.023}, letter, score);
+        SCOPED_TRACE(std::to_string(int(c.dpi)) + " dpi: " + std::to_string(ends) + " ends, " +
+                     std::to_string(sides) + " sides\n" + misses);
+        EXPECT_GE(ends, c.ends);
+        EXPECT_GE(sides, c.sides);
+    }
+}
+
 } // namespace
 
 namespace {
