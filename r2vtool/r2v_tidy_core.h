@@ -32,6 +32,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <unordered_map>
 #include <utility>
@@ -411,6 +412,11 @@ private:
     Grid coverSpans_;
     bool coverAlong_ = false;
     void indexCoverSpans();
+    // The live lines `keep` takes, each in the cells its segment passes
+    // widened by `reach` of it, over the box of their ends and `pad` cells
+    // round it.
+    Grid linesAlong(const std::function<bool(const Line&)>& keep,
+                    const std::function<double(const Line&)>& reach, int64_t pad) const;
     // The lines restored so far, by the cells of their spans.
     struct Restored {
         Grid spans;

@@ -110,13 +110,23 @@ void Tidy::indexCoverSpans()
 {
     coverAlong_ = false;
     coverSpans_ = Grid();
+    const auto reported = [](const Line& o) { return o.r != nullptr; };
+    for (const Line& o : lines_)
+        if (o.alive && reported(o) && o.half > maxHalf_)
+            return; // spans_ then, as covered() cannot bound its reach
+    coverSpans_ = linesAlong(reported, [](const Line&) { return kCoverSpansMargin; }, 1);
+    coverAlong_ = true;
+}
+
+Grid Tidy::linesAlong(const std::function<bool(const Line&)>& keep,
+                      const std::function<double(const Line&)>& reach, int64_t pad) const
+{
+    Grid grid;
     bool any = false;
     Vec low{0, 0}, high{0, 0};
     for (const Line& o : lines_) {
-        if (!o.alive || !o.r)
+        if (!o.alive || !keep(o))
             continue;
-        if (o.half > maxHalf_)
-            return; // spans_ then, as covered() cannot bound its reach
         for (const Vec e : o.end) {
             low = any ? Vec{std::min(low.x, e.x), std::min(low.y, e.y)} : e;
             high = any ? Vec{std::max(high.x, e.x), std::max(high.y, e.y)} : e;
@@ -125,11 +135,12 @@ void Tidy::indexCoverSpans()
     }
     const auto cells = [](double v) { return int64_t(std::floor(v / kCell)); };
     if (any)
-        coverSpans_.cover(cells(low.x) - 1, cells(low.y) - 1, cells(high.x) + 1, cells(high.y) + 1);
+        grid.cover(cells(low.x) - pad, cells(low.y) - pad, cells(high.x) + pad,
+                   cells(high.y) + pad);
     for (size_t j = 0; j < lines_.size(); ++j)
-        if (lines_[j].alive && lines_[j].r)
-            coverSpans_.addAlong(lines_[j].end[0], lines_[j].end[1], kCoverSpansMargin, int32_t(j));
-    coverAlong_ = true;
+        if (lines_[j].alive && keep(lines_[j]))
+            grid.addAlong(lines_[j].end[0], lines_[j].end[1], reach(lines_[j]), int32_t(j));
+    return grid;
 }
 
 // How far from p along u (at most `most` pixels) the ink runs, within

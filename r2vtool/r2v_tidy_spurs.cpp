@@ -21,26 +21,9 @@ void Tidy::dropSpurs()
     for (const Line& o : lines_)
         along = along && (!o.alive || o.half <= maxHalf_);
     Grid holders;
-    if (along) {
-        bool any = false;
-        Vec low{0, 0}, high{0, 0};
-        for (const Line& o : lines_) {
-            if (!o.alive)
-                continue;
-            for (const Vec e : o.end) {
-                low = any ? Vec{std::min(low.x, e.x), std::min(low.y, e.y)} : e;
-                high = any ? Vec{std::max(high.x, e.x), std::max(high.y, e.y)} : e;
-                any = true;
-            }
-        }
-        const auto cells = [](double v) { return int64_t(std::floor(v / kCell)); };
-        if (any)
-            holders.cover(cells(low.x) - 2, cells(low.y) - 2, cells(high.x) + 2, cells(high.y) + 2);
-        for (size_t j = 0; j < lines_.size(); ++j)
-            if (lines_[j].alive)
-                holders.addAlong(lines_[j].end[0], lines_[j].end[1], lines_[j].half + kSpurReach,
-                                 int32_t(j));
-    }
+    if (along)
+        holders = linesAlong([](const Line&) { return true; },
+                             [](const Line& o) { return o.half + kSpurReach; }, 2);
     for (size_t i = 0; i < lines_.size(); ++i) {
         Line& s = lines_[i];
         if (!s.alive || s.dashed)
