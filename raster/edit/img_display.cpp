@@ -7,6 +7,7 @@
 #include "raster/edit/redit_state.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace {
@@ -16,6 +17,26 @@ constexpr int32_t kBackgroundPen = 14;
 
 RasterDisplayState gDisplay;
 HeapHandle gSegmentHeap = nullptr;
+
+// The runs of one row gathered for one device context call: the engine
+// hands them over one at a time, and a call per run costs about as much
+// as writing its pixels. Drawn when the row, the pen or the drawing ends.
+struct PendingRow {
+    static constexpr size_t kCapacity = 256;
+    int32_t y = 0;
+    size_t count = 0;
+    std::array<DcRun, kCapacity> runs;
+};
+PendingRow gRow;
+
+void drawPendingRow()
+{
+    if (gRow.count == 0 || !gDisplay.segmentDc)
+        return;
+    // A run clipped away is no failure.
+    (void)gDisplay.segmentDc->rowRuns(gRow.y, std::span(gRow.runs.data(), gRow.count));
+    gRow.count = 0;
+}
 
 Color tableEntry(int32_t index)
 {
@@ -91,7 +112,7 @@ void recordRun(int32_t x1, int32_t x2, int32_t y)
 {
     RasterDisplayState& st = gDisplay;
     RasterSegmentList& list = st.segments;
-    if (!growSegments(list, list.count + 1)) {
+    if (!(list.start && list.count + 1 < list.capacity) && !growSegments(list, list.count + 1)) {
         st.segmentsLost = true;
         return;
     }
@@ -127,6 +148,11 @@ reditFunction lineFunction()
 }
 
 } // namespace
+
+void DrawGatheredLayerRuns()
+{
+    drawPendingRow();
+}
 
 RasterDisplayState& rasterDisplayState()
 {
@@ -171,6 +197,7 @@ void LayerColorCallback(uint32_t index, uint32_t)
     RasterDisplayState& st = gDisplay;
     if (!st.segmentDc)
         return;
+    drawPendingRow();
     const auto signedIndex = static_cast<int32_t>(index);
     Color color;
     if (st.notPrinter || plotsLikeScreen()) {
@@ -197,6 +224,7 @@ void LayerLineCallback(int32_t x1, int32_t x2, int32_t y)
         return;
     y -= st.segmentRowOffset;
     if (st.rasterGhostMode) {
+        drawPendingRow();
         const RasterGhostTransform& t = st.ghost;
         const auto place = [&](int32_t x, int32_t row) {
             const auto sx = static_cast<int32_t>((x - t.originX) * t.scaleX);
@@ -211,8 +239,10 @@ void LayerLineCallback(int32_t x1, int32_t x2, int32_t y)
         return;
     }
     if (st.notPrinter || plotsLikeScreen()) {
-        (void)dc->moveTo(x1, y);
-        (void)dc->lineTo(x2 + 1, y); // a clipped-away run is no failure
+        if (gRow.count == PendingRow::kCapacity || (gRow.count > 0 && gRow.y != y))
+            drawPendingRow();
+        gRow.y = y;
+        gRow.runs[gRow.count++] = {x1, x2 + 1};
     } else {
         (void)dc->fillRect({x1, y, x2 + 1, y + 1},
                            Brush::solid(tableEntry(st.currentColorIndex))); // as above
@@ -296,6 +326,7 @@ bool DrawLayerInRect(const ImgLayerView& layer, DeviceContext& dc, const gExtent
                 startRecording(true);
             dc.beginRasterRuns();
             (void)RasterEdit(REDIT_REDRAW, nullptr);
+            DrawGatheredLayerRuns();
             dc.endRasterRuns();
         }
     } else if (st.captured.bitmap) {
@@ -359,6 +390,7 @@ Pen DrawLayerWholeInRect(const ImgLayerView& layer, DeviceContext& dc, const gEx
     else if (mode == -1)
         startRecording(true);
     keep(RasterEdit(REDIT_REDRAW, nullptr));
+    drawPendingRow();
     const Pen previous = dc.selectPen(Pen::null());
     st.segmentDc = nullptr;
     return previous;
