@@ -18,26 +18,6 @@ constexpr int32_t kBackgroundPen = 14;
 RasterDisplayState gDisplay;
 HeapHandle gSegmentHeap = nullptr;
 
-// The runs of one row gathered for one device context call: the engine
-// hands them over one at a time, and a call per run costs about as much
-// as writing its pixels. Drawn when the row, the pen or the drawing ends.
-struct PendingRow {
-    static constexpr size_t kCapacity = 256;
-    int32_t y = 0;
-    size_t count = 0;
-    std::array<DcRun, kCapacity> runs;
-};
-PendingRow gRow;
-
-void drawPendingRow()
-{
-    if (gRow.count == 0 || !gDisplay.segmentDc)
-        return;
-    // A run clipped away is no failure.
-    (void)gDisplay.segmentDc->rowRuns(gRow.y, std::span(gRow.runs.data(), gRow.count));
-    gRow.count = 0;
-}
-
 Color tableEntry(int32_t index)
 {
     const auto& table = Options().PenColorTable;
@@ -120,6 +100,29 @@ void recordRun(int32_t x1, int32_t x2, int32_t y)
     list.start[i] = {x1, y};
     list.end[i] = {x2, y};
     list.colors[i] = st.segmentDc->pen().color;
+}
+
+// The runs of one row gathered for one device context call: the engine
+// hands them over one at a time, and a call per run costs about as much
+// as writing its pixels. Drawn when the row, the pen or the drawing ends.
+struct PendingRow {
+    static constexpr size_t kCapacity = 256;
+    int32_t y = 0;
+    size_t count = 0;
+    std::array<DcRun, kCapacity> runs;
+};
+PendingRow gRow;
+
+void drawPendingRow()
+{
+    if (gRow.count == 0 || !gDisplay.segmentDc)
+        return;
+    // A run clipped away is no failure.
+    (void)gDisplay.segmentDc->rowRuns(gRow.y, std::span(gRow.runs.data(), gRow.count));
+    if (!gDisplay.recordingOff)
+        for (size_t i = 0; i < gRow.count; ++i)
+            recordRun(gRow.runs[i].from, gRow.runs[i].to - 1, gRow.y);
+    gRow.count = 0;
 }
 
 // Mode 1 starts a new list, a negative mode stops recording, 0 keeps both.
@@ -216,7 +219,10 @@ void LayerColorCallback(uint32_t index, uint32_t)
     st.segmentDc->selectPen(st.runPen);
 }
 
-void LayerLineCallback(int32_t x1, int32_t x2, int32_t y)
+namespace {
+
+// Every run but a screen's run that joins the gathered row.
+[[gnu::noinline]] void layerLine(int32_t x1, int32_t x2, int32_t y)
 {
     RasterDisplayState& st = gDisplay;
     DeviceContext* dc = st.segmentDc;
@@ -239,16 +245,29 @@ void LayerLineCallback(int32_t x1, int32_t x2, int32_t y)
         return;
     }
     if (st.notPrinter || plotsLikeScreen()) {
-        if (gRow.count == PendingRow::kCapacity || (gRow.count > 0 && gRow.y != y))
-            drawPendingRow();
+        drawPendingRow();
         gRow.y = y;
         gRow.runs[gRow.count++] = {x1, x2 + 1};
-    } else {
-        (void)dc->fillRect({x1, y, x2 + 1, y + 1},
-                           Brush::solid(tableEntry(st.currentColorIndex))); // as above
+        return; // recorded when drawn
     }
+    (void)dc->fillRect({x1, y, x2 + 1, y + 1},
+                       Brush::solid(tableEntry(st.currentColorIndex))); // as above
     if (!st.recordingOff)
         recordRun(x1, x2, y);
+}
+
+} // namespace
+
+void LayerLineCallback(int32_t x1, int32_t x2, int32_t y)
+{
+    // Most runs join the row gathered before them: no call on their way.
+    const RasterDisplayState& st = gDisplay;
+    if (st.segmentDc && !st.rasterGhostMode && st.notPrinter && gRow.count > 0 &&
+        gRow.count < PendingRow::kCapacity && gRow.y == y - st.segmentRowOffset) {
+        gRow.runs[gRow.count++] = {x1, x2 + 1};
+        return;
+    }
+    layerLine(x1, x2, y);
 }
 
 bool DrawLayerVisiblePart(const ImgLayerView* layer, const RasterDrawContext& ctx, int mode)
