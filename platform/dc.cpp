@@ -498,6 +498,37 @@ void DeviceContext::deviceLineChain(std::span<const DcPoint> points)
         deviceLine(points[i], points[i + 1]);
 }
 
+bool DeviceContext::rowRuns(int32_t y, std::span<const DcRun> runs)
+{
+    if (runs.empty())
+        return false;
+    state_.position = {runs.back().to, y};
+    // Each axis maps on its own, so a row stays one row.
+    const State& s = state_;
+    const int32_t row = logicalToDevice({0, y}).y;
+    rowRuns_.resize(runs.size());
+    if (s.windowExt == s.viewportExt) { // a shift, as lineTo's
+        const int64_t shift = int64_t(s.viewportOrg.x) - s.windowOrg.x;
+        const auto shifted = [shift](int32_t x) {
+            return static_cast<int32_t>(std::clamp<int64_t>(x + shift, INT32_MIN, INT32_MAX));
+        };
+        for (size_t i = 0; i < runs.size(); ++i)
+            rowRuns_[i] = {shifted(runs[i].from), shifted(runs[i].to)};
+    } else {
+        for (size_t i = 0; i < runs.size(); ++i)
+            rowRuns_[i] = {logicalToDevice({runs[i].from, y}).x,
+                           logicalToDevice({runs[i].to, y}).x};
+    }
+    deviceRowRuns(row, rowRuns_);
+    return true;
+}
+
+void DeviceContext::deviceRowRuns(int32_t y, std::span<const DcRun> runs)
+{
+    for (const DcRun& r : runs)
+        deviceLine({r.from, y}, {r.to, y});
+}
+
 bool DeviceContext::polyline(std::span<const DcPoint> points)
 {
     if (points.size() < 2)

@@ -74,6 +74,13 @@ struct DcPoint {
     friend bool operator==(const DcPoint&, const DcPoint&) = default;
 };
 
+// A run of pixels on one row, drawn as a line from `from` to `to`.
+struct DcRun {
+    int32_t from = 0;
+    int32_t to = 0;
+    friend bool operator==(const DcRun&, const DcRun&) = default;
+};
+
 struct DcSize {
     int32_t cx = 0;
     int32_t cy = 0;
@@ -428,6 +435,11 @@ public:
     // lineTo calls would draw it, in one call. False for fewer than two.
     bool lineChain(std::span<const DcPoint> points);
     bool polyline(std::span<const DcPoint> points);
+    // The runs of row y, in order, each drawn as moveTo(from, y) and
+    // lineTo(to, y) would draw it, in one call: the raster display hands
+    // over a row's runs at once. The position ends at the last run's end.
+    // False when there is no run.
+    bool rowRuns(int32_t y, std::span<const DcRun> runs);
     // Closed automatically; filled with the brush by the fill mode.
     bool polygon(std::span<const DcPoint> points);
     // Outlined with the pen, filled with the brush.
@@ -517,6 +529,8 @@ protected:
     virtual void deviceLine(DcPoint from, DcPoint to) = 0;
     // Each segment as deviceLine draws it, in order; at least two points.
     virtual void deviceLineChain(std::span<const DcPoint> points);
+    // Each run as deviceLine draws it from (from, y) to (to, y), in order.
+    virtual void deviceRowRuns(int32_t y, std::span<const DcRun> runs);
     virtual void devicePolyline(std::span<const DcPoint> points) = 0;
     virtual void devicePolygon(std::span<const DcPoint> points) = 0;
     virtual void deviceRectangle(const DcRect& rect) = 0;
@@ -587,4 +601,5 @@ private:
     mutable DcRect clipBox_;
     mutable ClipKind clipBoxKind_ = ClipKind::Null;
     std::vector<DcPoint> chain_; // lineChain's device points
+    std::vector<DcRun> rowRuns_; // rowRuns' device runs
 };

@@ -2,6 +2,7 @@
 //
 //   deviceLine, devicePolyline   pen spans (walkLine / wide strokes), mix mode
 //   deviceLineChain              deviceLine's segments with one pen and surface
+//   deviceRowRuns                a row's runs filled with one pen, clip and row
 //   devicePolygon, deviceRectangle, deviceEllipse
 //                                brush interior, then pen outline
 //   deviceArc                    pen along the sampled arc
@@ -323,6 +324,40 @@ void QtRasterDC::deviceLineChain(std::span<const DcPoint> points)
     for (size_t i = 0; i + 1 < points.size(); ++i) {
         const DcPoint pts[] = {points[i], points[i + 1]};
         stroke(pts, p.width > 1);
+    }
+}
+
+void QtRasterDC::deviceRowRuns(int32_t y, std::span<const DcRun> runs)
+{
+    const Pen p = devicePen();
+    if (p.width > 1 || p.style != PenStyle::Solid || !clipMask_.empty()) {
+        DeviceContext::deviceRowRuns(y, runs);
+        return;
+    }
+    // thinSolidLine's row of pixels for each run, the row and clip found once.
+    const DcRect& c = clipBounds_;
+    if (y < c.top || y >= c.bottom)
+        return;
+    uint32_t* row = reinterpret_cast<uint32_t*>(surface() + stride_ * y);
+    const uint32_t pen = toPixel(p.color);
+    const uint32_t word = 0xFF000000u | pen;
+    const Rop2 rop = rop2();
+    for (const DcRun& r : runs) {
+        if (r.from == r.to)
+            continue;
+        const int64_t lo = r.from < r.to ? int64_t(r.from) : int64_t(r.to) + 1;
+        const int64_t hi = r.from < r.to ? int64_t(r.to) : int64_t(r.from) + 1;
+        const auto x0 = static_cast<int32_t>(std::max<int64_t>(lo, c.left));
+        const auto x1 = static_cast<int32_t>(std::min<int64_t>(hi, c.right));
+        if (x0 >= x1)
+            continue;
+        const auto n = static_cast<size_t>(x1 - x0);
+        if (rop == Rop2::CopyPen) {
+            fillPixels(row + x0, n, word);
+        } else {
+            for (size_t i = 0; i < n; ++i)
+                row[x0 + i] = 0xFF000000u | (applyRop2(rop, pen, row[x0 + i]) & 0xFFFFFFu);
+        }
     }
 }
 

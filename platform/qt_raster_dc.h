@@ -51,6 +51,7 @@ public:
 protected:
     void deviceLine(DcPoint from, DcPoint to) override;
     void deviceLineChain(std::span<const DcPoint> points) override;
+    void deviceRowRuns(int32_t y, std::span<const DcRun> runs) override;
     void devicePolyline(std::span<const DcPoint> points) override;
     void devicePolygon(std::span<const DcPoint> points) override;
     void deviceRectangle(const DcRect& rect) override;

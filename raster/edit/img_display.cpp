@@ -7,6 +7,7 @@
 #include "raster/edit/redit_state.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace {
@@ -91,7 +92,7 @@ void recordRun(int32_t x1, int32_t x2, int32_t y)
 {
     RasterDisplayState& st = gDisplay;
     RasterSegmentList& list = st.segments;
-    if (!growSegments(list, list.count + 1)) {
+    if (!(list.start && list.count + 1 < list.capacity) && !growSegments(list, list.count + 1)) {
         st.segmentsLost = true;
         return;
     }
@@ -99,6 +100,29 @@ void recordRun(int32_t x1, int32_t x2, int32_t y)
     list.start[i] = {x1, y};
     list.end[i] = {x2, y};
     list.colors[i] = st.segmentDc->pen().color;
+}
+
+// The runs of one row gathered for one device context call: the engine
+// hands them over one at a time, and a call per run costs about as much
+// as writing its pixels. Drawn when the row, the pen or the drawing ends.
+struct PendingRow {
+    static constexpr size_t kCapacity = 256;
+    int32_t y = 0;
+    size_t count = 0;
+    std::array<DcRun, kCapacity> runs;
+};
+PendingRow gRow;
+
+void drawPendingRow()
+{
+    if (gRow.count == 0 || !gDisplay.segmentDc)
+        return;
+    // A run clipped away is no failure.
+    (void)gDisplay.segmentDc->rowRuns(gRow.y, std::span(gRow.runs.data(), gRow.count));
+    if (!gDisplay.recordingOff)
+        for (size_t i = 0; i < gRow.count; ++i)
+            recordRun(gRow.runs[i].from, gRow.runs[i].to - 1, gRow.y);
+    gRow.count = 0;
 }
 
 // Mode 1 starts a new list, a negative mode stops recording, 0 keeps both.
@@ -127,6 +151,11 @@ reditFunction lineFunction()
 }
 
 } // namespace
+
+void DrawGatheredLayerRuns()
+{
+    drawPendingRow();
+}
 
 RasterDisplayState& rasterDisplayState()
 {
@@ -171,6 +200,7 @@ void LayerColorCallback(uint32_t index, uint32_t)
     RasterDisplayState& st = gDisplay;
     if (!st.segmentDc)
         return;
+    drawPendingRow();
     const auto signedIndex = static_cast<int32_t>(index);
     Color color;
     if (st.notPrinter || plotsLikeScreen()) {
@@ -189,7 +219,10 @@ void LayerColorCallback(uint32_t index, uint32_t)
     st.segmentDc->selectPen(st.runPen);
 }
 
-void LayerLineCallback(int32_t x1, int32_t x2, int32_t y)
+namespace {
+
+// Every run but a screen's run that joins the gathered row.
+[[gnu::noinline]] void layerLine(int32_t x1, int32_t x2, int32_t y)
 {
     RasterDisplayState& st = gDisplay;
     DeviceContext* dc = st.segmentDc;
@@ -197,6 +230,7 @@ void LayerLineCallback(int32_t x1, int32_t x2, int32_t y)
         return;
     y -= st.segmentRowOffset;
     if (st.rasterGhostMode) {
+        drawPendingRow();
         const RasterGhostTransform& t = st.ghost;
         const auto place = [&](int32_t x, int32_t row) {
             const auto sx = static_cast<int32_t>((x - t.originX) * t.scaleX);
@@ -211,14 +245,29 @@ void LayerLineCallback(int32_t x1, int32_t x2, int32_t y)
         return;
     }
     if (st.notPrinter || plotsLikeScreen()) {
-        (void)dc->moveTo(x1, y);
-        (void)dc->lineTo(x2 + 1, y); // a clipped-away run is no failure
-    } else {
-        (void)dc->fillRect({x1, y, x2 + 1, y + 1},
-                           Brush::solid(tableEntry(st.currentColorIndex))); // as above
+        drawPendingRow();
+        gRow.y = y;
+        gRow.runs[gRow.count++] = {x1, x2 + 1};
+        return; // recorded when drawn
     }
+    (void)dc->fillRect({x1, y, x2 + 1, y + 1},
+                       Brush::solid(tableEntry(st.currentColorIndex))); // as above
     if (!st.recordingOff)
         recordRun(x1, x2, y);
+}
+
+} // namespace
+
+void LayerLineCallback(int32_t x1, int32_t x2, int32_t y)
+{
+    // Most runs join the row gathered before them: no call on their way.
+    const RasterDisplayState& st = gDisplay;
+    if (st.segmentDc && !st.rasterGhostMode && st.notPrinter && gRow.count > 0 &&
+        gRow.count < PendingRow::kCapacity && gRow.y == y - st.segmentRowOffset) {
+        gRow.runs[gRow.count++] = {x1, x2 + 1};
+        return;
+    }
+    layerLine(x1, x2, y);
 }
 
 bool DrawLayerVisiblePart(const ImgLayerView* layer, const RasterDrawContext& ctx, int mode)
@@ -296,6 +345,7 @@ bool DrawLayerInRect(const ImgLayerView& layer, DeviceContext& dc, const gExtent
                 startRecording(true);
             dc.beginRasterRuns();
             (void)RasterEdit(REDIT_REDRAW, nullptr);
+            DrawGatheredLayerRuns();
             dc.endRasterRuns();
         }
     } else if (st.captured.bitmap) {
@@ -359,6 +409,7 @@ Pen DrawLayerWholeInRect(const ImgLayerView& layer, DeviceContext& dc, const gEx
     else if (mode == -1)
         startRecording(true);
     keep(RasterEdit(REDIT_REDRAW, nullptr));
+    drawPendingRow();
     const Pen previous = dc.selectPen(Pen::null());
     st.segmentDc = nullptr;
     return previous;

@@ -8,11 +8,17 @@
 //   DrawLayerWholeInRect    its worker; returns the pen selected before
 //   LayerColorCallback      the colour callback (REDIT_COLOR_FN)
 //   LayerLineCallback       the zoom function (REDIT_FUNCTION_ADDRESS)
+//   DrawGatheredLayerRuns   draws the runs the zoom function has gathered
 //   RotateDevicePoint       the ghost transform's turn
 //   RasterSegmentList, CBit the drawn runs that fills paint over again
 //   RasterGhostTransform    where a dragged selection's runs are drawn
 //   rasterDisplayState      the module state the callbacks share
 //   FreeRasterSegmentList   releases the run arrays (layer records do)
+//
+// The screen's runs of one row are gathered and drawn in one device
+// context call when the row or the colour changes and when a drawing entry
+// point finishes; a caller that installs LayerLineCallback itself calls
+// DrawGatheredLayerRuns before it lets go of the context.
 //
 // A run from x1 to x2 covers x2 − x1 + 1 pixels, so its line goes to
 // x2 + 1 (lines exclude their end point). Negative colour indexes draw the
@@ -142,4 +148,5 @@ Pen DrawLayerWholeInRect(const ImgLayerView& layer, DeviceContext& dc, const gEx
 
 void LayerColorCallback(uint32_t index, uint32_t ignored);
 void LayerLineCallback(int32_t x1, int32_t x2, int32_t y);
+void DrawGatheredLayerRuns();
 DcPoint RotateDevicePoint(int32_t x, int32_t y, double angle);

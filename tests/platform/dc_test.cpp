@@ -307,6 +307,46 @@ TEST(DeviceContextMapping, LineChainsDrawWhatTheirLineToCallsDraw)
     EXPECT_TRUE(dc.records().empty());
 }
 
+// A row's runs in one call reach the device as the lines of their own
+// moveTo and lineTo calls, mapped point by point, with the same pen and mix
+// mode; the position ends where the last lineTo leaves it.
+TEST(DeviceContextMapping, RowRunsDrawWhatTheirLineToCallsDraw)
+{
+    const std::vector<std::vector<DcRun>> rows = {
+        {{0, 10}},
+        {{0, 10}, {10, 12}, {12, 13}}, // touching
+        {{20, 5}, {7, 7}},             // reversed, empty
+        {{-4000, 3}, {9000, 9100}},    // far outside
+    };
+    for (const bool skewed : {false, true})
+        for (const int32_t y : {0, 33, -7})
+            for (const auto& runs : rows) {
+                RecordingDC a(DeviceCaps::forPixels(200, 100)), b(DeviceCaps::forPixels(200, 100));
+                for (RecordingDC* dc : {&a, &b}) {
+                    if (skewed)
+                        setSkewedMapping(*dc);
+                    dc->selectPen(Pen::solid(rgb(4, 5, 6), 1));
+                    dc->setRop2(Rop2::XorPen);
+                }
+                EXPECT_TRUE(a.rowRuns(y, runs));
+                for (const DcRun& r : runs) {
+                    b.moveTo(r.from, y);
+                    b.lineTo(r.to, y);
+                }
+                ASSERT_EQ(a.records().size(), b.records().size());
+                for (size_t i = 0; i < a.records().size(); ++i) {
+                    EXPECT_EQ(a.records()[i].kind, Kind::Line);
+                    EXPECT_EQ(a.records()[i].points, b.records()[i].points);
+                    EXPECT_EQ(a.records()[i].pen, b.records()[i].pen);
+                    EXPECT_EQ(a.records()[i].rop2, Rop2::XorPen);
+                }
+                EXPECT_EQ(a.currentPosition(), b.currentPosition());
+            }
+    RecordingDC dc;
+    EXPECT_FALSE(dc.rowRuns(3, {}));
+    EXPECT_TRUE(dc.records().empty());
+}
+
 TEST(Region, PolygonsFollowTheTopLeftRuleAndCombineByExclusiveOr)
 {
     // A triangle (0,0), (8,0), (0,8): covers (x, y) with x >= 0, y >= 0, x + y < 8.

@@ -239,6 +239,49 @@ TEST(QtPainterDC, LaterRunsTakeThePixel)
     EXPECT_EQ(painted.pixel(100, 30) & 0xFFFFFFu, 0xFFFFFFu) << "the runs' ends are not drawn";
 }
 
+// A row's runs handed over in one call paint the page as their own lines
+// do: runs of two colours, touching, reversed, past the page and cut by a
+// clip rectangle.
+TEST(QtPainterDC, RowRunsPaintAsTheirLines)
+{
+    struct Row {
+        Color colour;
+        int32_t y;
+        std::vector<DcRun> runs;
+    };
+    const std::vector<Row> rows = {
+        {black, 10, {{10, 40}, {40, 41}, {60, 50}}},
+        {black, 11, {{-20, 5}, {kW - 5, kW + 30}}},
+        {rgb(0, 0, 255), 11, {{3, 30}}},
+        {rgb(0, 0, 255), 40, {{0, kW}}},
+        {black, 70, {{20, 180}}},
+    };
+    const auto draw = [&rows](bool inOneCall) {
+        return paintedBy([&](DeviceContext& dc) {
+            (void)dc.intersectClipRect(0, 0, kW, 60);
+            dc.beginRasterRuns();
+            for (const Row& row : rows) {
+                (void)dc.selectPen(Pen::solid(row.colour, 1));
+                if (inOneCall) {
+                    (void)dc.rowRuns(row.y, row.runs);
+                } else {
+                    for (const DcRun& r : row.runs) {
+                        (void)dc.moveTo(r.from, row.y);
+                        (void)dc.lineTo(r.to, row.y);
+                    }
+                }
+            }
+            dc.endRasterRuns();
+        });
+    };
+    const QImage lines = draw(false);
+    EXPECT_EQ(draw(true), lines);
+    EXPECT_EQ(lines.pixel(10, 10) & 0xFFFFFFu, 0x000000u);
+    EXPECT_EQ(lines.pixel(55, 10) & 0xFFFFFFu, 0x000000u) << "the reversed run";
+    EXPECT_EQ(lines.pixel(20, 11) & 0xFFFFFFu, 0x0000FFu) << "the later colour";
+    EXPECT_EQ(lines.pixel(50, 70) & 0xFFFFFFu, 0xFFFFFFu) << "clipped away";
+}
+
 // What reaches a printer's engine: the runs of one layer as one 1-bit
 // black-and-white image over their box, at the device's resolution; the
 // vectors as paths, never as pictures; a second colour as a second

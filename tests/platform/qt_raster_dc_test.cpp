@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <random>
 #include <set>
 
@@ -248,6 +249,131 @@ TEST(QtRasterDC, LineChainsMixEverySegmentAsTheirLineToCallsDo)
                         << "pen width " << pen.width << ", style " << int(pen.style) << ", rop "
                         << int(rop) << (clipped ? ", clipped" : "") << ", round " << round;
                 }
+}
+
+// A row's runs in one call mix each pixel as the runs' own moveTo and
+// lineTo calls do, in order: compared with those calls for every pen, and
+// for the thin solid pen with a hand model of the row (each run's pixels
+// from its start up to its end, cut by the clip, combined in turn).
+TEST(QtRasterDC, RowRunsMixEachRunAsTheirLineToCallsDo)
+{
+    struct Case {
+        const char* name;
+        int32_t y;
+        std::vector<DcRun> runs;
+        std::optional<DcRect> clip; // a clip rectangle
+        bool region = false;        // the diamond as the clip region
+    };
+    const DcRect whole{0, 0, 60, 40};
+    const Case cases[] = {
+        {"empty", 7, {}, {}},
+        {"one run", 7, {{3, 17}}, {}},
+        {"touching runs", 9, {{3, 8}, {8, 12}, {12, 13}}, {}},
+        {"overlapping runs", 9, {{3, 20}, {10, 30}}, {}},
+        {"reversed and empty runs", 11, {{20, 5}, {25, 25}, {31, 40}}, {}},
+        {"past the surface on either side", 0, {{-30, 4}, {10, 12}, {55, 90}}, {}},
+        {"last row", 39, {{-1, 1}, {58, 61}}, {}},
+        {"row above the surface", -1, {{0, 60}}, {}},
+        {"row below the surface", 40, {{0, 60}}, {}},
+        {"clip inside the row", 20, {{0, 9}, {5, 25}, {30, 41}, {45, 59}}, DcRect{10, 5, 40, 35}},
+        {"runs wholly left and right of the clip", 20, {{0, 9}, {41, 59}}, DcRect{10, 5, 40, 35}},
+        {"row outside the clip", 4, {{0, 59}}, DcRect{10, 5, 40, 35}},
+        {"clip region", 20, {{-4, 12}, {14, 50}, {52, 70}}, {}, true},
+    };
+    const Region diamond = Region::polygon(
+        std::vector<DcPoint>{{30, 0}, {60, 20}, {30, 40}, {0, 20}}, PolyFillMode::Alternate);
+    const Pen pens[] = {Pen::solid(rgb(0x5A, 0xC3, 0x0F), 1), Pen::solid(rgb(9, 8, 7), 4),
+                        Pen{PenStyle::Dot, 0, rgb(200, 1, 2)}};
+    const uint32_t penWord = 0x5AC30F; // the thin pen as a pixel word
+    const auto combine = [](Rop2 rop, uint32_t d) -> uint32_t {
+        switch (rop) {
+        case Rop2::CopyPen: return penWord;
+        case Rop2::XorPen: return d ^ penWord;
+        case Rop2::NotXorPen: return ~(d ^ penWord) & 0xFFFFFF;
+        default: return 0xDEAD;
+        }
+    };
+    unsigned seed = 70;
+    for (const Case& c : cases)
+        for (const Pen& pen : pens)
+            for (const Rop2 rop : {Rop2::CopyPen, Rop2::XorPen, Rop2::NotXorPen}) {
+                SCOPED_TRACE(::testing::Message()
+                             << c.name << ", pen width " << pen.width << ", style "
+                             << int(pen.style) << ", rop " << int(rop));
+                const QImage original = randomImage(whole.right, whole.bottom, seed++);
+                QtRasterDC a(original), b(original);
+                for (QtRasterDC* dc : {&a, &b}) {
+                    dc->selectPen(pen);
+                    dc->setRop2(rop);
+                    if (c.clip)
+                        dc->intersectClipRect(c.clip->left, c.clip->top, c.clip->right,
+                                              c.clip->bottom);
+                    if (c.region)
+                        dc->selectClipRegion(&diamond);
+                }
+                EXPECT_EQ(a.rowRuns(c.y, c.runs), !c.runs.empty());
+                for (const DcRun& r : c.runs) {
+                    b.moveTo(r.from, c.y);
+                    b.lineTo(r.to, c.y);
+                }
+                EXPECT_EQ(a.image(), b.image());
+                if (!c.runs.empty())
+                    EXPECT_EQ(a.currentPosition(), (DcPoint{c.runs.back().to, c.y}));
+                if (pen.width > 1 || pen.style != PenStyle::Solid)
+                    continue;
+                std::vector<uint32_t> model(size_t(whole.right) * size_t(whole.bottom));
+                for (int32_t y = 0; y < whole.bottom; ++y)
+                    for (int32_t x = 0; x < whole.right; ++x)
+                        model[size_t(y * whole.right + x)] = original.pixel(x, y) & 0xFFFFFF;
+                for (const DcRun& r : c.runs) {
+                    const int32_t lo = r.from < r.to ? r.from : r.to + 1;
+                    const int32_t hi = r.from < r.to ? r.to : r.from + 1;
+                    for (int32_t x = lo; x < hi; ++x) {
+                        const bool visible =
+                            x >= 0 && x < whole.right && c.y >= 0 && c.y < whole.bottom &&
+                            (!c.clip || (x >= c.clip->left && x < c.clip->right &&
+                                         c.y >= c.clip->top && c.y < c.clip->bottom)) &&
+                            (!c.region || diamond.contains(x, c.y));
+                        if (visible) {
+                            uint32_t& m = model[size_t(c.y * whole.right + x)];
+                            m = combine(rop, m);
+                        }
+                    }
+                }
+                int wrong = 0;
+                for (int32_t y = 0; y < whole.bottom; ++y)
+                    for (int32_t x = 0; x < whole.right; ++x)
+                        if ((a.image().pixel(x, y) & 0xFFFFFF) !=
+                                model[size_t(y * whole.right + x)] &&
+                            ++wrong <= 5)
+                            ADD_FAILURE() << "pixel " << x << "," << y;
+                EXPECT_EQ(wrong, 0);
+            }
+}
+
+// Under a mapping that scales, the runs land where their lineTo calls put them.
+TEST(QtRasterDC, RowRunsFollowAScalingMapping)
+{
+    const QImage original = randomImage(80, 50, 91);
+    const std::vector<DcRun> runs = {{-3, 4}, {4, 9}, {12, 10}, {20, 41}};
+    for (const int32_t y : {-2, 0, 7, 13}) {
+        QtRasterDC a(original), b(original);
+        for (QtRasterDC* dc : {&a, &b}) {
+            dc->selectPen(Pen::solid(rgb(1, 2, 3)));
+            dc->setRop2(Rop2::XorPen);
+            dc->setMapMode(MapMode::Anisotropic);
+            dc->setWindowExt(2, 3);
+            dc->setViewportExt(3, 7);
+            dc->setWindowOrg(-1, -2);
+            dc->setViewportOrg(5, 1);
+        }
+        EXPECT_TRUE(a.rowRuns(y, runs));
+        for (const DcRun& r : runs) {
+            b.moveTo(r.from, y);
+            b.lineTo(r.to, y);
+        }
+        EXPECT_EQ(a.image(), b.image()) << "row " << y;
+    }
 }
 
 // The surface is drawn through a pointer kept between calls: a copy of the

@@ -280,6 +280,52 @@ TEST_F(ImgDisplay, LostRunIsReportedOnceByTheCallerNotPerRun)
     installUiServices(previous);
 }
 
+// The zoom function's runs reach the context as the lines they stand for,
+// in the order they came and each in the colour selected when it came:
+// rows that change, a colour that changes within a row, a row longer than
+// one call takes, and runs drawn for a band lower on the page.
+TEST_F(ImgDisplay, GatheredRunsAreDrawnInTheirOrderAndColour)
+{
+    struct Step {
+        int32_t colour; // a colour callback before the run; -1 for none
+        int32_t x1, x2, y;
+    };
+    std::vector<Step> steps = {
+        {2, 0, 3, 5}, {-1, 5, 9, 5},   {-1, 12, 12, 5}, {-1, 1, 2, 6},
+        {5, 4, 8, 6}, {-1, 10, 20, 6}, {-1, 0, 0, 9},   {4, 3, 4, 9},
+    };
+    for (int32_t i = 0; i < 600; ++i) // a long row of single pixels
+        steps.push_back({-1, 2 * i, 2 * i, 11});
+    steps.push_back({-1, 7, 8, 12});
+    for (const int32_t band : {0, 3}) {
+        SCOPED_TRACE(band);
+        RecordingDC dc(DeviceCaps::forPixels(2000, 100));
+        RasterDisplayState& st = rasterDisplayState();
+        st.segmentDc = &dc;
+        st.segmentRowOffset = band;
+        st.recordingOff = true;
+        for (const Step& s : steps) {
+            if (s.colour >= 0)
+                LayerColorCallback(uint32_t(s.colour), 0);
+            LayerLineCallback(s.x1, s.x2, s.y + band);
+        }
+        DrawGatheredLayerRuns();
+        st.segmentDc = nullptr;
+        st.segmentRowOffset = 0;
+        ASSERT_EQ(dc.records().size(), steps.size());
+        Color colour = 0;
+        for (size_t i = 0; i < steps.size(); ++i) {
+            const Step& s = steps[i];
+            if (s.colour >= 0)
+                colour = Options().PenColorTable[size_t(s.colour)];
+            const DcRecord& r = dc.records()[i];
+            EXPECT_EQ(r.kind, DcRecord::Kind::Line) << i;
+            EXPECT_EQ(r.points, (std::vector<DcPoint>{{s.x1, s.y}, {s.x2 + 1, s.y}})) << i;
+            EXPECT_EQ(r.pen.color, colour) << i;
+        }
+    }
+}
+
 // Ghost runs go through the ghost transform and are not recorded.
 TEST_F(ImgDisplay, GhostRunsFollowTheTransform)
 {
