@@ -31,6 +31,24 @@ constexpr double kOrdinary = 1;
 // ordinary: a ragged edge makes many unordinary, and a quarter of a long
 // line's still pins its middle down.
 constexpr int kManyPlaces = 64;
+// A plate's side between two fillets, both its ends on arcs alone, moves
+// onto its ink with the arcs' ends (a pixel off, it fails the fillets' fit)
+// when it is kSideLeastWidths stroke widths long at least (a lettering's
+// bar between its bows is not a side), both arcs leave it on their tangent
+// (the sine of the angle kSideTangent at most) with a radius of
+// kSideArcLeastHalves half widths at least, its ink's middle is straight
+// within kSideStraightRms (a ragged edge's noise is no offset), an end
+// moves by kSideLeastMove at least (an even width's half pixel; less is
+// the staircase's rounding) and the two ends' moves differ by
+// kSideTurnMost at most (a side the ink would turn is left: its fillets'
+// fit finds their radius short by a pixel once it turned). The fillets'
+// centres follow the sides' offsets, their radii kept.
+constexpr double kSideLeastWidths = 8;
+constexpr double kSideTangent = 0.2;
+constexpr double kSideArcLeastHalves = 2;
+constexpr double kSideStraightRms = 0.25;
+constexpr double kSideLeastMove = 0.45;
+constexpr double kSideTurnMost = 0.5;
 
 class Ink {
 public:
@@ -143,6 +161,7 @@ struct LineMove {
     V_record* line;
     Vec normal;
     Vec start, end; // moves of the two ends, pixels
+    double rms = 0; // of the middles about their line, pixels
 };
 
 // The middles' least-squares line along the line: the offsets at its two
@@ -195,7 +214,14 @@ bool measureLine(const Ink& ink, V_record* r, LineMove& out)
     const double atStart = mm - slope * mt, atEnd = mm + slope * (length - mt);
     if (std::fabs(atStart) > kLargestMove || std::fabs(atEnd) > kLargestMove)
         return false;
-    out = {r, n, {atStart * n.x, atStart * n.y}, {atEnd * n.x, atEnd * n.y}};
+    double squares = 0;
+    for (const Place& p : places)
+        squares += std::pow(p.middle - (mm + slope * (p.t - mt)), 2);
+    out = {r,
+           n,
+           {atStart * n.x, atStart * n.y},
+           {atEnd * n.x, atEnd * n.y},
+           std::sqrt(squares / double(places.size()))};
     return true;
 }
 
@@ -379,7 +405,24 @@ using Point = std::pair<int32_t, int32_t>;
 struct EndUse {
     int line = -1; // index into the moves, or -1 for an arc
     bool atStart = false;
+    V_record* arc = nullptr;
 };
+
+// Whether the arc leaves the line at its end `at` on its tangent, its
+// radius a fillet's of the line's stroke.
+bool filletOf(const V_record* arc, const V_record* line, Point at)
+{
+    const Vec c{arc->ext.centreX / kUnit, arc->ext.centreY / kUnit};
+    const Vec p{at.first / kUnit, at.second / kUnit};
+    const double radius = std::hypot(p.x - c.x, p.y - c.y);
+    const double length = std::hypot(double(line->ext.endX - line->ext.startX),
+                                     double(line->ext.endY - line->ext.startY));
+    if (radius < kSideArcLeastHalves * halfWidthOf(line) || length <= 0)
+        return false;
+    const double ux = (line->ext.endX - line->ext.startX) / length;
+    const double uy = (line->ext.endY - line->ext.startY) / length;
+    return std::fabs(((p.x - c.x) * ux + (p.y - c.y) * uy) / radius) <= kSideTangent;
+}
 
 } // namespace
 
@@ -408,8 +451,8 @@ void r2vRecentreOnStrokes(VrDatabaseHandle* handle, const R2vInk& source)
     while (V_record* r = vrIterateNext()) {
         if (!reported(r))
             continue;
-        ends[{r->ext.startX, r->ext.startY}].push_back({});
-        ends[{r->ext.endX, r->ext.endY}].push_back({});
+        ends[{r->ext.startX, r->ext.startY}].push_back({-1, true, r});
+        ends[{r->ext.endX, r->ext.endY}].push_back({-1, false, r});
     }
     V_Iterate_end();
     std::vector<V_record*> circles;
@@ -422,8 +465,74 @@ void r2vRecentreOnStrokes(VrDatabaseHandle* handle, const R2vInk& source)
         if (!replaceByPolygon(ink, r, handle))
             recentreCircle(ink, r);
 
+    // The sides between two fillets: each end's move, with its line's.
+    std::map<Point, Vec> sides;
+    for (const LineMove& m : moves) {
+        const V_record* r = m.line;
+        const double length =
+            std::hypot(double(r->ext.endX - r->ext.startX), double(r->ext.endY - r->ext.startY)) /
+            kUnit;
+        if (m.normal.x == 0 && m.normal.y == 0)
+            continue;
+        if (length < kSideLeastWidths * 2 * halfWidthOf(r) || m.rms > kSideStraightRms ||
+            std::max(std::hypot(m.start.x, m.start.y), std::hypot(m.end.x, m.end.y)) <
+                kSideLeastMove ||
+            std::hypot(m.start.x - m.end.x, m.start.y - m.end.y) > kSideTurnMost)
+            continue;
+        const Point at[2] = {{r->ext.startX, r->ext.startY}, {r->ext.endX, r->ext.endY}};
+        bool fillets = true;
+        for (const Point& p : at) {
+            const std::vector<EndUse>& uses = ends[p];
+            const auto arcs =
+                std::count_if(uses.begin(), uses.end(), [](const EndUse& e) { return e.line < 0; });
+            fillets = fillets && uses.size() == 2 && arcs == 1;
+            for (const EndUse& e : uses)
+                fillets = fillets && (e.line >= 0 || filletOf(e.arc, r, p));
+        }
+        if (fillets && at[0] != at[1] && !sides.count(at[0]) && !sides.count(at[1])) {
+            sides[at[0]] = m.start;
+            sides[at[1]] = m.end;
+        }
+    }
+
+    // A fillet keeps its radius and stays on the sides that moved: its
+    // centre moves by their offsets along their normals (its ends go with
+    // the sides' ends, sideways, so that the sides keep their lengths).
+    std::map<V_record*, Vec> fillets;
+    for (const auto& [point, move] : sides)
+        for (const EndUse& e : ends[point])
+            if (e.arc)
+                fillets.emplace(e.arc, Vec{0, 0});
+    for (auto& [arc, shift] : fillets) {
+        double a = 0, b = 0, c = 0, p = 0, q = 0;
+        Vec mean{0, 0};
+        int count = 0;
+        for (const Point& at :
+             {Point{arc->ext.startX, arc->ext.startY}, Point{arc->ext.endX, arc->ext.endY}}) {
+            const auto side = sides.find(at);
+            if (side == sides.end())
+                continue;
+            const Vec m = side->second;
+            const double d = std::hypot(m.x, m.y);
+            if (d > 0) {
+                const Vec n{m.x / d, m.y / d};
+                a += n.x * n.x;
+                b += n.x * n.y;
+                c += n.y * n.y;
+                p += n.x * d;
+                q += n.y * d;
+            }
+            mean.x += m.x;
+            mean.y += m.y;
+            ++count;
+        }
+        const double det = a * c - b * b;
+        shift = count == 2 && det > 0.05 ? Vec{(c * p - b * q) / det, (a * q - b * p) / det}
+                                         : Vec{mean.x / count, mean.y / count};
+    }
+
     // Where each end goes: alone, with its line; shared, where the moved
-    // lines meet; at an arc, nowhere.
+    // lines meet; at an arc, nowhere, but for a side between two fillets.
     std::map<Point, Vec> placed;
     for (const auto& [point, uses] : ends) {
         Vec to{0, 0};
@@ -433,7 +542,9 @@ void r2vRecentreOnStrokes(VrDatabaseHandle* handle, const R2vInk& source)
             const LineMove& m = moves[size_t(e.line)];
             return e.atStart ? m.start : m.end;
         };
-        if (!atArc && uses.size() == 1) {
+        if (const auto side = sides.find(point); side != sides.end()) {
+            to = side->second;
+        } else if (!atArc && uses.size() == 1) {
             to = moveOf(uses[0]);
         } else if (!atArc) {
             double a = 0, b = 0, c = 0, p = 0, q = 0;
@@ -470,6 +581,24 @@ void r2vRecentreOnStrokes(VrDatabaseHandle* handle, const R2vInk& source)
         V_Set_start(r, shift(r->ext.startX, s.x), shift(r->ext.startY, s.y));
         V_Set_end(r, shift(r->ext.endX, e.x), shift(r->ext.endY, e.y));
     }
+    // The fillets' centres and ends go with their sides.
+    for (const auto& [arc, shift] : fillets) {
+        arc->ext.centreX += int32_t(std::lround(shift.x * kUnit));
+        arc->ext.centreY += int32_t(std::lround(shift.y * kUnit));
+    }
+    for (const auto& [point, move] : sides)
+        for (const EndUse& e : ends[point]) {
+            if (!e.arc)
+                continue;
+            const auto shift = [](int32_t v, double d) {
+                return v + int32_t(std::lround(d * kUnit));
+            };
+            if (e.atStart)
+                V_Set_start(e.arc, shift(e.arc->ext.startX, move.x),
+                            shift(e.arc->ext.startY, move.y));
+            else
+                V_Set_end(e.arc, shift(e.arc->ext.endX, move.x), shift(e.arc->ext.endY, move.y));
+        }
 }
 
 TPicture* r2vPictureOfObjects(const VrGrabbedObjects* record, R2vInk& ink)

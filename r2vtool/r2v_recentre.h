@@ -25,7 +25,9 @@
 // unless angle snapping made it exactly axial (then their mean moves it).
 // An end that other lines share moves to where the moved lines meet
 // (least squares over their normals), so what met still meets; an end an
-// arc shares stays where it is. A circle is measured across its ring at
+// arc shares stays where it is, but for a side between two fillets (see
+// kSideLeastWidths), whose ends move with it and take the arcs' ends
+// along. A circle is measured across its ring at
 // kPlaces angles and its centre and radius take the least-squares fit of the
 // offsets; but a circle whose ring is no circle (a small square traced as
 // one closed loop) is replaced by the lines of its sides (see

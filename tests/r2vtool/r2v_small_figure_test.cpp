@@ -1258,4 +1258,84 @@ TEST_F(R2vSmallFigureTest, FilletsSitAtTheirRadius)
     }
 }
 
+// A plate whose sides the thinning puts half a pixel to a pixel off their
+// ink, each side between two fillets (plates of the test above, where they
+// lie on its page, so that their pixels fall alike): each fillet is given
+// back as an arc about its centre within a pixel, its radius within a
+// hundredth or a pixel, and each side as a line both of whose ends lie
+// within half a pixel of the drawn side and 0.25 mm of its ends.
+TEST_F(R2vSmallFigureTest, SidesBetweenFilletsLieOnTheirInk)
+{
+    struct Case {
+        double radius, pen, dpi;
+        int fillets, sides; // of 4 each, given back so
+    };
+    // At 400 dpi sides most of a pixel off, one fillet's radius 3 % off;
+    // at 300 dpi a side askew on its ink, which a move sideways alone
+    // would take off its fillets.
+    const Case cases[] = {{2.5, 0.5, 400, 4, 4}, {6, 0.25, 400, 4, 4}, {4, 0.25, 300, 4, 4}};
+    const double radii[] = {0.6, 1.0, 1.5, 2.5, 4, 6};
+    constexpr double kRadian = std::numbers::pi / 180;
+    for (const Case& c : cases) {
+        KitPage page;
+        page.widthMm = 150;
+        page.heightMm = 50;
+        double x0 = 4;
+        for (const double r : radii)
+            if (r < c.radius)
+                x0 += 2 * r + 10;
+        const double r = c.radius, y0 = c.pen < 0.3 ? 4 : 27, x1 = x0 + 2 * r + 6,
+                     y1 = y0 + 2 * r + 5;
+        const KitPoint ends[4][2] = {{{x0 + r, y0}, {x1 - r, y0}},
+                                     {{x1, y0 + r}, {x1, y1 - r}},
+                                     {{x1 - r, y1}, {x0 + r, y1}},
+                                     {{x0, y1 - r}, {x0, y0 + r}}};
+        const KitPoint centres[4] = {
+            {x1 - r, y0 + r}, {x1 - r, y1 - r}, {x0 + r, y1 - r}, {x0 + r, y0 + r}};
+        for (int k = 0; k < 4; ++k) {
+            page.shapes.push_back(KitShape::MakeLine(ends[k][0], ends[k][1], c.pen, "side"));
+            const double from = 270 + 90 * k;
+            page.shapes.push_back(KitShape::MakeRound(KitShape::Arc, centres[k], r, c.pen, "fillet",
+                                                      from * kRadian, (from + 90) * kRadian));
+        }
+        (void)convert(page, c.dpi, 0);
+        const double px = 25.4 / c.dpi;
+        const auto apart = [](KitPoint a, KitPoint b) { return std::hypot(a.x - b.x, a.y - b.y); };
+        // Distance of p from the line through a and b.
+        const auto off = [&](KitPoint p, KitPoint a, KitPoint b) {
+            return std::fabs((p.x - a.x) * (b.y - a.y) - (p.y - a.y) * (b.x - a.x)) / apart(a, b);
+        };
+        int fillets = 0, sides = 0;
+        std::string found;
+        for (const KitShape& s : gResults.pieces) {
+            if (s.kind == KitShape::Arc) {
+                for (const KitPoint& centre : centres)
+                    if (apart(s.c, centre) <= px && std::fabs(s.r - r) <= std::max(0.01 * r, px)) {
+                        ++fillets;
+                        break;
+                    }
+                found += " arc about (" + std::to_string(s.c.x) + ", " + std::to_string(s.c.y) +
+                         ") r " + std::to_string(s.r) + ";";
+            } else if (s.kind == KitShape::Line) {
+                for (const auto& side : ends) {
+                    const bool same =
+                        (apart(s.a, side[0]) <= 0.25 && apart(s.b, side[1]) <= 0.25) ||
+                        (apart(s.a, side[1]) <= 0.25 && apart(s.b, side[0]) <= 0.25);
+                    if (same && off(s.a, side[0], side[1]) <= px / 2 &&
+                        off(s.b, side[0], side[1]) <= px / 2) {
+                        ++sides;
+                        break;
+                    }
+                }
+                found += " line (" + std::to_string(s.a.x) + ", " + std::to_string(s.a.y) +
+                         ") to (" + std::to_string(s.b.x) + ", " + std::to_string(s.b.y) + ");";
+            }
+        }
+        SCOPED_TRACE("radius " + std::to_string(r) + " mm, pen " + std::to_string(c.pen) + ", " +
+                     std::to_string(int(c.dpi)) + " dpi:" + found);
+        EXPECT_GE(fillets, c.fillets);
+        EXPECT_GE(sides, c.sides);
+    }
+}
+
 } // namespace
