@@ -314,13 +314,13 @@ bool Tidy::fitFillet(Vec at, Vec u, Vec v, double half, Fillet& f) const
         }
         return true;
     };
-    // The circle about c of radius q through the ink's middles `points`
+    // The circle about c of radius q through the ink's middles `middles`
     // becomes the fillet, its rms `rms`.
-    const auto take = [&](Vec c, double q, double rms, std::vector<Vec>& points) {
+    const auto take = [&](Vec c, double q, double rms, std::vector<Vec>& middles) {
         f.centre = c;
         f.radius = q;
         f.rms = rms;
-        f.points = std::move(points);
+        f.points = std::move(middles);
         f.tangentU = touchOf(c, q, u);
         f.tangentV = touchOf(c, q, v);
         return true;
