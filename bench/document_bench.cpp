@@ -5,7 +5,6 @@
 // way; one undo and redo of a full-layer raster edit of the A0 one, and
 // of a point move of one line in the million.
 #include "dense_a0_page.h"
-#include "line_point_move.h"
 #include "document/fs_doc.h"
 #include "document/undo_mgr.h"
 #include "entities/arc.h"
@@ -16,6 +15,7 @@
 #include "entities/polyline.h"
 #include "entities/text.h"
 #include "environment/option_values.h"
+#include "line_point_move.h"
 #include "raster/edit/redit_state.h"
 #include "raster/picture/rast_image.h"
 

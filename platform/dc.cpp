@@ -506,20 +506,22 @@ bool DeviceContext::rowRuns(int32_t y, std::span<const DcRun> runs)
     // Each axis maps on its own, so a row stays one row.
     const State& s = state_;
     const int32_t row = logicalToDevice({0, y}).y;
-    rowRuns_.resize(runs.size());
-    if (s.windowExt == s.viewportExt) { // a shift, as lineTo's
-        const int64_t shift = int64_t(s.viewportOrg.x) - s.windowOrg.x;
-        const auto shifted = [shift](int32_t x) {
-            return static_cast<int32_t>(std::clamp<int64_t>(x + shift, INT32_MIN, INT32_MAX));
-        };
-        for (size_t i = 0; i < runs.size(); ++i)
-            rowRuns_[i] = {shifted(runs[i].from), shifted(runs[i].to)};
-    } else {
-        for (size_t i = 0; i < runs.size(); ++i)
-            rowRuns_[i] = {logicalToDevice({runs[i].from, y}).x,
-                           logicalToDevice({runs[i].to, y}).x};
+    const bool shiftOnly = s.windowExt == s.viewportExt; // as lineTo's
+    const int64_t shift = int64_t(s.viewportOrg.x) - s.windowOrg.x;
+    const auto shifted = [shift](int32_t x) {
+        return static_cast<int32_t>(std::clamp<int64_t>(x + shift, INT32_MIN, INT32_MAX));
+    };
+    for (size_t done = 0; done < runs.size();) {
+        const size_t n = std::min(kRowRunChunk, runs.size() - done);
+        for (size_t i = 0; i < n; ++i) {
+            const DcRun& r = runs[done + i];
+            rowRuns_[i] = shiftOnly
+                              ? DcRun{shifted(r.from), shifted(r.to)}
+                              : DcRun{logicalToDevice({r.from, y}).x, logicalToDevice({r.to, y}).x};
+        }
+        deviceRowRuns(row, std::span<const DcRun>(rowRuns_.data(), n));
+        done += n;
     }
-    deviceRowRuns(row, rowRuns_);
     return true;
 }
 

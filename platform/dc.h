@@ -601,5 +601,8 @@ private:
     mutable DcRect clipBox_;
     mutable ClipKind clipBoxKind_ = ClipKind::Null;
     std::vector<DcPoint> chain_; // lineChain's device points
-    std::vector<DcRun> rowRuns_; // rowRuns' device runs
+    // rowRuns' device runs, a chunk at a time: a drawing that saving
+    // also runs must not allocate on its way.
+    static constexpr size_t kRowRunChunk = 256;
+    std::array<DcRun, kRowRunChunk> rowRuns_{};
 };

@@ -114,7 +114,8 @@ void Tidy::indexCoverSpans()
     for (const Line& o : lines_)
         if (o.alive && reported(o) && o.half > maxHalf_)
             return; // spans_ then, as covered() cannot bound its reach
-    coverSpans_ = linesAlong(reported, [](const Line&) { return kCoverSpansMargin; }, 1);
+    coverSpans_ = linesAlong(
+        reported, [](const Line&) { return kCoverSpansMargin; }, 1);
     coverAlong_ = true;
 }
 
