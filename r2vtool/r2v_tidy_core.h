@@ -446,6 +446,11 @@ private:
                        std::vector<Vec>& vertices, const Cornering& rule,
                        Follow* follow = nullptr) const;
     void arcTurn(size_t k, Vec c, double& from, double& sweep) const;
+    // The ink's middles across arc k's ring about c, from its end (`from`)
+    // round its `sweep` to its start, a ray a kBarredRays-th of a pixel
+    // along it; false when a ray met no ink (the middles then stop there).
+    bool arcMiddles(size_t k, Vec c, double radius, double half, double& from, double& sweep,
+                    std::vector<Vec>& middles) const;
     bool corneredArc(size_t k, double (*most)(double half), const Cornering& rule,
                      std::vector<Vec>& corners, double& half, Follow* follow = nullptr) const;
     void splitCorneredArcs();

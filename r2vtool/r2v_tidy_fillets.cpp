@@ -426,20 +426,8 @@ void Tidy::splitBarredArcs()
             continue;
         const Vec c{r->ext.centreX / kUnit, r->ext.centreY / kUnit};
         double from = 0, sweep = 0;
-        arcTurn(k, c, from, sweep);
-        // The ink's middle from the arc's end (from) to its start.
-        const int rays = std::max(4 * kBarLeastRound, int(sweep * radius * kBarredRays));
         std::vector<Vec> middles;
-        bool inked = true;
-        for (int t = 0; t <= rays && inked; ++t) {
-            const double a = from + sweep * t / rays;
-            const Vec d{std::cos(a), std::sin(a)};
-            double mid = 0;
-            inked = runMiddle(c, d, std::max(0.0, radius - half - kFilletAcross),
-                              radius + half + kFilletAcross, radius, mid);
-            middles.push_back(c + mid * d);
-        }
-        if (!inked)
+        if (!arcMiddles(k, c, radius, half, from, sweep, middles))
             continue;
         const size_t total = middles.size();
         // How closely one circle follows the ink: the record's own is
@@ -455,7 +443,7 @@ void Tidy::splitBarredArcs()
             size_t skip = 0, length = 0;
             Vec at{}, way{};
         } runs[2];
-        const double step = sweep * radius / rays;
+        const double step = sweep * radius / double(middles.size() - 1); // a step a ray
         const auto lead = size_t((2 * half + kFilletClear) / step);
         for (int side = 0; side < 2; ++side) {
             const auto nth = [&](size_t n) {
@@ -650,18 +638,8 @@ void Tidy::splitOvalEnds()
             continue;
         const Vec c{r->ext.centreX / kUnit, r->ext.centreY / kUnit};
         double from = 0, sweep = 0;
-        arcTurn(k, c, from, sweep);
-        const int rays = std::max(4 * kBarLeastRound, int(sweep * radius * kBarredRays));
         std::vector<Vec> middles;
-        bool inked = true;
-        for (int t = 0; t <= rays && inked; ++t) {
-            const double a = from + sweep * t / rays;
-            const Vec d{std::cos(a), std::sin(a)};
-            double mid = 0;
-            inked = runMiddle(c, d, std::max(0.0, radius - half - kFilletAcross),
-                              radius + half + kFilletAcross, radius, mid);
-            middles.push_back(c + mid * d);
-        }
+        const bool inked = arcMiddles(k, c, radius, half, from, sweep, middles);
         const size_t total = middles.size();
         Vec cw{};
         double rw = 0, whole = 0;
@@ -1002,6 +980,24 @@ bool Tidy::filletAt(size_t i, int e)
 void Tidy::roundFillets()
 {
     forEachSolidEnd([&](size_t i, int e) { (void)filletAt(i, e); });
+}
+
+bool Tidy::arcMiddles(size_t k, Vec c, double radius, double half, double& from, double& sweep,
+                      std::vector<Vec>& middles) const
+{
+    arcTurn(k, c, from, sweep);
+    const int rays = std::max(4 * kBarLeastRound, int(sweep * radius * kBarredRays));
+    for (int t = 0; t <= rays; ++t) {
+        const double a = from + sweep * t / rays;
+        const Vec d{std::cos(a), std::sin(a)};
+        double mid = 0;
+        const bool inked = runMiddle(c, d, std::max(0.0, radius - half - kFilletAcross),
+                                     radius + half + kFilletAcross, radius, mid);
+        middles.push_back(c + mid * d);
+        if (!inked)
+            return false;
+    }
+    return true;
 }
 
 } // namespace r2v::tidy
