@@ -119,6 +119,17 @@ struct R2vJoinTest : R2vPictureTest {
         return r;
     }
 
+    // The ring tests' half circle: radius 30 about (100, 60), below it (y
+    // down); its point at `degrees`, `off` pixels out from the ring.
+    static constexpr P kRingCentre{100, 60};
+    static constexpr double kRingRadius = 30;
+    static P ringPoint(double degrees, double off)
+    {
+        const double a = degrees * std::numbers::pi / 180;
+        return {kRingCentre.x + (kRingRadius + off) * std::cos(a),
+                kRingCentre.y + (kRingRadius + off) * std::sin(a)};
+    }
+
     // An arc record about `centre` of `radius` from `start` to `end` (its
     // angles grow from its end to its start), of stroke width word `width`.
     static V_record* arcRecord(P centre, double radius, P start, P end, uint16_t width)
@@ -850,13 +861,9 @@ namespace {
 // clean ink, whose thinning would have followed the ring.
 TEST_F(R2vJoinTest, ArcTakesInTheChordsThatContinueItsRing)
 {
-    const P centre{100, 60};
-    const double radius = 30;
-    const auto at = [&](double degrees, double off) {
-        const double a = degrees * std::numbers::pi / 180;
-        return P{centre.x + (radius + off) * std::cos(a), centre.y + (radius + off) * std::sin(a)};
-    };
-    const std::array<P, 3> corners{at(90, 0), at(135, 0.6), at(180, 0)};
+    const P centre = kRingCentre;
+    const double radius = kRingRadius;
+    const std::array<P, 3> corners{ringPoint(90, 0), ringPoint(135, 0.6), ringPoint(180, 0)};
     const auto toSegment = [](P p, P a, P b) {
         const double dx = b.x - a.x, dy = b.y - a.y, l2 = dx * dx + dy * dy;
         const double t = std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / l2, 0.0, 1.0);
@@ -900,8 +907,8 @@ TEST_F(R2vJoinTest, ArcTakesInTheChordsThatContinueItsRing)
                                  std::hypot(radius + c.shift, c.shift), corners[0],
                                  {centre.x + radius, centre.y}, 20));
         // Its ends: (130, 60) and, taken, (70, 60), else (100, 90).
-        expectOneArcJoined(made, p, centre, radius, {130, 60}, c.taken ? at(180, 0) : corners[0],
-                           c.taken ? 0u : 2u);
+        expectOneArcJoined(made, p, centre, radius, {130, 60},
+                           c.taken ? ringPoint(180, 0) : corners[0], c.taken ? 0u : 2u);
     }
 }
 
@@ -917,13 +924,9 @@ namespace {
 // itself breaks there, they stay lines beside it.
 TEST_F(R2vJoinTest, ArcTakesInAChordPastABreakOfItsLines)
 {
-    const P centre{100, 60};
-    const double radius = 30;
-    const auto at = [&](double degrees, double off) {
-        const double a = degrees * std::numbers::pi / 180;
-        return P{centre.x + (radius + off) * std::cos(a), centre.y + (radius + off) * std::sin(a)};
-    };
-    const std::array<P, 3> corners{at(100, 0), at(140, 0.6), at(180, 0)};
+    const P centre = kRingCentre;
+    const double radius = kRingRadius;
+    const std::array<P, 3> corners{ringPoint(100, 0), ringPoint(140, 0.6), ringPoint(180, 0)};
     const auto degreesOf = [&](P p) {
         return std::atan2(p.y - centre.y, p.x - centre.x) * 180 / std::numbers::pi;
     };
@@ -955,8 +958,8 @@ TEST_F(R2vJoinTest, ArcTakesInAChordPastABreakOfItsLines)
                 lineRecord(corners[k].x, corners[k].y, corners[k + 1].x, corners[k + 1].y, 20));
         // The quarter from (130, 60) to (100, 90).
         made.push_back(arcRecord(centre, radius, {100, 90}, {130, 60}, 20));
-        expectOneArcJoined(made, p, centre, radius, {130, 60}, c.taken ? at(180, 0) : at(90, 0),
-                           c.taken ? 0u : 2u);
+        expectOneArcJoined(made, p, centre, radius, {130, 60},
+                           c.taken ? ringPoint(180, 0) : ringPoint(90, 0), c.taken ? 0u : 2u);
     }
 }
 
