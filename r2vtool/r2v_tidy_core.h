@@ -446,6 +446,9 @@ private:
                        std::vector<Vec>& vertices, const Cornering& rule,
                        Follow* follow = nullptr) const;
     void arcTurn(size_t k, Vec c, double& from, double& sweep) const;
+    // Arc k, reported and an arc proper, of `radius` at most `most` pixels
+    // and kLeastRadius past its half width `half`.
+    bool smallArc(size_t k, double most, double& radius, double& half) const;
     // The ink's middles across arc k's ring about c, from its end (`from`)
     // round its `sweep` to its start, a ray a kBarredRays-th of a pixel
     // along it; false when a ray met no ink (the middles then stop there).

@@ -418,11 +418,8 @@ void Tidy::splitBarredArcs()
     const size_t count = arcs_.size();
     for (size_t k = 0; k < count; ++k) {
         V_record* r = arcs_[k];
-        if (!reported(r) || V_Get_type(r) != V_ARC)
-            continue;
-        const double radius = r->ext.radius / kUnit;
-        const double half = halfOf(r);
-        if (radius > kBarredRadius || radius < half + kLeastRadius)
+        double radius = 0, half = 0;
+        if (!smallArc(k, kBarredRadius, radius, half))
             continue;
         const Vec c{r->ext.centreX / kUnit, r->ext.centreY / kUnit};
         double from = 0, sweep = 0;
@@ -619,11 +616,8 @@ void Tidy::splitOvalEnds()
     };
     for (size_t k = 0; k < count; ++k) {
         V_record* r = arcs_[k];
-        if (!reported(r) || V_Get_type(r) != V_ARC)
-            continue;
-        const double radius = r->ext.radius / kUnit;
-        const double half = halfOf(r);
-        if (radius > kOvalRadius || radius < half + kLeastRadius)
+        double radius = 0, half = 0;
+        if (!smallArc(k, kOvalRadius, radius, half))
             continue;
         // Only where another arc ends at one of its ends.
         bool met = false;
@@ -980,6 +974,16 @@ bool Tidy::filletAt(size_t i, int e)
 void Tidy::roundFillets()
 {
     forEachSolidEnd([&](size_t i, int e) { (void)filletAt(i, e); });
+}
+
+bool Tidy::smallArc(size_t k, double most, double& radius, double& half) const
+{
+    const V_record* r = arcs_[k];
+    if (!reported(r) || V_Get_type(r) != V_ARC)
+        return false;
+    radius = r->ext.radius / kUnit;
+    half = halfOf(r);
+    return radius <= most && radius >= half + kLeastRadius;
 }
 
 bool Tidy::arcMiddles(size_t k, Vec c, double radius, double half, double& from, double& sweep,
