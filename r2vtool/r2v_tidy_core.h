@@ -28,11 +28,13 @@
 #include "r2vtool/r2v_promote.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <unordered_map>
 #include <utility>
@@ -274,6 +276,85 @@ private:
     std::unordered_map<int64_t, int32_t> outside_; // into chains_
 };
 
+// The ends of lines apart by their stroke's half width, for a question
+// whose reach grows with the wider of two strokes: the join over a nick
+// looks for a piece within the gap of the wider stroke, and one grid of
+// every end made each thin piece of a dithered area read the cells of the
+// page's widest stroke round it (the cells grew with the page, and with
+// them the ends read a question). Each tier's grid is asked within the
+// reach of its own widest end. An end filed again forgets its old place,
+// so every answer stands where its end is now, once.
+class EndsByHalf {
+public:
+    // Halves up to each bound share a tier; the last tier holds the rest.
+    // Most pieces of a dithered area are of the thinnest.
+    static constexpr double kTierBounds[] = {1.5, 2.5, 4};
+    static constexpr size_t kTiers = std::size(kTierBounds) + 1;
+
+    // The box of cells given to the grids' tables.
+    void cover(int64_t x0, int64_t y0, int64_t x1, int64_t y1) { box_ = {x0, y0, x1, y1}; }
+    void file(int32_t id, Vec p, double half)
+    {
+        const size_t t = tierOf(half);
+        Tier& tier = tiers_[t];
+        if (!tier.used) {
+            tier.grid.cover(box_[0], box_[1], box_[2], box_[3]);
+            tier.used = true;
+        }
+        tier.widest = std::max(tier.widest, half);
+        if (size_t(id) >= current_.size())
+            current_.resize(size_t(id) + 1, -1);
+        current_[size_t(id)] = int32_t(entries_.size());
+        tier.grid.add(p, int32_t(entries_.size()));
+        entries_.push_back({p, half, id});
+    }
+    void drop(int32_t id)
+    {
+        if (size_t(id) < current_.size())
+            current_[size_t(id)] = -1;
+    }
+    // Calls f(id, p) for each end at p of half width h within
+    // reach(min(most, max(half, h))) of `at`; reach grows with the half.
+    template <class Reach, class F>
+    void near(Vec at, double half, double most, Reach&& reach, F&& f) const
+    {
+        for (const Tier& tier : tiers_) {
+            if (!tier.used)
+                continue;
+            const double radius = reach(std::min(most, std::max(half, tier.widest)));
+            tier.grid.near(at, radius, [&](int32_t k) {
+                const Entry& entry = entries_[size_t(k)];
+                if (current_[size_t(entry.id)] == k &&
+                    within(entry.p - at, reach(std::min(most, std::max(half, entry.half)))))
+                    f(entry.id, entry.p);
+            });
+        }
+    }
+
+private:
+    static size_t tierOf(double half)
+    {
+        size_t t = 0;
+        while (t < std::size(kTierBounds) && half > kTierBounds[t])
+            ++t;
+        return t;
+    }
+    struct Entry {
+        Vec p;
+        double half;
+        int32_t id;
+    };
+    struct Tier {
+        Grid grid;
+        double widest = 0;
+        bool used = false;
+    };
+    std::array<int64_t, 4> box_{0, 0, -1, -1};
+    std::array<Tier, kTiers> tiers_;
+    std::vector<Entry> entries_;
+    std::vector<int32_t> current_; // by id: its entry, or -1
+};
+
 // Each in the file of the pass that uses it.
 struct Fillet;
 struct Cornering;
@@ -430,6 +511,8 @@ private:
     // r2v_tidy_join.cpp
     bool joinAt(int32_t i, int e);
     void joinPieces();
+    EndsByHalf joinEnds_; // the live lines' ends while the pieces are joined
+    std::vector<std::pair<double, int32_t>> joinCandidates_; // scratch of joinAt
 
     // r2v_tidy_runon.cpp
     void closeBareEnds();

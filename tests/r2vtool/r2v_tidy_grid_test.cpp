@@ -1,18 +1,22 @@
-// The tidying's grid of segments by the cells they pass, checked against a
-// plain model: the distance from each question's point to every segment.
+// The tidying's grid of segments by the cells they pass, and its ends by
+// their stroke's half width, checked against plain models: the distance
+// from each question's point to every segment, to every end.
 
 #include "r2vtool/r2v_tidy_core.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <random>
 #include <set>
+#include <utility>
 #include <vector>
 
 namespace {
 
 using r2v::Vec;
+using r2v::tidy::EndsByHalf;
 using r2v::tidy::Grid;
 using r2v::tidy::kCell;
 
@@ -114,6 +118,80 @@ TEST(R2vTidyGrid, CellOfAPointHoldsEverySegmentWithinTheMargin)
         if (margin > 0)
             EXPECT_GT(within, 100); // the questions met segments
     }
+}
+
+// Ends of halves from the thinnest to twice the widest tier's bound, some
+// on the bounds and some outside the table, filed, moved, widened and
+// dropped at random between questions of random halves and caps. Each end
+// within the reach of the wider half (capped) of where it stands now is
+// answered once, at that point, and no other.
+TEST(R2vTidyGrid, EndsByHalfMatchAPlainSearchOverAllEnds)
+{
+    std::mt19937 random(5);
+    std::uniform_real_distribution<double> coordinate(-40, 440);
+    std::uniform_real_distribution<double> step(-12, 12);
+    std::uniform_real_distribution<double> unit(0, 1);
+    const auto reach = [](double half) { return 6 * half + 3; };
+    const double bounds[] = {1.5, 2.5, 4};
+    const auto anyHalf = [&] {
+        const double u = unit(random);
+        if (u < 0.6)
+            return 1.0;
+        if (u < 0.7)
+            return bounds[size_t(unit(random) * 3)];
+        return 0.5 + unit(random) * 7.5;
+    };
+    struct End {
+        Vec p;
+        double half;
+    };
+    std::map<int32_t, End> live; // the model
+    EndsByHalf ends;
+    ends.cover(0, 0, 400 / int64_t(kCell), 400 / int64_t(kCell));
+    const auto file = [&](int32_t id, Vec p, double half) {
+        ends.file(id, p, half);
+        live[id] = {p, half};
+    };
+    for (int32_t id = 0; id < 600; ++id)
+        file(id, {coordinate(random), coordinate(random)}, anyHalf());
+
+    int answered = 0;
+    for (int q = 0; q < 4000; ++q) {
+        // A change between questions: an end moved, widened or dropped,
+        // or one filed anew.
+        const auto changed = int32_t(unit(random) * 640);
+        const double change = unit(random);
+        const auto it = live.find(changed);
+        if (change < 0.1) {
+            ends.drop(changed);
+            live.erase(changed);
+        } else if (it != live.end() && change < 0.4) {
+            file(changed, {it->second.p.x + step(random), it->second.p.y + step(random)},
+                 change < 0.25 ? it->second.half : std::max(it->second.half, anyHalf()));
+        } else if (it == live.end() && change < 0.5) {
+            file(changed, {coordinate(random), coordinate(random)}, anyHalf());
+        }
+
+        const Vec at{coordinate(random), coordinate(random)};
+        const double half = anyHalf(), most = unit(random) < 0.3 ? anyHalf() : 100;
+        std::map<int32_t, int> times;
+        ends.near(at, half, most, reach, [&](int32_t id, Vec p) {
+            ++times[id];
+            const auto found = live.find(id);
+            ASSERT_NE(found, live.end()) << "end " << id << " was dropped";
+            EXPECT_EQ(p.x, found->second.p.x);
+            EXPECT_EQ(p.y, found->second.p.y);
+        });
+        for (const auto& [id, end] : live) {
+            const double d = std::hypot(end.p.x - at.x, end.p.y - at.y);
+            const double r = reach(std::min(most, std::max(half, end.half)));
+            const int want = d <= r ? 1 : 0;
+            EXPECT_EQ(times.count(id) ? times[id] : 0, want)
+                << "end " << id << " at " << d << ", reach " << r;
+        }
+        answered += int(times.size());
+    }
+    EXPECT_GT(answered, 4000); // the questions met ends
 }
 
 } // namespace
