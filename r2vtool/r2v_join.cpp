@@ -26,6 +26,11 @@ constexpr double kCell = 16; // pixels, of the grid
 // all; a dashing's gap is one longer run.
 constexpr double kNick = 1.5;
 constexpr double kWhite = 3;
+// On a ragged page a thin pen's stroke loses whole rows to its flipped
+// edge pixels, a row or two at a time: nicks of kNickRagged pixels each,
+// kWhiteRagged in all. A dashing's gap is longer still.
+constexpr double kNickRagged = 2.5;
+constexpr double kWhiteRagged = 5;
 constexpr double kAlongside = 0.966; // cos 15 degrees: a neighbour, no crossing
 constexpr double kAtTip = 0.5;       // pixels: an end this near a line's end is on it
 // The joined line passes within kToleranceShare of the half width, and
@@ -37,6 +42,12 @@ constexpr double kLeastTolerance = 0.75;
 // pixels; a longer one within the tolerance, and a pixel at least.
 constexpr double kShortWidths = 10;
 constexpr double kInside = 0.25;
+// On a ragged page within the half width and kInsideRagged: the thinning
+// of a bumpy edge tilts a short piece more.
+constexpr double kInsideRagged = 1;
+// On a ragged page the gap bridged may be kGapRaggedMore pixels longer:
+// the piece between, bent off the stroke by its bumps, may fit no chain.
+constexpr double kGapRaggedMore = 4;
 // Only a piece longer than kSeedWidths half widths starts a chain: short
 // pieces alone may follow a curve.
 constexpr double kSeedWidths = 6;
@@ -347,6 +358,7 @@ public:
         std::stable_sort(order.begin(), order.end(), [&](int32_t a, int32_t b) {
             return pieces_[size_t(a)].length() > pieces_[size_t(b)].length();
         });
+        raggedInk_ = ink_ && raggedPage();
         int joined = 0;
         for (const int32_t seed : order) {
             Piece& s = pieces_[size_t(seed)];
@@ -402,7 +414,7 @@ private:
         // and well inside the stroke when it is short (a short piece
         // between nicks leans).
         const double tolerance = toleranceOf(c.half);
-        const double inside = std::max(tolerance, c.half + kInside);
+        const double inside = std::max(tolerance, c.half + (raggedInk_ ? kInsideRagged : kInside));
         for (const int32_t j : c.members) {
             const Piece& o = pieces_[size_t(j)];
             const double allowed =
@@ -1750,6 +1762,8 @@ private:
             return true;
         const Vec n{-(b.y - a.y) / length, (b.x - a.x) / length};
         const int steps = std::max(1, int(std::ceil(length / 0.5)));
+        const double most = raggedInk_ ? kWhiteRagged : kWhite,
+                     longest = raggedInk_ ? kNickRagged : kNick;
         double white = 0, nick = 0;
         for (int k = 0; k <= steps; ++k) {
             const Vec p = a + (double(k) / steps) * (b - a);
@@ -1762,7 +1776,7 @@ private:
             }
             white += length / steps;
             nick += length / steps;
-            if (white > kWhite || nick > kNick)
+            if (white > most || nick > longest)
                 return false;
         }
         return true;
@@ -1808,6 +1822,8 @@ private:
     {
         const Vec mid = at + (0.5 * (tA + tB)) * dir;
         const double radius = 0.5 * (tB - tA) + 4 * maxHalf_ + 8;
+        int stemSides = 0; // bits 1 and 2: stems seen on either side
+        const bool longBeyond = pieces_[size_t(candidate)].length() > longestSpur(c.half);
         for (const int32_t id : grid_.near(mid, radius)) {
             if (id < 0) {
                 const Round& a = rounds_[size_t(-1 - id)];
@@ -1859,11 +1875,25 @@ private:
                 const double slack = along / std::fabs(sine);
                 here = t >= tA - slack && t <= tB + slack &&
                        toSegment(x, o.end[0], o.end[1]) * std::fabs(sine) <= lateral;
+                // On a ragged page a stem ending on the stroke from one
+                // side is a T's: its bar goes on through. The thinning of
+                // a ragged bar leaves a break at every stem, which a clean
+                // bar's does not. A piece no longer than a spur past a
+                // corner may be a drawn tick.
+                if (here && raggedInk_ && longBeyond) {
+                    const double c0 = cross(dir, o.end[0] - at), c1 = cross(dir, o.end[1] - at);
+                    const bool in0 = std::fabs(c0) <= lateral, in1 = std::fabs(c1) <= lateral;
+                    if (in0 != in1) {
+                        stemSides |= (in0 ? c1 : c0) > 0 ? 1 : 2;
+                        continue;
+                    }
+                }
             }
             if (here)
                 return true;
         }
-        return false;
+        // Stems from both sides: a crossing, which keeps its break.
+        return stemSides == 3;
     }
 
     // Grows the chain at its end k (0: the start, against dir); true when
@@ -1874,7 +1904,7 @@ private:
         span(c, t0, t1);
         const Vec out = k ? c.dir : -1.0 * c.dir;
         const Vec end = c.at + (k ? t1 : t0) * c.dir;
-        const double reach = longestGap(c.half);
+        const double reach = longestGap(c.half) + (raggedInk_ ? kGapRaggedMore : 0);
         const double tolerance = toleranceOf(c.half);
         struct Option {
             double gap;
@@ -2071,6 +2101,8 @@ private:
     std::vector<Added> added_;
     double maxHalf_ = 0;
     bool ragged_ = false; // raggedPage(), once the curves are refitted
+    // raggedPage() before any piece is joined: the joining's own measure.
+    bool raggedInk_ = false;
 };
 
 } // namespace

@@ -1101,3 +1101,170 @@ TEST_F(R2vJoinTest, FreePieceOnARaggedStrokesEdgeGoes)
 }
 
 } // namespace
+
+// A bar four pixels wide from (120, 100) to (280, 100) in two pieces that
+// meet at (200, 100), where a stem down to (200, 180) ends on it. On ragged
+// ink (the ring's) the bar is one line from end to end: the thinning of a
+// ragged bar breaks it at each stem, a clean bar's does not. On clean ink
+// the pieces stay as given, and so they do at a crossing, a second stem
+// going up from the same point. The stems stay as drawn.
+TEST_F(R2vJoinTest, BarOfARaggedTeeIsOneLine)
+{
+    const auto u = [](double v) { return int32_t(std::lround(v * 1024)); };
+    const Stroke bar{{120, 100}, {280, 100}, 4}, down{{200, 100}, {200, 180}, 4},
+        up{{200, 100}, {200, 40}, 4};
+    const P centre{60, 100};
+    const double radius = 30;
+    struct Case {
+        const char* name;
+        unsigned seed; // of the ragged edge; 0: clean
+        bool crossing;
+        int barLines;
+    };
+    const Case cases[] = {{"a tee on ragged ink", 5, false, 1},
+                          {"a tee on clean ink", 0, false, 2},
+                          {"a crossing on ragged ink", 5, true, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto ink = [&](P p) {
+            return std::fabs(std::hypot(p.x - centre.x, p.y - centre.y) - radius) < 2 ||
+                   bar.inside(p) || down.inside(p) || (c.crossing && up.inside(p));
+        };
+        TPicture* picture = drawRaggedShape(200, 300, ink, c.seed);
+        V_record* circle = record(V_CIRCLE, true);
+        circle->width = 20;
+        circle->ext.centreX = u(centre.x);
+        circle->ext.centreY = u(centre.y);
+        circle->ext.radius = u(radius);
+        std::vector<V_record*> made{circle, lineRecord(120, 100, 200, 100, 20),
+                                    lineRecord(200, 100, 280, 100, 20),
+                                    lineRecord(200, 100, 200, 180, 20)};
+        if (c.crossing)
+            made.push_back(lineRecord(200, 100, 200, 40, 20));
+        VrDatabaseHandle handle{};
+        handle.objects = object;
+        (void)r2vJoinStrokePieces(&handle, R2vInk{picture, 0, 0});
+        gFound.clear();
+        r2vReadOut(&handle, collect);
+        SCOPED_TRACE(describe());
+        int onBar = 0, whole = 0, stems = 0;
+        for (const Found& f : lines()) {
+            const P a{f.v[0], f.v[1]}, b{f.v[2], f.v[3]};
+            if (std::fabs(bar.off(a)) <= 1 && std::fabs(bar.off(b)) <= 1) {
+                ++onBar;
+                const double t0 = std::min(bar.along(a), bar.along(b)),
+                             t1 = std::max(bar.along(a), bar.along(b));
+                whole += std::fabs(t0) <= 1 && std::fabs(t1 - bar.length()) <= 1 ? 1 : 0;
+            }
+            for (const Stroke& s : {down, up})
+                stems +=
+                    std::hypot(a.x - s.a.x, a.y - s.a.y) + std::hypot(b.x - s.b.x, b.y - s.b.y) <=
+                                2 ||
+                            std::hypot(a.x - s.b.x, a.y - s.b.y) +
+                                    std::hypot(b.x - s.a.x, b.y - s.a.y) <=
+                                2
+                        ? 1
+                        : 0;
+        }
+        EXPECT_EQ(onBar, c.barLines);
+        EXPECT_EQ(whole, c.barLines == 1 ? 1 : 0);
+        EXPECT_EQ(stems, c.crossing ? 2 : 1);
+        for (V_record* r : made)
+            V_Delete_record(r);
+    }
+}
+
+// Pieces of a straight stroke (120, 100) to (280, 100) whose joint the
+// ragged edge broke, beside the ring that tells a ragged page from a clean
+// one; the stroke's own ink is drawn exactly so that only the case's fault
+// lies between the pieces:
+// - a thin pen's stroke (two pixels) white across two columns: one line on
+//   ragged ink; across four, a dashing's gap, two;
+// - a gap of twelve pixels over whole ink between the pieces (the piece
+//   there was lost): one line on ragged ink;
+// - a piece of sixteen pixels between, tilted two pixels and six tenths off
+//   the centre line at its ends (past the stroke's half width of two): one
+//   line on ragged ink, the tilted piece in it.
+// On clean ink every case keeps its pieces.
+TEST_F(R2vJoinTest, PiecesOfARaggedStrokeJoinPastItsBumps)
+{
+    const auto u = [](double v) { return int32_t(std::lround(v * 1024)); };
+    const P centre{60, 100};
+    const double radius = 30;
+    struct Piece {
+        double x0, y0, x1, y1;
+    };
+    struct Case {
+        const char* name;
+        double width, y;            // the stroke's, its centre line at y
+        std::vector<int32_t> white; // columns cleared across the stroke
+        std::vector<Piece> pieces;
+        int raggedLines; // on the bar, on ragged ink
+    };
+    const Case cases[] = {
+        {"two white columns",
+         2,
+         100.5,
+         {199, 200},
+         {{120, 100.5, 198, 100.5}, {201, 100.5, 280, 100.5}},
+         1},
+        {"four white columns",
+         2,
+         100.5,
+         {198, 199, 200, 201},
+         {{120, 100.5, 197, 100.5}, {202, 100.5, 280, 100.5}},
+         2},
+        {"a lost piece", 2, 100.5, {}, {{120, 100.5, 190, 100.5}, {202, 100.5, 280, 100.5}}, 1},
+        {"a tilted piece",
+         4,
+         100,
+         {},
+         {{120, 100, 190, 100}, {190, 102.6, 206, 97.4}, {206, 100, 280, 100}},
+         1}};
+    for (const Case& c : cases)
+        for (const unsigned seed : {5u, 0u}) {
+            SCOPED_TRACE(std::string(c.name) + (seed ? " on ragged ink" : " on clean ink"));
+            const Stroke stroke{{120, c.y}, {280, c.y}, c.width};
+            const auto ink = [&](P p) {
+                return std::fabs(std::hypot(p.x - centre.x, p.y - centre.y) - radius) < 2 ||
+                       (stroke.inside(p) &&
+                        std::find(c.white.begin(), c.white.end(), int32_t(p.x)) == c.white.end());
+            };
+            // The ring ragged, the stroke as drawn.
+            TPicture* picture = drawRaggedShape(200, 300, ink, seed, {}, {},
+                                                [](int32_t x, int32_t) { return x > 100; });
+            V_record* circle = record(V_CIRCLE, true);
+            circle->width = 20;
+            circle->ext.centreX = u(centre.x);
+            circle->ext.centreY = u(centre.y);
+            circle->ext.radius = u(radius);
+            const auto word = uint16_t(std::lround(c.width * 5));
+            std::vector<V_record*> made{circle};
+            for (const Piece& m : c.pieces)
+                made.push_back(lineRecord(m.x0, m.y0, m.x1, m.y1, word));
+            VrDatabaseHandle handle{};
+            handle.objects = object;
+            (void)r2vJoinStrokePieces(&handle, R2vInk{picture, 0, 0});
+            gFound.clear();
+            r2vReadOut(&handle, collect);
+            SCOPED_TRACE(describe());
+            int onStroke = 0, whole = 0;
+            for (const Found& f : lines()) {
+                const P a{f.v[0], f.v[1]}, b{f.v[2], f.v[3]};
+                if (std::fabs(stroke.off(a)) > 3 || std::fabs(stroke.off(b)) > 3)
+                    continue;
+                ++onStroke;
+                const double t0 = std::min(stroke.along(a), stroke.along(b)),
+                             t1 = std::max(stroke.along(a), stroke.along(b));
+                whole += std::fabs(stroke.off(a)) <= 0.5 && std::fabs(stroke.off(b)) <= 0.5 &&
+                                 std::fabs(t0) <= 1 && std::fabs(t1 - stroke.length()) <= 1
+                             ? 1
+                             : 0;
+            }
+            const int expected = seed ? c.raggedLines : int(c.pieces.size());
+            EXPECT_EQ(onStroke, expected);
+            EXPECT_EQ(whole, expected == 1 ? 1 : 0);
+            for (V_record* r : made)
+                V_Delete_record(r);
+        }
+}
