@@ -134,6 +134,12 @@ constexpr double kArcSweepMost = 1.5 * std::numbers::pi;
 constexpr double kArcBreakMost = 8;
 // Arcs of a smaller radius (pixels) are left to the small rings' passes.
 constexpr double kArcExtendLeast = 10;
+// On a ragged page an arc sweeping kRingCloseSweep radians or more, its
+// ends free, is a circle the edge broke when the ink runs on round its
+// ring across the gap: black at kCurveBlackShare of the places there and
+// all round, the stroke's middles within kCurveRms (or kCurveRmsShare of
+// the half width) of one circle, within kArcFits of the arc's.
+constexpr double kRingCloseSweep = 5 * std::numbers::pi / 3;
 // A page's ink is ragged when the edges of its rings, read across them
 // every kCurveStep pixels, step by over kRaggedEdgeStep pixels on average
 // from one place to the next: a clean ring's step by a third of a pixel,
@@ -369,6 +375,7 @@ public:
         refitCurves();
         ragged_ = ink_ && raggedPage();
         extendArcs();
+        closeBrokenRings();
         dropSpurs();
         dropJunctionSpurs();
         dropCoveredFreePieces();
@@ -1289,6 +1296,46 @@ private:
             for (int side = 0; side < 2; ++side)
                 if (!rounds_[k].circle && !rounds_[k].gone && !rounds_[k].r->snapMark)
                     endOnTangent(k, side);
+    }
+
+    // Arcs nearly closed round a ring of ink made its circle
+    // (kRingCloseSweep). A clean ring's thinning closes it already.
+    void closeBrokenRings()
+    {
+        if (!ragged_)
+            return;
+        const size_t count = rounds_.size();
+        for (size_t k = 0; k < count; ++k) {
+            const Round a = rounds_[k];
+            if (a.circle || a.gone || a.r->snapMark || a.radius < 3)
+                continue;
+            const double from = angleOf(a.centre, a.start), to = angleOf(a.centre, a.end);
+            double sweep = std::fmod(from - to, 2 * std::numbers::pi);
+            if (sweep < 0)
+                sweep += 2 * std::numbers::pi;
+            const int32_t self = -1 - int32_t(k);
+            if (sweep < kRingCloseSweep || !freeEnd(a.start, self, self) ||
+                !freeEnd(a.end, self, self))
+                continue;
+            // The gap's ink, then the whole ring's.
+            Ring gap;
+            gap.centre = a.centre;
+            gap.radius = a.radius;
+            (void)refine(gap, from, 2 * std::numbers::pi - sweep, a.half + 1);
+            if (gap.black < kCurveBlackShare)
+                continue;
+            Ring ring;
+            ring.centre = a.centre;
+            ring.radius = a.radius;
+            if (!refine(ring, to, 2 * std::numbers::pi, a.half + 1) ||
+                ring.black < kCurveBlackShare ||
+                ring.rms > std::max(kCurveRms, kCurveRmsShare * ring.half) ||
+                norm(ring.centre - a.centre) + std::fabs(ring.radius - a.radius) > kArcFits)
+                continue;
+            a.r->snapMark = R2V_SNAP_REPLACED;
+            rounds_[k].gone = true;
+            makeRound(ring, true, a.centre, a.centre, {});
+        }
     }
 
     // Whether the page's ink is ragged (kRaggedEdgeStep), read along all

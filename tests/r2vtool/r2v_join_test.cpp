@@ -1268,3 +1268,71 @@ TEST_F(R2vJoinTest, PiecesOfARaggedStrokeJoinPastItsBumps)
                 V_Delete_record(r);
         }
 }
+
+// An arc of radius 40 about (200, 100) sweeping 330 degrees, its gap about
+// 0 degrees, on a ring of ink four pixels wide, beside the ring that tells
+// a ragged page from a clean one. On ragged ink run on round the gap it is
+// the ring's circle, within a pixel of the drawn centre and radius: the
+// ragged edge broke the ring there. On clean ink, and where the ink has
+// the gap too, it stays the arc.
+TEST_F(R2vJoinTest, ArcNearlyRoundARaggedRingIsItsCircle)
+{
+    const auto u = [](double v) { return int32_t(std::lround(v * 1024)); };
+    const P measure{60, 100}, centre{200, 100};
+    const double measureRadius = 30, radius = 40;
+    struct Case {
+        const char* name;
+        unsigned seed; // of the ragged edge; 0: clean
+        bool inkGap;
+        bool circle;
+    };
+    const Case cases[] = {{"a whole ring on ragged ink", 5, false, true},
+                          {"a whole ring on clean ink", 0, false, false},
+                          {"a drawn gap on ragged ink", 5, true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto ink = [&](P p) {
+            const double d = std::hypot(p.x - centre.x, p.y - centre.y);
+            const double degrees =
+                std::fabs(std::atan2(p.y - centre.y, p.x - centre.x)) * 180 / std::numbers::pi;
+            return std::fabs(std::hypot(p.x - measure.x, p.y - measure.y) - measureRadius) < 2 ||
+                   (std::fabs(d - radius) < 2 && !(c.inkGap && degrees < 15));
+        };
+        TPicture* picture = drawRaggedShape(200, 300, ink, c.seed);
+        V_record* ring = record(V_CIRCLE, true);
+        ring->width = 20;
+        ring->ext.centreX = u(measure.x);
+        ring->ext.centreY = u(measure.y);
+        ring->ext.radius = u(measureRadius);
+        const double a = 15 * std::numbers::pi / 180;
+        std::vector<V_record*> made{
+            ring,
+            arcRecord(centre, radius,
+                      {centre.x + radius * std::cos(a), centre.y - radius * std::sin(a)},
+                      {centre.x + radius * std::cos(a), centre.y + radius * std::sin(a)}, 20)};
+        VrDatabaseHandle handle{};
+        handle.objects = object;
+        (void)r2vJoinStrokePieces(&handle, R2vInk{picture, 0, 0});
+        gFound.clear();
+        r2vReadOut(&handle, collect);
+        SCOPED_TRACE(describe());
+        int circles = 0, arcs = 0;
+        for (const Found& f : gFound) {
+            if (f.kind == R2V_KIND_CIRCLE &&
+                std::hypot(f.v[0] - centre.x, f.v[1] - centre.y) <= 1 &&
+                std::fabs(f.v[2] - radius) <= 1)
+                ++circles;
+            if (f.kind == R2V_KIND_ARC)
+                ++arcs;
+        }
+        EXPECT_EQ(circles, c.circle ? 1 : 0);
+        EXPECT_EQ(arcs, c.circle ? 0 : 1);
+        vrIterateBegin(&handle, V_MASK_CIRCLES);
+        while (V_record* r = vrIterateNext())
+            if (std::find(made.begin(), made.end(), r) == made.end())
+                made.push_back(r);
+        V_Iterate_end();
+        for (V_record* r : made)
+            V_Delete_record(r);
+    }
+}
