@@ -134,11 +134,13 @@ constexpr double kArcSweepMost = 1.5 * std::numbers::pi;
 constexpr double kArcBreakMost = 8;
 // Arcs of a smaller radius (pixels) are left to the small rings' passes.
 constexpr double kArcExtendLeast = 10;
-// On a ragged page an arc sweeping kRingCloseSweep radians or more, its
-// ends free, is a circle the edge broke when the ink runs on round its
-// ring across the gap: black at kCurveBlackShare of the places there and
-// all round, the stroke's middles within kCurveRms (or kCurveRmsShare of
-// the half width) of one circle, within kArcFits of the arc's.
+// On a ragged page an arc sweeping kRingCloseSweep radians or more, or two
+// arcs on one ring (centres and radii within kArcFits together) sweeping
+// as much between them, their ends meeting nothing else, are a circle the
+// edge broke when the ink runs on round the ring: black at
+// kCurveBlackShare of the places across the gaps and all round, the
+// stroke's middles within kCurveRms (or kCurveRmsShare of the half width)
+// of one circle, within kArcFits of the arcs'.
 constexpr double kRingCloseSweep = 5 * std::numbers::pi / 3;
 // A page's ink is ragged when the edges of its rings, read across them
 // every kCurveStep pixels, step by over kRaggedEdgeStep pixels on average
@@ -1298,42 +1300,94 @@ private:
                     endOnTangent(k, side);
     }
 
-    // Arcs nearly closed round a ring of ink made its circle
-    // (kRingCloseSweep). A clean ring's thinning closes it already.
+    // The sweep of an arc, from its end round to its start.
+    static double sweepOfArc(const Round& a)
+    {
+        const double sweep =
+            std::fmod(angleOf(a.centre, a.start) - angleOf(a.centre, a.end), 2 * std::numbers::pi);
+        return sweep < 0 ? sweep + 2 * std::numbers::pi : sweep;
+    }
+
+    // Whether the ring's ink runs on from `from` through `sweep` radians.
+    bool inkRoundGap(const Round& a, double from, double sweep) const
+    {
+        Ring gap;
+        gap.centre = a.centre;
+        gap.radius = a.radius;
+        (void)refine(gap, from, sweep, a.half + 1);
+        return gap.black >= kCurveBlackShare;
+    }
+
+    // Arcs nearly closed round a ring of ink (kRingCloseSweep), alone or
+    // two together, made its circle. A clean ring's thinning closes it
+    // already.
     void closeBrokenRings()
     {
         if (!ragged_)
             return;
         const size_t count = rounds_.size();
+        const auto open = [&](size_t k) {
+            const Round& a = rounds_[k];
+            return !a.circle && !a.gone && !a.r->snapMark && a.radius >= 3;
+        };
         for (size_t k = 0; k < count; ++k) {
+            if (!open(k))
+                continue;
             const Round a = rounds_[k];
-            if (a.circle || a.gone || a.r->snapMark || a.radius < 3)
-                continue;
-            const double from = angleOf(a.centre, a.start), to = angleOf(a.centre, a.end);
-            double sweep = std::fmod(from - to, 2 * std::numbers::pi);
-            if (sweep < 0)
-                sweep += 2 * std::numbers::pi;
             const int32_t self = -1 - int32_t(k);
-            if (sweep < kRingCloseSweep || !freeEnd(a.start, self, self) ||
-                !freeEnd(a.end, self, self))
+            const double sweep = sweepOfArc(a);
+            // Alone, or with the other arc on its ring.
+            int32_t other = self;
+            double total = sweep;
+            if (sweep < kRingCloseSweep) {
+                for (const int32_t id : grid_.near(a.centre, a.radius + 1)) {
+                    if (id >= 0 || id == self || !open(size_t(-1 - id)))
+                        continue;
+                    const Round& b = rounds_[size_t(-1 - id)];
+                    if (norm(b.centre - a.centre) + std::fabs(b.radius - a.radius) <= kArcFits &&
+                        sweep + sweepOfArc(b) >= kRingCloseSweep) {
+                        other = id;
+                        total = sweep + sweepOfArc(b);
+                        break;
+                    }
+                }
+                if (other == self)
+                    continue;
+            }
+            const Round b = rounds_[size_t(-1 - other)];
+            if (total > 2 * std::numbers::pi + 0.5 || !freeEnd(a.start, self, other) ||
+                !freeEnd(a.end, self, other) || !freeEnd(b.start, self, other) ||
+                !freeEnd(b.end, self, other))
                 continue;
-            // The gap's ink, then the whole ring's.
-            Ring gap;
-            gap.centre = a.centre;
-            gap.radius = a.radius;
-            (void)refine(gap, from, 2 * std::numbers::pi - sweep, a.half + 1);
-            if (gap.black < kCurveBlackShare)
+            // The gaps' ink: from each arc's start on to the next arc's end.
+            const double aFrom = angleOf(a.centre, a.start), aTo = angleOf(a.centre, a.end);
+            bool inked;
+            if (other == self) {
+                inked = inkRoundGap(a, aFrom, 2 * std::numbers::pi - sweep);
+            } else {
+                const double bFrom = angleOf(a.centre, b.start), bTo = angleOf(a.centre, b.end);
+                const auto ccw = [](double from, double to) {
+                    const double d = std::fmod(to - from, 2 * std::numbers::pi);
+                    return d < 0 ? d + 2 * std::numbers::pi : d;
+                };
+                inked = inkRoundGap(a, aFrom, ccw(aFrom, bTo)) &&
+                        inkRoundGap(a, bFrom, ccw(bFrom, aTo));
+            }
+            if (!inked)
                 continue;
             Ring ring;
             ring.centre = a.centre;
             ring.radius = a.radius;
-            if (!refine(ring, to, 2 * std::numbers::pi, a.half + 1) ||
+            if (!refine(ring, aTo, 2 * std::numbers::pi, a.half + 1) ||
                 ring.black < kCurveBlackShare ||
                 ring.rms > std::max(kCurveRms, kCurveRmsShare * ring.half) ||
-                norm(ring.centre - a.centre) + std::fabs(ring.radius - a.radius) > kArcFits)
+                norm(ring.centre - a.centre) + std::fabs(ring.radius - a.radius) > kArcFits ||
+                norm(ring.centre - b.centre) + std::fabs(ring.radius - b.radius) > kArcFits)
                 continue;
-            a.r->snapMark = R2V_SNAP_REPLACED;
-            rounds_[k].gone = true;
+            for (const int32_t id : {self, other}) {
+                rounds_[size_t(-1 - id)].r->snapMark = R2V_SNAP_REPLACED;
+                rounds_[size_t(-1 - id)].gone = true;
+            }
             makeRound(ring, true, a.centre, a.centre, {});
         }
     }

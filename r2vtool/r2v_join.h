@@ -80,10 +80,11 @@
 //   corner, hidden by the ragged edge) needs a tangent line next to the
 //   chords at one end. A closed chain on one ring is a circle when its
 //   chords turn by kCurveTurnFree at most on average.
-// - On a ragged page an arc sweeping kRingCloseSweep or more, its ends
-//   meeting nothing, whose ink runs on round its ring across the gap (the
-//   ring's ink read all round as for a chain of chords, its circle near
-//   the arc's) is that ring's circle: the ragged edge broke it.
+// - On a ragged page an arc sweeping kRingCloseSweep or more, or two arcs
+//   on one ring sweeping as much between them, their ends meeting nothing
+//   else, whose ink runs on round the ring across the gaps (the ring's ink
+//   read all round as for a chain of chords, its circle near the arcs')
+//   are that ring's circle: the ragged edge broke it.
 // - Then, on any line: a short line lying on a longer line's stroke
 //   (within its half width and three pixels, beside it away from its
 //   ends, or square across its end with its middle there and its ends

@@ -1269,26 +1269,37 @@ TEST_F(R2vJoinTest, PiecesOfARaggedStrokeJoinPastItsBumps)
         }
 }
 
-// An arc of radius 40 about (200, 100) sweeping 330 degrees, its gap about
-// 0 degrees, on a ring of ink four pixels wide, beside the ring that tells
-// a ragged page from a clean one. On ragged ink run on round the gap it is
-// the ring's circle, within a pixel of the drawn centre and radius: the
-// ragged edge broke the ring there. On clean ink, and where the ink has
-// the gap too, it stays the arc.
-TEST_F(R2vJoinTest, ArcNearlyRoundARaggedRingIsItsCircle)
+// Arcs of radius 40 about (200, 100) on a ring of ink four pixels wide,
+// beside the ring that tells a ragged page from a clean one: one sweeping
+// 330 degrees, its gap about 0 degrees, or two of 160 degrees with gaps
+// of 20 about 0 and 180 degrees. On ragged ink run on round the gaps they
+// are the ring's circle, within a pixel of the drawn centre and radius:
+// the ragged edge broke the ring there. On clean ink, and where the ink
+// has the gap too, they stay arcs; so do two arcs of 140 degrees.
+TEST_F(R2vJoinTest, ArcsNearlyRoundARaggedRingAreItsCircle)
 {
     const auto u = [](double v) { return int32_t(std::lround(v * 1024)); };
     const P measure{60, 100}, centre{200, 100};
     const double measureRadius = 30, radius = 40;
+    const auto on = [&](double degrees) {
+        const double a = degrees * std::numbers::pi / 180;
+        return P{centre.x + radius * std::cos(a), centre.y + radius * std::sin(a)};
+    };
     struct Case {
         const char* name;
-        unsigned seed; // of the ragged edge; 0: clean
-        bool inkGap;
+        unsigned seed;                           // of the ragged edge; 0: clean
+        bool inkGap;                             // the ink white within 15 degrees of 0
+        std::vector<std::array<double, 2>> arcs; // degrees, from end round to start
         bool circle;
     };
-    const Case cases[] = {{"a whole ring on ragged ink", 5, false, true},
-                          {"a whole ring on clean ink", 0, false, false},
-                          {"a drawn gap on ragged ink", 5, true, false}};
+    const std::vector<std::array<double, 2>> one{{15, 345}}, two{{10, 170}, {190, 350}},
+        short_{{20, 160}, {200, 340}};
+    const Case cases[] = {{"one arc on a whole ring on ragged ink", 5, false, one, true},
+                          {"one arc on a whole ring on clean ink", 0, false, one, false},
+                          {"one arc on a drawn gap on ragged ink", 5, true, one, false},
+                          {"two arcs on a whole ring on ragged ink", 5, false, two, true},
+                          {"two arcs on a drawn gap on ragged ink", 5, true, two, false},
+                          {"two shorter arcs on ragged ink", 5, false, short_, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const auto ink = [&](P p) {
@@ -1304,12 +1315,9 @@ TEST_F(R2vJoinTest, ArcNearlyRoundARaggedRingIsItsCircle)
         ring->ext.centreX = u(measure.x);
         ring->ext.centreY = u(measure.y);
         ring->ext.radius = u(measureRadius);
-        const double a = 15 * std::numbers::pi / 180;
-        std::vector<V_record*> made{
-            ring,
-            arcRecord(centre, radius,
-                      {centre.x + radius * std::cos(a), centre.y - radius * std::sin(a)},
-                      {centre.x + radius * std::cos(a), centre.y + radius * std::sin(a)}, 20)};
+        std::vector<V_record*> made{ring};
+        for (const auto& [end, start] : c.arcs)
+            made.push_back(arcRecord(centre, radius, on(start), on(end), 20));
         VrDatabaseHandle handle{};
         handle.objects = object;
         (void)r2vJoinStrokePieces(&handle, R2vInk{picture, 0, 0});
@@ -1326,7 +1334,7 @@ TEST_F(R2vJoinTest, ArcNearlyRoundARaggedRingIsItsCircle)
                 ++arcs;
         }
         EXPECT_EQ(circles, c.circle ? 1 : 0);
-        EXPECT_EQ(arcs, c.circle ? 0 : 1);
+        EXPECT_EQ(arcs, c.circle ? 0 : int(c.arcs.size()));
         vrIterateBegin(&handle, V_MASK_CIRCLES);
         while (V_record* r = vrIterateNext())
             if (std::find(made.begin(), made.end(), r) == made.end())
