@@ -26,6 +26,11 @@ constexpr double kCell = 16; // pixels, of the grid
 // all; a dashing's gap is one longer run.
 constexpr double kNick = 1.5;
 constexpr double kWhite = 3;
+// On a ragged page a thin pen's stroke loses whole rows to its flipped
+// edge pixels, a row or two at a time: nicks of kNickRagged pixels each,
+// kWhiteRagged in all. A dashing's gap is longer still.
+constexpr double kNickRagged = 2.5;
+constexpr double kWhiteRagged = 5;
 constexpr double kAlongside = 0.966; // cos 15 degrees: a neighbour, no crossing
 constexpr double kAtTip = 0.5;       // pixels: an end this near a line's end is on it
 // The joined line passes within kToleranceShare of the half width, and
@@ -37,6 +42,12 @@ constexpr double kLeastTolerance = 0.75;
 // pixels; a longer one within the tolerance, and a pixel at least.
 constexpr double kShortWidths = 10;
 constexpr double kInside = 0.25;
+// On a ragged page within the half width and kInsideRagged: the thinning
+// of a bumpy edge tilts a short piece more.
+constexpr double kInsideRagged = 1;
+// On a ragged page the gap bridged may be kGapRaggedMore pixels longer:
+// the piece between, bent off the stroke by its bumps, may fit no chain.
+constexpr double kGapRaggedMore = 4;
 // Only a piece longer than kSeedWidths half widths starts a chain: short
 // pieces alone may follow a curve.
 constexpr double kSeedWidths = 6;
@@ -123,6 +134,14 @@ constexpr double kArcSweepMost = 1.5 * std::numbers::pi;
 constexpr double kArcBreakMost = 8;
 // Arcs of a smaller radius (pixels) are left to the small rings' passes.
 constexpr double kArcExtendLeast = 10;
+// On a ragged page an arc sweeping kRingCloseSweep radians or more, or two
+// arcs on one ring (centres and radii within kArcFits together) sweeping
+// as much between them, their ends meeting nothing else, are a circle the
+// edge broke when the ink runs on round the ring: black at
+// kCurveBlackShare of the places across the gaps and all round, the
+// stroke's middles within kCurveRms (or kCurveRmsShare of the half width)
+// of one circle, within kArcFits of the arcs'.
+constexpr double kRingCloseSweep = 5 * std::numbers::pi / 3;
 // A page's ink is ragged when the edges of its rings, read across them
 // every kCurveStep pixels, step by over kRaggedEdgeStep pixels on average
 // from one place to the next: a clean ring's step by a third of a pixel,
@@ -347,6 +366,7 @@ public:
         std::stable_sort(order.begin(), order.end(), [&](int32_t a, int32_t b) {
             return pieces_[size_t(a)].length() > pieces_[size_t(b)].length();
         });
+        raggedInk_ = ink_ && raggedPage();
         int joined = 0;
         for (const int32_t seed : order) {
             Piece& s = pieces_[size_t(seed)];
@@ -357,6 +377,7 @@ public:
         refitCurves();
         ragged_ = ink_ && raggedPage();
         extendArcs();
+        closeBrokenRings();
         dropSpurs();
         dropJunctionSpurs();
         dropCoveredFreePieces();
@@ -402,7 +423,7 @@ private:
         // and well inside the stroke when it is short (a short piece
         // between nicks leans).
         const double tolerance = toleranceOf(c.half);
-        const double inside = std::max(tolerance, c.half + kInside);
+        const double inside = std::max(tolerance, c.half + (raggedInk_ ? kInsideRagged : kInside));
         for (const int32_t j : c.members) {
             const Piece& o = pieces_[size_t(j)];
             const double allowed =
@@ -1279,6 +1300,98 @@ private:
                     endOnTangent(k, side);
     }
 
+    // The sweep of an arc, from its end round to its start.
+    static double sweepOfArc(const Round& a)
+    {
+        const double sweep =
+            std::fmod(angleOf(a.centre, a.start) - angleOf(a.centre, a.end), 2 * std::numbers::pi);
+        return sweep < 0 ? sweep + 2 * std::numbers::pi : sweep;
+    }
+
+    // Whether the ring's ink runs on from `from` through `sweep` radians.
+    bool inkRoundGap(const Round& a, double from, double sweep) const
+    {
+        Ring gap;
+        gap.centre = a.centre;
+        gap.radius = a.radius;
+        (void)refine(gap, from, sweep, a.half + 1);
+        return gap.black >= kCurveBlackShare;
+    }
+
+    // Arcs nearly closed round a ring of ink (kRingCloseSweep), alone or
+    // two together, made its circle. A clean ring's thinning closes it
+    // already.
+    void closeBrokenRings()
+    {
+        if (!ragged_)
+            return;
+        const size_t count = rounds_.size();
+        const auto open = [&](size_t k) {
+            const Round& a = rounds_[k];
+            return !a.circle && !a.gone && !a.r->snapMark && a.radius >= 3;
+        };
+        for (size_t k = 0; k < count; ++k) {
+            if (!open(k))
+                continue;
+            const Round a = rounds_[k];
+            const int32_t self = -1 - int32_t(k);
+            const double sweep = sweepOfArc(a);
+            // Alone, or with the other arc on its ring.
+            int32_t other = self;
+            double total = sweep;
+            if (sweep < kRingCloseSweep) {
+                for (const int32_t id : grid_.near(a.centre, a.radius + 1)) {
+                    if (id >= 0 || id == self || !open(size_t(-1 - id)))
+                        continue;
+                    const Round& b = rounds_[size_t(-1 - id)];
+                    if (norm(b.centre - a.centre) + std::fabs(b.radius - a.radius) <= kArcFits &&
+                        sweep + sweepOfArc(b) >= kRingCloseSweep) {
+                        other = id;
+                        total = sweep + sweepOfArc(b);
+                        break;
+                    }
+                }
+                if (other == self)
+                    continue;
+            }
+            const Round b = rounds_[size_t(-1 - other)];
+            if (total > 2 * std::numbers::pi + 0.5 || !freeEnd(a.start, self, other) ||
+                !freeEnd(a.end, self, other) || !freeEnd(b.start, self, other) ||
+                !freeEnd(b.end, self, other))
+                continue;
+            // The gaps' ink: from each arc's start on to the next arc's end.
+            const double aFrom = angleOf(a.centre, a.start), aTo = angleOf(a.centre, a.end);
+            bool inked;
+            if (other == self) {
+                inked = inkRoundGap(a, aFrom, 2 * std::numbers::pi - sweep);
+            } else {
+                const double bFrom = angleOf(a.centre, b.start), bTo = angleOf(a.centre, b.end);
+                const auto ccw = [](double from, double to) {
+                    const double d = std::fmod(to - from, 2 * std::numbers::pi);
+                    return d < 0 ? d + 2 * std::numbers::pi : d;
+                };
+                inked = inkRoundGap(a, aFrom, ccw(aFrom, bTo)) &&
+                        inkRoundGap(a, bFrom, ccw(bFrom, aTo));
+            }
+            if (!inked)
+                continue;
+            Ring ring;
+            ring.centre = a.centre;
+            ring.radius = a.radius;
+            if (!refine(ring, aTo, 2 * std::numbers::pi, a.half + 1) ||
+                ring.black < kCurveBlackShare ||
+                ring.rms > std::max(kCurveRms, kCurveRmsShare * ring.half) ||
+                norm(ring.centre - a.centre) + std::fabs(ring.radius - a.radius) > kArcFits ||
+                norm(ring.centre - b.centre) + std::fabs(ring.radius - b.radius) > kArcFits)
+                continue;
+            for (const int32_t id : {self, other}) {
+                rounds_[size_t(-1 - id)].r->snapMark = R2V_SNAP_REPLACED;
+                rounds_[size_t(-1 - id)].gone = true;
+            }
+            makeRound(ring, true, a.centre, a.centre, {});
+        }
+    }
+
     // Whether the page's ink is ragged (kRaggedEdgeStep), read along all
     // its arcs and circles.
     bool raggedPage() const
@@ -1750,6 +1863,8 @@ private:
             return true;
         const Vec n{-(b.y - a.y) / length, (b.x - a.x) / length};
         const int steps = std::max(1, int(std::ceil(length / 0.5)));
+        const double most = raggedInk_ ? kWhiteRagged : kWhite,
+                     longest = raggedInk_ ? kNickRagged : kNick;
         double white = 0, nick = 0;
         for (int k = 0; k <= steps; ++k) {
             const Vec p = a + (double(k) / steps) * (b - a);
@@ -1762,7 +1877,7 @@ private:
             }
             white += length / steps;
             nick += length / steps;
-            if (white > kWhite || nick > kNick)
+            if (white > most || nick > longest)
                 return false;
         }
         return true;
@@ -1808,6 +1923,8 @@ private:
     {
         const Vec mid = at + (0.5 * (tA + tB)) * dir;
         const double radius = 0.5 * (tB - tA) + 4 * maxHalf_ + 8;
+        int stemSides = 0; // bits 1 and 2: stems seen on either side
+        const bool longBeyond = pieces_[size_t(candidate)].length() > longestSpur(c.half);
         for (const int32_t id : grid_.near(mid, radius)) {
             if (id < 0) {
                 const Round& a = rounds_[size_t(-1 - id)];
@@ -1859,11 +1976,25 @@ private:
                 const double slack = along / std::fabs(sine);
                 here = t >= tA - slack && t <= tB + slack &&
                        toSegment(x, o.end[0], o.end[1]) * std::fabs(sine) <= lateral;
+                // On a ragged page a stem ending on the stroke from one
+                // side is a T's: its bar goes on through. The thinning of
+                // a ragged bar leaves a break at every stem, which a clean
+                // bar's does not. A piece no longer than a spur past a
+                // corner may be a drawn tick.
+                if (here && raggedInk_ && longBeyond) {
+                    const double c0 = cross(dir, o.end[0] - at), c1 = cross(dir, o.end[1] - at);
+                    const bool in0 = std::fabs(c0) <= lateral, in1 = std::fabs(c1) <= lateral;
+                    if (in0 != in1) {
+                        stemSides |= (in0 ? c1 : c0) > 0 ? 1 : 2;
+                        continue;
+                    }
+                }
             }
             if (here)
                 return true;
         }
-        return false;
+        // Stems from both sides: a crossing, which keeps its break.
+        return stemSides == 3;
     }
 
     // Grows the chain at its end k (0: the start, against dir); true when
@@ -1874,7 +2005,7 @@ private:
         span(c, t0, t1);
         const Vec out = k ? c.dir : -1.0 * c.dir;
         const Vec end = c.at + (k ? t1 : t0) * c.dir;
-        const double reach = longestGap(c.half);
+        const double reach = longestGap(c.half) + (raggedInk_ ? kGapRaggedMore : 0);
         const double tolerance = toleranceOf(c.half);
         struct Option {
             double gap;
@@ -2071,6 +2202,8 @@ private:
     std::vector<Added> added_;
     double maxHalf_ = 0;
     bool ragged_ = false; // raggedPage(), once the curves are refitted
+    // raggedPage() before any piece is joined: the joining's own measure.
+    bool raggedInk_ = false;
 };
 
 } // namespace

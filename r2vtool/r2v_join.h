@@ -50,6 +50,15 @@
 //   pixels of the joined line, a line no longer than two widths and six
 //   pixels) is a spur or a notch of the edge: it is absorbed into the
 //   joined line.
+// - On a ragged page (the page's rings' edges step by kRaggedEdgeStep
+//   over it on average, read before any joining) a thin pen's flipped edge
+//   pixels white out whole rows and bend the thinning's pieces off it:
+//   nicks of kNickRagged, kWhiteRagged in all, are bridged, a gap may be
+//   kGapRaggedMore pixels longer, and a short piece keeps its ends within
+//   the half width and kInsideRagged. A line ending on the stroke at the
+//   break from one side only is a T's stem, whose bar the thinning of a
+//   ragged edge broke there: the bar goes on through (stems from both
+//   sides, a crossing, keep the break).
 // - The joined line runs from end to end of its pieces, projected onto
 //   their least-squares line. An end that other lines share takes their
 //   ends with it; an end an arc shares stays where it is (the joined line
@@ -71,6 +80,11 @@
 //   corner, hidden by the ragged edge) needs a tangent line next to the
 //   chords at one end. A closed chain on one ring is a circle when its
 //   chords turn by kCurveTurnFree at most on average.
+// - On a ragged page an arc sweeping kRingCloseSweep or more, or two arcs
+//   on one ring sweeping as much between them, their ends meeting nothing
+//   else, whose ink runs on round the ring across the gaps (the ring's ink
+//   read all round as for a chain of chords, its circle near the arcs')
+//   are that ring's circle: the ragged edge broke it.
 // - Then, on any line: a short line lying on a longer line's stroke
 //   (within its half width and three pixels, beside it away from its
 //   ends, or square across its end with its middle there and its ends

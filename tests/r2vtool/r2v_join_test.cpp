@@ -1101,3 +1101,246 @@ TEST_F(R2vJoinTest, FreePieceOnARaggedStrokesEdgeGoes)
 }
 
 } // namespace
+
+// A bar four pixels wide from (120, 100) to (280, 100) in two pieces that
+// meet at (200, 100), where a stem down to (200, 180) ends on it. On ragged
+// ink (the ring's) the bar is one line from end to end: the thinning of a
+// ragged bar breaks it at each stem, a clean bar's does not. On clean ink
+// the pieces stay as given, and so they do at a crossing, a second stem
+// going up from the same point. The stems stay as drawn.
+TEST_F(R2vJoinTest, BarOfARaggedTeeIsOneLine)
+{
+    const auto u = [](double v) { return int32_t(std::lround(v * 1024)); };
+    const Stroke bar{{120, 100}, {280, 100}, 4}, down{{200, 100}, {200, 180}, 4},
+        up{{200, 100}, {200, 40}, 4};
+    const P centre{60, 100};
+    const double radius = 30;
+    struct Case {
+        const char* name;
+        unsigned seed; // of the ragged edge; 0: clean
+        bool crossing;
+        int barLines;
+    };
+    const Case cases[] = {{"a tee on ragged ink", 5, false, 1},
+                          {"a tee on clean ink", 0, false, 2},
+                          {"a crossing on ragged ink", 5, true, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto ink = [&](P p) {
+            return std::fabs(std::hypot(p.x - centre.x, p.y - centre.y) - radius) < 2 ||
+                   bar.inside(p) || down.inside(p) || (c.crossing && up.inside(p));
+        };
+        TPicture* picture = drawRaggedShape(200, 300, ink, c.seed);
+        V_record* circle = record(V_CIRCLE, true);
+        circle->width = 20;
+        circle->ext.centreX = u(centre.x);
+        circle->ext.centreY = u(centre.y);
+        circle->ext.radius = u(radius);
+        std::vector<V_record*> made{circle, lineRecord(120, 100, 200, 100, 20),
+                                    lineRecord(200, 100, 280, 100, 20),
+                                    lineRecord(200, 100, 200, 180, 20)};
+        if (c.crossing)
+            made.push_back(lineRecord(200, 100, 200, 40, 20));
+        VrDatabaseHandle handle{};
+        handle.objects = object;
+        (void)r2vJoinStrokePieces(&handle, R2vInk{picture, 0, 0});
+        gFound.clear();
+        r2vReadOut(&handle, collect);
+        SCOPED_TRACE(describe());
+        int onBar = 0, whole = 0, stems = 0;
+        for (const Found& f : lines()) {
+            const P a{f.v[0], f.v[1]}, b{f.v[2], f.v[3]};
+            if (std::fabs(bar.off(a)) <= 1 && std::fabs(bar.off(b)) <= 1) {
+                ++onBar;
+                const double t0 = std::min(bar.along(a), bar.along(b)),
+                             t1 = std::max(bar.along(a), bar.along(b));
+                whole += std::fabs(t0) <= 1 && std::fabs(t1 - bar.length()) <= 1 ? 1 : 0;
+            }
+            for (const Stroke& s : {down, up})
+                stems +=
+                    std::hypot(a.x - s.a.x, a.y - s.a.y) + std::hypot(b.x - s.b.x, b.y - s.b.y) <=
+                                2 ||
+                            std::hypot(a.x - s.b.x, a.y - s.b.y) +
+                                    std::hypot(b.x - s.a.x, b.y - s.a.y) <=
+                                2
+                        ? 1
+                        : 0;
+        }
+        EXPECT_EQ(onBar, c.barLines);
+        EXPECT_EQ(whole, c.barLines == 1 ? 1 : 0);
+        EXPECT_EQ(stems, c.crossing ? 2 : 1);
+        for (V_record* r : made)
+            V_Delete_record(r);
+    }
+}
+
+// Pieces of a straight stroke (120, 100) to (280, 100) whose joint the
+// ragged edge broke, beside the ring that tells a ragged page from a clean
+// one; the stroke's own ink is drawn exactly so that only the case's fault
+// lies between the pieces:
+// - a thin pen's stroke (two pixels) white across two columns: one line on
+//   ragged ink; across four, a dashing's gap, two;
+// - a gap of twelve pixels over whole ink between the pieces (the piece
+//   there was lost): one line on ragged ink;
+// - a piece of sixteen pixels between, tilted two pixels and six tenths off
+//   the centre line at its ends (past the stroke's half width of two): one
+//   line on ragged ink, the tilted piece in it.
+// On clean ink every case keeps its pieces.
+TEST_F(R2vJoinTest, PiecesOfARaggedStrokeJoinPastItsBumps)
+{
+    const auto u = [](double v) { return int32_t(std::lround(v * 1024)); };
+    const P centre{60, 100};
+    const double radius = 30;
+    struct Piece {
+        double x0, y0, x1, y1;
+    };
+    struct Case {
+        const char* name;
+        double width, y;            // the stroke's, its centre line at y
+        std::vector<int32_t> white; // columns cleared across the stroke
+        std::vector<Piece> pieces;
+        int raggedLines; // on the bar, on ragged ink
+    };
+    const Case cases[] = {
+        {"two white columns",
+         2,
+         100.5,
+         {199, 200},
+         {{120, 100.5, 198, 100.5}, {201, 100.5, 280, 100.5}},
+         1},
+        {"four white columns",
+         2,
+         100.5,
+         {198, 199, 200, 201},
+         {{120, 100.5, 197, 100.5}, {202, 100.5, 280, 100.5}},
+         2},
+        {"a lost piece", 2, 100.5, {}, {{120, 100.5, 190, 100.5}, {202, 100.5, 280, 100.5}}, 1},
+        {"a tilted piece",
+         4,
+         100,
+         {},
+         {{120, 100, 190, 100}, {190, 102.6, 206, 97.4}, {206, 100, 280, 100}},
+         1}};
+    for (const Case& c : cases)
+        for (const unsigned seed : {5u, 0u}) {
+            SCOPED_TRACE(std::string(c.name) + (seed ? " on ragged ink" : " on clean ink"));
+            const Stroke stroke{{120, c.y}, {280, c.y}, c.width};
+            const auto ink = [&](P p) {
+                return std::fabs(std::hypot(p.x - centre.x, p.y - centre.y) - radius) < 2 ||
+                       (stroke.inside(p) &&
+                        std::find(c.white.begin(), c.white.end(), int32_t(p.x)) == c.white.end());
+            };
+            // The ring ragged, the stroke as drawn.
+            TPicture* picture = drawRaggedShape(200, 300, ink, seed, {}, {},
+                                                [](int32_t x, int32_t) { return x > 100; });
+            V_record* circle = record(V_CIRCLE, true);
+            circle->width = 20;
+            circle->ext.centreX = u(centre.x);
+            circle->ext.centreY = u(centre.y);
+            circle->ext.radius = u(radius);
+            const auto word = uint16_t(std::lround(c.width * 5));
+            std::vector<V_record*> made{circle};
+            for (const Piece& m : c.pieces)
+                made.push_back(lineRecord(m.x0, m.y0, m.x1, m.y1, word));
+            VrDatabaseHandle handle{};
+            handle.objects = object;
+            (void)r2vJoinStrokePieces(&handle, R2vInk{picture, 0, 0});
+            gFound.clear();
+            r2vReadOut(&handle, collect);
+            SCOPED_TRACE(describe());
+            int onStroke = 0, whole = 0;
+            for (const Found& f : lines()) {
+                const P a{f.v[0], f.v[1]}, b{f.v[2], f.v[3]};
+                if (std::fabs(stroke.off(a)) > 3 || std::fabs(stroke.off(b)) > 3)
+                    continue;
+                ++onStroke;
+                const double t0 = std::min(stroke.along(a), stroke.along(b)),
+                             t1 = std::max(stroke.along(a), stroke.along(b));
+                whole += std::fabs(stroke.off(a)) <= 0.5 && std::fabs(stroke.off(b)) <= 0.5 &&
+                                 std::fabs(t0) <= 1 && std::fabs(t1 - stroke.length()) <= 1
+                             ? 1
+                             : 0;
+            }
+            const int expected = seed ? c.raggedLines : int(c.pieces.size());
+            EXPECT_EQ(onStroke, expected);
+            EXPECT_EQ(whole, expected == 1 ? 1 : 0);
+            for (V_record* r : made)
+                V_Delete_record(r);
+        }
+}
+
+// Arcs of radius 40 about (200, 100) on a ring of ink four pixels wide,
+// beside the ring that tells a ragged page from a clean one: one sweeping
+// 330 degrees, its gap about 0 degrees, or two of 160 degrees with gaps
+// of 20 about 0 and 180 degrees. On ragged ink run on round the gaps they
+// are the ring's circle, within a pixel of the drawn centre and radius:
+// the ragged edge broke the ring there. On clean ink, and where the ink
+// has the gap too, they stay arcs; so do two arcs of 140 degrees.
+TEST_F(R2vJoinTest, ArcsNearlyRoundARaggedRingAreItsCircle)
+{
+    const auto u = [](double v) { return int32_t(std::lround(v * 1024)); };
+    const P measure{60, 100}, centre{200, 100};
+    const double measureRadius = 30, radius = 40;
+    const auto on = [&](double degrees) {
+        const double a = degrees * std::numbers::pi / 180;
+        return P{centre.x + radius * std::cos(a), centre.y + radius * std::sin(a)};
+    };
+    struct Case {
+        const char* name;
+        unsigned seed;                           // of the ragged edge; 0: clean
+        bool inkGap;                             // the ink white within 15 degrees of 0
+        std::vector<std::array<double, 2>> arcs; // degrees, from end round to start
+        bool circle;
+    };
+    const std::vector<std::array<double, 2>> one{{15, 345}}, two{{10, 170}, {190, 350}},
+        short_{{20, 160}, {200, 340}};
+    const Case cases[] = {{"one arc on a whole ring on ragged ink", 5, false, one, true},
+                          {"one arc on a whole ring on clean ink", 0, false, one, false},
+                          {"one arc on a drawn gap on ragged ink", 5, true, one, false},
+                          {"two arcs on a whole ring on ragged ink", 5, false, two, true},
+                          {"two arcs on a drawn gap on ragged ink", 5, true, two, false},
+                          {"two shorter arcs on ragged ink", 5, false, short_, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto ink = [&](P p) {
+            const double d = std::hypot(p.x - centre.x, p.y - centre.y);
+            const double degrees =
+                std::fabs(std::atan2(p.y - centre.y, p.x - centre.x)) * 180 / std::numbers::pi;
+            return std::fabs(std::hypot(p.x - measure.x, p.y - measure.y) - measureRadius) < 2 ||
+                   (std::fabs(d - radius) < 2 && !(c.inkGap && degrees < 15));
+        };
+        TPicture* picture = drawRaggedShape(200, 300, ink, c.seed);
+        V_record* ring = record(V_CIRCLE, true);
+        ring->width = 20;
+        ring->ext.centreX = u(measure.x);
+        ring->ext.centreY = u(measure.y);
+        ring->ext.radius = u(measureRadius);
+        std::vector<V_record*> made{ring};
+        for (const auto& [end, start] : c.arcs)
+            made.push_back(arcRecord(centre, radius, on(start), on(end), 20));
+        VrDatabaseHandle handle{};
+        handle.objects = object;
+        (void)r2vJoinStrokePieces(&handle, R2vInk{picture, 0, 0});
+        gFound.clear();
+        r2vReadOut(&handle, collect);
+        SCOPED_TRACE(describe());
+        int circles = 0, arcs = 0;
+        for (const Found& f : gFound) {
+            if (f.kind == R2V_KIND_CIRCLE &&
+                std::hypot(f.v[0] - centre.x, f.v[1] - centre.y) <= 1 &&
+                std::fabs(f.v[2] - radius) <= 1)
+                ++circles;
+            if (f.kind == R2V_KIND_ARC)
+                ++arcs;
+        }
+        EXPECT_EQ(circles, c.circle ? 1 : 0);
+        EXPECT_EQ(arcs, c.circle ? 0 : int(c.arcs.size()));
+        vrIterateBegin(&handle, V_MASK_CIRCLES);
+        while (V_record* r = vrIterateNext())
+            if (std::find(made.begin(), made.end(), r) == made.end())
+                made.push_back(r);
+        V_Iterate_end();
+        for (V_record* r : made)
+            V_Delete_record(r);
+    }
+}
