@@ -211,7 +211,14 @@ TEST_F(VrDeseg, DashedLineJoinsAcrossGapsWithinTheDistance)
 // narrow gap is at most 8 pixels and a bump at most 8 long) with what meets
 // their ends; the expected join is worked out by hand: over all three
 // pieces from `lo` to `hi`, or none, no piece owned.
-enum class GapScene { brokenWithBumps, splitJunctions, throughADot, lettersHee, barsAlone };
+enum class GapScene {
+    brokenWithBumps,
+    besideAStroke,
+    splitJunctions,
+    throughADot,
+    lettersHee,
+    barsAlone
+};
 
 struct GapCase {
     GapScene scene;
@@ -241,6 +248,17 @@ std::vector<V_record*> buildGapScene(VrDesegTest& t, GapScene scene)
         t.line(b0, t.blob(180, 94), {180, 100}, {180, 94});
         return {t.line(a0, a1, {100, 100}, {160, 100}), t.line(b0, b1, {180, 100}, {240, 100}),
                 t.line(c0, c1, {260, 100}, {320, 100})};
+    }
+    case GapScene::besideAStroke: {
+        // A double wall's line broken twice by 20 pixels of paper; at two of
+        // the gap ends the wall's other line, bridged there, runs alongside.
+        V_record* a1 = t.blob(160, 100);
+        V_record* b0 = t.blob(180, 100);
+        t.line(a1, t.blob(140, 105), {160, 100}, {140, 105});
+        t.line(b0, t.blob(200, 95), {180, 100}, {200, 95});
+        return {t.line(t.blob(100, 100), a1, {100, 100}, {160, 100}),
+                t.line(b0, t.blob(240, 100), {180, 100}, {240, 100}),
+                t.line(t.blob(260, 100), t.blob(320, 100), {260, 100}, {320, 100})};
     }
     case GapScene::splitJunctions: {
         // Crossings the scan split: each gap of 6 pixels lies between two
@@ -304,6 +322,7 @@ TEST_F(VrDeseg, GapsAreCrossedBetweenFreeEndsOrWhenNarrow)
 {
     const GapCase cases[] = {
         {GapScene::brokenWithBumps, "a broken side, bumps at its gaps", 100, 320},
+        {GapScene::besideAStroke, "a wall's line, the other alongside", 100, 320},
         {GapScene::splitJunctions, "gaps of split crossings", 100, 320},
         {GapScene::throughADot, "a wire through a dot", 100, 360},
         {GapScene::lettersHee, "letters' bars on their stems", 0, 0},
