@@ -53,6 +53,12 @@
 //   --degrade LIST            of clean,ragged,blur,turned,dither (default
 //                             these five), turned-far and dither-disc
 //   --no-potrace              ours alone
+//   --path single|area        which command converts ours (default
+//                             single): the single vector output from the
+//                             raster, or select all and the vectorize
+//                             command (図形) with its own switches (gap
+//                             joins, alignments), its entities then
+//                             written by the single output
 //   --contour                 also the contour mode's polyline faults
 //   --smoothing N             contour mode's smoothing in pixels (1 to 10;
 //                             default the options' 5)
@@ -63,7 +69,7 @@
 //                             page at 400 dpi: whole processes in turn
 //                             (cold), and in one process (warm); lc-kinetics
 //                             and dense-a, or the pages of --page
-//   --convert TIFF DXF [--contour [--smoothing N]]
+//   --convert TIFF DXF [--contour [--smoothing N]] [--area]
 //                             one conversion in this process, then exit
 //                             (each conversion of a run, and what --speed
 //                             times), its left-out count and messages in
@@ -120,6 +126,7 @@ struct Args {
     std::vector<std::string> degrades{"clean", "ragged", "blur", "turned", "dither"};
     bool potrace = true;
     bool contour = false;
+    KitPath path = KitPath::single;
     int smoothing = 0; // contour mode's; 0: the options'
     bool speed = false;
     bool byDpi = false;
@@ -439,7 +446,8 @@ bool beyondSheet(const KitPage& page)
 // its row, not the run. The child leaves the count of entities the output
 // left out and the program's messages in <dxf>.status.
 std::string convertInChild(const char* self, const std::string& tif, const std::string& dxf,
-                           bool contour, int smoothing, bool beyondSheet, int& leftOut)
+                           bool contour, int smoothing, bool beyondSheet, int& leftOut,
+                           KitPath path = KitPath::single)
 {
     std::vector<std::string> command{self, "--convert", tif, dxf};
     if (contour)
@@ -448,6 +456,8 @@ std::string convertInChild(const char* self, const std::string& tif, const std::
         command.push_back("--smoothing");
         command.push_back(std::to_string(smoothing));
     }
+    if (path == KitPath::area)
+        command.push_back("--area");
     if (beyondSheet)
         command.push_back("--beyond-sheet");
     const int status = runChild(command);
@@ -647,8 +657,9 @@ ScanResult runScan(const Args& args, const char* self, const fs::path& tmp, cons
         } else {
             const bool contour = converter != "ours";
             const std::string file = base + (contour ? "-contour.dxf" : "-ours.dxf");
-            const std::string problem = convertInChild(
-                self, base + ".tif", file, contour, args.smoothing, beyondSheet(s.truth), leftOut);
+            const std::string problem =
+                convertInChild(self, base + ".tif", file, contour, args.smoothing,
+                               beyondSheet(s.truth), leftOut, args.path);
             if (!problem.empty())
                 out.progress += page.name + " " + degrade + " " + fixed(dpi, 0) + " " + converter +
                                 ": " + problem + "\n";
@@ -798,6 +809,8 @@ int runQuality(const Args& args, const char* self)
         args.keep.empty() ? fs::temp_directory_path() / ("r2v_kit_run_" + std::to_string(getpid()))
                           : fs::path(args.keep);
     fs::create_directories(tmp);
+    if (args.path == KitPath::area)
+        std::printf("ours: select all, then the vectorize command (図形)\n\n");
     std::vector<std::string> converters{"ours"};
     if (args.contour)
         converters.push_back("ours contour");
@@ -1260,9 +1273,13 @@ int main(int argc, char** argv)
             return argv[++i];
         };
         if (a == "--convert" && i + 2 < argc) {
-            // "--beyond-sheet" last: a page beyond the program's sheet limit.
+            // "--beyond-sheet" last: a page beyond the program's sheet limit;
+            // "--area" before it: the vectorize command's path.
             const bool beyondSheet = std::strcmp(argv[argc - 1], "--beyond-sheet") == 0;
             if (beyondSheet)
+                --argc;
+            const bool area = std::strcmp(argv[argc - 1], "--area") == 0;
+            if (area)
                 --argc;
             const bool contour = i + 3 < argc && std::strcmp(argv[i + 3], "--contour") == 0;
             const int smoothing =
@@ -1271,7 +1288,8 @@ int main(int argc, char** argv)
                     : 0;
             KitProgram program;
             const std::string problem =
-                program.Convert(argv[i + 1], argv[i + 2], contour, smoothing, beyondSheet);
+                program.Convert(argv[i + 1], argv[i + 2], contour, smoothing, beyondSheet,
+                                area ? KitPath::area : KitPath::single);
             std::ofstream(std::string(argv[i + 2]) + ".status") << program.LeftOut() << "\n"
                                                                 << problem;
             return problem.empty() ? 0 : 1;
@@ -1295,6 +1313,13 @@ int main(int argc, char** argv)
             args.degrades = splitComma(value());
         } else if (a == "--no-potrace") {
             args.potrace = false;
+        } else if (a == "--path") {
+            const std::string v = value();
+            if (v != "single" && v != "area") {
+                std::cerr << "bench_r2v_kit: --path takes single or area\n";
+                return 2;
+            }
+            args.path = v == "area" ? KitPath::area : KitPath::single;
         } else if (a == "--contour") {
             args.contour = true;
         } else if (a == "--smoothing") {

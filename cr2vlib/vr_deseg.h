@@ -54,6 +54,17 @@ constexpr int VR_JOIN_MAX_PIECES = 100;
 // text blot rather than a line.
 constexpr int VR_JOIN_MAX_BLOB_LINKS = 50;
 
+// Gap joins of the spatial passes (join distance above 0). A gap is crossed
+// from a free end to a free end, or when it is no wider than
+// VR_GAP_JOIN_NARROW_WIDTHS of the chain's stroke (a pin-hole, a junction
+// the scan split in two). An end stays free beside a record shorter than
+// VR_GAP_JOIN_STUB_WIDTHS of its own stroke (a ragged edge's bump), one
+// running within VR_GAP_JOIN_ALONG_COSINE of the chain's direction (a
+// stroke alongside), and at a blob of filled ink (a dot a line passes).
+constexpr double VR_GAP_JOIN_NARROW_WIDTHS = 2;
+constexpr double VR_GAP_JOIN_STUB_WIDTHS = 2;
+constexpr double VR_GAP_JOIN_ALONG_COSINE = 0.866; // 30 degrees
+
 // Work flags of the type word.
 constexpr uint16_t VR_FLAG_MODE1_SEEN = 0x0020;
 constexpr uint16_t VR_FLAG_COMBINED = 0x0010;

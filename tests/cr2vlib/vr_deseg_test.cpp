@@ -206,6 +206,154 @@ TEST_F(VrDeseg, DashedLineJoinsAcrossGapsWithinTheDistance)
     }
 }
 
+// Gaps of the spatial pass between ends that other strokes meet. Each
+// case lays three pieces in line along y 100 (strokes 4 pixels wide, so a
+// narrow gap is at most 8 pixels and a bump at most 8 long) with what meets
+// their ends; the expected join is worked out by hand: over all three
+// pieces from `lo` to `hi`, or none, no piece owned.
+enum class GapScene {
+    brokenWithBumps,
+    besideAStroke,
+    splitJunctions,
+    throughADot,
+    lettersHee,
+    barsAlone
+};
+
+struct GapCase {
+    GapScene scene;
+    const char* name;
+    int32_t lo, hi; // the joined line's extent; lo 0: no join
+};
+
+// The three pieces in line, built with what meets them.
+std::vector<V_record*> buildGapScene(VrDesegTest& t, GapScene scene)
+{
+    const auto across = [&](V_record* j, int32_t x, int32_t y0, int32_t y1) {
+        return t.line(j, t.blob(x, y1), {x, y0}, {x, y1});
+    };
+    switch (scene) {
+    case GapScene::brokenWithBumps: {
+        // A side between two corners, broken twice by 20 pixels of paper;
+        // a ragged edge's bump of 6 pixels sits at two of the gap ends.
+        V_record* a0 = t.blob(100, 100);
+        V_record* a1 = t.blob(160, 100);
+        V_record* b0 = t.blob(180, 100);
+        V_record* b1 = t.blob(240, 100);
+        V_record* c0 = t.blob(260, 100);
+        V_record* c1 = t.blob(320, 100);
+        across(a0, 100, 100, 160);
+        across(c1, 320, 100, 160);
+        t.line(a1, t.blob(160, 106), {160, 100}, {160, 106});
+        t.line(b0, t.blob(180, 94), {180, 100}, {180, 94});
+        return {t.line(a0, a1, {100, 100}, {160, 100}), t.line(b0, b1, {180, 100}, {240, 100}),
+                t.line(c0, c1, {260, 100}, {320, 100})};
+    }
+    case GapScene::besideAStroke: {
+        // A double wall's line broken twice by 20 pixels of paper; at two of
+        // the gap ends the wall's other line, bridged there, runs alongside.
+        V_record* a1 = t.blob(160, 100);
+        V_record* b0 = t.blob(180, 100);
+        t.line(a1, t.blob(140, 105), {160, 100}, {140, 105});
+        t.line(b0, t.blob(200, 95), {180, 100}, {200, 95});
+        return {t.line(t.blob(100, 100), a1, {100, 100}, {160, 100}),
+                t.line(b0, t.blob(240, 100), {180, 100}, {240, 100}),
+                t.line(t.blob(260, 100), t.blob(320, 100), {260, 100}, {320, 100})};
+    }
+    case GapScene::splitJunctions: {
+        // Crossings the scan split: each gap of 6 pixels lies between two
+        // ends that a crossing stroke meets.
+        V_record* a1 = t.blob(150, 100);
+        V_record* b0 = t.blob(156, 100);
+        V_record* b1 = t.blob(250, 100);
+        V_record* c0 = t.blob(256, 100);
+        across(a1, 150, 100, 60);
+        across(b0, 156, 100, 140);
+        across(b1, 250, 100, 60);
+        across(c0, 256, 100, 140);
+        return {t.line(t.blob(100, 100), a1, {100, 100}, {150, 100}),
+                t.line(b0, b1, {156, 100}, {250, 100}),
+                t.line(c0, t.blob(320, 100), {256, 100}, {320, 100})};
+    }
+    case GapScene::throughADot: {
+        // A wire through a solder dot: the dot's blob holds its filled ink
+        // and the wire across; the wire in line stops 20 pixels short.
+        V_record* dot = t.blob(200, 100);
+        auto* fill = static_cast<V_fill*>(OGMMHeapCalloc(1, sizeof(V_fill) + 3 * sizeof(uint16_t)));
+        fill->kind = V_FILL_DISC;
+        V_Fill_values(fill)[0] = 200;
+        V_Fill_values(fill)[1] = 100;
+        V_Fill_values(fill)[2] = 8;
+        dot->blob.fillList = fill;
+        across(dot, 200, 100, 40);
+        across(dot, 200, 100, 160);
+        return {t.line(t.blob(100, 100), t.blob(180, 100), {100, 100}, {180, 100}),
+                t.line(dot, t.blob(280, 100), {200, 100}, {280, 100}),
+                t.line(t.blob(300, 100), t.blob(360, 100), {300, 100}, {360, 100})};
+    }
+    case GapScene::lettersHee:
+    case GapScene::barsAlone: {
+        // "HEE": H's bar between its stems, each E's middle bar from its
+        // stem; 20 and 25 pixels of paper between the letters. Alone, the
+        // same bars end free.
+        const bool stems = scene == GapScene::lettersHee;
+        std::vector<V_record*> bars;
+        const int32_t from[] = {100, 160, 210}, to[] = {140, 185, 235};
+        for (int k = 0; k < 3; ++k) {
+            V_record* s = t.blob(from[k], 100);
+            V_record* e = t.blob(to[k], 100);
+            if (stems) {
+                across(s, from[k], 100, 70);
+                across(s, from[k], 100, 130);
+            }
+            if (stems && k == 0) {
+                across(e, to[k], 100, 70);
+                across(e, to[k], 100, 130);
+            }
+            bars.push_back(t.line(s, e, {from[k], 100}, {to[k], 100}));
+        }
+        return bars;
+    }
+    }
+    return {};
+}
+
+TEST_F(VrDeseg, GapsAreCrossedBetweenFreeEndsOrWhenNarrow)
+{
+    const GapCase cases[] = {
+        {GapScene::brokenWithBumps, "a broken side, bumps at its gaps", 100, 320},
+        {GapScene::besideAStroke, "a wall's line, the other alongside", 100, 320},
+        {GapScene::splitJunctions, "gaps of split crossings", 100, 320},
+        {GapScene::throughADot, "a wire through a dot", 100, 360},
+        {GapScene::lettersHee, "letters' bars on their stems", 0, 0},
+        {GapScene::barsAlone, "the same bars alone", 100, 235},
+    };
+    for (const GapCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        const std::vector<V_record*> pieces = buildGapScene(*this, c.scene);
+        param->joinDistance = 50;
+        param->DesegArc = 0;
+        VrCadTopoDeseg(handle, param);
+        VrCadSpatialDeseg(handle, param);
+        expectConsistent();
+        std::vector<V_record*> inLine;
+        for (V_record* j : records(V_JOINED_LINE))
+            if (j->link.startY == 100 && j->link.endY == 100)
+                inLine.push_back(j);
+        if (c.lo == 0) {
+            EXPECT_TRUE(inLine.empty());
+            for (const V_record* p : pieces)
+                EXPECT_EQ(ownersOf(p), 0);
+            continue;
+        }
+        ASSERT_EQ(inLine.size(), 1u);
+        EXPECT_EQ(std::min(inLine[0]->link.startX, inLine[0]->link.endX), c.lo);
+        EXPECT_EQ(std::max(inLine[0]->link.startX, inLine[0]->link.endX), c.hi);
+    }
+}
+
 // Joined records of the topological pass are undone before the spatial
 // pass: their pieces go, they become plain lines and may then be joined
 // across gaps themselves.

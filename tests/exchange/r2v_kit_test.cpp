@@ -957,6 +957,33 @@ TEST(R2vKitPage, ConvertsThePageOfEveryKindNoWorseThanBefore)
     }
 }
 
+// The same page, clean, through select all and the vectorize command
+// (its gap joins and alignments on): nothing over blank paper, as on the
+// single output's path. Measured on 2026-12-18: entities 46.2 / 75.5, no
+// result over blank paper (43.5 / 73.6 and two results of up to 5 mm over
+// paper while the gap joins ran on from a bar on its stem across paper).
+TEST(R2vKitPage, TheVectorizeCommandsPathJoinsNothingOverPaper)
+{
+    const ScratchFolder out;
+    KitPage page;
+    ASSERT_TRUE(ReadKitPage(TM_R2V_KIT_KINDS_PAGE, page));
+    KitProgram program;
+    const KitBitmap bm = RenderKitPage(page, 400);
+    const std::string tif = (out / "clean.tif").string();
+    const std::string dxf = (out / "clean.dxf").string();
+    ASSERT_TRUE(WriteKitTiff(bm, tif));
+    EXPECT_EQ(program.Convert(tif, dxf, false, 0, false, KitPath::area), "");
+    const KitDxf result = ReadDxfPieces(dxf, 1);
+    KitScore s = ScoreKit(page, result, 400);
+    ScoreKitOnInk(s, page, bm, result);
+    const std::string figures = "area: recall " + std::to_string(s.Recall()) + " precision " +
+                                std::to_string(s.Precision()) + " results " +
+                                std::to_string(s.results) + kindFigures(s);
+    EXPECT_EQ(s.offInk, 0) << figures;
+    expectEntityFloor(page, result, 400, {46, 75}, figures);
+    std::printf("%s\n", figures.c_str());
+}
+
 } // namespace
 
 // The same page in contour mode: its polylines' faults may not grow.

@@ -9,7 +9,8 @@
 //   WriteKitPbm    the bitmap as a binary PBM
 //   KitProgram     the headless program: Convert(tiff, dxf, contour), for
 //                  pages beyond the program's sheet limit through the
-//                  open's steps without its sheet check
+//                  open's steps without its sheet check; KitPath which
+//                  command converts
 //
 // The DXF output is in millimetres with y up from the sheet's lower left,
 // the kit's own frame.
@@ -22,6 +23,7 @@
 #include "entities/dimensions/dim_kinds.h"
 #include "environment/active_document.h"
 #include "environment/option_values.h"
+#include "exchange/continuous_output.h"
 #include "exchange/single_output.h"
 #include "platform/text.h"
 #include "platform/ui.h"
@@ -108,6 +110,10 @@ inline bool WriteKitPbm(const KitBitmap& bm, const std::string& path)
     return std::fclose(f) == 0 && ok;
 }
 
+// Which command converts the page: the single vector output from the
+// raster, or select all and the vectorize command (図形) first.
+enum class KitPath { single, area };
+
 // The headless program for the life of the object: a frame and a dialog
 // host that answer the single output's file dialog, the options of a
 // fresh start in a private work folder.
@@ -143,8 +149,10 @@ public:
     // rest). `smoothing` (pixels, 1 to 10) replaces the options' contour
     // smoothing for this conversion; 0 keeps it. `beyondSheet` opens the
     // file without the open's sheet check (pages beyond 364 x 515 mm).
+    // On the area path the output is asked for the vectors alone, so that
+    // it does not convert again what the command left of the raster.
     std::string Convert(const std::string& tiff, const std::string& dxf, bool contour,
-                        int smoothing = 0, bool beyondSheet = false)
+                        int smoothing = 0, bool beyondSheet = false, KitPath path = KitPath::single)
     {
         headlessUi().reset();
         leftOut_ = 0;
@@ -160,10 +168,26 @@ public:
             problem = "not opened";
         } else {
             SetActiveDocument(doc.get());
-            dialogs_.Queue(
-                DialogKind::CnvSingle,
-                {{{"name", std::filesystem::path(dxf).u16string()}, {"filter", 1.0}}, kIdOk});
+            const bool area = path == KitPath::area;
+            if (area) {
+                doc->vectorMode = 0;
+                doc->OnSelectAll();
+                doc->OnModifyArea();
+            }
+            CnvSettings& record = CurrentCnvSettings();
+            const int32_t vectorsOnly = record.VECTONLY;
+            if (area)
+                dialogs_.Queue(DialogKind::CnvSingle,
+                               {{{"name", std::filesystem::path(dxf).u16string()},
+                                 {"filter", 1.0},
+                                 {"vectOnly", 1.0}},
+                                kIdOk});
+            else
+                dialogs_.Queue(
+                    DialogKind::CnvSingle,
+                    {{{"name", std::filesystem::path(dxf).u16string()}, {"filter", 1.0}}, kIdOk});
             OnConvertSingle();
+            record.VECTONLY = vectorsOnly;
             if (!std::filesystem::exists(dxf))
                 problem = "nothing written";
             SetActiveDocument(nullptr);
