@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <numbers>
+#include <vector>
 
 namespace vrvec {
 
@@ -409,6 +410,14 @@ bool cornerChord(const Work& w, int32_t r, int32_t s, int32_t t)
            into < kHalfTurnHigh && outOf > kHalfTurnLow && outOf < kHalfTurnHigh;
 }
 
+// Whether item j, a bow's start past a bar, is all of the bow the piece
+// holds (the piece ends there, at a junction): no arc takes it, and the
+// bar does as before.
+bool stub(const Work& w, int32_t j)
+{
+    return w.items[j].kind == 1 && nextItem(w, j) < 0;
+}
+
 void linePass(Work& w)
 {
     int32_t before = -1;
@@ -420,7 +429,9 @@ void linePass(Work& w)
         before = i;
         if (r.kind == 3)
             continue;
-        for (int32_t j = nextItem(w, i); j >= 0 && w.items[j].kind != 3; j = nextItem(w, i)) {
+        for (int32_t j = nextItem(w, i);
+             j >= 0 && w.items[j].kind != 3 && (!w.items[j].barMeetsBow || stub(w, j));
+             j = nextItem(w, i)) {
             V_regres sums;
             V_Add_regres(&r.sums, &w.items[j].sums, &sums);
             V_fit_result fit{};
@@ -519,13 +530,344 @@ bool pullsOpen(const Work& w, const FitItem& straight, const FitItem& bend, cons
     return fit.radius > kOpened * radius;
 }
 
+// --- Bars meeting their bows -------------------------------------------------
+//
+// A bow leaves the bar it is tangent to by d²/2r at d past the tangent
+// point: a lettered bow of 10 to 30 pixels' radius stays within the
+// partition's two pixels of the bar's line for 6 to 10 pixels, so the
+// bar's piece ran on into the bow (or stopped short, and the bow's piece
+// took the bar's end), and the merging then took bar and bow as one
+// arc, or the bar with the bow's first chord as one line. Where a
+// straight piece meets a bending one, the pixel where the chain best
+// leaves the bar's line for a circle tangent to it is found (the pixels
+// before it scored against the line, those after against the circle);
+// no merging crosses the boundary there, and a larger bow's boundary
+// moves to that pixel. The pieces of one arc fit one circle nearly the
+// bow's own, a bar and its bow a compromise circle well beyond it; a
+// straight side met at a slant or past a corner's chord does not bend
+// within itself, or not at a bow's radius.
+
+// A straight bar: a chord of kBarLeastChord pixels at least, its pixels
+// within kBarStraight of the line through the kBarFitShare of them
+// farthest from the bow (then through all those before the tangent
+// point).
+constexpr double kBarLeastChord = 6;
+constexpr double kBarStraight = 0.6;
+constexpr double kBarFitShare = 2.0 / 3;
+// The bow: its pieces from the bar on while they turn the bar's way and
+// span under kBowSpan pixels (kBowMostPieces at most); kBowLeastPixels at
+// least kBowOff off the bar's line, straying kBowBends from their own
+// line at least; within kBowRms of the tangent circle, of kBowLeastRadius
+// to kBowMostRadius pixels and kBowLeastWidths stroke widths at least;
+// the bar's far end kBarOffBow off it; the compromise circle of bar and
+// bow kBowOpened times the bow's radius at least.
+constexpr double kBowSpan = 16;
+constexpr int32_t kBowMostPieces = 3;
+constexpr double kBowOff = 1;
+constexpr int32_t kBowLeastPixels = 4;
+constexpr double kBowBends = 0.9;
+constexpr double kBowRms = 0.45;
+constexpr double kBowLeastRadius = 10, kBowMostRadius = 32;
+constexpr double kBowLeastWidths = 2;
+constexpr double kBarOffBow = 1.5;
+constexpr double kBowOpened = 1.5;
+// A lettered bar runs a few of its bow's radii; a part's side into its
+// fillet runs on far beyond, and the fillets' pass fits it.
+constexpr double kBarMostRadii = 4;
+// The boundary moves to the tangent point when kLeastMove pixels off it
+// and the bow's radius is kMoveLeastRadius pixels at least (a smaller
+// bow's tangent point is found no closer than the partition's).
+constexpr double kLeastMove = 2;
+constexpr double kMoveLeastRadius = 20;
+// A bar between two bows turning its way (the piece beyond turning under
+// kSmoothTurn's angle into it, no corner) runs kBarBetweenBows radii at
+// least.
+constexpr double kBarBetweenBows = 1.5;
+constexpr double kSmoothTurn = 0.5; // cosine: 60 degrees
+
+struct ChainPixel {
+    double x, y;
+    int32_t vertex; // the vertex at or before it, walking forwards
+    bool atVertex;
+};
+
+// The pixels of the chain from vertex a to vertex b (either way), both ends in.
+void chainPixels(const Work& w, int32_t a, int32_t b, std::vector<ChainPixel>& out)
+{
+    out.clear();
+    const int32_t lo = std::min(a, b), hi = std::max(a, b);
+    for (int32_t v = lo; v < hi; ++v) {
+        int32_t px = w.x[v], py = w.y[v];
+        const int32_t sx = w.x[v + 1] > px ? 1 : w.x[v + 1] < px ? -1 : 0;
+        const int32_t sy = w.y[v + 1] > py ? 1 : w.y[v + 1] < py ? -1 : 0;
+        bool first = true;
+        while (px != w.x[v + 1] || py != w.y[v + 1]) {
+            out.push_back({double(px), double(py), v, first});
+            first = false;
+            if (px != w.x[v + 1])
+                px += sx;
+            if (py != w.y[v + 1])
+                py += sy;
+        }
+    }
+    out.push_back({double(w.x[hi]), double(w.y[hi]), hi, true});
+    if (a > b)
+        std::reverse(out.begin(), out.end());
+}
+
+// A line through points: their middle and the unit direction.
+template <class Point>
+void fitLine(const Point* p, size_t count, Vec2& middle, Vec2& way)
+{
+    double mx = 0, my = 0;
+    for (size_t i = 0; i < count; ++i) {
+        mx += p[i].x;
+        my += p[i].y;
+    }
+    mx /= double(count);
+    my /= double(count);
+    double sxx = 0, syy = 0, sxy = 0;
+    for (size_t i = 0; i < count; ++i) {
+        const double dx = p[i].x - mx, dy = p[i].y - my;
+        sxx += dx * dx;
+        syy += dy * dy;
+        sxy += dx * dy;
+    }
+    const double angle = 0.5 * std::atan2(2 * sxy, sxx - syy);
+    middle = {mx, my};
+    way = {std::cos(angle), std::sin(angle)};
+}
+
+// Whether points stray kBowBends from their own line at least: a bow's
+// pixels off its bar bend within themselves, where a straight piece
+// meeting the bar at a slant would fit a tangent circle as well.
+bool bends(const std::vector<Vec2>& points)
+{
+    Vec2 middle{}, way{};
+    fitLine(points.data(), points.size(), middle, way);
+    double most = 0;
+    for (const Vec2 p : points)
+        most = std::max(most, std::fabs((p.y - middle.y) * way.x - (p.x - middle.x) * way.y));
+    return most >= kBowBends;
+}
+
+// Where bar segment `bar` meets the bow on its `bow` side (bow = bar ± 1),
+// the vertex index of its tangent point along the chain, or -1. The
+// pixel may lie inside a run: then *inRun is true and the index is the
+// run's first vertex, the pixel at (*px, *py).
+int32_t bowTangent(const Work& w, int32_t bar, int32_t bow, int32_t* px, int32_t* py, bool* inRun,
+                   double* radius)
+{
+    const bool ahead = bow > bar;
+    const int32_t far = w.indices[ahead ? bar : bar + 1];
+    const int32_t meet = w.indices[ahead ? bar + 1 : bar];
+    const int32_t bowFar = w.indices[ahead ? bow + 1 : bow];
+    const auto chord = [&](int32_t k) {
+        const Segment& g = w.segments[k];
+        return ahead ? Vec2{double(g.x1 - g.x0), double(g.y1 - g.y0)}
+                     : Vec2{double(g.x0 - g.x1), double(g.y0 - g.y1)};
+    };
+    const auto length = [](Vec2 v) { return std::hypot(v.x, v.y); };
+    const auto turn = [](Vec2 a, Vec2 b) { return a.x * b.y - a.y * b.x; };
+    const auto dot = [](Vec2 a, Vec2 b) { return a.x * b.x + a.y * b.y; };
+    if (length(chord(bar)) < kBarLeastChord)
+        return -1;
+    thread_local std::vector<ChainPixel> barPixels, bowPixels, more;
+    chainPixels(w, far, meet, barPixels);
+    size_t fitted = size_t(std::ceil(kBarFitShare * double(barPixels.size())));
+    if (fitted < 5)
+        return -1;
+    // The bow's pieces from the bar on, while they turn the way the
+    // first turns from the bar and span under kBowSpan in all.
+    chainPixels(w, meet, bowFar, bowPixels);
+    const size_t firstCount = bowPixels.size();
+    const double sense0 = turn(chord(bar), chord(bow));
+    double span = length(chord(bow));
+    for (int32_t k = bow, next = ahead ? bow + 1 : bow - 1, taken = 1;
+         span < kBowSpan && taken < kBowMostPieces && next >= 0 && next < w.segmentCount;
+         k = next, next += ahead ? 1 : -1, ++taken) {
+        if (turn(chord(k), chord(next)) * sense0 <= 0)
+            break;
+        chainPixels(w, w.indices[ahead ? next : next + 1], w.indices[ahead ? next + 1 : next],
+                    more);
+        bowPixels.insert(bowPixels.end(), more.begin() + 1, more.end());
+        span += length(chord(next));
+    }
+    // Twice: the bar's line through its pixels away from the bow, then
+    // through all those before the tangent point found (a slanted bar's
+    // steps tilt the line through part of it).
+    thread_local std::vector<Vec2> seq;
+    double bestR = 0, bestRms = 0, bestOff = 0;
+    size_t bestAt = 0;
+    for (int round = 0; round < 2; ++round) {
+        Vec2 middle{}, way{};
+        fitLine(barPixels.data(), fitted, middle, way);
+        if (way.x * (barPixels.back().x - barPixels.front().x) +
+                way.y * (barPixels.back().y - barPixels.front().y) <
+            0)
+            way = {-way.x, -way.y};
+        const Vec2 o{barPixels.front().x, barPixels.front().y};
+        const double across = (middle.y - o.y) * way.x - (middle.x - o.x) * way.y;
+        const auto uv = [&](const ChainPixel& p) {
+            return Vec2{(p.x - o.x) * way.x + (p.y - o.y) * way.y,
+                        (p.y - o.y) * way.x - (p.x - o.x) * way.y - across};
+        };
+        for (size_t i = 0; i < fitted; ++i)
+            if (std::fabs(uv(barPixels[i]).y) > kBarStraight)
+                return -1;
+        double side = 0;
+        for (const ChainPixel& p : bowPixels)
+            side += uv(p).y;
+        const double sense = side < 0 ? -1 : 1;
+        seq.clear();
+        for (const ChainPixel& p : barPixels)
+            seq.push_back({uv(p).x, sense * uv(p).y});
+        for (size_t i = 1; i < bowPixels.size(); ++i)
+            seq.push_back({uv(bowPixels[i]).x, sense * uv(bowPixels[i]).y});
+        // The tangent point: the pixel, on the bar or the bow's first
+        // piece, where the chain best leaves the bar's line for a circle
+        // tangent to it (the pixels before it scored against the line,
+        // those after against the circle).
+        const size_t lastSplit = barPixels.size() + firstCount - 3; // short of the piece's end
+        double onLine = 0, bestSse = INFINITY;
+        for (size_t k = 0; k <= lastSplit && k < seq.size(); onLine += seq[k].y * seq[k].y, ++k) {
+            const double t = seq[k].x;
+            if (t < kBarLeastChord / 2)
+                continue;
+            double av = 0, vv = 0;
+            int32_t offLine = 0;
+            for (size_t j = k; j < seq.size(); ++j) {
+                const Vec2 q = seq[j];
+                av += ((q.x - t) * (q.x - t) + q.y * q.y) * q.y;
+                vv += q.y * q.y;
+                offLine += q.y >= kBowOff;
+            }
+            if (offLine < kBowLeastPixels || av <= 0)
+                continue;
+            const double r = av / (2 * vv);
+            double sq = 0;
+            for (size_t j = k; j < seq.size(); ++j) {
+                const double e = std::hypot(seq[j].x - t, seq[j].y - r) - r;
+                sq += e * e;
+            }
+            if (onLine + sq < bestSse) {
+                bestSse = onLine + sq;
+                bestR = r;
+                bestRms = std::sqrt(sq / double(seq.size() - k));
+                bestOff = std::hypot(t, r) - r;
+                bestAt = k;
+            }
+        }
+        if (!std::isfinite(bestSse))
+            return -1;
+        fitted = std::max(fitted, std::min(bestAt, barPixels.size()));
+    }
+    *radius = bestR;
+    const auto at = [&](size_t k) {
+        const ChainPixel& p =
+            k < barPixels.size() ? barPixels[k] : bowPixels[k - barPixels.size() + 1];
+        *px = int32_t(p.x);
+        *py = int32_t(p.y);
+        *inRun = !p.atVertex;
+        return p.vertex;
+    };
+    // The bow's pixels off the line bend within themselves.
+    thread_local std::vector<Vec2> bowOff;
+    bowOff.clear();
+    for (size_t j = bestAt; j < seq.size(); ++j)
+        if (seq[j].y >= kBowOff)
+            bowOff.push_back(seq[j]);
+    if (int32_t(bowOff.size()) < kBowLeastPixels || !bends(bowOff))
+        return -1;
+    // Taken back into the bar, the piece's old end lies clearly off its line.
+    if (bestAt + 1 < barPixels.size() && seq[barPixels.size() - 1].y < kBowOff)
+        return -1;
+    if (bestRms > kBowRms || bestR < kBowLeastRadius || bestR > kBowMostRadius ||
+        bestR * 5 < kBowLeastWidths * w.meanWidth || bestOff < kBarOffBow ||
+        length(chord(bar)) > kBarMostRadii * bestR)
+        return -1;
+    // A bar between two bows turning its way (a slot's side between its
+    // fillets) is kept by the arcs' joining only when it runs a radius at
+    // least.
+    const int32_t beyond = ahead ? bar - 1 : bar + 1;
+    if (beyond >= 0 && beyond < w.segmentCount && turn(chord(beyond), chord(bar)) * sense0 > 0 &&
+        dot(chord(beyond), chord(bar)) > kSmoothTurn * length(chord(beyond)) * length(chord(bar)) &&
+        seq[bestAt].x < kBarBetweenBows * bestR)
+        return -1;
+    // A bar and its bow fit one compromise circle well beyond the bow's;
+    // the pieces of one arc fit nearly the bow's own. A bar found meeting
+    // a bow at its other end is straight already (a slot's short side
+    // between its fillets, whose compromise circle is hardly larger).
+    if (w.items[bar].bar)
+        return at(bestAt);
+    V_regres both;
+    V_Add_regres(&w.items[bar].sums, &w.items[bow].sums, &both);
+    V_fit_result compromise{};
+    if (V_Circle_fit_regres(&both, VR_FIT_FINE_UNITS, &compromise) != VR_FIT_FAILED &&
+        compromise.radius < kBowOpened * bestR * 1024)
+        return -1;
+    return at(bestAt);
+}
+
+// Marks each boundary between a bar and its bow, and moves it to the
+// bow's tangent point where kLeastMove and kMoveLeastRadius say so (a
+// vertex put in the run where it falls, while there is room); the
+// pieces' sums follow.
+void settleBarsOnBows(Work& w)
+{
+    int32_t n = w.indices[w.segmentCount] + 1;
+    for (int32_t s = 0; s + 1 < w.segmentCount; ++s) {
+        int32_t px = 0, py = 0;
+        bool inRun = false;
+        int32_t bar = s;
+        double radius = 0;
+        int32_t vertex = bowTangent(w, s, s + 1, &px, &py, &inRun, &radius);
+        if (vertex < 0) {
+            bar = s + 1;
+            vertex = bowTangent(w, s + 1, s, &px, &py, &inRun, &radius);
+        }
+        if (vertex < 0)
+            continue;
+        const int32_t tx = inRun ? px : w.x[vertex], ty = inRun ? py : w.y[vertex];
+        const int32_t was = w.indices[s + 1];
+        w.items[s + 1].barMeetsBow = true;
+        w.items[bar].bar = true;
+        if (radius < kMoveLeastRadius ||
+            std::hypot(double(tx - w.x[was]), double(ty - w.y[was])) < kLeastMove)
+            continue; // the partition's boundary stays
+        if (inRun) {
+            if (n > VR_VEC_MAX_VERTICES)
+                continue; // no room for another vertex
+            ++vertex;
+            for (int32_t k = n; k > vertex; --k) {
+                w.x[k] = w.x[k - 1];
+                w.y[k] = w.y[k - 1];
+            }
+            w.x[vertex] = px;
+            w.y[vertex] = py;
+            ++n;
+            for (int32_t k = 0; k <= w.segmentCount; ++k)
+                if (w.indices[k] >= vertex)
+                    ++w.indices[k];
+        }
+        w.indices[s + 1] = vertex;
+        for (const int32_t k : {s, s + 1}) {
+            w.segments[k] = Segment{w.x[w.indices[k]], w.y[w.indices[k]], w.x[w.indices[k + 1]],
+                                    w.y[w.indices[k + 1]]};
+            V_Clear_regres(&w.items[k].sums);
+            addPixels(&w.items[k].sums, w.x, w.y, w.indices[k], w.indices[k + 1]);
+        }
+    }
+}
+
 void mergeLines(Work& w)
 {
     if (!w.small) {
         for (int32_t i = 0, before = -1; i < w.segmentCount; before = i, i = nextItem(w, i)) {
             FitItem& r = w.items[i];
             const V_regres first = r.sums; // r's own segment until it merges
-            for (int32_t j = nextItem(w, i); j >= 0; j = nextItem(w, i)) {
+            for (int32_t j = nextItem(w, i); j >= 0 && !w.items[j].barMeetsBow;
+                 j = nextItem(w, i)) {
                 V_regres sums;
                 V_Add_regres(&r.sums, &w.items[j].sums, &sums);
                 V_fit_result fit{};
@@ -673,6 +1015,8 @@ void makeRecords(Work& w, Piece& piece)
 void drawingPiece(Work& w, Piece& piece)
 {
     w.meanWidth = piece.meanWidth;
+    if (!w.small)
+        settleBarsOnBows(w);
     mergeLines(w);
     makeRecords(w, piece);
 }

@@ -78,7 +78,9 @@ struct FitItem {
     V_fit_result fit;
     V_regres sums;
     int32_t firstSegment, lastSegment;
-    bool curveStart; // contour mode: this item and those after it form one curve
+    bool curveStart;  // contour mode: this item and those after it form one curve
+    bool barMeetsBow; // drawing mode: a straight bar and a bow tangent to it meet at its start
+    bool bar;         // drawing mode: that bar (straight: its other bow needs no more proof)
 };
 
 inline V_record* nodeRef(VrTraceNode* node)
@@ -158,6 +160,7 @@ void remember(Work& w, V_record* r);
 int32_t nextItem(const Work& w, int32_t i);
 // Line fits for every line item, then lines absorb their successors while
 // a line fits within a pixel; without the small-object flag, arcs first.
+// Nothing merges across a bar's tangent point with its bow.
 void mergeLines(Work& w);
 
 // Joins r, the piece's next record, to the piece's current start.

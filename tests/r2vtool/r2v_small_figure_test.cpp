@@ -1338,4 +1338,85 @@ TEST_F(R2vSmallFigureTest, SidesBetweenFilletsLieOnTheirInk)
     }
 }
 
+// The D, B, P and S of a stroke font at 2.5 to 7 mm in 0.25 and 0.35 mm
+// pens: straight bars running into bows tangent to them (the D's
+// corners, the B's and P's half circles, the S's bows either side of its
+// diagonal), each scored against the drawn stroke (strictly: a line by
+// both ends, an arc by its centre, radius and ends within 0.25 mm). A
+// bow stays within the partition's two pixels of its bar's line for
+// several pixels past the tangent point, so the bar's piece ran on into
+// the bow, or the bow took the bar's end, and the merging then took the
+// two as one arc or one line. Floors at today's figures (110 bars and 55
+// bows at 400 dpi before bars and bows stopped merging and the larger
+// bows' boundaries moved to their tangent points; 97 and 48 at 300).
+TEST_F(R2vSmallFigureTest, LetteredBarsStopAtTheirBows)
+{
+    // In glyph units: a line from (a, b) to (c, d), or an arc about (a, b)
+    // of radius c from d degrees through e.
+    struct Stroke {
+        bool arc;
+        double a, b, c, d, e;
+    };
+    const std::vector<Stroke> glyphs[] = {
+        // D
+        {{false, 0, 0, 3, 0, 0},
+         {true, 3, 2, 2, 270, 90},
+         {false, 5, 2, 5, 7, 0},
+         {true, 3, 7, 2, 0, 90},
+         {false, 3, 9, 0, 9, 0},
+         {false, 0, 9, 0, 0, 0}},
+        // B
+        {{false, 2.5, 5, 0, 5, 0},
+         {true, 2.5, 7, 2, 270, 180},
+         {false, 2.5, 9, 0, 9, 0},
+         {false, 0, 9, 0, 0, 0},
+         {false, 0, 0, 2.5, 0, 0},
+         {true, 2.5, 2.5, 2.5, 270, 180}},
+        // P
+        {{false, 0, 0, 0, 9, 0},
+         {false, 0, 9, 2.5, 9, 0},
+         {true, 2.5, 6.5, 2.5, 270, 180},
+         {false, 2.5, 4, 0, 4, 0}},
+        // S
+        {{true, 3, 5, 5, 233.13, 36.87},
+         {true, 3, 2, 2, 270, 152.98},
+         {false, 3.90857, 3.78171, 1.09143, 5.21829, 0},
+         {true, 2, 7, 2, 90, 152.98},
+         {true, 2, 2.5, 6.5, 67.38, 22.62}},
+    };
+    struct Case {
+        double dpi;
+        int bars, bows; // of 192 and 144
+    };
+    const Case cases[] = {{300, 97, 48}, {400, 111, 55}};
+    for (const Case& c : cases) {
+        int bars = 0, bows = 0;
+        std::string misses;
+        const auto letter = [&](KitPage& page, int n, const auto& at, double k, double pen) {
+            for (const Stroke& s : glyphs[n % 4]) {
+                if (!s.arc) {
+                    page.shapes.push_back(
+                        KitShape::MakeLine(at(s.a, s.b), at(s.c, s.d), pen, "bar"));
+                    continue;
+                }
+                KitShape bow = arcShape(at(s.a, s.b), s.c * k, s.d, s.e, pen);
+                bow.tag = "bow";
+                page.shapes.push_back(bow);
+            }
+        };
+        const auto score = [&](const KitPage& page) {
+            const StrictByTag s = strictByTag(page, c.dpi);
+            bars += s.matched("bar");
+            bows += s.matched("bow");
+            misses += s.misses;
+        };
+        forEachLetteredPage(*this, c.dpi, {0.039, 0.033}, letter, score, {0.25, 0.35},
+                            {2.5, 3.5, 5, 7});
+        SCOPED_TRACE(std::to_string(int(c.dpi)) + " dpi: " + std::to_string(bars) + " bars, " +
+                     std::to_string(bows) + " bows\n" + misses);
+        EXPECT_GE(bars, c.bars);
+        EXPECT_GE(bows, c.bows);
+    }
+}
+
 } // namespace
