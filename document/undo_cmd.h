@@ -80,8 +80,11 @@ public:
     // Notes the id of the last unselected entity; 1 when there is one.
     int RememberLastEntity();
     [[nodiscard]] int CopySelectionToRow(int row, int markNew);
+    // `hints`, when given, holds the array index each id's entity is
+    // likely at; an index that holds another id is looked up instead.
     [[nodiscard]] int CopyEntitiesByIdToRow(int row, const std::vector<EntityId>& ids,
-                                            int keepSelection);
+                                            int keepSelection,
+                                            const std::vector<int32_t>& hints = {});
     [[nodiscard]] int RecopyRowById(int addNew, int keepSelection);
     // Fresh clones of copies on their way back into the drawing, with the
     // room they take already made.
@@ -178,6 +181,11 @@ protected:
     // Deselects every entity of the drawing and empties the selection
     // record; redraws when asked.
     void DeselectEntities(int redraw);
+    // Array indices of the selected entities, ascending.
+    std::vector<int32_t> SelectedPlaces() const;
+    // Deselects the entities at the places and empties the selection
+    // record.
+    void DeselectPlaces(const std::vector<int32_t>& places);
     // Redraws every view; a redraw that runs out of memory is left out.
     void Redraw();
 
@@ -188,6 +196,9 @@ protected:
     int32_t layer_ = 0;
 
 private:
+    // Copies of the entities at the places (ascending) into the row.
+    int CopyPlacesToRow(int row, const std::vector<int32_t>& places);
+
     CKUndoMgr& manager_;
     std::string folderStamp_;
     std::string filePrefix_;
