@@ -135,8 +135,6 @@ public:
     int RemoveRow(int row) { return RemoveEntities(RowCopies(row)); }
 
     // --- State kept around every record ---------------------------------
-    DrawOrderLists drawOrderBefore;
-    DrawOrderLists drawOrderAfter;
     // Where a list's before and after differ: the count of ids both share
     // at its start and at its end, and the ids each holds between them.
     struct OrderChange {
@@ -144,9 +142,17 @@ public:
         size_t tail = 0;
         std::vector<EntityId> before, after;
     };
-    // Kept by EndRecord when the changes are small beside the lists.
+    // Kept by EndRecord when the changes are small beside the lists: the
+    // lists on either side are then those of the record next to it with
+    // these places changed (the manager keeps the current ones).
     std::array<OrderChange, CKRsVtGrp::kDrawOrderLists> orderChanges;
     bool orderChangesKept = false;
+    // Whole lists, kept only where a side cannot be had from a neighbour:
+    // a change too large for the places (both sides), lists changed
+    // between two records (the later one's before, the earlier one's
+    // after).
+    std::unique_ptr<DrawOrderLists> listsBefore;
+    std::unique_ptr<DrawOrderLists> listsAfter;
     int32_t vectorModeBefore = 0;
     int32_t vectorModeAfter = 0;
     Guid activeLayerBefore{};
