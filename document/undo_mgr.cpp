@@ -120,7 +120,7 @@ size_t sharedHead(const EntityId* a, const EntityId* b, size_t n)
     return head;
 }
 
-// The count of ids the n before a_end and b_end share at their end.
+// The count of ids the n before aEnd and bEnd share at their end.
 size_t sharedTail(const EntityId* aEnd, const EntityId* bEnd, size_t n)
 {
     size_t tail = 0;
