@@ -269,22 +269,27 @@ BENCHMARK(BM_UndoRedoFullLayerEdit)->Unit(benchmark::kMillisecond)->Iterations(3
 
 // One undo and one redo of a point move of one line in the drawing of a
 // million entities: the step's cost should follow the edit, not the
-// drawing. `record_ms`: the edit's record opened and closed (wall time).
+// drawing. `record_ms`: the edit's record opened and closed (wall time),
+// the document's first; `next_record_ms`: the same for a second point move
+// after it, whose record finds the draw order as the first left it.
 void BM_UndoRedoPointMoveMillion(benchmark::State& state)
 {
     constexpr int32_t kLine = kManyEntities / 2 + 41; // a line: kinds 40 … 99 of each hundred
     CFsDoc& doc = manyDocument();
     CKUndoMgr& undo = doc.UndoManager();
-    const auto t0 = std::chrono::steady_clock::now();
-    recordLinePointMove(doc, kLine);
-    // The edit's own record, untimed by the rows: wall time.
-    state.counters["record_ms"] =
-        1000 * std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    // The edits' own records, untimed by the rows: wall time.
+    const auto timed = [&](int32_t line) {
+        const auto t0 = std::chrono::steady_clock::now();
+        recordLinePointMove(doc, line);
+        return 1000 * std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    };
+    state.counters["record_ms"] = timed(kLine);
+    state.counters["next_record_ms"] = timed(kLine + 100);
     for (auto _ : state) {
         if (!undo.Undo() || !undo.Redo())
             std::abort();
     }
-    if (!undo.Undo())
+    if (!undo.Undo() || !undo.Undo())
         std::abort();
     undo.Clear();
 }

@@ -6,12 +6,10 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <dirent.h>
-#include <map>
 #include <new>
 #include <system_error>
 #include <unistd.h>
@@ -362,67 +360,80 @@ int CKUndoCmd::RememberLastEntity()
     return IsZeroId(lastEntity_) ? 0 : 1;
 }
 
-namespace {
-
-// Calls f on the entities after the one with the id, scanning back from
-// the last; all of them when the id is not met.
-template <class F>
-void forEntitiesAfter(CKRsVtGrp& root, const Guid& id, F f)
+std::vector<int32_t> CKUndoCmd::SelectedPlaces() const
 {
-    for (int32_t i = root.Count() - 1; i >= 0; --i) {
-        if (!IsZeroId(id) && root.At(i)->id == id)
-            break;
-        f(*root.At(i));
+    // The bits, not the selection record: some commands select what their
+    // record is to keep without telling the record.
+    // Four status words are asked at once: in a large drawing few are
+    // selected.
+    const CKRsVtGrp& root = Root();
+    const int32_t count = root.Count();
+    std::vector<int32_t> places;
+    int32_t i = 0;
+    for (; i + 4 <= count; i += 4) {
+        const uint32_t any = root.At(i)->status | root.At(i + 1)->status | root.At(i + 2)->status |
+                             root.At(i + 3)->status;
+        if (any & kStatusSelected)
+            for (int32_t k = i; k < i + 4; ++k)
+                if (root.At(k)->status & kStatusSelected)
+                    places.push_back(k);
     }
+    for (; i < count; ++i)
+        if (root.At(i)->status & kStatusSelected)
+            places.push_back(i);
+    return places;
 }
 
-CKRsVt* lastWithId(const CKRsVtGrp& root, const EntityId& id)
+void CKUndoCmd::DeselectPlaces(const std::vector<int32_t>& places)
 {
-    for (int32_t i = root.Count() - 1; i >= 0; --i)
-        if (root.At(i)->id == id)
-            return root.At(i);
-    return nullptr;
+    CKRsVtGrp& root = Root();
+    for (int32_t at : places)
+        root.At(at)->AndStatus(~kStatusSelected);
+    Doc().selection.Empty();
 }
 
-} // namespace
-
-int CKUndoCmd::CopySelectionToRow(int row, int markNew)
+int CKUndoCmd::CopyPlacesToRow(int row, const std::vector<int32_t>& places)
 {
     CKRsVtGrp& root = Root();
     CKRsVtGrp& destination = rows_[row & 1];
-    if (markNew)
-        forEntitiesAfter(root, lastEntity_, [](CKRsVt& e) { e.OrStatus(kStatusSelected); });
-    int32_t page[2] = {0, 0};
-    (void)GetLayerImageSizeMm(0, page); // the page size travels with the copies
-    const int result = root.CopySelectedTo(page, destination, 0);
-    // A nested group stands in no draw-order list, so the copy above passes
-    // it by; the row keeps it whole so that undo can give it back.
+    std::vector<int32_t>& kept = rowPlaces_[row & 1];
+    destination.Clear();
+    kept.clear();
+    // List by list, each in array order. The row's own order serves no
+    // step: each copy goes back to the place noted beside it, and the
+    // kept lists give the drawing order.
+    bool any = false;
+    for (int list = 0; list < CKRsVtGrp::kDrawOrderLists; ++list)
+        for (int32_t at : places) {
+            const CKRsVt& e = *root.At(at);
+            if (CKRsVtGrp::DrawOrderList(e.GetType()) != list)
+                continue;
+            std::unique_ptr<CKRsVt> copy = e.Clone(); // none for a transient mark
+            if (copy && destination.AppendEntity(std::move(copy), 0) > 0) {
+                kept.push_back(at);
+                any = true;
+            }
+        }
+    if (any) {
+        int32_t page[2] = {0, 0};
+        (void)GetLayerImageSizeMm(0, page); // the page size travels with the copies
+        destination.UpdateExtent();
+        destination.sourcePage[0] = page[0];
+        destination.sourcePage[1] = page[1];
+    }
+    // A nested group stands in no draw-order list; the row keeps it whole
+    // so that undo can give it back.
     bool groupsWhole = true;
-    for (int32_t i = 0; i < root.Count(); ++i) {
-        const CKRsVt& e = *root.At(i);
-        if (e.IsSelected() && e.GetType() == kTypeGroup)
-            groupsWhole = destination.AppendEntity(cloneEntity(e), 0) > 0 && groupsWhole;
-    }
-    // Every selected entity that has a copy must be in the row: one that
-    // did not fit (out of memory) would be lost to the edit the record is
-    // for, so the record refuses instead.
     int32_t wanted = 0;
-    for (int32_t i = 0; i < root.Count(); ++i) {
-        const CKRsVt& e = *root.At(i);
-        wanted += e.IsSelected() && e.GetType() != kTypeMparam;
-    }
-    const bool whole = groupsWhole && destination.Count() >= wanted;
-    // Where each copied entity stands, so that putting the row back keeps
-    // the drawing's order.
-    std::map<EntityId, int32_t> placeOf;
-    for (int32_t i = 0; i < root.Count(); ++i)
-        if (root.At(i)->IsSelected())
-            placeOf.emplace(root.At(i)->id, i);
-    std::vector<int32_t>& places = rowPlaces_[row & 1];
-    places.clear();
-    for (int32_t i = 0; i < destination.Count(); ++i) {
-        const auto found = placeOf.find(destination.At(i)->id);
-        places.push_back(found != placeOf.end() ? found->second : INT32_MAX);
+    for (int32_t at : places) {
+        const CKRsVt& e = *root.At(at);
+        wanted += e.GetType() != kTypeMparam;
+        if (e.GetType() != kTypeGroup)
+            continue;
+        if (destination.AppendEntity(cloneEntity(e), 0) > 0)
+            kept.push_back(at);
+        else
+            groupsWhole = false;
     }
     const CFsDoc& doc = Doc();
     for (int32_t i = 0; i < destination.Count(); ++i) {
@@ -432,35 +443,94 @@ int CKUndoCmd::CopySelectionToRow(int row, int markNew)
                           : Guid{};
         copy.layer = -1;
     }
-    if (markNew) {
-        root.CollectSelection(Doc().selection);
-        DeselectEntities(0);
-    }
-    return whole ? result : 0;
+    // Every selected entity that has a copy must be in the row: one that
+    // did not fit (out of memory) would be lost to the edit the record is
+    // for, so the record refuses instead.
+    return groupsWhole && destination.Count() >= wanted ? 1 : 0;
 }
 
-int CKUndoCmd::CopyEntitiesByIdToRow(int row, const std::vector<EntityId>& ids, int keepSelection)
+namespace {
+
+// The last entity with the id, scanning back from the end; -1 for none.
+int32_t lastWithId(const CKRsVtGrp& root, const EntityId& id)
+{
+    for (int32_t i = root.Count() - 1; i >= 0; --i)
+        if (root.At(i)->id == id)
+            return i;
+    return -1;
+}
+
+// The entities after the one with the id, scanning back from the last;
+// all of them when the id is not met. Last first.
+std::vector<int32_t> placesAfter(const CKRsVtGrp& root, const Guid& id)
+{
+    std::vector<int32_t> places;
+    for (int32_t i = root.Count() - 1; i >= 0; --i) {
+        if (!IsZeroId(id) && root.At(i)->id == id)
+            break;
+        places.push_back(i);
+    }
+    return places;
+}
+
+} // namespace
+
+int CKUndoCmd::CopySelectionToRow(int row, int markNew)
 {
     CKRsVtGrp& root = Root();
-    for (const EntityId& id : ids)
-        if (CKRsVt* e = lastWithId(root, id))
-            e->OrStatus(kStatusSelected);
-    const int result = CopySelectionToRow(row, 0);
-    root.CollectSelection(Doc().selection);
-    if (!keepSelection)
-        DeselectEntities(1);
+    if (markNew)
+        for (int32_t at : placesAfter(root, lastEntity_))
+            root.At(at)->OrStatus(kStatusSelected);
+    const std::vector<int32_t> places = SelectedPlaces();
+    const int result = CopyPlacesToRow(row, places);
+    if (markNew)
+        DeselectPlaces(places);
+    return result;
+}
+
+int CKUndoCmd::CopyEntitiesByIdToRow(int row, const std::vector<EntityId>& ids, int keepSelection,
+                                     const std::vector<int32_t>& hints)
+{
+    CKRsVtGrp& root = Root();
+    for (size_t k = 0; k < ids.size(); ++k) {
+        const int32_t hint = k < hints.size() ? hints[k] : -1;
+        const int32_t at = hint >= 0 && hint < root.Count() && root.At(hint)->id == ids[k]
+                               ? hint
+                               : lastWithId(root, ids[k]);
+        if (at >= 0)
+            root.At(at)->OrStatus(kStatusSelected);
+    }
+    const std::vector<int32_t> places = SelectedPlaces();
+    const int result = CopyPlacesToRow(row, places);
+    // The selection record names the selected entities in array order.
+    CKSelection& selection = Doc().selection;
+    selection.Empty();
+    for (int32_t at : places)
+        selection.UpdateEntity(*root.At(at), static_cast<uint32_t>(at), 0);
+    if (!keepSelection) {
+        DeselectPlaces(places);
+        documentFrame().UpdateAllViews(Doc(), 0, nullptr);
+    }
     return result;
 }
 
 int CKUndoCmd::RecopyRowById(int addNew, int keepSelection)
 {
     std::vector<EntityId> ids;
+    std::vector<int32_t> hints;
     const CKRsVtGrp& first = rows_[0];
-    for (int32_t i = 0; i < first.Count(); ++i)
+    const std::vector<int32_t>& places = rowPlaces_[0];
+    for (int32_t i = 0; i < first.Count(); ++i) {
         ids.push_back(first.At(i)->id);
+        hints.push_back(static_cast<size_t>(i) < places.size() ? places[static_cast<size_t>(i)]
+                                                               : -1);
+    }
     if (addNew && !IsZeroId(lastEntity_))
-        forEntitiesAfter(Root(), lastEntity_, [&ids](CKRsVt& e) { ids.push_back(e.id); });
-    return CopyEntitiesByIdToRow(1, ids, keepSelection);
+        for (int32_t at : placesAfter(Root(), lastEntity_)) {
+            ids.push_back(Root().At(at)->id);
+            hints.push_back(at);
+        }
+    return CopyEntitiesByIdToRow(1, ids, keepSelection, hints);
 }
 
 CKUndoCmd::PreparedEntities CKUndoCmd::PrepareEntities(const std::vector<const CKRsVt*>& copies,
@@ -528,8 +598,8 @@ int CKUndoCmd::RemoveEntities(const std::vector<const CKRsVt*>& copies)
     CKRsVtGrp& root = Root();
     DeselectEntities(0);
     for (const CKRsVt* copy : copies)
-        if (CKRsVt* e = lastWithId(root, copy->id))
-            e->OrStatus(kStatusSelected);
+        if (const int32_t at = lastWithId(root, copy->id); at >= 0)
+            root.At(at)->OrStatus(kStatusSelected);
     // One by one from the end, which needs no memory: a step that has
     // begun to change the drawing cannot stop half-way here. Nothing else
     // holds the removed entities: they go at once.

@@ -80,8 +80,11 @@ public:
     // Notes the id of the last unselected entity; 1 when there is one.
     int RememberLastEntity();
     [[nodiscard]] int CopySelectionToRow(int row, int markNew);
+    // `hints`, when given, holds the array index each id's entity is
+    // likely at; an index that holds another id is looked up instead.
     [[nodiscard]] int CopyEntitiesByIdToRow(int row, const std::vector<EntityId>& ids,
-                                            int keepSelection);
+                                            int keepSelection,
+                                            const std::vector<int32_t>& hints = {});
     [[nodiscard]] int RecopyRowById(int addNew, int keepSelection);
     // Fresh clones of copies on their way back into the drawing, with the
     // room they take already made.
@@ -132,8 +135,6 @@ public:
     int RemoveRow(int row) { return RemoveEntities(RowCopies(row)); }
 
     // --- State kept around every record ---------------------------------
-    DrawOrderLists drawOrderBefore;
-    DrawOrderLists drawOrderAfter;
     // Where a list's before and after differ: the count of ids both share
     // at its start and at its end, and the ids each holds between them.
     struct OrderChange {
@@ -141,9 +142,17 @@ public:
         size_t tail = 0;
         std::vector<EntityId> before, after;
     };
-    // Kept by EndRecord when the changes are small beside the lists.
+    // Kept by EndRecord when the changes are small beside the lists: the
+    // lists on either side are then those of the record next to it with
+    // these places changed (the manager keeps the current ones).
     std::array<OrderChange, CKRsVtGrp::kDrawOrderLists> orderChanges;
     bool orderChangesKept = false;
+    // Whole lists, kept only where a side cannot be had from a neighbour:
+    // a change too large for the places (both sides), lists changed
+    // between two records (the later one's before, the earlier one's
+    // after).
+    std::unique_ptr<DrawOrderLists> listsBefore;
+    std::unique_ptr<DrawOrderLists> listsAfter;
     int32_t vectorModeBefore = 0;
     int32_t vectorModeAfter = 0;
     Guid activeLayerBefore{};
@@ -178,6 +187,11 @@ protected:
     // Deselects every entity of the drawing and empties the selection
     // record; redraws when asked.
     void DeselectEntities(int redraw);
+    // Array indices of the selected entities, ascending.
+    std::vector<int32_t> SelectedPlaces() const;
+    // Deselects the entities at the places and empties the selection
+    // record.
+    void DeselectPlaces(const std::vector<int32_t>& places);
     // Redraws every view; a redraw that runs out of memory is left out.
     void Redraw();
 
@@ -188,6 +202,9 @@ protected:
     int32_t layer_ = 0;
 
 private:
+    // Copies of the entities at the places (ascending) into the row.
+    int CopyPlacesToRow(int row, const std::vector<int32_t>& places);
+
     CKUndoMgr& manager_;
     std::string folderStamp_;
     std::string filePrefix_;

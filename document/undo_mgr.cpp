@@ -3,6 +3,7 @@
 #include "document/undo_mgr.h"
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
 
 #include "document/doc_frame.h"
@@ -96,30 +97,70 @@ void reconcileDrawOrder(CKRsVtGrp& root, CKUndoMgr::PreparedOrder& order)
     }
 }
 
-void copyDrawOrder(const CKRsVtGrp& root, CKUndoCmd::DrawOrderLists& lists)
+using Lists = CKUndoCmd::DrawOrderLists;
+
+// Ids compared a block at a time: the lists of a large drawing are read
+// whole at each record, and a block's memcmp runs far ahead of a loop of
+// single comparisons.
+constexpr size_t kBlock = 512;
+
+bool sameIds(const EntityId* a, const EntityId* b, size_t n)
 {
-    for (int i = 0; i < CKRsVtGrp::kDrawOrderLists; ++i)
-        lists[static_cast<size_t>(i)] = root.drawOrder[i];
+    return n == 0 || std::memcmp(a, b, n * sizeof(EntityId)) == 0;
 }
 
-// Where the record's kept lists differ, kept when that is at most a
-// quarter of their ids: a step that trades entities in place then puts
-// back those places alone instead of the whole lists of a large drawing.
-void keepOrderChanges(CKUndoCmd& record)
+// The count of ids a and b share at their start, of the first n.
+size_t sharedHead(const EntityId* a, const EntityId* b, size_t n)
 {
-    record.orderChangesKept = false;
+    size_t head = 0;
+    while (head + kBlock <= n && sameIds(a + head, b + head, kBlock))
+        head += kBlock;
+    while (head < n && a[head] == b[head])
+        ++head;
+    return head;
+}
+
+// The count of ids the n before aEnd and bEnd share at their end.
+size_t sharedTail(const EntityId* aEnd, const EntityId* bEnd, size_t n)
+{
+    size_t tail = 0;
+    while (tail + kBlock <= n && sameIds(aEnd - tail - kBlock, bEnd - tail - kBlock, kBlock))
+        tail += kBlock;
+    while (tail < n && aEnd[-1 - static_cast<std::ptrdiff_t>(tail)] ==
+                           bEnd[-1 - static_cast<std::ptrdiff_t>(tail)])
+        ++tail;
+    return tail;
+}
+
+bool drawingHolds(const CKRsVtGrp& root, const Lists& lists)
+{
+    for (size_t i = 0; i < lists.size(); ++i)
+        if (root.drawOrder[i].size() != lists[i].size() ||
+            !sameIds(root.drawOrder[i].data(), lists[i].data(), lists[i].size()))
+            return false;
+    return true;
+}
+
+Lists drawingLists(const CKRsVtGrp& root)
+{
+    Lists lists;
+    for (size_t i = 0; i < lists.size(); ++i)
+        lists[i] = root.drawOrder[i];
+    return lists;
+}
+
+// Where the drawing's lists differ from `before`, kept in the record when
+// that is at most a quarter of their ids: its steps then put back those
+// places alone instead of the whole lists of a large drawing.
+void keepOrderChanges(CKUndoCmd& record, const Lists& before, const CKRsVtGrp& root)
+{
     size_t changed = 0, total = 0;
     for (size_t i = 0; i < record.orderChanges.size(); ++i) {
-        const std::vector<EntityId>& b = record.drawOrderBefore[i];
-        const std::vector<EntityId>& a = record.drawOrderAfter[i];
+        const std::vector<EntityId>& b = before[i];
+        const std::vector<EntityId>& a = root.drawOrder[i];
         const size_t shared = std::min(b.size(), a.size());
-        const size_t head = static_cast<size_t>(
-            std::mismatch(b.begin(), b.begin() + static_cast<std::ptrdiff_t>(shared), a.begin())
-                .first -
-            b.begin());
-        size_t tail = 0;
-        while (tail < shared - head && b[b.size() - 1 - tail] == a[a.size() - 1 - tail])
-            ++tail;
+        const size_t head = sharedHead(b.data(), a.data(), shared);
+        const size_t tail = sharedTail(b.data() + b.size(), a.data() + a.size(), shared - head);
         CKUndoCmd::OrderChange& change = record.orderChanges[i];
         change.head = head;
         change.tail = tail;
@@ -134,6 +175,61 @@ void keepOrderChanges(CKUndoCmd& record)
     if (!record.orderChangesKept)
         for (CKUndoCmd::OrderChange& change : record.orderChanges)
             change = {};
+}
+
+// Room in `lists` (the record's other side) for its changed places.
+void reserveChanges(const CKUndoCmd& record, bool after, Lists& lists)
+{
+    for (size_t i = 0; i < record.orderChanges.size(); ++i) {
+        const CKUndoCmd::OrderChange& change = record.orderChanges[i];
+        const size_t from = (after ? change.before : change.after).size();
+        const size_t to = (after ? change.after : change.before).size();
+        if (to > from)
+            lists[i].reserve(lists[i].size() - from + to);
+    }
+}
+
+// Turns `lists` from the record's other side into its `after` side (or
+// before) at the places it changed; needs no memory once reserveChanges
+// made the room.
+void applyChanges(const CKUndoCmd& record, bool after, Lists& lists)
+{
+    for (size_t i = 0; i < record.orderChanges.size(); ++i) {
+        const CKUndoCmd::OrderChange& change = record.orderChanges[i];
+        const std::vector<EntityId>& from = after ? change.before : change.after;
+        const std::vector<EntityId>& to = after ? change.after : change.before;
+        std::vector<EntityId>& list = lists[i];
+        if (list.size() < change.head + from.size())
+            continue; // not the other side: the chain of records was broken
+        const auto at = list.begin() + static_cast<std::ptrdiff_t>(change.head);
+        if (from.size() == to.size())
+            std::copy(to.begin(), to.end(), at);
+        else
+            list.insert(list.erase(at, at + static_cast<std::ptrdiff_t>(from.size())), to.begin(),
+                        to.end());
+    }
+}
+
+// Whether the record's sides come from whole lists it keeps rather than
+// from the lists of its neighbour.
+bool keepsWholeLists(const CKUndoCmd& record)
+{
+    return record.listsBefore || record.listsAfter;
+}
+
+// The record's `after` side (or before) from `other`, the lists at its
+// other side; a record that keeps whole lists needs no `other`.
+Lists sideLists(const CKUndoCmd& record, bool after, const Lists& other)
+{
+    const std::unique_ptr<Lists>& side = after ? record.listsAfter : record.listsBefore;
+    if (side)
+        return *side;
+    const std::unique_ptr<Lists>& opposite = after ? record.listsBefore : record.listsAfter;
+    Lists lists = opposite ? *opposite : other;
+    // A record without an after side has the same lists on both.
+    if (record.hasAfter && record.orderChangesKept)
+        applyChanges(record, after, lists);
+    return lists;
 }
 
 // Whether the drawing's lists read as the record's kept side (after for
@@ -226,13 +322,34 @@ int CKUndoMgr::BeginRecord(int32_t type, const UndoParam& param, int32_t count)
     record->vectorModeBefore = doc_.vectorMode;
     record->activeLayerBefore = activeLayerId(doc_);
     record->blankBefore = blankFlags(doc_);
-    copyDrawOrder(root_, record->drawOrderBefore);
+    // The lists as the records left them are this record's before side,
+    // read and not copied. Lists changed since (by what kept no record)
+    // are copied whole: this record's before side, and the after side of
+    // the record before it, which then no longer follows from this one.
+    std::optional<Lists> fresh;
+    std::unique_ptr<Lists> lastAfter;
+    if (!listsKnown_ || !drawingHolds(root_, lists_)) {
+        fresh = drawingLists(root_);
+        if (listsKnown_ && Current()) {
+            record->listsBefore = std::make_unique<Lists>(*fresh);
+            if (!Current()->listsAfter)
+                lastAfter = std::make_unique<Lists>();
+        }
+    }
     // A record that cannot keep its state is no step: it goes with its
     // files and the redo tail stays.
     if (!record->RecordBefore(param))
         return 0;
 
     DeleteFrom(static_cast<size_t>(current_ + 1));
+    if (fresh) {
+        if (lastAfter) {
+            *lastAfter = std::move(lists_);
+            Current()->listsAfter = std::move(lastAfter);
+        }
+        lists_ = std::move(*fresh);
+        listsKnown_ = true;
+    }
     records_.push_back(std::move(record));
     current_ = RecordCount() - 1;
     open_ = true;
@@ -262,8 +379,29 @@ void CKUndoMgr::EndRecord(int32_t result)
         return;
     if (!record->RecordAfter())
         return;
-    copyDrawOrder(root_, record->drawOrderAfter);
-    keepOrderChanges(*record);
+    // lists_ holds the record's before side, or its after side when it is
+    // taken again.
+    if (record->hasAfter) {
+        // The record after it began where this one's old after side ends.
+        if (current_ + 1 < RecordCount() &&
+            !records_[static_cast<size_t>(current_ + 1)]->listsBefore)
+            records_[static_cast<size_t>(current_ + 1)]->listsBefore =
+                std::make_unique<Lists>(lists_);
+        Lists before = sideLists(*record, false, lists_);
+        lists_ = std::move(before);
+    }
+    keepOrderChanges(*record, lists_, root_);
+    record->listsAfter.reset();
+    if (record->orderChangesKept) {
+        reserveChanges(*record, true, lists_);
+        applyChanges(*record, true, lists_);
+    } else {
+        // A change too large for its places: both sides whole.
+        if (!record->listsBefore)
+            record->listsBefore = std::make_unique<Lists>(std::move(lists_));
+        record->listsAfter = std::make_unique<Lists>(drawingLists(root_));
+        lists_ = *record->listsAfter;
+    }
     record->vectorModeAfter = doc_.vectorMode;
     record->activeLayerAfter = activeLayerId(doc_);
     record->blankAfter = blankFlags(doc_);
@@ -355,9 +493,16 @@ int CKUndoMgr::Undo()
     // follows the edit, not the drawing. The check and the room come
     // first, as the whole lists' do.
     const bool byChanges = record->StepsInPlace(true) && orderChangesFit(root_, *record, true);
+    // The lists the step ends with: the kept places changed in the
+    // manager's lists, or whole lists made before the step.
+    std::optional<Lists> before;
+    if (byChanges && !keepsWholeLists(*record))
+        reserveChanges(*record, false, lists_);
+    else
+        before = sideLists(*record, false, lists_);
     std::optional<PreparedOrder> order;
     if (!byChanges)
-        order = prepareOrder(root_, *record, record->drawOrderBefore);
+        order = prepareOrder(root_, *record, *before);
     record->tradedInPlace = false;
     const int result = record->Undo();
     if (result == CKUndoCmd::kNotDone)
@@ -369,10 +514,16 @@ int CKUndoMgr::Undo()
             root_.NoteEdited();
         layerFound = PutBackModeAndLayer(*record, false);
     } else {
-        if (!order) // the step did not trade as it said it would
-            order = prepareOrder(root_, *record, record->drawOrderBefore);
+        if (!before) // the step did not trade as it said it would
+            before = sideLists(*record, false, lists_);
+        if (!order)
+            order = prepareOrder(root_, *record, *before);
         layerFound = PutBack(*record, false, *order);
     }
+    if (before)
+        lists_ = std::move(*before);
+    else
+        applyChanges(*record, false, lists_);
     // Only a restore that succeeded may call a layer blank again: a blank
     // layer is left out of a saved file.
     if (result)
@@ -392,9 +543,15 @@ int CKUndoMgr::Redo()
     CKUndoCmd& record = *records_[static_cast<size_t>(current_ + 1)];
     // All or nothing, as Undo.
     const bool byChanges = record.StepsInPlace(false) && orderChangesFit(root_, record, false);
+    // As Undo; a record without an after side changes no list.
+    std::optional<Lists> after;
+    if (byChanges && !keepsWholeLists(record))
+        reserveChanges(record, true, lists_);
+    else if (record.hasAfter || keepsWholeLists(record))
+        after = sideLists(record, true, lists_);
     std::optional<PreparedOrder> order;
     if (record.hasAfter && !byChanges)
-        order = prepareOrder(root_, record, record.drawOrderAfter);
+        order = prepareOrder(root_, record, *after);
     record.tradedInPlace = false;
     const int result = record.Redo();
     if (result == CKUndoCmd::kNotDone)
@@ -409,13 +566,19 @@ int CKUndoMgr::Redo()
                 root_.NoteEdited();
             layerFound = PutBackModeAndLayer(record, true);
         } else {
-            if (!order) // the step did not trade as it said it would
-                order = prepareOrder(root_, record, record.drawOrderAfter);
+            if (!after) // the step did not trade as it said it would
+                after = sideLists(record, true, lists_);
+            if (!order)
+                order = prepareOrder(root_, record, *after);
             layerFound = PutBack(record, true, *order);
         }
         if (result)
             putBackBlankFlags(doc_, record.blankAfter);
     }
+    if (after)
+        lists_ = std::move(*after);
+    else if (record.hasAfter)
+        applyChanges(record, true, lists_);
     ++current_;
     if (layerFound)
         documentFrame().RefreshLayerCombo();
@@ -428,6 +591,13 @@ void CKUndoMgr::TruncateAfter(int32_t index)
     index = std::max<int32_t>(index, -1);
     if (index >= RecordCount())
         index = RecordCount() - 1;
+    // The lists follow the index through the records it passes.
+    if (listsKnown_) {
+        for (; current_ > index; --current_)
+            lists_ = sideLists(*records_[static_cast<size_t>(current_)], false, lists_);
+        for (; current_ < index; ++current_)
+            lists_ = sideLists(*records_[static_cast<size_t>(current_ + 1)], true, lists_);
+    }
     current_ = index;
     open_ = false;
     DeleteFrom(static_cast<size_t>(index + 1));
@@ -438,6 +608,8 @@ void CKUndoMgr::Clear()
     DeleteFrom(0);
     current_ = -1;
     open_ = false;
+    lists_ = {};
+    listsKnown_ = false;
 }
 
 // ---------------------------------------------------------------------------

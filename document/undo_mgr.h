@@ -158,6 +158,13 @@ private:
     CFsDoc& doc_;
     CKRsVtGrp& root_;
     std::vector<std::unique_ptr<CKUndoCmd>> records_;
+    // The draw-order lists as the records leave them at the current index
+    // (the current record's after side, or its before side when it kept
+    // none): a record keeps only the places its edit changed, and the
+    // sides of the others follow from these. Known from the first record
+    // on.
+    std::array<std::vector<EntityId>, CKRsVtGrp::kDrawOrderLists> lists_;
+    bool listsKnown_ = false;
     int32_t current_ = -1;
     int32_t count_ = 0;
     bool open_ = false; // BeginRecord opened the current record, EndRecord not yet run

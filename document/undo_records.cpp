@@ -507,16 +507,19 @@ public:
     int RecordBefore(const UndoParam& param) override
     {
         std::vector<EntityId> ids;
+        std::vector<int32_t> places; // found at once rather than by id
         for (int32_t index : param.indices) {
             if (index == -1)
                 break; // the end mark of an index list
-            if (index >= 0 && index < Root().Count())
+            if (index >= 0 && index < Root().Count()) {
                 ids.push_back(Root().At(index)->id);
+                places.push_back(index);
+            }
         }
         for (const CKRsVt* e : param.entities)
             if (e)
                 ids.push_back(e->id);
-        return CopyEntitiesByIdToRow(0, ids, KeepSelection());
+        return CopyEntitiesByIdToRow(0, ids, KeepSelection(), places);
     }
     int RecordAfter() override { return RecopyRowById(0, 0); }
 

@@ -494,10 +494,14 @@ struct PlainDrawingCopy {
 // the draw order and the layers as a plain copy taken before (and after)
 // the edit holds them, with nothing selected, whatever the user had
 // selected before the step. The cases trade entities in place (with and
-// without a change of their draw order) and put entities in.
+// without a change of their draw order), put entities in, take them out,
+// group them and bring them to the front, in single records and in runs
+// of records stepped through in a row; some change the draw order too
+// much to be kept by its places, or between two records.
 TEST_F(UndoMgr, SmallEditsInALargeDrawingStepBackToAPlainCopy)
 {
     constexpr int32_t kUndoInput = 21, kUndoPntMove = 26, kUndoMoveTransVt = 41;
+    constexpr int32_t kUndoEraseVt = 17, kUndoGrouping = 55, kUndoDispOrder = 57;
     constexpr int32_t kCount = 6000;
     for (int32_t i = 0; i < kCount; ++i) {
         const double x = (i % 97) * 0.06, y = (i / 97) * 0.06;
@@ -564,6 +568,53 @@ TEST_F(UndoMgr, SmallEditsInALargeDrawingStepBackToAPlainCopy)
          [&] {
              ASSERT_EQ(undo().BeginRecord(kUndoInput, {}, 0), 1);
              addLine(1, 1, 2, 2, 1);
+             undo().EndRecord(1);
+         }},
+        {"two entities taken out, two grouped, one moved and a point moved",
+         [&] {
+             select(40);
+             select(kCount / 2 + 1);
+             ASSERT_EQ(undo().BeginRecord(kUndoEraseVt, {}, 0), 1);
+             (void)root().RemoveSelected(doc->selection);
+             undo().EndRecord(1);
+             select(100);
+             select(kCount - 10);
+             ASSERT_EQ(undo().BeginRecord(kUndoGrouping, {}, 0), 1);
+             ASSERT_EQ(root().GroupSelected(doc->selection), 1);
+             undo().EndRecord(1);
+             select(kCount / 4);
+             ASSERT_EQ(undo().BeginRecord(kUndoMoveTransVt, {}, 0), 1);
+             (void)root().MoveSelected(-0.5, 0.5);
+             undo().EndRecord(1);
+             pointMove(kCount / 2 + 5);
+         }},
+        {"one entity near the end brought to the front",
+         [&] {
+             select(kCount - 30);
+             ASSERT_EQ(undo().BeginRecord(kUndoDispOrder, {}, 0), 1);
+             ASSERT_EQ(root().MoveSelectedInDrawOrder(1), 1);
+             undo().EndRecord(1);
+         }},
+        {"one entity near the start brought to the front, then a point moved",
+         [&] {
+             select(8);
+             ASSERT_EQ(undo().BeginRecord(kUndoDispOrder, {}, 0), 1);
+             ASSERT_EQ(root().MoveSelectedInDrawOrder(1), 1);
+             undo().EndRecord(1);
+             pointMove(kCount / 2 + 9);
+         }},
+        {"lines put in, the draw order turned round between the records",
+         [&] {
+             ASSERT_EQ(undo().BeginRecord(kUndoInput, {}, 0), 1);
+             addLine(1, 1, 2, 2, 1);
+             undo().EndRecord(1);
+             std::reverse(root().drawOrder[2].begin(), root().drawOrder[2].end());
+             root().NoteEdited();
+             ASSERT_EQ(undo().BeginRecord(kUndoInput, {}, 0), 1);
+             addLine(2, 1, 3, 2, 0);
+             undo().EndRecord(1);
+             ASSERT_EQ(undo().BeginRecord(kUndoInput, {}, 0), 1);
+             addLine(3, 1, 4, 2, 0);
              undo().EndRecord(1);
          }},
     };
