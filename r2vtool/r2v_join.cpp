@@ -134,7 +134,7 @@ constexpr double kArcSweepMost = 1.5 * std::numbers::pi;
 constexpr double kArcBreakMost = 8;
 // Arcs of a smaller radius (pixels) are left to the small rings' passes.
 constexpr double kArcExtendLeast = 10;
-// On a ragged page an arc sweeping kRingCloseSweep radians or more, or two
+// On a ragged page an arc sweeping kRingCloseSweep radians or more, or the
 // arcs on one ring (centres and radii within kArcFits together) sweeping
 // as much between them, their ends meeting nothing else, are a circle the
 // edge broke when the ink runs on round the ring: black at
@@ -1318,9 +1318,29 @@ private:
         return gap.black >= kCurveBlackShare;
     }
 
+    // Whether no other line or arc ends within a pixel of p, but the arcs
+    // of `ids`.
+    bool freeEndOf(Vec p, const std::vector<int32_t>& ids) const
+    {
+        for (const int32_t id : grid_.near(p, 1)) {
+            if (std::find(ids.begin(), ids.end(), id) != ids.end())
+                continue;
+            if (id < 0) {
+                const Round& a = rounds_[size_t(-1 - id)];
+                if (!a.gone && !a.circle && (norm(a.start - p) <= 1 || norm(a.end - p) <= 1))
+                    return false;
+                continue;
+            }
+            const Piece& o = pieces_[size_t(id)];
+            if (!o.gone && (norm(o.end[0] - p) <= 1 || norm(o.end[1] - p) <= 1))
+                return false;
+        }
+        return true;
+    }
+
     // Arcs nearly closed round a ring of ink (kRingCloseSweep), alone or
-    // two together, made its circle. A clean ring's thinning closes it
-    // already.
+    // with the others on its ring, made its circle. A clean ring's
+    // thinning closes it already.
     void closeBrokenRings()
     {
         if (!ragged_)
@@ -1330,61 +1350,73 @@ private:
             const Round& a = rounds_[k];
             return !a.circle && !a.gone && !a.r->snapMark && a.radius >= 3;
         };
+        const auto ccw = [](double from, double to) {
+            const double d = std::fmod(to - from, 2 * std::numbers::pi);
+            return d < 0 ? d + 2 * std::numbers::pi : d;
+        };
         for (size_t k = 0; k < count; ++k) {
             if (!open(k))
                 continue;
             const Round a = rounds_[k];
             const int32_t self = -1 - int32_t(k);
-            const double sweep = sweepOfArc(a);
-            // Alone, or with the other arc on its ring.
-            int32_t other = self;
-            double total = sweep;
-            if (sweep < kRingCloseSweep) {
+            // The arc alone, or with every other arc on its ring.
+            std::vector<int32_t> ids{self};
+            double total = sweepOfArc(a);
+            if (total < kRingCloseSweep) {
                 for (const int32_t id : grid_.near(a.centre, a.radius + 1)) {
-                    if (id >= 0 || id == self || !open(size_t(-1 - id)))
+                    if (id >= 0 || std::find(ids.begin(), ids.end(), id) != ids.end() ||
+                        !open(size_t(-1 - id)))
                         continue;
                     const Round& b = rounds_[size_t(-1 - id)];
-                    if (norm(b.centre - a.centre) + std::fabs(b.radius - a.radius) <= kArcFits &&
-                        sweep + sweepOfArc(b) >= kRingCloseSweep) {
-                        other = id;
-                        total = sweep + sweepOfArc(b);
-                        break;
+                    if (norm(b.centre - a.centre) + std::fabs(b.radius - a.radius) <= kArcFits) {
+                        ids.push_back(id);
+                        total += sweepOfArc(b);
                     }
                 }
-                if (other == self)
+                if (total < kRingCloseSweep)
                     continue;
             }
-            const Round b = rounds_[size_t(-1 - other)];
-            if (total > 2 * std::numbers::pi + 0.5 || !freeEnd(a.start, self, other) ||
-                !freeEnd(a.end, self, other) || !freeEnd(b.start, self, other) ||
-                !freeEnd(b.end, self, other))
+            if (total > 2 * std::numbers::pi + 0.5)
+                continue;
+            // Round the ring from each arc's end, where it begins.
+            std::vector<std::pair<double, int32_t>> round;
+            for (const int32_t id : ids)
+                round.emplace_back(angleOf(a.centre, rounds_[size_t(-1 - id)].end), id);
+            std::sort(round.begin(), round.end());
+            bool free = true;
+            for (const int32_t id : ids) {
+                const Round& b = rounds_[size_t(-1 - id)];
+                free = free && freeEndOf(b.start, ids) && freeEndOf(b.end, ids);
+            }
+            if (!free)
                 continue;
             // The gaps' ink: from each arc's start on to the next arc's end.
-            const double aFrom = angleOf(a.centre, a.start), aTo = angleOf(a.centre, a.end);
-            bool inked;
-            if (other == self) {
-                inked = inkRoundGap(a, aFrom, 2 * std::numbers::pi - sweep);
-            } else {
-                const double bFrom = angleOf(a.centre, b.start), bTo = angleOf(a.centre, b.end);
-                const auto ccw = [](double from, double to) {
-                    const double d = std::fmod(to - from, 2 * std::numbers::pi);
-                    return d < 0 ? d + 2 * std::numbers::pi : d;
-                };
-                inked = inkRoundGap(a, aFrom, ccw(aFrom, bTo)) &&
-                        inkRoundGap(a, bFrom, ccw(bFrom, aTo));
+            bool inked = true;
+            for (size_t i = 0; i < round.size() && inked; ++i) {
+                const Round& b = rounds_[size_t(-1 - round[i].second)];
+                const double from = angleOf(a.centre, b.start);
+                const double to = round[(i + 1) % round.size()].first;
+                inked = round.size() == 1 ? inkRoundGap(a, from, 2 * std::numbers::pi - total)
+                                          : inkRoundGap(a, from, ccw(from, to));
             }
             if (!inked)
                 continue;
             Ring ring;
             ring.centre = a.centre;
             ring.radius = a.radius;
-            if (!refine(ring, aTo, 2 * std::numbers::pi, a.half + 1) ||
+            if (!refine(ring, angleOf(a.centre, a.end), 2 * std::numbers::pi, a.half + 1) ||
                 ring.black < kCurveBlackShare ||
-                ring.rms > std::max(kCurveRms, kCurveRmsShare * ring.half) ||
-                norm(ring.centre - a.centre) + std::fabs(ring.radius - a.radius) > kArcFits ||
-                norm(ring.centre - b.centre) + std::fabs(ring.radius - b.radius) > kArcFits)
+                ring.rms > std::max(kCurveRms, kCurveRmsShare * ring.half))
                 continue;
-            for (const int32_t id : {self, other}) {
+            bool fits = true;
+            for (const int32_t id : ids) {
+                const Round& b = rounds_[size_t(-1 - id)];
+                fits = fits &&
+                       norm(ring.centre - b.centre) + std::fabs(ring.radius - b.radius) <= kArcFits;
+            }
+            if (!fits)
+                continue;
+            for (const int32_t id : ids) {
                 rounds_[size_t(-1 - id)].r->snapMark = R2V_SNAP_REPLACED;
                 rounds_[size_t(-1 - id)].gone = true;
             }
