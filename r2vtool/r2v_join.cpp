@@ -140,8 +140,12 @@ constexpr double kArcExtendLeast = 10;
 // edge broke when the ink runs on round the ring: black at
 // kCurveBlackShare of the places across the gaps and all round, the
 // stroke's middles within kCurveRms (or kCurveRmsShare of the half width)
-// of one circle, within kArcFits of the arcs'.
+// of one circle, within kArcFits of the arcs'. Their ends may meet lines
+// lying on the ring, within the arcs' half width and kRingPieceBand
+// pixels: chords the thinning left across a gap, bumps of the edge there;
+// the circle takes them in.
 constexpr double kRingCloseSweep = 5 * std::numbers::pi / 3;
+constexpr double kRingPieceBand = 2;
 // A page's ink is ragged when the edges of its rings, read across them
 // every kCurveStep pixels, step by over kRaggedEdgeStep pixels on average
 // from one place to the next: a clean ring's step by a third of a pixel,
@@ -1318,26 +1322,6 @@ private:
         return gap.black >= kCurveBlackShare;
     }
 
-    // Whether no other line or arc ends within a pixel of p, but the arcs
-    // of `ids`.
-    bool freeEndOf(Vec p, const std::vector<int32_t>& ids) const
-    {
-        for (const int32_t id : grid_.near(p, 1)) {
-            if (std::find(ids.begin(), ids.end(), id) != ids.end())
-                continue;
-            if (id < 0) {
-                const Round& a = rounds_[size_t(-1 - id)];
-                if (!a.gone && !a.circle && (norm(a.start - p) <= 1 || norm(a.end - p) <= 1))
-                    return false;
-                continue;
-            }
-            const Piece& o = pieces_[size_t(id)];
-            if (!o.gone && (norm(o.end[0] - p) <= 1 || norm(o.end[1] - p) <= 1))
-                return false;
-        }
-        return true;
-    }
-
     // Arcs nearly closed round a ring of ink (kRingCloseSweep), alone or
     // with the others on its ring, made its circle. A clean ring's
     // thinning closes it already.
@@ -1383,10 +1367,43 @@ private:
             for (const int32_t id : ids)
                 round.emplace_back(angleOf(a.centre, rounds_[size_t(-1 - id)].end), id);
             std::sort(round.begin(), round.end());
-            bool free = true;
+            // Their ends meet nothing but pieces on the ring: chords the
+            // thinning left across a gap, or its bumps there.
+            const double band = std::max(a.half, 1.0) + kRingPieceBand;
+            const auto onCircle = [&](Vec p) {
+                return std::fabs(norm(p - a.centre) - a.radius) <= band;
+            };
+            std::vector<int32_t> taken = ids;
+            std::vector<Vec> ends;
             for (const int32_t id : ids) {
-                const Round& b = rounds_[size_t(-1 - id)];
-                free = free && freeEndOf(b.start, ids) && freeEndOf(b.end, ids);
+                ends.push_back(rounds_[size_t(-1 - id)].start);
+                ends.push_back(rounds_[size_t(-1 - id)].end);
+            }
+            bool free = true;
+            for (size_t e = 0; e < ends.size() && free; ++e) {
+                const Vec p = ends[e];
+                for (const int32_t id : grid_.near(p, 1)) {
+                    if (std::find(taken.begin(), taken.end(), id) != taken.end())
+                        continue;
+                    if (id < 0) {
+                        const Round& o = rounds_[size_t(-1 - id)];
+                        if (!o.gone && !o.circle &&
+                            (norm(o.start - p) <= 1 || norm(o.end - p) <= 1))
+                            free = false;
+                        continue;
+                    }
+                    const Piece& o = pieces_[size_t(id)];
+                    if (o.gone || (norm(o.end[0] - p) > 1 && norm(o.end[1] - p) > 1))
+                        continue;
+                    if (o.dashed || o.length() > a.radius || !onCircle(o.end[0]) ||
+                        !onCircle(o.end[1]) || !onCircle(0.5 * (o.end[0] + o.end[1]))) {
+                        free = false;
+                        continue;
+                    }
+                    taken.push_back(id);
+                    ends.push_back(o.end[0]);
+                    ends.push_back(o.end[1]);
+                }
             }
             if (!free)
                 continue;
@@ -1416,9 +1433,14 @@ private:
             }
             if (!fits)
                 continue;
-            for (const int32_t id : ids) {
-                rounds_[size_t(-1 - id)].r->snapMark = R2V_SNAP_REPLACED;
-                rounds_[size_t(-1 - id)].gone = true;
+            for (const int32_t id : taken) {
+                if (id < 0) {
+                    rounds_[size_t(-1 - id)].r->snapMark = R2V_SNAP_REPLACED;
+                    rounds_[size_t(-1 - id)].gone = true;
+                } else {
+                    pieces_[size_t(id)].r->snapMark = R2V_SNAP_REPLACED;
+                    pieces_[size_t(id)].gone = true;
+                }
             }
             makeRound(ring, true, a.centre, a.centre, {});
         }

@@ -1277,7 +1277,9 @@ TEST_F(R2vJoinTest, PiecesOfARaggedStrokeJoinPastItsBumps)
 // ring's circle, within a pixel of the drawn centre and radius: the
 // ragged edge broke the ring there. On clean ink, and where the ink has
 // the gap too, they stay arcs; so do two arcs of 140 degrees, and three
-// whose third lies on its own ring six pixels out.
+// whose third lies on its own ring six pixels out. A chord across the
+// gap goes into the circle on ragged ink; a line leaving the ring at the
+// arc's end keeps the arc as it is.
 TEST_F(R2vJoinTest, ArcsNearlyRoundARaggedRingAreItsCircle)
 {
     const auto u = [](double v) { return int32_t(std::lround(v * 1024)); };
@@ -1295,6 +1297,9 @@ TEST_F(R2vJoinTest, ArcsNearlyRoundARaggedRingAreItsCircle)
         bool inkGap;   // the ink white within 15 degrees of 0
         Arcs arcs;
         bool circle;
+        // Lines from the ring at the first degrees to the second, so far
+        // out of the ring there.
+        Arcs lines = {};
     };
     const Arcs one{{15, 345, 0}}, two{{10, 170, 0}, {190, 350, 0}},
         short_{{20, 160, 0}, {200, 340, 0}}, three{{8, 113, 0}, {128, 233, 0}, {248, 353, 0}},
@@ -1313,7 +1318,15 @@ TEST_F(R2vJoinTest, ArcsNearlyRoundARaggedRingAreItsCircle)
         {"four arcs on a whole ring on ragged ink", 7, false, four, true},
         {"four arcs on a whole ring on clean ink", 0, false, four, false},
         {"four arcs on a drawn gap on ragged ink", 7, true, four, false},
-        {"three arcs, one on another ring, on ragged ink", 5, false, twoRings, false}};
+        {"three arcs, one on another ring, on ragged ink", 5, false, twoRings, false},
+        {"an arc and a chord across its gap on ragged ink", 5, false, one, true, {{345, 15, 0}}},
+        {"an arc and a chord across its gap on clean ink", 0, false, one, false, {{345, 15, 0}}},
+        {"an arc and a line leaving its end on ragged ink",
+         5,
+         false,
+         one,
+         false,
+         {{345, 345, 30}}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const auto ink = [&](P p) {
@@ -1326,6 +1339,9 @@ TEST_F(R2vJoinTest, ArcsNearlyRoundARaggedRingAreItsCircle)
             for (const auto& [end, start, off] : c.arcs)
                 if (degrees >= end && degrees <= start)
                     out = off;
+            for (const auto& [from, to, off] : c.lines)
+                if (toSegment(p, on(from, 0), on(to, off)) < 2)
+                    return true;
             return std::fabs(std::hypot(p.x - measure.x, p.y - measure.y) - measureRadius) < 2 ||
                    (std::fabs(d - radius - out) < 2 &&
                     !(c.inkGap && (degrees < 15 || degrees > 345)));
@@ -1339,13 +1355,17 @@ TEST_F(R2vJoinTest, ArcsNearlyRoundARaggedRingAreItsCircle)
         std::vector<V_record*> made{ring};
         for (const auto& [end, start, off] : c.arcs)
             made.push_back(arcRecord(centre, radius + off, on(start, off), on(end, off), 20));
+        for (const auto& [from, to, off] : c.lines) {
+            const P a = on(from, 0), b = on(to, off);
+            made.push_back(lineRecord(a.x, a.y, b.x, b.y, 20));
+        }
         VrDatabaseHandle handle{};
         handle.objects = object;
         (void)r2vJoinStrokePieces(&handle, R2vInk{picture, 0, 0});
         gFound.clear();
         r2vReadOut(&handle, collect);
         SCOPED_TRACE(describe());
-        int circles = 0, arcs = 0;
+        int circles = 0, arcs = 0, lines = 0;
         for (const Found& f : gFound) {
             if (f.kind == R2V_KIND_CIRCLE &&
                 std::hypot(f.v[0] - centre.x, f.v[1] - centre.y) <= 1 &&
@@ -1353,9 +1373,12 @@ TEST_F(R2vJoinTest, ArcsNearlyRoundARaggedRingAreItsCircle)
                 ++circles;
             if (f.kind == R2V_KIND_ARC)
                 ++arcs;
+            if (f.kind == R2V_KIND_LINE)
+                ++lines;
         }
         EXPECT_EQ(circles, c.circle ? 1 : 0);
         EXPECT_EQ(arcs, c.circle ? 0 : int(c.arcs.size()));
+        EXPECT_EQ(lines, c.circle ? 0 : int(c.lines.size()));
         vrIterateBegin(&handle, V_MASK_CIRCLES);
         while (V_record* r = vrIterateNext())
             if (std::find(made.begin(), made.end(), r) == made.end())
