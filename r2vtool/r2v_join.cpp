@@ -146,6 +146,10 @@ constexpr double kArcExtendLeast = 10;
 // the circle takes them in.
 constexpr double kRingCloseSweep = 5 * std::numbers::pi / 3;
 constexpr double kRingPieceBand = 2;
+// A short gap is read at nine places at least, too few for the share: it
+// is inked with kGapWhitePlaces of them white, a hole the ragged edge ate
+// through a thin pen.
+constexpr int kGapWhitePlaces = 1;
 // A page's ink is ragged when the edges of its rings, read across them
 // every kCurveStep pixels, step by over kRaggedEdgeStep pixels on average
 // from one place to the next: a clean ring's step by a third of a pixel,
@@ -1312,14 +1316,18 @@ private:
         return sweep < 0 ? sweep + 2 * std::numbers::pi : sweep;
     }
 
-    // Whether the ring's ink runs on from `from` through `sweep` radians.
+    // Whether the ring's ink runs on from `from` through `sweep` radians
+    // (kGapWhitePlaces).
     bool inkRoundGap(const Round& a, double from, double sweep) const
     {
         Ring gap;
         gap.centre = a.centre;
         gap.radius = a.radius;
         (void)refine(gap, from, sweep, a.half + 1);
-        return gap.black >= kCurveBlackShare;
+        const int places =
+            std::clamp(int(std::ceil(std::fabs(sweep) * a.radius / kCurveStep)), 8, 4096) + 1;
+        return gap.black >= kCurveBlackShare ||
+               std::lround((1 - gap.black) * places) <= kGapWhitePlaces;
     }
 
     // Arcs nearly closed round a ring of ink (kRingCloseSweep), alone or

@@ -1279,7 +1279,9 @@ TEST_F(R2vJoinTest, PiecesOfARaggedStrokeJoinPastItsBumps)
 // the gap too, they stay arcs; so do two arcs of 140 degrees, and three
 // whose third lies on its own ring six pixels out. A chord across the
 // gap goes into the circle on ragged ink; a line leaving the ring at the
-// arc's end keeps the arc as it is.
+// arc's end keeps the arc as it is. A narrow gap of 10 degrees, its ink
+// cut by a white row of pixels, is read at nine places: one white one
+// still runs the ink on.
 TEST_F(R2vJoinTest, ArcsNearlyRoundARaggedRingAreItsCircle)
 {
     const auto u = [](double v) { return int32_t(std::lround(v * 1024)); };
@@ -1294,14 +1296,16 @@ TEST_F(R2vJoinTest, ArcsNearlyRoundARaggedRingAreItsCircle)
     struct Case {
         const char* name;
         unsigned seed; // of the ragged edge; 0: clean
-        bool inkGap;   // the ink white within 15 degrees of 0
+        // The ink white within 15 degrees of 0 (1), or a pixel's row across
+        // the ring there (2).
+        int inkGap;
         Arcs arcs;
         bool circle;
         // Lines from the ring at the first degrees to the second, so far
         // out of the ring there.
         Arcs lines = {};
     };
-    const Arcs one{{15, 345, 0}}, two{{10, 170, 0}, {190, 350, 0}},
+    const Arcs one{{15, 345, 0}}, narrow{{5, 355, 0}}, two{{10, 170, 0}, {190, 350, 0}},
         short_{{20, 160, 0}, {200, 340, 0}}, three{{8, 113, 0}, {128, 233, 0}, {248, 353, 0}},
         four{{5, 85, 0}, {95, 175, 0}, {185, 265, 0}, {275, 355, 0}},
         twoRings{{8, 113, 0}, {128, 233, 0}, {248, 353, 6}};
@@ -1321,12 +1325,8 @@ TEST_F(R2vJoinTest, ArcsNearlyRoundARaggedRingAreItsCircle)
         {"three arcs, one on another ring, on ragged ink", 5, false, twoRings, false},
         {"an arc and a chord across its gap on ragged ink", 5, false, one, true, {{345, 15, 0}}},
         {"an arc and a chord across its gap on clean ink", 0, false, one, false, {{345, 15, 0}}},
-        {"an arc and a line leaving its end on ragged ink",
-         5,
-         false,
-         one,
-         false,
-         {{345, 345, 30}}}};
+        {"an arc and a line leaving its end on ragged ink", 5, false, one, false, {{345, 345, 30}}},
+        {"an arc on a ring cut across its narrow gap on ragged ink", 5, 2, narrow, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const auto ink = [&](P p) {
@@ -1344,7 +1344,8 @@ TEST_F(R2vJoinTest, ArcsNearlyRoundARaggedRingAreItsCircle)
                     return true;
             return std::fabs(std::hypot(p.x - measure.x, p.y - measure.y) - measureRadius) < 2 ||
                    (std::fabs(d - radius - out) < 2 &&
-                    !(c.inkGap && (degrees < 15 || degrees > 345)));
+                    !(c.inkGap == 1 && (degrees < 15 || degrees > 345)) &&
+                    !(c.inkGap == 2 && p.x > centre.x && std::fabs(p.y - centre.y) < 0.5));
         };
         TPicture* picture = drawRaggedShape(200, 300, ink, c.seed);
         V_record* ring = record(V_CIRCLE, true);
