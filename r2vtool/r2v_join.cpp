@@ -134,14 +134,22 @@ constexpr double kArcSweepMost = 1.5 * std::numbers::pi;
 constexpr double kArcBreakMost = 8;
 // Arcs of a smaller radius (pixels) are left to the small rings' passes.
 constexpr double kArcExtendLeast = 10;
-// On a ragged page an arc sweeping kRingCloseSweep radians or more, or two
+// On a ragged page an arc sweeping kRingCloseSweep radians or more, or the
 // arcs on one ring (centres and radii within kArcFits together) sweeping
 // as much between them, their ends meeting nothing else, are a circle the
 // edge broke when the ink runs on round the ring: black at
 // kCurveBlackShare of the places across the gaps and all round, the
 // stroke's middles within kCurveRms (or kCurveRmsShare of the half width)
-// of one circle, within kArcFits of the arcs'.
+// of one circle, within kArcFits of the arcs'. Their ends may meet lines
+// lying on the ring, within the arcs' half width and kRingPieceBand
+// pixels: chords the thinning left across a gap, bumps of the edge there;
+// the circle takes them in.
 constexpr double kRingCloseSweep = 5 * std::numbers::pi / 3;
+constexpr double kRingPieceBand = 2;
+// A short gap is read at nine places at least, too few for the share: it
+// is inked with kGapWhitePlaces of them white, a hole the ragged edge ate
+// through a thin pen.
+constexpr int kGapWhitePlaces = 1;
 // A page's ink is ragged when the edges of its rings, read across them
 // every kCurveStep pixels, step by over kRaggedEdgeStep pixels on average
 // from one place to the next: a clean ring's step by a third of a pixel,
@@ -1308,19 +1316,23 @@ private:
         return sweep < 0 ? sweep + 2 * std::numbers::pi : sweep;
     }
 
-    // Whether the ring's ink runs on from `from` through `sweep` radians.
+    // Whether the ring's ink runs on from `from` through `sweep` radians
+    // (kGapWhitePlaces).
     bool inkRoundGap(const Round& a, double from, double sweep) const
     {
         Ring gap;
         gap.centre = a.centre;
         gap.radius = a.radius;
         (void)refine(gap, from, sweep, a.half + 1);
-        return gap.black >= kCurveBlackShare;
+        const int places =
+            std::clamp(int(std::ceil(std::fabs(sweep) * a.radius / kCurveStep)), 8, 4096) + 1;
+        return gap.black >= kCurveBlackShare ||
+               std::lround((1 - gap.black) * places) <= kGapWhitePlaces;
     }
 
     // Arcs nearly closed round a ring of ink (kRingCloseSweep), alone or
-    // two together, made its circle. A clean ring's thinning closes it
-    // already.
+    // with the others on its ring, made its circle. A clean ring's
+    // thinning closes it already.
     void closeBrokenRings()
     {
         if (!ragged_)
@@ -1330,63 +1342,113 @@ private:
             const Round& a = rounds_[k];
             return !a.circle && !a.gone && !a.r->snapMark && a.radius >= 3;
         };
+        const auto ccw = [](double from, double to) {
+            const double d = std::fmod(to - from, 2 * std::numbers::pi);
+            return d < 0 ? d + 2 * std::numbers::pi : d;
+        };
         for (size_t k = 0; k < count; ++k) {
             if (!open(k))
                 continue;
             const Round a = rounds_[k];
             const int32_t self = -1 - int32_t(k);
-            const double sweep = sweepOfArc(a);
-            // Alone, or with the other arc on its ring.
-            int32_t other = self;
-            double total = sweep;
-            if (sweep < kRingCloseSweep) {
+            // The arc alone, or with every other arc on its ring.
+            std::vector<int32_t> ids{self};
+            double total = sweepOfArc(a);
+            if (total < kRingCloseSweep) {
                 for (const int32_t id : grid_.near(a.centre, a.radius + 1)) {
-                    if (id >= 0 || id == self || !open(size_t(-1 - id)))
+                    if (id >= 0 || std::find(ids.begin(), ids.end(), id) != ids.end() ||
+                        !open(size_t(-1 - id)))
                         continue;
                     const Round& b = rounds_[size_t(-1 - id)];
-                    if (norm(b.centre - a.centre) + std::fabs(b.radius - a.radius) <= kArcFits &&
-                        sweep + sweepOfArc(b) >= kRingCloseSweep) {
-                        other = id;
-                        total = sweep + sweepOfArc(b);
-                        break;
+                    if (norm(b.centre - a.centre) + std::fabs(b.radius - a.radius) <= kArcFits) {
+                        ids.push_back(id);
+                        total += sweepOfArc(b);
                     }
                 }
-                if (other == self)
+                if (total < kRingCloseSweep)
                     continue;
             }
-            const Round b = rounds_[size_t(-1 - other)];
-            if (total > 2 * std::numbers::pi + 0.5 || !freeEnd(a.start, self, other) ||
-                !freeEnd(a.end, self, other) || !freeEnd(b.start, self, other) ||
-                !freeEnd(b.end, self, other))
+            if (total > 2 * std::numbers::pi + 0.5)
+                continue;
+            // Round the ring from each arc's end, where it begins.
+            std::vector<std::pair<double, int32_t>> round;
+            for (const int32_t id : ids)
+                round.emplace_back(angleOf(a.centre, rounds_[size_t(-1 - id)].end), id);
+            std::sort(round.begin(), round.end());
+            // Their ends meet nothing but pieces on the ring: chords the
+            // thinning left across a gap, or its bumps there.
+            const double band = std::max(a.half, 1.0) + kRingPieceBand;
+            const auto onCircle = [&](Vec p) {
+                return std::fabs(norm(p - a.centre) - a.radius) <= band;
+            };
+            std::vector<int32_t> taken = ids;
+            std::vector<Vec> ends;
+            for (const int32_t id : ids) {
+                ends.push_back(rounds_[size_t(-1 - id)].start);
+                ends.push_back(rounds_[size_t(-1 - id)].end);
+            }
+            bool free = true;
+            for (size_t e = 0; e < ends.size() && free; ++e) {
+                const Vec p = ends[e];
+                for (const int32_t id : grid_.near(p, 1)) {
+                    if (std::find(taken.begin(), taken.end(), id) != taken.end())
+                        continue;
+                    if (id < 0) {
+                        const Round& o = rounds_[size_t(-1 - id)];
+                        if (!o.gone && !o.circle &&
+                            (norm(o.start - p) <= 1 || norm(o.end - p) <= 1))
+                            free = false;
+                        continue;
+                    }
+                    const Piece& o = pieces_[size_t(id)];
+                    if (o.gone || (norm(o.end[0] - p) > 1 && norm(o.end[1] - p) > 1))
+                        continue;
+                    if (o.dashed || o.length() > a.radius || !onCircle(o.end[0]) ||
+                        !onCircle(o.end[1]) || !onCircle(0.5 * (o.end[0] + o.end[1]))) {
+                        free = false;
+                        continue;
+                    }
+                    taken.push_back(id);
+                    ends.push_back(o.end[0]);
+                    ends.push_back(o.end[1]);
+                }
+            }
+            if (!free)
                 continue;
             // The gaps' ink: from each arc's start on to the next arc's end.
-            const double aFrom = angleOf(a.centre, a.start), aTo = angleOf(a.centre, a.end);
-            bool inked;
-            if (other == self) {
-                inked = inkRoundGap(a, aFrom, 2 * std::numbers::pi - sweep);
-            } else {
-                const double bFrom = angleOf(a.centre, b.start), bTo = angleOf(a.centre, b.end);
-                const auto ccw = [](double from, double to) {
-                    const double d = std::fmod(to - from, 2 * std::numbers::pi);
-                    return d < 0 ? d + 2 * std::numbers::pi : d;
-                };
-                inked = inkRoundGap(a, aFrom, ccw(aFrom, bTo)) &&
-                        inkRoundGap(a, bFrom, ccw(bFrom, aTo));
+            bool inked = true;
+            for (size_t i = 0; i < round.size() && inked; ++i) {
+                const Round& b = rounds_[size_t(-1 - round[i].second)];
+                const double from = angleOf(a.centre, b.start);
+                const double to = round[(i + 1) % round.size()].first;
+                inked = round.size() == 1 ? inkRoundGap(a, from, 2 * std::numbers::pi - total)
+                                          : inkRoundGap(a, from, ccw(from, to));
             }
             if (!inked)
                 continue;
             Ring ring;
             ring.centre = a.centre;
             ring.radius = a.radius;
-            if (!refine(ring, aTo, 2 * std::numbers::pi, a.half + 1) ||
+            if (!refine(ring, angleOf(a.centre, a.end), 2 * std::numbers::pi, a.half + 1) ||
                 ring.black < kCurveBlackShare ||
-                ring.rms > std::max(kCurveRms, kCurveRmsShare * ring.half) ||
-                norm(ring.centre - a.centre) + std::fabs(ring.radius - a.radius) > kArcFits ||
-                norm(ring.centre - b.centre) + std::fabs(ring.radius - b.radius) > kArcFits)
+                ring.rms > std::max(kCurveRms, kCurveRmsShare * ring.half))
                 continue;
-            for (const int32_t id : {self, other}) {
-                rounds_[size_t(-1 - id)].r->snapMark = R2V_SNAP_REPLACED;
-                rounds_[size_t(-1 - id)].gone = true;
+            bool fits = true;
+            for (const int32_t id : ids) {
+                const Round& b = rounds_[size_t(-1 - id)];
+                fits = fits &&
+                       norm(ring.centre - b.centre) + std::fabs(ring.radius - b.radius) <= kArcFits;
+            }
+            if (!fits)
+                continue;
+            for (const int32_t id : taken) {
+                if (id < 0) {
+                    rounds_[size_t(-1 - id)].r->snapMark = R2V_SNAP_REPLACED;
+                    rounds_[size_t(-1 - id)].gone = true;
+                } else {
+                    pieces_[size_t(id)].r->snapMark = R2V_SNAP_REPLACED;
+                    pieces_[size_t(id)].gone = true;
+                }
             }
             makeRound(ring, true, a.centre, a.centre, {});
         }

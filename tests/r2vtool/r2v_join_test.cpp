@@ -1272,42 +1272,80 @@ TEST_F(R2vJoinTest, PiecesOfARaggedStrokeJoinPastItsBumps)
 // Arcs of radius 40 about (200, 100) on a ring of ink four pixels wide,
 // beside the ring that tells a ragged page from a clean one: one sweeping
 // 330 degrees, its gap about 0 degrees, or two of 160 degrees with gaps
-// of 20 about 0 and 180 degrees. On ragged ink run on round the gaps they
-// are the ring's circle, within a pixel of the drawn centre and radius:
-// the ragged edge broke the ring there. On clean ink, and where the ink
-// has the gap too, they stay arcs; so do two arcs of 140 degrees.
+// of 20 about 0 and 180 degrees, or three of 105 with gaps of 15 or four
+// of 80 with gaps of 10, evenly round from 0 degrees. On ragged ink run on round the gaps they are the
+// ring's circle, within a pixel of the drawn centre and radius: the
+// ragged edge broke the ring there. On clean ink, and where the ink has
+// the gap too, they stay arcs; so do two arcs of 140 degrees, and three
+// whose third lies on its own ring six pixels out. A chord across the
+// gap goes into the circle on ragged ink; a line leaving the ring at the
+// arc's end keeps the arc as it is. A narrow gap of 10 degrees, its ink
+// cut by a white row of pixels, is read at nine places: one white one
+// still runs the ink on.
 TEST_F(R2vJoinTest, ArcsNearlyRoundARaggedRingAreItsCircle)
 {
     const auto u = [](double v) { return int32_t(std::lround(v * 1024)); };
     const P measure{60, 100}, centre{200, 100};
     const double measureRadius = 30, radius = 40;
-    const auto on = [&](double degrees) {
+    const auto on = [&](double degrees, double out) {
         const double a = degrees * std::numbers::pi / 180;
-        return P{centre.x + radius * std::cos(a), centre.y + radius * std::sin(a)};
+        return P{centre.x + (radius + out) * std::cos(a), centre.y + (radius + out) * std::sin(a)};
     };
+    // Degrees, from end round to start, and how far out of the ring (pixels).
+    using Arcs = std::vector<std::array<double, 3>>;
     struct Case {
         const char* name;
-        unsigned seed;                           // of the ragged edge; 0: clean
-        bool inkGap;                             // the ink white within 15 degrees of 0
-        std::vector<std::array<double, 2>> arcs; // degrees, from end round to start
+        unsigned seed; // of the ragged edge; 0: clean
+        // The ink white within 15 degrees of 0 (1), or a pixel's row across
+        // the ring there (2).
+        int inkGap;
+        Arcs arcs;
         bool circle;
+        // Lines from the ring at the first degrees to the second, so far
+        // out of the ring there.
+        Arcs lines = {};
     };
-    const std::vector<std::array<double, 2>> one{{15, 345}}, two{{10, 170}, {190, 350}},
-        short_{{20, 160}, {200, 340}};
-    const Case cases[] = {{"one arc on a whole ring on ragged ink", 5, false, one, true},
-                          {"one arc on a whole ring on clean ink", 0, false, one, false},
-                          {"one arc on a drawn gap on ragged ink", 5, true, one, false},
-                          {"two arcs on a whole ring on ragged ink", 5, false, two, true},
-                          {"two arcs on a drawn gap on ragged ink", 5, true, two, false},
-                          {"two shorter arcs on ragged ink", 5, false, short_, false}};
+    const Arcs one{{15, 345, 0}}, narrow{{5, 355, 0}}, two{{10, 170, 0}, {190, 350, 0}},
+        short_{{20, 160, 0}, {200, 340, 0}}, three{{8, 113, 0}, {128, 233, 0}, {248, 353, 0}},
+        four{{5, 85, 0}, {95, 175, 0}, {185, 265, 0}, {275, 355, 0}},
+        twoRings{{8, 113, 0}, {128, 233, 0}, {248, 353, 6}};
+    const Case cases[] = {
+        {"one arc on a whole ring on ragged ink", 5, false, one, true},
+        {"one arc on a whole ring on clean ink", 0, false, one, false},
+        {"one arc on a drawn gap on ragged ink", 5, true, one, false},
+        {"two arcs on a whole ring on ragged ink", 5, false, two, true},
+        {"two arcs on a drawn gap on ragged ink", 5, true, two, false},
+        {"two shorter arcs on ragged ink", 5, false, short_, false},
+        {"three arcs on a whole ring on ragged ink", 5, false, three, true},
+        {"three arcs on a whole ring on clean ink", 0, false, three, false},
+        {"three arcs on a drawn gap on ragged ink", 5, true, three, false},
+        {"four arcs on a whole ring on ragged ink", 7, false, four, true},
+        {"four arcs on a whole ring on clean ink", 0, false, four, false},
+        {"four arcs on a drawn gap on ragged ink", 7, true, four, false},
+        {"three arcs, one on another ring, on ragged ink", 5, false, twoRings, false},
+        {"an arc and a chord across its gap on ragged ink", 5, false, one, true, {{345, 15, 0}}},
+        {"an arc and a chord across its gap on clean ink", 0, false, one, false, {{345, 15, 0}}},
+        {"an arc and a line leaving its end on ragged ink", 5, false, one, false, {{345, 345, 30}}},
+        {"an arc on a ring cut across its narrow gap on ragged ink", 5, 2, narrow, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const auto ink = [&](P p) {
             const double d = std::hypot(p.x - centre.x, p.y - centre.y);
-            const double degrees =
-                std::fabs(std::atan2(p.y - centre.y, p.x - centre.x)) * 180 / std::numbers::pi;
+            double degrees = std::atan2(p.y - centre.y, p.x - centre.x) * 180 / std::numbers::pi;
+            if (degrees < 0)
+                degrees += 360;
+            // The ring runs out to an arc drawn off it through the arc's sweep.
+            double out = 0;
+            for (const auto& [end, start, off] : c.arcs)
+                if (degrees >= end && degrees <= start)
+                    out = off;
+            for (const auto& [from, to, off] : c.lines)
+                if (toSegment(p, on(from, 0), on(to, off)) < 2)
+                    return true;
             return std::fabs(std::hypot(p.x - measure.x, p.y - measure.y) - measureRadius) < 2 ||
-                   (std::fabs(d - radius) < 2 && !(c.inkGap && degrees < 15));
+                   (std::fabs(d - radius - out) < 2 &&
+                    !(c.inkGap == 1 && (degrees < 15 || degrees > 345)) &&
+                    !(c.inkGap == 2 && p.x > centre.x && std::fabs(p.y - centre.y) < 0.5));
         };
         TPicture* picture = drawRaggedShape(200, 300, ink, c.seed);
         V_record* ring = record(V_CIRCLE, true);
@@ -1316,15 +1354,19 @@ TEST_F(R2vJoinTest, ArcsNearlyRoundARaggedRingAreItsCircle)
         ring->ext.centreY = u(measure.y);
         ring->ext.radius = u(measureRadius);
         std::vector<V_record*> made{ring};
-        for (const auto& [end, start] : c.arcs)
-            made.push_back(arcRecord(centre, radius, on(start), on(end), 20));
+        for (const auto& [end, start, off] : c.arcs)
+            made.push_back(arcRecord(centre, radius + off, on(start, off), on(end, off), 20));
+        for (const auto& [from, to, off] : c.lines) {
+            const P a = on(from, 0), b = on(to, off);
+            made.push_back(lineRecord(a.x, a.y, b.x, b.y, 20));
+        }
         VrDatabaseHandle handle{};
         handle.objects = object;
         (void)r2vJoinStrokePieces(&handle, R2vInk{picture, 0, 0});
         gFound.clear();
         r2vReadOut(&handle, collect);
         SCOPED_TRACE(describe());
-        int circles = 0, arcs = 0;
+        int circles = 0, arcs = 0, lines = 0;
         for (const Found& f : gFound) {
             if (f.kind == R2V_KIND_CIRCLE &&
                 std::hypot(f.v[0] - centre.x, f.v[1] - centre.y) <= 1 &&
@@ -1332,9 +1374,12 @@ TEST_F(R2vJoinTest, ArcsNearlyRoundARaggedRingAreItsCircle)
                 ++circles;
             if (f.kind == R2V_KIND_ARC)
                 ++arcs;
+            if (f.kind == R2V_KIND_LINE)
+                ++lines;
         }
         EXPECT_EQ(circles, c.circle ? 1 : 0);
         EXPECT_EQ(arcs, c.circle ? 0 : int(c.arcs.size()));
+        EXPECT_EQ(lines, c.circle ? 0 : int(c.lines.size()));
         vrIterateBegin(&handle, V_MASK_CIRCLES);
         while (V_record* r = vrIterateNext())
             if (std::find(made.begin(), made.end(), r) == made.end())
