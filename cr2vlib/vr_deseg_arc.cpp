@@ -1223,6 +1223,10 @@ void vrJoinRingPass(uint16_t candidateMask, int32_t distance, int32_t chainFacto
 
 namespace {
 
+// The least bow of a dashed arc's three seed dashes off their chord, in
+// stroke widths.
+constexpr double kDashedArcLeastBowWidths = 1;
+
 bool dashSized(const V_record* q)
 {
     if (!q->link.regres)
@@ -1300,6 +1304,12 @@ void vrFindDashedArcs(int32_t distance, int32_t chainFactor, int32_t pieceFactor
         VrPoint c{};
         int32_t r = 0;
         if (!vrCircleThrough3IntPoints(a, mid, b, &c, &r))
+            continue;
+        // Three dashes that bow less than a stroke off their chord are a
+        // dashed line's, a little askew, not an arc's.
+        const double half = std::sqrt(vrPointDistance2(a, b)) / 2;
+        const double bow = r > half ? r - std::sqrt(static_cast<double>(r) * r - half * half) : r;
+        if (bow * 5 < kDashedArcLeastBowWidths * first->width)
             continue;
         const int64_t t = static_cast<int64_t>((first->width + 5) / 10) * ((first->width + 5) / 10);
         bool onCircle = true;

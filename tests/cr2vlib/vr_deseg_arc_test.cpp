@@ -439,4 +439,24 @@ TEST_F(VrDesegArc, ArcGapsAreCrossedBetweenFreeEndsOrWhenNarrow)
     }
 }
 
+// Three dashes of a dashed line, 2 pixels wide, the last a pixel askew:
+// the circle through their far ends and the middle's centroid bows less
+// than a pixel off their chord of 130, so they seed no arc.
+TEST_F(VrDesegArc, DashesInARowALittleAskewSeedNoArc)
+{
+    const VrPoint ends[][2] = {
+        {{100, 100}, {130, 100}}, {{150, 100}, {180, 100}}, {{200, 100}, {230, 99}}};
+    std::vector<V_record*> dashes;
+    for (const auto& e : ends)
+        dashes.push_back(line(blob(e[0].x, e[0].y), blob(e[1].x, e[1].y), e[0], e[1], 10));
+    param->DesegVec = 0; // a line chain would take the dashes first
+    param->joinDistance = 50;
+    VrCadTopoDeseg(handle, param);
+    VrCadSpatialDeseg(handle, param);
+    expectConsistent();
+    EXPECT_TRUE(records(V_JOINED_ARC).empty());
+    for (const V_record* d : dashes)
+        EXPECT_EQ(ownersOf(d), 0);
+}
+
 } // namespace
