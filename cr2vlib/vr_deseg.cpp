@@ -108,34 +108,6 @@ int32_t isqrt(double d2)
     return static_cast<int32_t>(std::sqrt(d2));
 }
 
-// Whether r, at an end of a chain running along d, is another stroke
-// meeting it: longer than a ragged edge's bump and across the chain.
-bool meetsAcross(const V_record* r, VrDirection d)
-{
-    const VrPoint a = vrStartOf(r), b = vrEndOf(r);
-    const double dx = static_cast<double>(b.x) - a.x, dy = static_cast<double>(b.y) - a.y;
-    const double length = std::sqrt(dx * dx + dy * dy);
-    // Widths are in fifths of a pixel.
-    if (length * 5 <= VR_GAP_JOIN_STUB_WIDTHS * r->width)
-        return false;
-    const double dl = std::sqrt(static_cast<double>(d.x) * d.x + static_cast<double>(d.y) * d.y);
-    return dl == 0 || std::fabs(dx * d.x + dy * d.y) < VR_GAP_JOIN_ALONG_COSINE * length * dl;
-}
-
-// Whether an end at the junction is free for a gap join: no other stroke
-// meets it there. `own` tells the records of the chain or the candidate.
-template <class Own>
-bool freeForGap(const V_record* junction, VrDirection d, Own own)
-{
-    if (!junction || (V_Get_type(junction) == V_BLOB && junction->blob.fillList))
-        return true;
-    const int n = V_Topo_ref_count(junction);
-    for (int i = 0; i < n; ++i)
-        if (const V_record* r = V_Get_topo_ref(junction, i); r && !own(r) && meetsAcross(r, d))
-            return false;
-    return true;
-}
-
 struct Candidate {
     V_record* record = nullptr;
     V_fit_result fit{};
@@ -147,6 +119,18 @@ struct Candidate {
 };
 
 } // namespace
+
+bool vrMeetsAcross(const V_record* r, VrDirection d)
+{
+    const VrPoint a = vrStartOf(r), b = vrEndOf(r);
+    const double dx = static_cast<double>(b.x) - a.x, dy = static_cast<double>(b.y) - a.y;
+    const double length = std::sqrt(dx * dx + dy * dy);
+    // Widths are in fifths of a pixel.
+    if (length * 5 <= VR_GAP_JOIN_STUB_WIDTHS * r->width)
+        return false;
+    const double dl = std::sqrt(static_cast<double>(d.x) * d.x + static_cast<double>(d.y) * d.y);
+    return dl == 0 || std::fabs(dx * d.x + dy * d.y) < VR_GAP_JOIN_ALONG_COSINE * length * dl;
+}
 
 // --- Residual limit and small tests ------------------------------------------
 
@@ -261,7 +245,7 @@ V_record* vrFindLineContinuation(VrLineChain* chain, int atStart, uint16_t candi
     // on another stroke (a letter's bar on its stem) is no broken line, and
     // the bar in line with it beyond the paper belongs to another figure.
     const VrDirection along = directionOf(chain->line);
-    const bool gFree = distance > 0 && freeForGap(gRef, along, [&](const V_record* r) {
+    const bool gFree = distance > 0 && vrFreeForGap(gRef, along, [&](const V_record* r) {
                            return inChain(chain, r);
                        });
 
@@ -298,8 +282,8 @@ V_record* vrFindLineContinuation(VrLineChain* chain, int atStart, uint16_t candi
             return;
         if (distance > 0 && !(gRef && vrAttachedAt(0, gRef, c, n.x, n.y)) &&
             vrPointDistance2(n, g) > narrow * narrow &&
-            (!gFree || !freeForGap(startNear ? c->link.startJunction : c->link.endJunction, along,
-                                   [&](const V_record* r) { return r == c; })))
+            (!gFree || !vrFreeForGap(startNear ? c->link.startJunction : c->link.endJunction, along,
+                                     [&](const V_record* r) { return r == c; })))
             return;
         const VrPoint foot = vrProjectOnLine(f, g, o);
         const int64_t ahead =

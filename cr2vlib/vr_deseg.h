@@ -65,6 +65,23 @@ constexpr double VR_GAP_JOIN_NARROW_WIDTHS = 2;
 constexpr double VR_GAP_JOIN_STUB_WIDTHS = 2;
 constexpr double VR_GAP_JOIN_ALONG_COSINE = 0.866; // 30 degrees
 
+// Whether r, at an end of a chain running along d, is another stroke
+// meeting it: longer than a ragged edge's bump and across the chain.
+bool vrMeetsAcross(const V_record* r, VrDirection d);
+// Whether an end at the junction is free for a gap join: no other stroke
+// meets it there. `own` tells the records of the chain or the candidate.
+template <class Own>
+bool vrFreeForGap(const V_record* junction, VrDirection d, Own own)
+{
+    if (!junction || (V_Get_type(junction) == V_BLOB && junction->blob.fillList))
+        return true;
+    const int n = V_Topo_ref_count(junction);
+    for (int i = 0; i < n; ++i)
+        if (const V_record* r = V_Get_topo_ref(junction, i); r && !own(r) && vrMeetsAcross(r, d))
+            return false;
+    return true;
+}
+
 // Work flags of the type word.
 constexpr uint16_t VR_FLAG_MODE1_SEEN = 0x0020;
 constexpr uint16_t VR_FLAG_COMBINED = 0x0010;

@@ -1,6 +1,7 @@
 // Arc desegmentation; see vr_deseg_arc.h.
 #include "cr2vlib/vr_deseg_arc.h"
 
+#include "cr2vlib/vr_deseg.h"
 #include "cr2vlib/vr_deseg_reset.h"
 #include "cr2vlib/vr_dir.h"
 #include "cr2vlib/vr_error.h"
@@ -399,6 +400,34 @@ bool runsOnAlongTangent(const V_record* c, VrPoint nearPoint, VrPoint farPoint)
     return onLine != VR_FIT_FAILED && onLine <= kTangentBarStraight;
 }
 
+// The direction an arc about the current circle runs at p.
+VrDirection tangentAt(VrPoint p)
+{
+    const VrPoint c = centre();
+    return vrUnitDirection(c.y - p.y, p.x - c.x);
+}
+
+// The junction at the end of r nearer p.
+V_record* junctionNear(const V_record* r, VrPoint p)
+{
+    return vrPointDistance2(vrStartOf(r), p) <= vrPointDistance2(vrEndOf(r), p)
+               ? r->link.startJunction
+               : r->link.endJunction;
+}
+
+// Whether a gap from the chain's end g to a piece's end n may be crossed:
+// a narrow one always, a wider one only from a free end to a free end, as
+// the line joins cross theirs (a dashed or broken arc's pieces end free,
+// a letter's bow ends on its stem).
+bool gapCrossable(VrPoint g, bool gFree, const V_record* c, VrPoint n, uint32_t width)
+{
+    const double narrow = VR_GAP_JOIN_NARROW_WIDTHS * width / 5;
+    if (vrPointDistance2(n, g) <= narrow * narrow)
+        return true;
+    return gFree && vrFreeForGap(junctionNear(c, n), tangentAt(n),
+                                 [c](const V_record* r) { return r == c; });
+}
+
 struct ArcReadScope {
     ~ArcReadScope()
     {
@@ -429,6 +458,9 @@ Found vrFindArcContinuation(VrArcChain* chain, int atStart, uint16_t mask, int32
     }
     const bool closed = chain->startRef && chain->startRef == chain->endRef;
     const int32_t own = chainResidual(chain->sums);
+    const bool gFree = distance > 0 && vrFreeForGap(gRef, tangentAt(g), [&](const V_record* r) {
+                           return inChain(chain, r);
+                       });
     bool have = false;
     while (V_record* c = vrNextLocationalRead()) {
         if (inChain(chain, c) || !c->link.regres)
@@ -449,6 +481,9 @@ Found vrFindArcContinuation(VrArcChain* chain, int atStart, uint16_t mask, int32
         if (!inBand)
             continue;
         if (distance == 0 && !vrAttachedAt(0, gRef, c, n.x, n.y))
+            continue;
+        if (distance > 0 && !(gRef && vrAttachedAt(0, gRef, c, n.x, n.y)) &&
+            !gapCrossable(g, gFree, c, n, chain->width))
             continue;
         const bool candidateClosed =
             c->link.startJunction && c->link.startJunction == c->link.endJunction;
@@ -1188,6 +1223,10 @@ void vrJoinRingPass(uint16_t candidateMask, int32_t distance, int32_t chainFacto
 
 namespace {
 
+// The least bow of a dashed arc's three seed dashes off their chord, in
+// stroke widths.
+constexpr double kDashedArcLeastBowWidths = 1;
+
 bool dashSized(const V_record* q)
 {
     if (!q->link.regres)
@@ -1266,6 +1305,12 @@ void vrFindDashedArcs(int32_t distance, int32_t chainFactor, int32_t pieceFactor
         int32_t r = 0;
         if (!vrCircleThrough3IntPoints(a, mid, b, &c, &r))
             continue;
+        // Three dashes that bow less than a stroke off their chord are a
+        // dashed line's, a little askew, not an arc's.
+        const double half = std::sqrt(vrPointDistance2(a, b)) / 2;
+        const double bow = r > half ? r - std::sqrt(static_cast<double>(r) * r - half * half) : r;
+        if (bow * 5 < kDashedArcLeastBowWidths * first->width)
+            continue;
         const int64_t t = static_cast<int64_t>((first->width + 5) / 10) * ((first->width + 5) / 10);
         bool onCircle = true;
         for (const V_record* dash : {first, q, third})
@@ -1280,6 +1325,20 @@ void vrFindDashedArcs(int32_t distance, int32_t chainFactor, int32_t pieceFactor
             short3 = short3 && vrPointDistance2(vrStartOf(dash), vrEndOf(dash)) <=
                                    static_cast<double>(gCircle.shortLine2);
         if (!short3)
+            continue;
+        // The gaps between the dashes are crossed as the arc joins cross
+        // theirs: a letter's bows end on its stems.
+        const auto crossable = [&](const V_record* dash, VrPoint end, const V_record* next) {
+            const V_record* j = junctionNear(dash, end);
+            const bool free =
+                vrFreeForGap(j, tangentAt(end), [dash](const V_record* r) { return r == dash; });
+            const VrPoint near =
+                vrPointDistance2(vrStartOf(next), end) <= vrPointDistance2(vrEndOf(next), end)
+                    ? vrStartOf(next)
+                    : vrEndOf(next);
+            return gapCrossable(end, free, next, near, dash->width);
+        };
+        if (!crossable(q, vrStartOf(q), first) || !crossable(q, vrEndOf(q), third))
             continue;
         // Pieces in chain order as arcs run: the start side is where the
         // direction from the centre turns back.

@@ -345,4 +345,118 @@ TEST_F(VrDesegArc, CombinedStraightPiecesKeepTheirCircle)
     EXPECT_EQ(flat->link.regres->count, 102);
 }
 
+// Gaps of the spatial pass on arcs, between ends that other strokes meet.
+// A broken arc of radius 90 about (300, 300) and three dashes of radius 200
+// about (400, 400), strokes 4 pixels wide (a narrow gap is at most 8
+// pixels, the dashes' 2 pixels wide); a stem is a stroke of the pieces'
+// width out along the radius from a gap end, as a letter's bow ends on its
+// stem, 30 pixels long (12 by the dashes, too short for a dash itself). The expected join is worked out
+// by hand: one arc over all pieces on the pieces' circle, or none, no
+// piece owned.
+enum class ArcGapScene {
+    broken,
+    brokenOnStems,
+    brokenStemOneSide,
+    narrowOnStems,
+    dashes,
+    dashesOnStems
+};
+
+struct ArcGapCase {
+    ArcGapScene scene;
+    const char* name;
+    bool joins;
+};
+
+TEST_F(VrDesegArc, ArcGapsAreCrossedBetweenFreeEndsOrWhenNarrow)
+{
+    const ArcGapCase cases[] = {
+        {ArcGapScene::broken, "a broken arc, its gap's ends free", true},
+        {ArcGapScene::brokenOnStems, "bows on stems at both ends of the gap", false},
+        {ArcGapScene::brokenStemOneSide, "a stem at one end of the gap", false},
+        {ArcGapScene::narrowOnStems, "a narrow gap between stems", true},
+        {ArcGapScene::dashes, "a dashed arc", true},
+        {ArcGapScene::dashesOnStems, "dashes on stems", false},
+    };
+    for (const ArcGapCase& k : cases) {
+        SCOPED_TRACE(k.name);
+        TearDown();
+        SetUp();
+        const bool dashed = k.scene == ArcGapScene::dashes || k.scene == ArcGapScene::dashesOnStems;
+        const VrPoint c = dashed ? VrPoint{400, 400} : VrPoint{300, 300};
+        const double r = dashed ? 200 : 90;
+        const uint16_t width = dashed ? 10 : 20;
+        const auto stem = [&](V_record* j, double angle) {
+            const VrPoint p = onCircle(c, r, angle), q = onCircle(c, r + (dashed ? 12 : 30), angle);
+            line(j, blob(q.x, q.y), p, q, width);
+        };
+        std::vector<V_record*> pieces;
+        if (dashed) {
+            for (int i = 0; i < 3; ++i) {
+                const double from = -0.2 * i, to = from - 0.1;
+                const VrPoint p = onCircle(c, r, from), q = onCircle(c, r, to);
+                V_record* a = blob(p.x, p.y);
+                V_record* b = blob(q.x, q.y);
+                if (k.scene == ArcGapScene::dashesOnStems) {
+                    if (i > 0)
+                        stem(a, from);
+                    if (i < 2)
+                        stem(b, to);
+                }
+                pieces.push_back(line(a, b, p, q, width));
+            }
+        } else {
+            // 0.22 radians of paper is 20 pixels; 0.06 is 5.
+            const double gap = k.scene == ArcGapScene::narrowOnStems ? 0.06 : 0.22;
+            const VrPoint p0 = onCircle(c, r, 0), p1 = onCircle(c, r, -0.6);
+            const VrPoint q0 = onCircle(c, r, -0.6 - gap), q1 = onCircle(c, r, -1.4);
+            V_record* a1 = blob(p1.x, p1.y);
+            V_record* b0 = blob(q0.x, q0.y);
+            if (k.scene != ArcGapScene::broken)
+                stem(a1, -0.6);
+            if (k.scene == ArcGapScene::brokenOnStems || k.scene == ArcGapScene::narrowOnStems)
+                stem(b0, -0.6 - gap);
+            pieces.push_back(arc(blob(p0.x, p0.y), a1, c, r, 0, -0.6));
+            pieces.push_back(arc(b0, blob(q1.x, q1.y), c, r, -0.6 - gap, -1.4));
+        }
+        param->DesegVec = 0; // a line chain would take the dashes and the stems
+        param->joinDistance = 50;
+        VrCadTopoDeseg(handle, param);
+        VrCadSpatialDeseg(handle, param);
+        expectConsistent();
+        const auto joined = records(V_JOINED_ARC);
+        if (!k.joins) {
+            EXPECT_TRUE(joined.empty());
+            for (const V_record* piece : pieces)
+                EXPECT_EQ(ownersOf(piece), 0);
+            continue;
+        }
+        ASSERT_EQ(joined.size(), 1u);
+        for (const V_record* piece : pieces)
+            EXPECT_EQ(piece->link.owners[0], joined[0]);
+        // The dashed arc's circle comes through two dash ends and a centroid.
+        expectCircleNear(joined[0], c, static_cast<int32_t>(r), dashed ? 6 : 2);
+    }
+}
+
+// Three dashes of a dashed line, 2 pixels wide, the last a pixel askew:
+// the circle through their far ends and the middle's centroid bows less
+// than a pixel off their chord of 130, so they seed no arc.
+TEST_F(VrDesegArc, DashesInARowALittleAskewSeedNoArc)
+{
+    const VrPoint ends[][2] = {
+        {{100, 100}, {130, 100}}, {{150, 100}, {180, 100}}, {{200, 100}, {230, 99}}};
+    std::vector<V_record*> dashes;
+    for (const auto& e : ends)
+        dashes.push_back(line(blob(e[0].x, e[0].y), blob(e[1].x, e[1].y), e[0], e[1], 10));
+    param->DesegVec = 0; // a line chain would take the dashes first
+    param->joinDistance = 50;
+    VrCadTopoDeseg(handle, param);
+    VrCadSpatialDeseg(handle, param);
+    expectConsistent();
+    EXPECT_TRUE(records(V_JOINED_ARC).empty());
+    for (const V_record* d : dashes)
+        EXPECT_EQ(ownersOf(d), 0);
+}
+
 } // namespace
