@@ -35,6 +35,62 @@ function(tm_fuzz_coverage target)
   endif()
 endfunction()
 
+# A library's files compiled in batches of a few, each batch one
+# translation unit (CMake's unity build), in the test tree's cold builds:
+# most of a file's compile time went to the headers it shares with its
+# neighbours. Off by default, so editing one file recompiles that file
+# alone and the release tree builds as it always did. A batch must compile
+# each of its files as it would alone: the check below (a compiler plugin,
+# clang only) fails the compile where a file's code refers to something only
+# a neighbour declares, uses a neighbour's macro or would see a neighbour's
+# using-directive. Such a file is renamed apart or compiles on its own
+# (tm_library_alone).
+option(TM_UNITY_LIBS "Compile each library's files in batches" OFF)
+set(TM_UNITY_LIB_BATCH 6 CACHE STRING "Library files per batch with TM_UNITY_LIBS")
+if(TM_UNITY_LIBS)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "TM_UNITY_LIBS needs clang, whose plugin checks the batches")
+  endif()
+  string(REGEX MATCH "^[0-9]+" major "${CMAKE_CXX_COMPILER_VERSION}")
+  set(include_dir /usr/lib/llvm-${major}/include)
+  if(NOT EXISTS ${include_dir}/clang/AST/RecursiveASTVisitor.h)
+    message(FATAL_ERROR "TM_UNITY_LIBS needs clang's headers in ${include_dir} (libclang-${major}-dev)")
+  endif()
+  set(source ${PROJECT_SOURCE_DIR}/tools/unity_check/unity_check.cpp)
+  set(launcher "")
+  if(CCACHE_PROGRAM)
+    set(launcher ${CCACHE_PROGRAM})
+  endif()
+  set(TM_UNITY_CHECK ${PROJECT_BINARY_DIR}/tools/unity_check.so)
+  # Built plain, without the tree's sanitizers: it runs inside the compiler.
+  add_custom_command(OUTPUT ${TM_UNITY_CHECK}
+    COMMAND ${launcher} ${CMAKE_CXX_COMPILER} -isystem ${include_dir} -std=c++17 -O1 -fPIC
+      -fno-exceptions -fno-rtti -D_GNU_SOURCE -D__STDC_CONSTANT_MACROS -D__STDC_FORMAT_MACROS
+      -D__STDC_LIMIT_MACROS -c ${source} -o ${TM_UNITY_CHECK}.o
+    COMMAND ${CMAKE_CXX_COMPILER} -shared -o ${TM_UNITY_CHECK} ${TM_UNITY_CHECK}.o
+    DEPENDS ${source}
+    COMMENT "Building the batches' check")
+  add_custom_target(tm_unity_check DEPENDS ${TM_UNITY_CHECK})
+  # Every compiling target waits for it: some take a library's options over
+  # (Qt's resource objects).
+  cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL tm_unity_check_first)
+endif()
+function(tm_unity_check_first)
+  tm_directory_targets(${CMAKE_SOURCE_DIR} targets)
+  foreach(target IN LISTS targets)
+    get_target_property(type ${target} TYPE)
+    if(NOT type STREQUAL "UTILITY" AND NOT type STREQUAL "INTERFACE_LIBRARY")
+      add_dependencies(${target} tm_unity_check)
+    endif()
+  endforeach()
+endfunction()
+
+# tm_library_alone(<file>...): files of the library made in this folder that
+# compile on their own, outside the batches (see TM_UNITY_LIBS).
+function(tm_library_alone)
+  set_source_files_properties(${ARGN} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+endfunction()
+
 # tm_add_library(<folder> SOURCES ... [DEPS <folder>...] [LIBS <other targets>...])
 function(tm_add_library dir)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;LIBS" ${ARGN})
@@ -51,6 +107,11 @@ function(tm_add_library dir)
     target_link_libraries(${target} PUBLIC ${ARG_LIBS})
   endif()
   tm_fuzz_coverage(${target})
+  if(TM_UNITY_LIBS)
+    set_target_properties(${target} PROPERTIES
+      UNITY_BUILD ON UNITY_BUILD_MODE BATCH UNITY_BUILD_BATCH_SIZE ${TM_UNITY_LIB_BATCH})
+    target_compile_options(${target} PRIVATE -fplugin=${TM_UNITY_CHECK})
+  endif()
   set(headers "")
   if("Qt6::Widgets" IN_LIST ARG_LIBS)
     set(headers ${TM_PCH_QT_WIDGETS})

@@ -31,6 +31,8 @@ if [[ $kind != release ]]; then
     openscad-testing-data
     unpaper
     clang libclang-rt-14-dev
+    # the headers of the compiler plugin that checks the library batches
+    libclang-14-dev
   )
 fi
 missing=()
@@ -54,12 +56,14 @@ fi
 # targets build in the test tree too, on its libraries with libFuzzer's
 # coverage added, instead of compiling every library again in a tree of
 # their own. Its test programs compile their files in batches
-# (TM_UNITY_TESTS): a cold build spends about 40 % less on them.
+# (TM_UNITY_TESTS): a cold build spends about 40 % less on them; its
+# libraries too (TM_UNITY_LIBS, checked by a compiler plugin): about 44 %
+# less.
 case "$kind" in
   release) flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DTM_BUILD_TESTS=OFF -DTM_BUILD_BENCH=OFF) ;;
   # The benchmarks build in the release tree, beside the program.
   bench)   flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DTM_BUILD_TESTS=OFF -DTM_BUILD_BENCH=ON) ;;
-  test)    flags=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1" -DTM_SANITIZE=ON -DTM_WERROR=ON -DTM_TEST_COMPILE_OPTIONS=-O0 -DTM_FUZZ=ON -DTM_UNITY_TESTS=ON) ;;
+  test)    flags=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1" -DTM_SANITIZE=ON -DTM_WERROR=ON -DTM_TEST_COMPILE_OPTIONS=-O0 -DTM_FUZZ=ON -DTM_UNITY_TESTS=ON -DTM_UNITY_LIBS=ON) ;;
 esac
 tree=$kind
 [[ $kind == bench ]] && tree=release

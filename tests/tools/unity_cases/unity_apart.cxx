@@ -1,0 +1,2 @@
+#include "wide_helper.cpp"
+#include "apart.cpp"

@@ -1,0 +1,2 @@
+#include "macro_maker.cpp"
+#include "macro_user.cpp"

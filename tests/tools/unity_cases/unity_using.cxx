@@ -1,0 +1,2 @@
+#include "using_maker.cpp"
+#include "apart.cpp"
