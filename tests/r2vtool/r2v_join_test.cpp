@@ -130,6 +130,18 @@ struct R2vJoinTest : R2vPictureTest {
                 kRingCentre.y + (kRingRadius + off) * std::sin(a)};
     }
 
+    // A circle record about `centre` of `radius`, of stroke width word `width`.
+    static V_record* circleRecord(P centre, double radius, uint16_t width)
+    {
+        const auto u = [](double v) { return int32_t(std::lround(v * 1024)); };
+        V_record* r = record(V_CIRCLE, true);
+        r->width = width;
+        r->ext.centreX = u(centre.x);
+        r->ext.centreY = u(centre.y);
+        r->ext.radius = u(radius);
+        return r;
+    }
+
     // An arc record about `centre` of `radius` from `start` to `end` (its
     // angles grow from its end to its start), of stroke width word `width`.
     static V_record* arcRecord(P centre, double radius, P start, P end, uint16_t width)
@@ -193,12 +205,7 @@ struct R2vJoinTest : R2vPictureTest {
     // stays or goes as its case says, and the circle stays.
     void expectPiecesKept(double cx, double cy, double radius, std::span<const PieceCase> cases)
     {
-        const auto u = [](double v) { return int32_t(std::lround(v * 1024)); };
-        V_record* circle = record(V_CIRCLE, true);
-        circle->width = 15;
-        circle->ext.centreX = u(cx);
-        circle->ext.centreY = u(cy);
-        circle->ext.radius = u(radius);
+        V_record* circle = circleRecord(P{cx, cy}, radius, 15);
         std::vector<V_record*> made{circle};
         for (const PieceCase& m : cases) {
             made.push_back(lineRecord(m.x0, m.y0, m.x1, m.y1, 15));
@@ -978,7 +985,6 @@ namespace {
 // strokes stay as drawn.
 TEST_F(R2vJoinTest, SpurFromAJunctionWithinItsStrokeGoesOnARaggedPage)
 {
-    const auto u = [](double v) { return int32_t(std::lround(v * 1024)); };
     const Stroke across{{120, 100}, {200, 100}, 4}, down{{200, 100}, {200, 180}, 4},
         tick{{200, 100}, {200, 94}, 4};
     const P centre{60, 100};
@@ -1007,11 +1013,7 @@ TEST_F(R2vJoinTest, SpurFromAJunctionWithinItsStrokeGoesOnARaggedPage)
             return corner(p) || (c.drawnTick && p.y >= 92 && p.y <= 100 && tick.inside(p));
         };
         TPicture* picture = drawRaggedShape(200, 300, ink, c.seed);
-        V_record* circle = record(V_CIRCLE, true);
-        circle->width = 20;
-        circle->ext.centreX = u(centre.x);
-        circle->ext.centreY = u(centre.y);
-        circle->ext.radius = u(radius);
+        V_record* circle = circleRecord(centre, radius, 20);
         std::vector<V_record*> made{circle, lineRecord(120, 100, 200, 100, 20),
                                     lineRecord(200, 100, 200, 180, 20),
                                     lineRecord(200, 100, c.free.x, c.free.y, 20)};
@@ -1054,7 +1056,6 @@ namespace {
 // off, out of the stroke, stays on both. The stroke stays as drawn.
 TEST_F(R2vJoinTest, FreePieceOnARaggedStrokesEdgeGoes)
 {
-    const auto u = [](double v) { return int32_t(std::lround(v * 1024)); };
     const Stroke stroke{{120, 100}, {280, 100}, 4};
     const P centre{60, 100};
     const double radius = 30;
@@ -1074,11 +1075,7 @@ TEST_F(R2vJoinTest, FreePieceOnARaggedStrokesEdgeGoes)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TPicture* picture = drawRaggedShape(200, 300, ink, c.seed);
-        V_record* circle = record(V_CIRCLE, true);
-        circle->width = 20;
-        circle->ext.centreX = u(centre.x);
-        circle->ext.centreY = u(centre.y);
-        circle->ext.radius = u(radius);
+        V_record* circle = circleRecord(centre, radius, 20);
         std::vector<V_record*> made{circle, lineRecord(120, 100, 280, 100, 20),
                                     lineRecord(150, 100 + c.off, 160, 100 + c.off, 20)};
         VrDatabaseHandle handle{};
@@ -1110,7 +1107,6 @@ TEST_F(R2vJoinTest, FreePieceOnARaggedStrokesEdgeGoes)
 // going up from the same point. The stems stay as drawn.
 TEST_F(R2vJoinTest, BarOfARaggedTeeIsOneLine)
 {
-    const auto u = [](double v) { return int32_t(std::lround(v * 1024)); };
     const Stroke bar{{120, 100}, {280, 100}, 4}, down{{200, 100}, {200, 180}, 4},
         up{{200, 100}, {200, 40}, 4};
     const P centre{60, 100};
@@ -1131,11 +1127,7 @@ TEST_F(R2vJoinTest, BarOfARaggedTeeIsOneLine)
                    bar.inside(p) || down.inside(p) || (c.crossing && up.inside(p));
         };
         TPicture* picture = drawRaggedShape(200, 300, ink, c.seed);
-        V_record* circle = record(V_CIRCLE, true);
-        circle->width = 20;
-        circle->ext.centreX = u(centre.x);
-        circle->ext.centreY = u(centre.y);
-        circle->ext.radius = u(radius);
+        V_record* circle = circleRecord(centre, radius, 20);
         std::vector<V_record*> made{circle, lineRecord(120, 100, 200, 100, 20),
                                     lineRecord(200, 100, 280, 100, 20),
                                     lineRecord(200, 100, 200, 180, 20)};
@@ -1188,7 +1180,6 @@ TEST_F(R2vJoinTest, BarOfARaggedTeeIsOneLine)
 // On clean ink every case keeps its pieces.
 TEST_F(R2vJoinTest, PiecesOfARaggedStrokeJoinPastItsBumps)
 {
-    const auto u = [](double v) { return int32_t(std::lround(v * 1024)); };
     const P centre{60, 100};
     const double radius = 30;
     struct Piece {
@@ -1233,11 +1224,7 @@ TEST_F(R2vJoinTest, PiecesOfARaggedStrokeJoinPastItsBumps)
             // The ring ragged, the stroke as drawn.
             TPicture* picture = drawRaggedShape(200, 300, ink, seed, {}, {},
                                                 [](int32_t x, int32_t) { return x > 100; });
-            V_record* circle = record(V_CIRCLE, true);
-            circle->width = 20;
-            circle->ext.centreX = u(centre.x);
-            circle->ext.centreY = u(centre.y);
-            circle->ext.radius = u(radius);
+            V_record* circle = circleRecord(centre, radius, 20);
             const auto word = uint16_t(std::lround(c.width * 5));
             std::vector<V_record*> made{circle};
             for (const Piece& m : c.pieces)
@@ -1284,7 +1271,6 @@ TEST_F(R2vJoinTest, PiecesOfARaggedStrokeJoinPastItsBumps)
 // still runs the ink on.
 TEST_F(R2vJoinTest, ArcsNearlyRoundARaggedRingAreItsCircle)
 {
-    const auto u = [](double v) { return int32_t(std::lround(v * 1024)); };
     const P measure{60, 100}, centre{200, 100};
     const double measureRadius = 30, radius = 40;
     const auto on = [&](double degrees, double out) {
@@ -1348,11 +1334,7 @@ TEST_F(R2vJoinTest, ArcsNearlyRoundARaggedRingAreItsCircle)
                     !(c.inkGap == 2 && p.x > centre.x && std::fabs(p.y - centre.y) < 0.5));
         };
         TPicture* picture = drawRaggedShape(200, 300, ink, c.seed);
-        V_record* ring = record(V_CIRCLE, true);
-        ring->width = 20;
-        ring->ext.centreX = u(measure.x);
-        ring->ext.centreY = u(measure.y);
-        ring->ext.radius = u(measureRadius);
+        V_record* ring = circleRecord(measure, measureRadius, 20);
         std::vector<V_record*> made{ring};
         for (const auto& [end, start, off] : c.arcs)
             made.push_back(arcRecord(centre, radius + off, on(start, off), on(end, off), 20));
