@@ -75,6 +75,30 @@ KitShape arcShape(KitPoint c, double r, double fromDegrees, double sweepDegrees,
                                (fromDegrees + sweepDegrees) * kRadian);
 }
 
+// A glyph's stroke in glyph units: a line from (a, b) to (c, d), or an arc
+// about (a, b) of radius c from d degrees through e.
+struct GlyphStroke {
+    bool arc;
+    double a, b, c, d, e;
+};
+
+// The glyph's strokes onto the page at `at` (glyph units to page, `k` a
+// unit's length): its lines tagged "bar", its arcs "bow".
+template <class At>
+void addGlyph(KitPage& page, const std::vector<GlyphStroke>& glyph, const At& at, double k,
+              double pen)
+{
+    for (const GlyphStroke& s : glyph) {
+        if (!s.arc) {
+            page.shapes.push_back(KitShape::MakeLine(at(s.a, s.b), at(s.c, s.d), pen, "bar"));
+            continue;
+        }
+        KitShape bow = arcShape(at(s.a, s.b), s.c * k, s.d, s.e, pen);
+        bow.tag = "bow";
+        page.shapes.push_back(bow);
+    }
+}
+
 KitShape circleShape(KitPoint c, double r, double pen)
 {
     return KitShape::MakeRound(KitShape::Circle, c, r, pen, "ring");
@@ -838,13 +862,7 @@ void forEachLetteredPage(R2vSmallFigureTest& test, double dpi, KitPoint drift, L
 // pixels.
 TEST_F(R2vSmallFigureTest, LetteredBarsAndBows)
 {
-    // Strokes in glyph units: a line from (a, b) to (c, d), or an arc about
-    // (a, b) of radius c from d degrees through e.
-    struct Stroke {
-        bool arc;
-        double a, b, c, d, e;
-    };
-    const std::vector<Stroke> glyphs[] = {
+    const std::vector<GlyphStroke> glyphs[] = {
         {{false, 2.5, 5, 0, 5, 0},
          {true, 2.5, 7, 2, 270, 180},
          {false, 2.5, 9, 0, 9, 0},
@@ -865,16 +883,7 @@ TEST_F(R2vSmallFigureTest, LetteredBarsAndBows)
         int bars = 0, bows = 0;
         std::string misses;
         const auto letter = [&](KitPage& page, int n, const auto& at, double k, double pen) {
-            for (const Stroke& s : glyphs[n % 2]) {
-                if (!s.arc) {
-                    page.shapes.push_back(
-                        KitShape::MakeLine(at(s.a, s.b), at(s.c, s.d), pen, "bar"));
-                    continue;
-                }
-                KitShape bow = arcShape(at(s.a, s.b), s.c * k, s.d, s.e, pen);
-                bow.tag = "bow";
-                page.shapes.push_back(bow);
-            }
+            addGlyph(page, glyphs[n % 2], at, k, pen);
         };
         const auto score = [&](const KitPage& page) {
             // Matched by the measure: strictly or by a chain.
@@ -1351,13 +1360,7 @@ TEST_F(R2vSmallFigureTest, SidesBetweenFilletsLieOnTheirInk)
 // bows' boundaries moved to their tangent points; 97 and 48 at 300).
 TEST_F(R2vSmallFigureTest, LetteredBarsStopAtTheirBows)
 {
-    // In glyph units: a line from (a, b) to (c, d), or an arc about (a, b)
-    // of radius c from d degrees through e.
-    struct Stroke {
-        bool arc;
-        double a, b, c, d, e;
-    };
-    const std::vector<Stroke> glyphs[] = {
+    const std::vector<GlyphStroke> glyphs[] = {
         // D
         {{false, 0, 0, 3, 0, 0},
          {true, 3, 2, 2, 270, 90},
@@ -1393,16 +1396,7 @@ TEST_F(R2vSmallFigureTest, LetteredBarsStopAtTheirBows)
         int bars = 0, bows = 0;
         std::string misses;
         const auto letter = [&](KitPage& page, int n, const auto& at, double k, double pen) {
-            for (const Stroke& s : glyphs[n % 4]) {
-                if (!s.arc) {
-                    page.shapes.push_back(
-                        KitShape::MakeLine(at(s.a, s.b), at(s.c, s.d), pen, "bar"));
-                    continue;
-                }
-                KitShape bow = arcShape(at(s.a, s.b), s.c * k, s.d, s.e, pen);
-                bow.tag = "bow";
-                page.shapes.push_back(bow);
-            }
+            addGlyph(page, glyphs[n % 4], at, k, pen);
         };
         const auto score = [&](const KitPage& page) {
             const StrictByTag s = strictByTag(page, c.dpi);
