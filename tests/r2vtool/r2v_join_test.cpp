@@ -130,6 +130,18 @@ struct R2vJoinTest : R2vPictureTest {
                 kRingCentre.y + (kRingRadius + off) * std::sin(a)};
     }
 
+    // The records joined on the ink of `picture` and read out into gFound;
+    // the handle, to walk or delete what the join left.
+    VrDatabaseHandle joinAndReadOut(TPicture* picture)
+    {
+        VrDatabaseHandle handle{};
+        handle.objects = object;
+        (void)r2vJoinStrokePieces(&handle, R2vInk{picture, 0, 0});
+        gFound.clear();
+        r2vReadOut(&handle, collect);
+        return handle;
+    }
+
     // A circle record about `centre` of `radius`, of stroke width word `width`.
     static V_record* circleRecord(P centre, double radius, uint16_t width)
     {
@@ -166,11 +178,7 @@ struct R2vJoinTest : R2vPictureTest {
     void expectOneArcJoined(std::vector<V_record*>& made, TPicture* p, P centre, double radius,
                             P near, P far, size_t straight)
     {
-        VrDatabaseHandle handle{};
-        handle.objects = object;
-        (void)r2vJoinStrokePieces(&handle, R2vInk{p, 0, 0});
-        gFound.clear();
-        r2vReadOut(&handle, collect);
+        VrDatabaseHandle handle = joinAndReadOut(p);
         SCOPED_TRACE(describe());
         std::vector<Found> arcs, lines;
         for (const Found& f : gFound)
@@ -250,11 +258,7 @@ struct R2vJoinTest : R2vPictureTest {
             const P a = corners[k], b = corners[(k + 1) % corners.size()];
             made.push_back(lineRecord(a.x, a.y, b.x, b.y, 20));
         }
-        VrDatabaseHandle handle{};
-        handle.objects = object;
-        (void)r2vJoinStrokePieces(&handle, R2vInk{p, 0, 0});
-        gFound.clear();
-        r2vReadOut(&handle, collect);
+        VrDatabaseHandle handle = joinAndReadOut(p);
         vrIterateBegin(&handle, V_MASK_ARCS | V_MASK_CIRCLES);
         while (V_record* r = vrIterateNext())
             made.push_back(r);
@@ -1133,11 +1137,7 @@ TEST_F(R2vJoinTest, BarOfARaggedTeeIsOneLine)
                                     lineRecord(200, 100, 200, 180, 20)};
         if (c.crossing)
             made.push_back(lineRecord(200, 100, 200, 40, 20));
-        VrDatabaseHandle handle{};
-        handle.objects = object;
-        (void)r2vJoinStrokePieces(&handle, R2vInk{picture, 0, 0});
-        gFound.clear();
-        r2vReadOut(&handle, collect);
+        (void)joinAndReadOut(picture);
         SCOPED_TRACE(describe());
         int onBar = 0, whole = 0, stems = 0;
         for (const Found& f : lines()) {
@@ -1229,11 +1229,7 @@ TEST_F(R2vJoinTest, PiecesOfARaggedStrokeJoinPastItsBumps)
             std::vector<V_record*> made{circle};
             for (const Piece& m : c.pieces)
                 made.push_back(lineRecord(m.x0, m.y0, m.x1, m.y1, word));
-            VrDatabaseHandle handle{};
-            handle.objects = object;
-            (void)r2vJoinStrokePieces(&handle, R2vInk{picture, 0, 0});
-            gFound.clear();
-            r2vReadOut(&handle, collect);
+            (void)joinAndReadOut(picture);
             SCOPED_TRACE(describe());
             int onStroke = 0, whole = 0;
             for (const Found& f : lines()) {
@@ -1342,11 +1338,7 @@ TEST_F(R2vJoinTest, ArcsNearlyRoundARaggedRingAreItsCircle)
             const P a = on(from, 0), b = on(to, off);
             made.push_back(lineRecord(a.x, a.y, b.x, b.y, 20));
         }
-        VrDatabaseHandle handle{};
-        handle.objects = object;
-        (void)r2vJoinStrokePieces(&handle, R2vInk{picture, 0, 0});
-        gFound.clear();
-        r2vReadOut(&handle, collect);
+        VrDatabaseHandle handle = joinAndReadOut(picture);
         SCOPED_TRACE(describe());
         int circles = 0, arcs = 0, lines = 0;
         for (const Found& f : gFound) {
