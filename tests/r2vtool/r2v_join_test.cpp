@@ -130,6 +130,18 @@ struct R2vJoinTest : R2vPictureTest {
                 kRingCentre.y + (kRingRadius + off) * std::sin(a)};
     }
 
+    // Deletes `made` and the records of `mask` the join added beside them.
+    static void deleteRecords(VrDatabaseHandle& handle, uint16_t mask, std::vector<V_record*>& made)
+    {
+        vrIterateBegin(&handle, mask);
+        while (V_record* r = vrIterateNext())
+            if (std::find(made.begin(), made.end(), r) == made.end())
+                made.push_back(r);
+        V_Iterate_end();
+        for (V_record* r : made)
+            V_Delete_record(r);
+    }
+
     // The records joined on the ink of `picture` and read out into gFound;
     // the handle, to walk or delete what the join left.
     VrDatabaseHandle joinAndReadOut(TPicture* picture)
@@ -200,13 +212,7 @@ struct R2vJoinTest : R2vPictureTest {
             EXPECT_NEAR(farEnd.y, far.y, 1.5);
         }
         EXPECT_EQ(lines.size(), straight);
-        vrIterateBegin(&handle, V_MASK_ARCS);
-        while (V_record* r = vrIterateNext())
-            if (std::find(made.begin(), made.end(), r) == made.end())
-                made.push_back(r);
-        V_Iterate_end();
-        for (V_record* r : made)
-            V_Delete_record(r);
+        deleteRecords(handle, V_MASK_ARCS, made);
     }
 
     // The lines of `cases` joined beside a circle of the same stroke; each
@@ -259,12 +265,7 @@ struct R2vJoinTest : R2vPictureTest {
             made.push_back(lineRecord(a.x, a.y, b.x, b.y, 20));
         }
         VrDatabaseHandle handle = joinAndReadOut(p);
-        vrIterateBegin(&handle, V_MASK_ARCS | V_MASK_CIRCLES);
-        while (V_record* r = vrIterateNext())
-            made.push_back(r);
-        V_Iterate_end();
-        for (V_record* r : made)
-            V_Delete_record(r);
+        deleteRecords(handle, V_MASK_ARCS | V_MASK_CIRCLES, made);
     }
 
     // The same for any shape: a pixel black when its centre lies inside.
@@ -1354,12 +1355,6 @@ TEST_F(R2vJoinTest, ArcsNearlyRoundARaggedRingAreItsCircle)
         EXPECT_EQ(circles, c.circle ? 1 : 0);
         EXPECT_EQ(arcs, c.circle ? 0 : int(c.arcs.size()));
         EXPECT_EQ(lines, c.circle ? 0 : int(c.lines.size()));
-        vrIterateBegin(&handle, V_MASK_CIRCLES);
-        while (V_record* r = vrIterateNext())
-            if (std::find(made.begin(), made.end(), r) == made.end())
-                made.push_back(r);
-        V_Iterate_end();
-        for (V_record* r : made)
-            V_Delete_record(r);
+        deleteRecords(handle, V_MASK_CIRCLES, made);
     }
 }
