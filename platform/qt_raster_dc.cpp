@@ -59,6 +59,19 @@ int mod8(int64_t v)
     return static_cast<int>(((v % 8) + 8) % 8);
 }
 
+// The pixels [x0, x1) a row run from `from` towards `to` (the end left
+// out) covers within the clip's columns; false when none.
+inline bool clipRowRun(int32_t from, int32_t to, const DcRect& c, int32_t& x0, int32_t& x1)
+{
+    if (from == to)
+        return false;
+    const int64_t lo = from < to ? int64_t(from) : int64_t(to) + 1;
+    const int64_t hi = from < to ? int64_t(to) : int64_t(from) + 1;
+    x0 = static_cast<int32_t>(std::max<int64_t>(lo, c.left));
+    x1 = static_cast<int32_t>(std::min<int64_t>(hi, c.right));
+    return x0 < x1;
+}
+
 } // namespace
 
 QtRasterDC::QtRasterDC(int32_t width, int32_t height, Color fillColor, int32_t dpi,
@@ -271,13 +284,8 @@ inline void QtRasterDC::thinSolidLine(uchar* bits, DcPoint from, DcPoint to, uin
     if (from.y == to.y && !mask) {
         // A row of pixels (the raster layer is drawn as such runs): from
         // the start towards the end, the end left out.
-        if (from.y < c.top || from.y >= c.bottom || from.x == to.x)
-            return;
-        const int64_t lo = from.x < to.x ? int64_t(from.x) : int64_t(to.x) + 1;
-        const int64_t hi = from.x < to.x ? int64_t(to.x) : int64_t(from.x) + 1;
-        const auto x0 = static_cast<int32_t>(std::max<int64_t>(lo, c.left));
-        const auto x1 = static_cast<int32_t>(std::min<int64_t>(hi, c.right));
-        if (x0 >= x1)
+        int32_t x0, x1;
+        if (from.y < c.top || from.y >= c.bottom || !clipRowRun(from.x, to.x, c, x0, x1))
             return;
         uint32_t* row = reinterpret_cast<uint32_t*>(bits + stride * from.y) + x0;
         const auto n = static_cast<size_t>(x1 - x0);
@@ -343,13 +351,8 @@ void QtRasterDC::deviceRowRuns(int32_t y, std::span<const DcRun> runs)
     const uint32_t word = 0xFF000000u | pen;
     const Rop2 rop = rop2();
     for (const DcRun& r : runs) {
-        if (r.from == r.to)
-            continue;
-        const int64_t lo = r.from < r.to ? int64_t(r.from) : int64_t(r.to) + 1;
-        const int64_t hi = r.from < r.to ? int64_t(r.to) : int64_t(r.from) + 1;
-        const auto x0 = static_cast<int32_t>(std::max<int64_t>(lo, c.left));
-        const auto x1 = static_cast<int32_t>(std::min<int64_t>(hi, c.right));
-        if (x0 >= x1)
+        int32_t x0, x1;
+        if (!clipRowRun(r.from, r.to, c, x0, x1))
             continue;
         const auto n = static_cast<size_t>(x1 - x0);
         if (rop == Rop2::CopyPen) {
