@@ -132,6 +132,16 @@ bool vrMeetsAcross(const V_record* r, VrDirection d)
     return dl == 0 || std::fabs(dx * d.x + dy * d.y) < VR_GAP_JOIN_ALONG_COSINE * length * dl;
 }
 
+bool vrGapCrossable(VrPoint g, bool gFree, const V_record* c, const V_record* at, VrPoint n,
+                    VrDirection d, uint32_t width)
+{
+    // Widths are in fifths of a pixel.
+    const double narrow = VR_GAP_JOIN_NARROW_WIDTHS * width / 5;
+    if (vrPointDistance2(n, g) <= narrow * narrow)
+        return true;
+    return gFree && vrFreeForGap(at, d, [c](const V_record* r) { return r == c; });
+}
+
 // --- Residual limit and small tests ------------------------------------------
 
 void vrSetJoinResidualLimit(int32_t limit)
@@ -252,7 +262,6 @@ V_record* vrFindLineContinuation(VrLineChain* chain, int atStart, uint16_t candi
     const bool xAxis =
         std::llabs(static_cast<int64_t>(o.x) - g.x) > std::llabs(static_cast<int64_t>(o.y) - g.y);
     const uint32_t m = chain->width;
-    const double narrow = VR_GAP_JOIN_NARROW_WIDTHS * m / 5;
     const int32_t w = static_cast<int32_t>(m / 5);
     const int32_t lastWidth = chain->pieces[chain->count - 1]->width / 5;
     Candidate best;
@@ -281,9 +290,8 @@ V_record* vrFindLineContinuation(VrLineChain* chain, int atStart, uint16_t candi
         if (distance == 0 && !vrAttachedAt(0, gRef, c, n.x, n.y))
             return;
         if (distance > 0 && !(gRef && vrAttachedAt(0, gRef, c, n.x, n.y)) &&
-            vrPointDistance2(n, g) > narrow * narrow &&
-            (!gFree || !vrFreeForGap(startNear ? c->link.startJunction : c->link.endJunction, along,
-                                     [&](const V_record* r) { return r == c; })))
+            !vrGapCrossable(g, gFree, c, startNear ? c->link.startJunction : c->link.endJunction, n,
+                            along, m))
             return;
         const VrPoint foot = vrProjectOnLine(f, g, o);
         const int64_t ahead =

@@ -81,6 +81,11 @@ bool vrFreeForGap(const V_record* junction, VrDirection d, Own own)
             return false;
     return true;
 }
+// Whether the gap from a chain's end g (free when gFree) to the end n of a
+// candidate c, at c's junction `at`, running along d, may be crossed: a
+// narrow one always, a wider one only from a free end to a free end.
+bool vrGapCrossable(VrPoint g, bool gFree, const V_record* c, const V_record* at, VrPoint n,
+                    VrDirection d, uint32_t width);
 
 // Work flags of the type word.
 constexpr uint16_t VR_FLAG_MODE1_SEEN = 0x0020;

@@ -421,11 +421,7 @@ V_record* junctionNear(const V_record* r, VrPoint p)
 // a letter's bow ends on its stem).
 bool gapCrossable(VrPoint g, bool gFree, const V_record* c, VrPoint n, uint32_t width)
 {
-    const double narrow = VR_GAP_JOIN_NARROW_WIDTHS * width / 5;
-    if (vrPointDistance2(n, g) <= narrow * narrow)
-        return true;
-    return gFree && vrFreeForGap(junctionNear(c, n), tangentAt(n),
-                                 [c](const V_record* r) { return r == c; });
+    return vrGapCrossable(g, gFree, c, junctionNear(c, n), n, tangentAt(n), width);
 }
 
 struct ArcReadScope {
