@@ -129,8 +129,9 @@ endfunction()
 # Precompiled headers in the clang trees (the test and fuzz trees): the
 # standard headers, GoogleTest and Qt took most of a file's compile time
 # there, parsed again for every file. Each target of three or more files
-# parses its set once; one of one or two files would spend more on the
-# header than it saves. The g++ release tree keeps plain builds. ccache
+# parses its set once, shared with the targets compiled alike
+# (tm_share_precompiled_headers); one of one or two files would spend more
+# on the header than it saves. The g++ release tree keeps plain builds. ccache
 # caches such files only with this sloppiness, and the header must leave
 # its inputs' times out.
 set(TM_PCH_STD <algorithm> <array> <cmath> <cstdint> <cstdio> <cstdlib> <cstring> <filesystem>
@@ -147,7 +148,9 @@ function(tm_precompiled_headers name sources)
   if(count LESS 3)
     return()
   endif()
-  target_precompile_headers(${name} PRIVATE ${TM_PCH_STD} ${ARGN})
+  # Made once the tree is known (tm_share_precompiled_headers).
+  set_property(TARGET ${name} PROPERTY TM_PCH_HEADERS ${TM_PCH_STD} ${ARGN})
+  set_property(GLOBAL APPEND PROPERTY TM_PCH_TARGETS ${name})
   target_compile_options(${name} PRIVATE -Xclang -fno-pch-timestamp)
   if(CCACHE_PROGRAM)
     set_target_properties(${name} PROPERTIES
@@ -404,3 +407,114 @@ function(tm_check_targets)
 endfunction()
 
 cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL tm_check_targets)
+
+# What decides a target's compile command but its own files: its options,
+# definitions and include paths, and the usage requirements of everything
+# it links, directly or through others, each taken once in the order met,
+# as the command has them. Empty when an item's requirements cannot be
+# read from here (a target imported in another directory).
+function(tm_compile_signature target out)
+  set(sig "")
+  foreach(p COMPILE_OPTIONS COMPILE_DEFINITIONS INCLUDE_DIRECTORIES CXX_STANDARD
+      COMPILE_FEATURES TM_PCH_HEADERS)
+    get_target_property(v ${target} ${p})
+    string(APPEND sig "${p}=${v}|")
+  endforeach()
+  get_target_property(queue ${target} LINK_LIBRARIES)
+  if(NOT queue)
+    set(queue "")
+  endif()
+  set(seen "")
+  set(requirements "")
+  while(queue)
+    list(POP_FRONT queue item)
+    if(item IN_LIST seen OR item MATCHES "^\\$<LINK_ONLY:[^$]*>$")
+      continue()
+    endif()
+    list(APPEND seen ${item})
+    if(NOT TARGET ${item})
+      if(item MATCHES "::|\\$<")
+        set(${out} "" PARENT_SCOPE)
+        return()
+      endif()
+      continue() # a plain library or link flag
+    endif()
+    get_target_property(alias ${item} ALIASED_TARGET)
+    if(alias)
+      list(APPEND queue ${alias})
+      continue()
+    endif()
+    foreach(p INTERFACE_COMPILE_OPTIONS INTERFACE_COMPILE_DEFINITIONS INTERFACE_INCLUDE_DIRECTORIES
+        INTERFACE_SYSTEM_INCLUDE_DIRECTORIES INTERFACE_COMPILE_FEATURES)
+      get_target_property(values ${item} ${p})
+      if(values)
+        foreach(v IN LISTS values)
+          if(NOT "${p}=${v}" IN_LIST requirements)
+            list(APPEND requirements "${p}=${v}")
+          endif()
+        endforeach()
+      endif()
+    endforeach()
+    get_target_property(more ${item} INTERFACE_LINK_LIBRARIES)
+    if(more)
+      list(APPEND queue ${more})
+    endif()
+  endwhile()
+  string(APPEND sig "${requirements}")
+  set(${out} "${sig}" PARENT_SCOPE)
+endfunction()
+
+# Targets whose compile commands are alike down to the usage requirements
+# of what they link read one precompiled header, made by a small target of
+# the same settings: each header took as long as a batch of files to make,
+# and a hundred of them were a tenth of the test tree's build. A target
+# that reads another's header waits for it, so the maker is a target of one
+# empty file, not one of the programs.
+function(tm_share_precompiled_headers)
+  get_property(targets GLOBAL PROPERTY TM_PCH_TARGETS)
+  set(signatures "")
+  set(index 0)
+  foreach(target IN LISTS targets)
+    tm_compile_signature(${target} sig)
+    if(sig STREQUAL "")
+      string(SHA1 key "${target}")
+    else()
+      string(SHA1 key "${sig}")
+    endif()
+    list(APPEND signatures ${key})
+    set_property(GLOBAL APPEND PROPERTY TM_PCH_GROUP_${key} ${target})
+  endforeach()
+  list(REMOVE_DUPLICATES signatures)
+  set(anchor_source ${CMAKE_BINARY_DIR}/tm_pch_anchor.cpp)
+  file(WRITE ${anchor_source} "// Makes a precompiled header that several targets read.\n")
+  foreach(key IN LISTS signatures)
+    get_property(group GLOBAL PROPERTY TM_PCH_GROUP_${key})
+    list(GET group 0 first)
+    get_target_property(headers ${first} TM_PCH_HEADERS)
+    list(LENGTH group count)
+    if(count LESS 2)
+      target_precompile_headers(${first} PRIVATE ${headers})
+      continue()
+    endif()
+    set(maker tm_pch_${index})
+    math(EXPR index "${index} + 1")
+    add_library(${maker} OBJECT ${anchor_source})
+    foreach(p COMPILE_OPTIONS COMPILE_DEFINITIONS INCLUDE_DIRECTORIES CXX_STANDARD
+        COMPILE_FEATURES CXX_COMPILER_LAUNCHER)
+      get_target_property(v ${first} ${p})
+      if(v)
+        set_property(TARGET ${maker} PROPERTY ${p} "${v}")
+      endif()
+    endforeach()
+    get_target_property(libs ${first} LINK_LIBRARIES)
+    if(libs)
+      target_link_libraries(${maker} PRIVATE ${libs})
+    endif()
+    target_precompile_headers(${maker} PRIVATE ${headers})
+    foreach(target IN LISTS group)
+      target_precompile_headers(${target} REUSE_FROM ${maker})
+    endforeach()
+  endforeach()
+endfunction()
+
+cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL tm_share_precompiled_headers)
