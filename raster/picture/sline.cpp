@@ -4,7 +4,8 @@
 //   ScaleSlineClipped, NormalizeSline
 //   ReadSlineTPicture, WriteSlineTPicture, WriteSlineColumnTPicture,
 //   FillSpanTPicture
-//   GetRowWordsTPicture, GetRowsOrWordsTPicture, GetRowWordsShiftedTPicture,
+//   GetRowWordsTPicture, GetRowsOrWordsTPicture, OrTileRowGroupsTPicture,
+//   GetRowWordsShiftedTPicture,
 //   GetRowWordsShiftedLeftTPicture, GetRowWordsShiftedRightTPicture,
 //   PutRowWordsTPicture, OrRowWordsTPicture, MaskRowWordsTPicture,
 //   MaskRowWordTPicture, ListNonZeroWordOffsets
@@ -606,6 +607,50 @@ void GetRowsOrWordsTPicture(const TPicture* picture, uint32_t y0, uint32_t y1, u
         words[0] &= TailMask(x0 & 31);
     if ((x1 & 31) != 31)
         words[c1 - c0] &= ~TailMask((x1 & 31) + 1);
+}
+
+void OrTileRowGroupsTPicture(const TPicture* picture, uint32_t t, uint32_t n, const uint32_t* first,
+                             const uint32_t* last, uint32_t x0, uint32_t x1, uint32_t* const* words)
+{
+    if (x0 > x1 || n == 0)
+        return;
+    const uint32_t c0 = x0 >> 5, c1 = x1 >> 5;
+    const uint64_t* row = picture->rowTable[t];
+    // Both cache lines of the tiles a few columns ahead are asked for while
+    // this one is ORed; the hardware follows the tiles made one after
+    // another, this covers those that are not.
+    constexpr uint32_t kAhead = 8;
+    const auto fetch = [row](uint32_t c) {
+        const uint64_t e = row[c];
+        if (e < 2 || e >= TILE_ENTRY_BLACK)
+            return;
+        const uint32_t* tile = TileEntryPointer(e);
+        __builtin_prefetch(tile);
+        __builtin_prefetch(tile + 16);
+    };
+    for (uint32_t c = c0; c <= c1 && c < c0 + kAhead; ++c)
+        fetch(c);
+    for (uint32_t c = c0; c <= c1; ++c) {
+        if (c + kAhead <= c1)
+            fetch(c + kAhead);
+        const uint64_t e = row[c];
+        if (e < 2)
+            continue;
+        if (e >= TILE_ENTRY_BLACK) {
+            for (uint32_t g = 0; g < n; ++g)
+                words[g][c - c0] = 0xFFFFFFFFu;
+            continue;
+        }
+        const uint32_t* tile = TileEntryPointer(e);
+        for (uint32_t g = 0; g < n; ++g)
+            words[g][c - c0] |= orTileWords(tile, first[g], last[g]);
+    }
+    const uint32_t head = (x0 & 31) ? TailMask(x0 & 31) : 0xFFFFFFFFu;
+    const uint32_t tail = (x1 & 31) != 31 ? ~TailMask((x1 & 31) + 1) : 0xFFFFFFFFu;
+    for (uint32_t g = 0; g < n; ++g) {
+        words[g][0] &= head;
+        words[g][c1 - c0] &= tail;
+    }
 }
 
 void GetRowWordsShiftedTPicture(const TPicture* picture, uint32_t y, uint32_t x0, uint32_t x1,
