@@ -39,6 +39,9 @@
 
 #include <algorithm>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -528,10 +531,25 @@ void GetRowWordsTPicture(const TPicture* picture, uint32_t y, uint32_t x0, uint3
         words[c1 - c0] &= ~TailMask((x1 & 31) + 1);
 }
 
-// The OR of a tile's words k0 .. k1: four at a time in two 64-bit
-// accumulators, so that the ORs do not wait on one another.
+// The OR of a tile's words k0 .. k1: four at a time, in two 64-bit
+// accumulators so that the ORs do not wait on one another, or with SSE2
+// four to a register, the last four of a range of four or more words read
+// overlapping the ones before (an OR takes a word twice without harm).
 static inline uint32_t orTileWords(const uint32_t* tile, uint32_t k0, uint32_t k1)
 {
+#if defined(__SSE2__)
+    if (k1 >= k0 + 3) {
+        const auto at = [tile](uint32_t k) {
+            return _mm_loadu_si128(reinterpret_cast<const __m128i*>(tile + k));
+        };
+        __m128i v = at(k1 - 3);
+        for (uint32_t k = k0; k + 3 < k1; k += 4)
+            v = _mm_or_si128(v, at(k));
+        v = _mm_or_si128(v, _mm_shuffle_epi32(v, 0x4E));
+        v = _mm_or_si128(v, _mm_shuffle_epi32(v, 0xB1));
+        return static_cast<uint32_t>(_mm_cvtsi128_si32(v));
+    }
+#endif
     uint64_t a = 0, b = 0;
     uint32_t k = k0;
     for (; k + 3 <= k1; k += 4) {

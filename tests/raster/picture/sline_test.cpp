@@ -455,6 +455,7 @@ TEST_F(SlineTest, TileRowGroupsMatchModel)
         {{0, 0}, {31, 31}, {3, 20}, {7, 9}},
         {{10, 27}, {0, 31}, {12, 13}, {10, 27}},
         {{0, 12}, {12, 24}, {24, 31}},
+        {{0, 3}, {4, 8}, {9, 14}, {20, 26}, {28, 31}},
     };
     for (const Picture& pic : pictures) {
         const BitModel& m = pic.m;
