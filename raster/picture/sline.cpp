@@ -5,10 +5,9 @@
 //   ReadSlineTPicture, WriteSlineTPicture, WriteSlineColumnTPicture,
 //   FillSpanTPicture
 //   GetRowWordsTPicture, GetRowsOrWordsTPicture, OrTileRowGroupsTPicture,
-//   GetRowWordsShiftedTPicture,
-//   GetRowWordsShiftedLeftTPicture, GetRowWordsShiftedRightTPicture,
-//   PutRowWordsTPicture, OrRowWordsTPicture, MaskRowWordsTPicture,
-//   MaskRowWordTPicture, ListNonZeroWordOffsets
+//   GetRowWordsShiftedTPicture, GetRowWordsShiftedLeftTPicture,
+//   GetRowWordsShiftedRightTPicture, PutRowWordsTPicture, OrRowWordsTPicture,
+//   MaskRowWordsTPicture, MaskRowWordTPicture, ListNonZeroWordOffsets
 //   FindClosestBlackPixelTPicture, TPicturePixelIsWhite
 //
 // Reading runs: a row is taken 64 pixels (two tile words) at a time, in
