@@ -121,7 +121,7 @@ struct Scratch {
 // The scale scratch buffers: source words, target words, two slines and the
 // two shrink tables (first target pixel and step pattern per source byte).
 Scratch gSourceWords, gTargetWords, gSourceSline, gTargetSline, gShrinkFirst, gShrinkPattern,
-    gRowLists, gReducedRow, gShrinkWordTable;
+    gRowLists, gReducedRow, gShrinkWordTable, gGroupWords;
 // 1, 2 or 3 when the tables describe an exact reduction by 2, 4 or 8 (each
 // source word then fills whole target bytes); 0 otherwise.
 uint32_t gShrinkPower;
@@ -698,7 +698,7 @@ TPicture* finishScale(TPicture* picture, TPicture* result, bool ok, int32_t keep
 void FreeScaleBuffers()
 {
     for (Scratch* s : {&gSourceWords, &gTargetWords, &gSourceSline, &gTargetSline, &gShrinkFirst,
-                       &gShrinkPattern, &gRowLists, &gReducedRow, &gShrinkWordTable})
+                       &gShrinkPattern, &gRowLists, &gReducedRow, &gShrinkWordTable, &gGroupWords})
         release(*s);
 }
 
@@ -907,6 +907,73 @@ TPicture* ScaleTPicture(TPicture* picture, double sy, double sx, int32_t keep)
 
 namespace {
 
+// The groups of source rows of a window reduced down, read a tile row at a
+// time: every group that meets a tile row is ORed from it at once
+// (OrTileRowGroupsTPicture), so each tile is read once and in the order the
+// tiles lie in memory, where reading group by group took the lines of two
+// tile rows at a time and most of them twice. The groups after the one
+// asked for are made ahead as far as its last tile row reaches; a group is
+// complete once the tile row of its last source row is read. Groups are
+// asked for in increasing order; one passed over (a row the caller drew
+// itself) is dropped.
+struct GroupReader {
+    static constexpr uint32_t kMost = 36; // groups that meet the tile rows of one group
+    const TPicture* picture;
+    uint32_t first, last; // the window's source columns
+    uint32_t stride;      // words a group: the window's words and two spare zeros
+    uint32_t slots;       // groups kept at once, 4 + 32 / rows a group
+    uint32_t* words;      // `slots` groups, group i at i % slots
+    // The rows of group i (false past the window), as the scaling computes them.
+    double y0, hy, y1r;
+    int32_t R;
+    uint32_t H;
+    int32_t end = 0;   // groups before it, from the one last asked for, hold the tile rows read
+    int64_t read = -1; // the last tile row read into them
+
+    bool rows(int32_t i, uint32_t& ya, uint32_t& yb) const
+    {
+        const double p = y0 + i * hy;
+        if (i >= R || p > y1r)
+            return false;
+        ya = uint32_t(p);
+        yb = std::min(uint32_t(p + hy), H - 1);
+        return true;
+    }
+
+    // The OR of group i's rows (source rows ya .. yb), or null when more
+    // groups meet a tile row than there are slots.
+    uint32_t* group(int32_t i, uint32_t ya, uint32_t yb)
+    {
+        if (i >= end) { // no tile row read so far reaches it
+            end = i;
+            read = int64_t(ya >> 5) - 1;
+        }
+        uint32_t firstRow[kMost], lastRow[kMost];
+        uint32_t* into[kMost];
+        while (read < int64_t(yb >> 5)) {
+            const auto t = uint32_t(++read);
+            const uint32_t top = 32 * t, bottom = top + 31;
+            uint32_t n = 0, a, b;
+            for (int32_t j = i; rows(j, a, b) && a <= bottom; ++j) {
+                if (b < top)
+                    continue;
+                if (uint32_t(j - i) >= slots)
+                    return nullptr;
+                uint32_t* w = words + uint64_t(uint32_t(j) % slots) * stride;
+                if (j >= end) {
+                    FillBitmapString(w, int32_t(stride), 0);
+                    end = j + 1;
+                }
+                firstRow[n] = std::max(a, top) - top;
+                lastRow[n] = std::min(b, bottom) - top;
+                into[n++] = w;
+            }
+            OrTileRowGroupsTPicture(picture, t, n, firstRow, lastRow, first, last, into);
+        }
+        return words + uint64_t(uint32_t(i) % slots) * stride;
+    }
+};
+
 // The window scaling; `wanted`, when given, is asked before each target row
 // and a row it declines is neither made nor handed out.
 int scaleWindow(const TPicture* picture, void* context, int32_t* slineBuffer,
@@ -962,6 +1029,13 @@ int scaleWindow(const TPicture* picture, void* context, int32_t* slineBuffer,
 
     const uint32_t lastEnlargedRow = std::min(uint32_t(std::ceil(y1)) - 1, H - 1);
     const double y1r = uint32_t(y1) >= H ? double(H - 1) : y1;
+    // Rows reduced both ways from the picture alone are read by groups of a
+    // tile row (without its buffers, row by row as before).
+    const uint32_t slots = 4 + uint32_t(32 / std::max(hy, 1.0));
+    GroupReader groups{picture, first, last, L + 2, slots, nullptr, y0, hy, y1r, R, H};
+    if (hx > 1 && hy > 1 && !reduced && groups.slots <= GroupReader::kMost)
+        groups.words = static_cast<uint32_t*>(
+            ensure(gGroupWords, uint64_t(groups.slots) * groups.stride * 4, context0));
     const uint32_t firstMask = TailMask(uint32_t(a) & 31);
     const uint32_t lastBits = (uint32_t(a) + uint32_t(C)) & 31;
     int result = 1;
@@ -1047,15 +1121,24 @@ int scaleWindow(const TPicture* picture, void* context, int32_t* slineBuffer,
                 OffsetSline(out, a);
             }
         } else {
-            FillBitmapString(src, int32_t(L + 1), 0);
-            if (ya == yb) {
-                GetRowWordsShiftedTPicture(picture, ya, first, last, nullptr, src, -int32_t(C0));
+            uint32_t* row = ya != yb && groups.words ? groups.group(i, ya, yb) : nullptr;
+            if (row) {
+                ShiftBitmapStringLeft(row, int32_t(L), C0);
             } else {
-                GetRowsOrWordsTPicture(picture, ya, yb, first, last, nullptr, src);
-                ShiftBitmapStringLeft(src, int32_t(L), C0);
+                if (ya != yb)
+                    groups.words = nullptr; // the groups made ahead are incomplete
+                row = src;
+                FillBitmapString(src, int32_t(L + 1), 0);
+                if (ya == yb) {
+                    GetRowWordsShiftedTPicture(picture, ya, first, last, nullptr, src,
+                                               -int32_t(C0));
+                } else {
+                    GetRowsOrWordsTPicture(picture, ya, yb, first, last, nullptr, src);
+                    ShiftBitmapStringLeft(src, int32_t(L), C0);
+                }
             }
             FillBitmapString(tgt, int32_t(nTarget), 0);
-            shrinkWords(src, BitmapStringWords(span), reinterpret_cast<uint8_t*>(tgt));
+            shrinkWords(row, BitmapStringWords(span), reinterpret_cast<uint8_t*>(tgt));
             if (words) {
                 ShiftBitmapStringRight(tgt, int32_t(nT), uint32_t(a));
             } else {

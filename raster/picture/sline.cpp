@@ -4,10 +4,10 @@
 //   ScaleSlineClipped, NormalizeSline
 //   ReadSlineTPicture, WriteSlineTPicture, WriteSlineColumnTPicture,
 //   FillSpanTPicture
-//   GetRowWordsTPicture, GetRowsOrWordsTPicture, GetRowWordsShiftedTPicture,
-//   GetRowWordsShiftedLeftTPicture, GetRowWordsShiftedRightTPicture,
-//   PutRowWordsTPicture, OrRowWordsTPicture, MaskRowWordsTPicture,
-//   MaskRowWordTPicture, ListNonZeroWordOffsets
+//   GetRowWordsTPicture, GetRowsOrWordsTPicture, OrTileRowGroupsTPicture,
+//   GetRowWordsShiftedTPicture, GetRowWordsShiftedLeftTPicture,
+//   GetRowWordsShiftedRightTPicture, PutRowWordsTPicture, OrRowWordsTPicture,
+//   MaskRowWordsTPicture, MaskRowWordTPicture, ListNonZeroWordOffsets
 //   FindClosestBlackPixelTPicture, TPicturePixelIsWhite
 //
 // Reading runs: a row is taken 64 pixels (two tile words) at a time, in
@@ -38,6 +38,9 @@
 
 #include <algorithm>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -527,10 +530,25 @@ void GetRowWordsTPicture(const TPicture* picture, uint32_t y, uint32_t x0, uint3
         words[c1 - c0] &= ~TailMask((x1 & 31) + 1);
 }
 
-// The OR of a tile's words k0 .. k1: four at a time in two 64-bit
-// accumulators, so that the ORs do not wait on one another.
+// The OR of a tile's words k0 .. k1: four at a time, in two 64-bit
+// accumulators so that the ORs do not wait on one another, or with SSE2
+// four to a register, the last four of a range of four or more words read
+// overlapping the ones before (an OR takes a word twice without harm).
 static inline uint32_t orTileWords(const uint32_t* tile, uint32_t k0, uint32_t k1)
 {
+#if defined(__SSE2__)
+    if (k1 >= k0 + 3) {
+        const auto at = [tile](uint32_t k) {
+            return _mm_loadu_si128(reinterpret_cast<const __m128i*>(tile + k));
+        };
+        __m128i v = at(k1 - 3);
+        for (uint32_t k = k0; k + 3 < k1; k += 4)
+            v = _mm_or_si128(v, at(k));
+        v = _mm_or_si128(v, _mm_shuffle_epi32(v, 0x4E));
+        v = _mm_or_si128(v, _mm_shuffle_epi32(v, 0xB1));
+        return static_cast<uint32_t>(_mm_cvtsi128_si32(v));
+    }
+#endif
     uint64_t a = 0, b = 0;
     uint32_t k = k0;
     for (; k + 3 <= k1; k += 4) {
@@ -606,6 +624,50 @@ void GetRowsOrWordsTPicture(const TPicture* picture, uint32_t y0, uint32_t y1, u
         words[0] &= TailMask(x0 & 31);
     if ((x1 & 31) != 31)
         words[c1 - c0] &= ~TailMask((x1 & 31) + 1);
+}
+
+void OrTileRowGroupsTPicture(const TPicture* picture, uint32_t t, uint32_t n, const uint32_t* first,
+                             const uint32_t* last, uint32_t x0, uint32_t x1, uint32_t* const* words)
+{
+    if (x0 > x1 || n == 0)
+        return;
+    const uint32_t c0 = x0 >> 5, c1 = x1 >> 5;
+    const uint64_t* row = picture->rowTable[t];
+    // Both cache lines of the tiles a few columns ahead are asked for while
+    // this one is ORed; the hardware follows the tiles made one after
+    // another, this covers those that are not.
+    constexpr uint32_t kAhead = 8;
+    const auto fetch = [row](uint32_t c) {
+        const uint64_t e = row[c];
+        if (e < 2 || e >= TILE_ENTRY_BLACK)
+            return;
+        const uint32_t* tile = TileEntryPointer(e);
+        __builtin_prefetch(tile);
+        __builtin_prefetch(tile + 16);
+    };
+    for (uint32_t c = c0; c <= c1 && c < c0 + kAhead; ++c)
+        fetch(c);
+    for (uint32_t c = c0; c <= c1; ++c) {
+        if (c + kAhead <= c1)
+            fetch(c + kAhead);
+        const uint64_t e = row[c];
+        if (e < 2)
+            continue;
+        if (e >= TILE_ENTRY_BLACK) {
+            for (uint32_t g = 0; g < n; ++g)
+                words[g][c - c0] = 0xFFFFFFFFu;
+            continue;
+        }
+        const uint32_t* tile = TileEntryPointer(e);
+        for (uint32_t g = 0; g < n; ++g)
+            words[g][c - c0] |= orTileWords(tile, first[g], last[g]);
+    }
+    const uint32_t head = (x0 & 31) ? TailMask(x0 & 31) : 0xFFFFFFFFu;
+    const uint32_t tail = (x1 & 31) != 31 ? ~TailMask((x1 & 31) + 1) : 0xFFFFFFFFu;
+    for (uint32_t g = 0; g < n; ++g) {
+        words[g][0] &= head;
+        words[g][c1 - c0] &= tail;
+    }
 }
 
 void GetRowWordsShiftedTPicture(const TPicture* picture, uint32_t y, uint32_t x0, uint32_t x1,

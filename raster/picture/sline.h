@@ -13,8 +13,9 @@
 // Rows of a TPicture
 //   ReadSlineTPicture, WriteSlineTPicture, WriteSlineColumnTPicture,
 //   FillSpanTPicture, GetRowWordsTPicture, GetRowsOrWordsTPicture,
-//   GetRowWordsShiftedTPicture, GetRowWordsShiftedLeftTPicture,
-//   GetRowWordsShiftedRightTPicture, PutRowWordsTPicture, OrRowWordsTPicture,
+//   OrTileRowGroupsTPicture, GetRowWordsShiftedTPicture,
+//   GetRowWordsShiftedLeftTPicture, GetRowWordsShiftedRightTPicture,
+//   PutRowWordsTPicture, OrRowWordsTPicture,
 //   MaskRowWordsTPicture, MaskRowWordTPicture, ListNonZeroWordOffsets,
 //   FindClosestBlackPixelTPicture, TPicturePixelIsWhite
 //
@@ -55,6 +56,14 @@ void GetRowWordsTPicture(const TPicture* picture, uint32_t y, uint32_t x0, uint3
                          int16_t* offsets, uint32_t* words);
 void GetRowsOrWordsTPicture(const TPicture* picture, uint32_t y0, uint32_t y1, uint32_t x0,
                             uint32_t x1, int16_t* offsets, uint32_t* words);
+// Groups of rows of one tile row t at once: words[g] (g < n) is ORed with
+// the rows first[g] .. last[g] of the tile row (0 .. 31, first <= last),
+// columns x0 .. x1, as GetRowsOrWordsTPicture ORs them. Each tile is read
+// once, for all the groups: a reduced display that reads a tile row group
+// by group fetches its tiles' lines out of memory order, again and again.
+void OrTileRowGroupsTPicture(const TPicture* picture, uint32_t t, uint32_t n, const uint32_t* first,
+                             const uint32_t* last, uint32_t x0, uint32_t x1,
+                             uint32_t* const* words);
 void GetRowWordsShiftedTPicture(const TPicture* picture, uint32_t y, uint32_t x0, uint32_t x1,
                                 int16_t* offsets, uint32_t* words, int32_t shift);
 void GetRowWordsShiftedLeftTPicture(const TPicture* picture, uint32_t y, uint32_t x0, uint32_t x1,

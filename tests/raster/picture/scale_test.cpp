@@ -898,4 +898,100 @@ TEST_F(Scale, LineDisplayKeepsThinLinesWhole)
             }
 }
 
+// Rows a display's caller draws itself: every third, and a stretch.
+bool passedOver(int32_t row)
+{
+    return row % 3 == 1 || (row > 4 && row < 9);
+}
+
+bool keepRow(void*, int32_t row, uint32_t, uint32_t)
+{
+    return !passedOver(row);
+}
+
+// Windows reduced both ways by factors whose groups of rows straddle tile
+// rows (a little over one row a group up to several tile rows a group),
+// on white, black and random pictures, one of them a width that is no
+// multiple of 32, against the model: as words, as slines, and through the
+// line display with a filter that passes rows over, the rows it keeps
+// still those of the model.
+TEST_F(Scale, ReducedWindowsMatchModelOnWholePictures)
+{
+    std::mt19937 rng(53);
+    struct Picture {
+        const char* name;
+        BitModel m;
+    };
+    std::vector<Picture> pictures;
+    pictures.push_back({"white", BitModel(300, 640)});
+    pictures.push_back({"black", BitModel(300, 640)});
+    std::fill(pictures.back().m.px.begin(), pictures.back().m.px.end(), uint8_t(1));
+    BitModel random = randomModel(300, 1001, rng);
+    for (uint8_t& px : random.px)
+        px |= rng() % 30 == 0;
+    pictures.push_back({"random", random});
+    for (const Picture& pic : pictures) {
+        const BitModel& m = pic.m;
+        PictureHandle p(pictureFromModel(m));
+        ASSERT_NE(p.get(), nullptr);
+        const auto H = double(m.rows), W = double(m.columns);
+        const Window windows[] = {
+            {0, 0, H, W, 219, 100, 0},                 // 1.37 rows a group
+            {0, 0, H, W, 54, 101, 3},                  // 5.6
+            {0, 0, H, W, 17, 37, 0},                   // 17.6
+            {13.5, 3.25, H - 0.3, W - 2.5, 9, 50, 31}, // 31.8, from a fractional row
+            {0, 0, H, W, 9, 60, 0},                    // 33.3
+            {40, 64, H, W - 33, 3, 20, 7},             // 86.7
+            {0, 0, H, W, 1, 9, 0},                     // the whole picture in one row
+        };
+        for (const Window& w : windows) {
+            const std::string where = std::string(pic.name) + " window " + std::to_string(w.y0) +
+                                      "," + std::to_string(w.x0) + " " + std::to_string(w.R) + "x" +
+                                      std::to_string(w.C);
+            for (bool words : {true, false}) {
+                Collected c;
+                const int ok = words ? ScaleTPictureWindow(p.get(), &c, nullptr, nullptr,
+                                                           c.wordBuffer.data(), collectWords, 0,
+                                                           w.a, w.R, w.C, w.y0, w.x0, w.y1, w.x1)
+                                     : ScaleTPictureWindow(p.get(), &c, c.slineBuffer.data(),
+                                                           collectRuns, nullptr, nullptr, 0, w.a,
+                                                           w.R, w.C, w.y0, w.x0, w.y1, w.x1);
+                ASSERT_EQ(ok, 1) << where;
+                const auto want = windowModel(m, w, words);
+                ASSERT_EQ(words ? c.words.size() : c.runs.size(), want.size()) << where;
+                for (size_t i = 0; i < want.size(); ++i) {
+                    std::vector<uint8_t> row(want[i].size(), 0);
+                    if (words) {
+                        for (size_t t = 0; t < 32 * c.words[i].size(); ++t)
+                            row[t] = (c.words[i][t / 32] & modelBit(t % 32)) != 0;
+                    } else {
+                        for (size_t k = 0; c.runs[i][k] != -1; k += 2)
+                            for (int32_t t = c.runs[i][k]; t < c.runs[i][k + 1]; ++t)
+                                row.at(size_t(t)) = 1;
+                    }
+                    ASSERT_EQ(row, want[i])
+                        << where << (words ? " words" : " slines") << ", row " << i;
+                }
+            }
+            gSegments.clear();
+            ASSERT_EQ(DisplayTPictureAsLines(p.get(), segment, 0, w.a, w.R, w.C, w.y0, w.x0, w.y1,
+                                             w.x1, keepRow),
+                      1)
+                << where;
+            const auto want = windowModel(m, w, false);
+            std::vector<std::vector<uint8_t>> shown(want.size());
+            for (size_t i = 0; i < want.size(); ++i)
+                shown[i].assign(want[i].size(), 0);
+            for (const auto& [b, e, row] : gSegments) {
+                ASSERT_TRUE(row >= 0 && size_t(row) < want.size() && !passedOver(row)) << where;
+                for (int32_t t = b; t <= e; ++t)
+                    shown[size_t(row)].at(size_t(t)) = 1;
+            }
+            for (size_t i = 0; i < want.size(); ++i)
+                if (!passedOver(int32_t(i)))
+                    ASSERT_EQ(shown[i], want[i]) << where << " filtered, row " << i;
+        }
+    }
+}
+
 } // namespace

@@ -427,6 +427,87 @@ TEST_F(SlineTest, OrOfRowsMatchesModelAcrossTileRowsAndEntryKinds)
     }
 }
 
+// Groups of rows of one tile row, each ORed into its own words, against the
+// bit array: white, black, random and speckled pictures, one of a width
+// that is no multiple of 32 and one whose last tile row is cut short;
+// groups that overlap, repeat, take one row or the whole tile row; words
+// that already hold ink, which the groups' rows are ORed to.
+TEST_F(SlineTest, TileRowGroupsMatchModel)
+{
+    struct Picture {
+        const char* name;
+        BitModel m;
+    };
+    std::vector<Picture> pictures;
+    pictures.push_back({"white", BitModel(70, 100)});
+    pictures.push_back({"black", BitModel(70, 100)});
+    std::fill(pictures.back().m.px.begin(), pictures.back().m.px.end(), uint8_t(1));
+    pictures.push_back({"random", randomModel(96, 230, rng)});
+    BitModel speckle(75, 1001);
+    for (uint8_t& px : speckle.px)
+        px = rnd(9) == 0;
+    pictures.push_back({"speckle", speckle});
+    using Groups = std::vector<std::pair<uint32_t, uint32_t>>;
+    const Groups groupSets[] = {
+        {{0, 31}},
+        {{0, 16}, {16, 31}},
+        {{5, 5}},
+        {{0, 0}, {31, 31}, {3, 20}, {7, 9}},
+        {{10, 27}, {0, 31}, {12, 13}, {10, 27}},
+        {{0, 12}, {12, 24}, {24, 31}},
+        {{0, 3}, {4, 8}, {9, 14}, {20, 26}, {28, 31}},
+    };
+    for (const Picture& pic : pictures) {
+        const BitModel& m = pic.m;
+        PictureHandle p(pictureFromModel(m));
+        ASSERT_NE(p.get(), nullptr);
+        // Entries of odd tile columns carry the undo mark, as during an edit.
+        for (uint32_t tr = 0; tr < p->tileRows; ++tr)
+            for (uint32_t tc = 1; tc < p->tileColumns; tc += 2)
+                p->rowTable[tr][tc] |= TILE_ENTRY_SAVED;
+        const uint32_t W = m.columns;
+        const std::pair<uint32_t, uint32_t> spans[] = {
+            {0, W - 1}, {5, W - 7}, {33, 40}, {31, 32}, {W - 1, W - 1}};
+        for (uint32_t t = 0; t < p->tileRows; ++t)
+            for (const Groups& groups : groupSets)
+                for (const auto& span : spans) {
+                    const uint32_t x0 = span.first, x1 = span.second;
+                    const uint32_t n = uint32_t(groups.size()), c0 = x0 / 32;
+                    const size_t count = x1 / 32 - c0 + 1;
+                    // Odd groups start from the words of row 0 over the span.
+                    const auto rowWords = [&](uint32_t y) {
+                        std::vector<uint32_t> w(count + 1, 0);
+                        if (y < m.rows)
+                            for (uint32_t x = x0; x <= x1; ++x)
+                                if (m.at(x, y))
+                                    w[x / 32 - c0] |= modelBit(x % 32);
+                        return w;
+                    };
+                    std::vector<std::vector<uint32_t>> got(n), want(n);
+                    std::vector<uint32_t*> into(n);
+                    std::vector<uint32_t> first(n), last(n);
+                    for (uint32_t g = 0; g < n; ++g) {
+                        got[g] = g % 2 ? rowWords(0) : std::vector<uint32_t>(count + 1, 0);
+                        want[g] = got[g];
+                        into[g] = got[g].data();
+                        first[g] = groups[g].first;
+                        last[g] = groups[g].second;
+                        for (uint32_t k = first[g]; k <= last[g]; ++k) {
+                            const auto r = rowWords(32 * t + k);
+                            for (size_t i = 0; i < count; ++i)
+                                want[g][i] |= r[i];
+                        }
+                    }
+                    OrTileRowGroupsTPicture(p.get(), t, n, first.data(), last.data(), x0, x1,
+                                            into.data());
+                    for (uint32_t g = 0; g < n; ++g)
+                        ASSERT_EQ(got[g], want[g])
+                            << pic.name << " tile row " << t << " columns " << x0 << ".." << x1
+                            << " group " << first[g] << ".." << last[g];
+                }
+    }
+}
+
 TEST_F(SlineTest, ShiftedReadsOfBlackRows)
 {
     PictureHandle p(AllocTPicture(32, 96));
