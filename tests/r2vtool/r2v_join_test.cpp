@@ -353,18 +353,19 @@ struct R2vJoinTest : R2vPictureTest {
     }
 };
 
-// A long straight stroke 4 and 5 pixels wide, at several angles, its
-// edges ragged from a fixed seed, with specks of one and two pixels on
-// its edge and nicks into it: one line, on the true centre line within a
-// quarter pixel, from end to end.
+// A long straight stroke 4 and 5 pixels wide, at several angles, and 8
+// (a 0.5 mm pen at 400 dpi) turned a third of a degree off the axes, whose
+// edges step once in 190 pixels: its edges ragged from a fixed seed, with
+// specks of one and two pixels on its edge and nicks into it: one line, on
+// the true centre line within a quarter pixel, from end to end.
 TEST_F(R2vJoinTest, RaggedLongStrokeIsOneLine)
 {
     struct Case {
         double degrees, width;
         unsigned seed;
     };
-    const Case cases[] = {{0, 4, 11}, {0, 5, 12},  {90, 4, 13}, {7, 4, 14},
-                          {0, 4, 15}, {90, 5, 16}, {-3, 4, 17}, {0, 4, 18}};
+    const Case cases[] = {{0, 4, 11},  {0, 5, 12},  {90, 4, 13}, {7, 4, 14},   {0, 4, 15},
+                          {90, 5, 16}, {-3, 4, 17}, {0, 4, 18},  {0.3, 8, 19}, {90.3, 8, 20}};
     for (const Case& c : cases) {
         gFound.clear();
         const double a = c.degrees * std::numbers::pi / 180;
