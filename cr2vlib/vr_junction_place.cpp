@@ -266,6 +266,51 @@ void joinAt(V_record* j, V_record* a, V_record* b, VrPoint p)
     (void)junction_of_two(p, a, b); // on the chain
 }
 
+// Whether moving straight link A's end at J on to P takes it out through
+// the stroke of another arc at J onto the paper beyond: the end and P on
+// either side of the arc's circle, P clear of its stroke, the circle
+// crossed where the arc runs or within reach of its end at J. (A slashed
+// 0's side and slash end in its bow's ink; their lines cross outside it.)
+bool leavesThroughArc(V_record* j, const V_record* a, VrPoint p)
+{
+    if (!straightLink(a))
+        return false;
+    const VrPoint e = vrEndAt(a, j);
+    const VrPoint f = vrStartsAt(a, j) ? vrEndOf(a) : vrStartOf(a);
+    // Only a move on past the end; one back along the link stays in its ink.
+    if ((double(p.x) - e.x) * (double(e.x) - f.x) + (double(p.y) - e.y) * (double(e.y) - f.y) <= 0)
+        return false;
+    const VrJunctionWork& w = work();
+    for (int i = 0; i < w.linkCount; ++i) {
+        const V_record* c = w.links[i];
+        if (c == a || !circularLink(c) || c->ext.radius <= 0)
+            continue;
+        const VrPoint centre = centreOfLink(c);
+        const double r = c->ext.radius;
+        const double offE = std::sqrt(vrPointDistance2(e, centre)) - r;
+        const double offP = std::sqrt(vrPointDistance2(p, centre)) - r;
+        if ((offE < 0) == (offP < 0) || std::fabs(offP) <= c->width / 20.0 * kUnit)
+            continue;
+        // Where the way from e to p crosses the circle: e + t (p - e).
+        const double dx = double(p.x) - e.x, dy = double(p.y) - e.y;
+        const double fx = double(e.x) - centre.x, fy = double(e.y) - centre.y;
+        const double qa = dx * dx + dy * dy, qb = 2 * (fx * dx + fy * dy),
+                     qc = fx * fx + fy * fy - r * r;
+        const double disc = qb * qb - 4 * qa * qc;
+        if (qa == 0 || disc < 0)
+            continue;
+        const double root = std::sqrt(disc);
+        double t = (-qb - root) / (2 * qa);
+        if (t < 0)
+            t = (-qb + root) / (2 * qa);
+        if (t < 0 || t > 1)
+            continue;
+        const VrPoint q{int32_t(std::lround(e.x + t * dx)), int32_t(std::lround(e.y + t * dy))};
+        if (vrPointOnLink(q, c) || vrPointDistance2(q, vrEndAt(c, j)) <= sq(end_reach(c)))
+            return true;
+    }
+    return false;
+}
 } // namespace
 
 // --- Tolerances ---------------------------------------------------------------
@@ -1064,6 +1109,7 @@ void resolve_open_ends(V_record* junction)
         bool outside = false;
         double chosenD = 0;
         VrPoint chosenPoint{};
+        bool turnedAway = false;
         for (int k = 0; k < w.linkCount; ++k) {
             V_record* b = w.links[k];
             VrPoint p{};
@@ -1075,11 +1121,21 @@ void resolve_open_ends(V_record* junction)
             if (d >= u * u)
                 continue;
             const bool inside = vrPointOnLink(p, b) != 0;
+            // Where either runs on to, past the other's end, through an
+            // arc's stroke onto paper.
+            if (leavesThroughArc(junction, a, p) ||
+                (!inside && !vrPointOnLink(p, a) && leavesThroughArc(junction, b, p))) {
+                turnedAway = true;
+                continue;
+            }
             if (!chosen) {
                 if (vrEndDistance2(p, b) >= 2 * u * u)
                     continue;
                 chosen = b;
-                outside = true;
+                // The first one found joins the two there; one on b's run
+                // after a crossing turned away is a landing, as it would
+                // be after that crossing.
+                outside = !(inside && turnedAway);
             } else if (inside && (outside || d < chosenD)) {
                 chosen = b;
                 outside = false;

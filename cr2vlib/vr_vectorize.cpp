@@ -578,7 +578,7 @@ constexpr double kBarMostRadii = 4;
 // and the bow's radius is kMoveLeastRadius pixels at least (a smaller
 // bow's tangent point is found no closer than the partition's).
 constexpr double kLeastMove = 2;
-constexpr double kMoveLeastRadius = 17;
+constexpr double kMoveLeastRadius = 11;
 // A bar between two bows turning its way (the piece beyond turning under
 // kSmoothTurn's angle into it, no corner) runs kBarBetweenBows radii at
 // least.

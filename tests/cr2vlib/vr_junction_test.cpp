@@ -780,6 +780,69 @@ TEST_F(VrJunctionTest, PairDecisionFollowsTheTable)
     }
 }
 
+// A slashed 0's lower left, as the partition left it: the side's pixels
+// run a few on into the bow, the slash ends on the bow's stroke, and the
+// bow's arc starts just past both. The lines fitted to the side's and
+// the slash's pixels cross 7 pixels outside the bow's circle, on the
+// paper beyond its stroke: neither end goes there. The side, within a
+// pixel of the circle's tangent, meets the arc at the foot of the
+// centre's perpendicular on its line, and the slash lands on the arc
+// where its line leaves the circle (worked out below from the lines and
+// the circle as given).
+TEST_F(VrJunctionTest, LinesDoNotMeetBeyondTheArcTheyEndOn)
+{
+    struct P {
+        double x, y;
+    };
+    const P centre{335, 798};
+    const double radius = 19;
+    // Each line through two points of its fit; both run through `crossing`.
+    const P crossing{317.94, 817.53}, side{315.29, 776.30}, slash{348.88, 763.96};
+    ASSERT_GT(std::hypot(crossing.x - centre.x, crossing.y - centre.y), radius + 6);
+    // The slash's line crosses the circle: where it leaves it, by its end.
+    const auto leaves = [&](P a, P b) {
+        const double dx = b.x - a.x, dy = b.y - a.y, fx = a.x - centre.x, fy = a.y - centre.y;
+        const double qa = dx * dx + dy * dy, qb = 2 * (fx * dx + fy * dy),
+                     qc = fx * fx + fy * fy - radius * radius;
+        const double t = (-qb + std::sqrt(qb * qb - 4 * qa * qc)) / (2 * qa);
+        return P{a.x + t * dx, a.y + t * dy};
+    };
+    // The side's line passes within a pixel of the circle's inside: it
+    // meets it at the foot of the perpendicular from the centre.
+    const auto foot = [&](P a, P b) {
+        const double dx = b.x - a.x, dy = b.y - a.y;
+        const double t = ((centre.x - a.x) * dx + (centre.y - a.y) * dy) / (dx * dx + dy * dy);
+        return P{a.x + t * dx, a.y + t * dy};
+    };
+    const P sideMeets = foot(side, crossing), slashLands = leaves(slash, crossing);
+    ASSERT_GT(std::hypot(sideMeets.x - centre.x, sideMeets.y - centre.y), radius - 1);
+
+    V_record* j = blob(321, 810, 30);
+    V_record* sideLine = line(blob(315, 774), j, px(315, 774), px(320, 809), 35, 21);
+    V_record* slashLine = line(blob(348, 766), j, px(348, 766), px(322, 810), 51, 22);
+    for (const auto& [r, from] : {std::pair{sideLine, side}, std::pair{slashLine, slash}}) {
+        r->ext.centreX = static_cast<int32_t>(std::lround((from.x + crossing.x) / 2 * K));
+        r->ext.centreY = static_cast<int32_t>(std::lround((from.y + crossing.y) / 2 * K));
+        const VrDirection d = vrUnitDirection(static_cast<int32_t>((from.x - crossing.x) * K),
+                                              static_cast<int32_t>((from.y - crossing.y) * K));
+        r->ext.dirX = d.x;
+        r->ext.dirY = d.y;
+    }
+    V_record* arc =
+        circular(V_ARC, j, blob(354, 800), px(321, 811), px(354, 800), px(335, 798), 19 * K, 40);
+    arc->width = 21;
+    ASSERT_EQ(collect_junction_links(j), 1);
+    resolve_open_ends(j);
+    const auto at = [](VrPoint p) { return P{p.x / double(K), p.y / double(K)}; };
+    const auto expectAt = [](P got, P want, const char* what) {
+        EXPECT_NEAR(got.x, want.x, 0.05) << what;
+        EXPECT_NEAR(got.y, want.y, 0.05) << what;
+    };
+    expectAt(at(endOf(sideLine)), sideMeets, "side");
+    expectAt(at(startOf(arc)), sideMeets, "arc");
+    expectAt(at(endOf(slashLine)), slashLands, "slash");
+}
+
 // --- Refits ---------------------------------------------------------------------
 
 TEST_F(VrJunctionTest, ArcRefitStaysOnItsCircle)
