@@ -439,6 +439,21 @@ struct Collected {
     std::vector<uint32_t> wordBuffer = std::vector<uint32_t>(64);
     std::vector<int32_t> slineBuffer = std::vector<int32_t>(4096);
     int stopAfter = 1 << 30;
+
+    // Row i as the model's pixels, from the words or the runs handed out.
+    std::vector<uint8_t> Row(size_t i, bool fromWords, size_t width) const
+    {
+        std::vector<uint8_t> row(width, 0);
+        if (fromWords) {
+            for (size_t t = 0; t < 32 * words[i].size(); ++t)
+                row[t] = (words[i][t / 32] & modelBit(t % 32)) != 0;
+        } else {
+            for (size_t k = 0; runs[i][k] != -1; k += 2)
+                for (int32_t t = runs[i][k]; t < runs[i][k + 1]; ++t)
+                    row.at(size_t(t)) = 1;
+        }
+        return row;
+    }
 };
 
 uint32_t* collectWords(void* context, const uint32_t* row, int32_t count)
@@ -593,19 +608,12 @@ TEST_F(Scale, WindowMatchesModel)
             const size_t got = words ? c.words.size() : c.runs.size();
             ASSERT_EQ(got, want.size()) << w.x0 << " " << w.x1 << " " << words;
             for (size_t i = 0; i < want.size(); ++i) {
-                std::vector<uint8_t> row(want[i].size(), 0);
-                if (words) {
+                if (words)
                     ASSERT_EQ(c.words[i].size(), BitmapStringWords(uint32_t(w.a + w.C)));
-                    for (size_t t = 0; t < 32 * c.words[i].size(); ++t)
-                        row[t] = (c.words[i][t / 32] & modelBit(t % 32)) != 0;
-                } else {
-                    for (size_t k = 0; c.runs[i][k] != -1; k += 2)
-                        for (int32_t t = c.runs[i][k]; t < c.runs[i][k + 1]; ++t)
-                            row.at(size_t(t)) = 1;
-                }
-                ASSERT_EQ(row, want[i]) << "window " << w.y0 << "," << w.x0 << " " << w.y1 << ","
-                                        << w.x1 << " " << w.R << "x" << w.C << " from " << w.a
-                                        << (words ? " words" : " slines") << ", row " << i;
+                ASSERT_EQ(c.Row(i, words, want[i].size()), want[i])
+                    << "window " << w.y0 << "," << w.x0 << " " << w.y1 << "," << w.x1 << " " << w.R
+                    << "x" << w.C << " from " << w.a << (words ? " words" : " slines") << ", row "
+                    << i;
             }
         }
     // Pixels the byte rule puts past the window's last column were kept.
@@ -960,16 +968,7 @@ TEST_F(Scale, ReducedWindowsMatchModelOnWholePictures)
                 const auto want = windowModel(m, w, words);
                 ASSERT_EQ(words ? c.words.size() : c.runs.size(), want.size()) << where;
                 for (size_t i = 0; i < want.size(); ++i) {
-                    std::vector<uint8_t> row(want[i].size(), 0);
-                    if (words) {
-                        for (size_t t = 0; t < 32 * c.words[i].size(); ++t)
-                            row[t] = (c.words[i][t / 32] & modelBit(t % 32)) != 0;
-                    } else {
-                        for (size_t k = 0; c.runs[i][k] != -1; k += 2)
-                            for (int32_t t = c.runs[i][k]; t < c.runs[i][k + 1]; ++t)
-                                row.at(size_t(t)) = 1;
-                    }
-                    ASSERT_EQ(row, want[i])
+                    ASSERT_EQ(c.Row(i, words, want[i].size()), want[i])
                         << where << (words ? " words" : " slines") << ", row " << i;
                 }
             }
