@@ -126,6 +126,9 @@ TEST_F(ToolboxTest, BlockPoolFailureReturnsNullAndLeavesThePoolUsable)
 
 TEST_F(ToolboxTest, ReservedItemsAreServedWithoutTheHeapAndUnusedBlocksGoBack)
 {
+    // Blocks an earlier picture kept for reuse would be promised instead of
+    // made, and the counts below are of blocks made.
+    heapReleaseReusedBlocks();
     BlockPool* pool = AllocBlockPool(128, "pool");
     void* a = BlockPoolAlloc(pool); // a block with 30 slots left
     BlockPoolFree(pool, a);         // and one freed item
