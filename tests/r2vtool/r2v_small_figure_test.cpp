@@ -82,6 +82,16 @@ struct GlyphStroke {
     double a, b, c, d, e;
 };
 
+// Letters both lettering tests draw, in glyph units (9 high): a B of two
+// bowls on a stem, and a P of one.
+const std::vector<GlyphStroke> kGlyphB = {
+    {false, 2.5, 5, 0, 5, 0}, {true, 2.5, 7, 2, 270, 180}, {false, 2.5, 9, 0, 9, 0},
+    {false, 0, 9, 0, 0, 0},   {false, 0, 0, 2.5, 0, 0},    {true, 2.5, 2.5, 2.5, 270, 180}};
+const std::vector<GlyphStroke> kGlyphP = {{false, 0, 0, 0, 9, 0},
+                                          {false, 0, 9, 2.5, 9, 0},
+                                          {true, 2.5, 6.5, 2.5, 270, 180},
+                                          {false, 2.5, 4, 0, 4, 0}};
+
 // The glyph's strokes onto the page at `at` (glyph units to page, `k` a
 // unit's length): its lines tagged "bar", its arcs "bow".
 template <class At>
@@ -862,18 +872,7 @@ void forEachLetteredPage(R2vSmallFigureTest& test, double dpi, KitPoint drift, L
 // pixels.
 TEST_F(R2vSmallFigureTest, LetteredBarsAndBows)
 {
-    const std::vector<GlyphStroke> glyphs[] = {
-        {{false, 2.5, 5, 0, 5, 0},
-         {true, 2.5, 7, 2, 270, 180},
-         {false, 2.5, 9, 0, 9, 0},
-         {false, 0, 9, 0, 0, 0},
-         {false, 0, 0, 2.5, 0, 0},
-         {true, 2.5, 2.5, 2.5, 270, 180}},
-        {{false, 0, 0, 0, 9, 0},
-         {false, 0, 9, 2.5, 9, 0},
-         {true, 2.5, 6.5, 2.5, 270, 180},
-         {false, 2.5, 4, 0, 4, 0}},
-    };
+    const std::vector<GlyphStroke> glyphs[] = {kGlyphB, kGlyphP};
     struct Case {
         double dpi;
         int bars, bows; // of 192 and 72
@@ -1368,18 +1367,8 @@ TEST_F(R2vSmallFigureTest, LetteredBarsStopAtTheirBows)
          {true, 3, 7, 2, 0, 90},
          {false, 3, 9, 0, 9, 0},
          {false, 0, 9, 0, 0, 0}},
-        // B
-        {{false, 2.5, 5, 0, 5, 0},
-         {true, 2.5, 7, 2, 270, 180},
-         {false, 2.5, 9, 0, 9, 0},
-         {false, 0, 9, 0, 0, 0},
-         {false, 0, 0, 2.5, 0, 0},
-         {true, 2.5, 2.5, 2.5, 270, 180}},
-        // P
-        {{false, 0, 0, 0, 9, 0},
-         {false, 0, 9, 2.5, 9, 0},
-         {true, 2.5, 6.5, 2.5, 270, 180},
-         {false, 2.5, 4, 0, 4, 0}},
+        kGlyphB,
+        kGlyphP,
         // S
         {{true, 3, 5, 5, 233.13, 36.87},
          {true, 3, 2, 2, 270, 152.98},
