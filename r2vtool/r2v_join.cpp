@@ -82,6 +82,17 @@ constexpr double kJunctionSpurLonger = 2;
 // pixels, within kCurveRms (or kCurveRmsShare of the half width) of it,
 // and black at kCurveBlackShare of the places at least.
 constexpr double kCurveTurn = 0.95;
+// On a ragged page the thinning cuts a small bow (a letter's, a slot's
+// end) into fewer, longer chords: three over a half turn turn by 60
+// degrees each, and its jitter adds to that. There a chain turns by
+// kCurveTurnRagged at most; a square's corner, a quarter turn, stays out,
+// and the ink tells a polygon's sides from a ring as before. Chords
+// turning more than kCurveTurn make an arc only next to a tangent line
+// kBarChords times as long as the longest of them at least (a letter's
+// bar): a small polygon's corners turn as much, and its next side, no
+// longer than the others, touches the ring too.
+constexpr double kCurveTurnRagged = 1.35;
+constexpr double kBarChords = 1.5;
 // A turn over kCurveTurnFree (a small polygon's corner, which a ragged
 // edge hides from the ink) makes an arc only where a tangent line meets
 // it next to its chords: a slot's end or a fillet.
@@ -778,7 +789,8 @@ private:
                 const Point before = k ? c.points[c.points.size() - 2] : c.points[1];
                 const double turn = k ? turnOf(way(before, at), way(at, beyond))
                                       : turnOf(way(beyond, at), way(at, before));
-                if (std::fabs(turn) > kCurveTurn || turn * sense < 0)
+                if (std::fabs(turn) > (raggedInk_ ? kCurveTurnRagged : kCurveTurn) ||
+                    turn * sense < 0)
                     break;
                 if (sense == 0 && std::fabs(turn) > 0.02)
                     sense = turn;
@@ -1243,6 +1255,16 @@ private:
                 return end.line >= 0 && end.dropped.empty();
             };
             if (sharpest > kCurveTurnFree && !nextTo(ends[f][0]) && !nextTo(ends[f][1]))
+                arcOk[f] = 0;
+            // Chords turning as a ragged bow's only (kCurveTurnRagged) need
+            // a bar next to them, a polygon's side being as long as they.
+            double longest = 0;
+            for (size_t k = found[f].first; k < found[f].last; ++k)
+                longest = std::max(longest, pieces_[size_t(c.members[k])].length());
+            const auto bar = [&](const End& end) {
+                return nextTo(end) && pieces_[size_t(end.line)].length() >= kBarChords * longest;
+            };
+            if (sharpest > kCurveTurn && !bar(ends[f][0]) && !bar(ends[f][1]))
                 arcOk[f] = 0;
         }
         for (size_t f = 0; f < found.size(); ++f) {

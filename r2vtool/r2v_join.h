@@ -65,21 +65,24 @@
 //   still passing within the tolerance of every piece, or nothing is
 //   joined).
 // - Then a chain of lines end to end (each end shared by two lines alone,
-//   each turning the same way by kCurveTurn at most) that the ink shows
-//   to be one ring is an arc the ragged edge cut into chords: the ink's
-//   circle is fitted to the stroke's middles found across the ring every
-//   pixel (not to the chords, which cut inside it), along stretches of two
-//   members or more grown while the ring holds. The ring must pass near
-//   the chords' ends, fit the ink's middles better than the chords do and
-//   not clearly worse than a line along each chord (a polygon's sides),
-//   and rise over its chord (else it is a straight stroke). Its ends go
-//   where a line tangent to it touches it (a chord or two cut across the
-//   ink to a tangent line's overrun are dropped), where the next
-//   stretch's ring meets it, or onto the chain's point, which the lines
-//   there follow; a turn sharper than kCurveTurnFree (a small polygon's
-//   corner, hidden by the ragged edge) needs a tangent line next to the
-//   chords at one end. A closed chain on one ring is a circle when its
-//   chords turn by kCurveTurnFree at most on average.
+//   each turning the same way by kCurveTurn at most, kCurveTurnRagged on a
+//   ragged page, whose thinning cuts a small bow into fewer chords) that
+//   the ink shows to be one ring is an arc the ragged edge cut into chords:
+//   the ink's circle is fitted to the stroke's middles found across the
+//   ring every pixel (not to the chords, which cut inside it), along
+//   stretches of two members or more grown while the ring holds. The ring
+//   must pass near the chords' ends, fit the ink's middles better than the
+//   chords do and not clearly worse than a line along each chord (a
+//   polygon's sides), and rise over its chord (else it is a straight
+//   stroke). Its ends go where a line tangent to it touches it (a chord or
+//   two cut across the ink to a tangent line's overrun are dropped), where
+//   the next stretch's ring meets it, or onto the chain's point, which the
+//   lines there follow; a turn sharper than kCurveTurnFree (a small
+//   polygon's corner, hidden by the ragged edge) needs a tangent line next
+//   to the chords at one end, a turn sharper than kCurveTurn a tangent line
+//   kBarChords times as long as they (a letter's bar). A closed chain on
+//   one ring is a circle when its chords turn by kCurveTurnFree at most on
+//   average.
 // - On a ragged page an arc sweeping kRingCloseSweep or more, or two arcs
 //   on one ring sweeping as much between them, their ends meeting nothing
 //   else, whose ink runs on round the ring across the gaps (the ring's ink

@@ -763,6 +763,92 @@ TEST_F(R2vJoinTest, ChordsOfARaggedRingBecomeItsArc)
 
 namespace {
 
+// A letter's bow, a half circle of radius 15 about (60, 60) between two
+// bars four pixels wide, beside a ring whose ragged ink marks the page
+// ragged. The thinning of its ragged edge ran both bars on eight pixels
+// past their tangent points and cut the bow into two chords, a pixel out
+// at their corner, each turn about 60 degrees (fewer and longer chords
+// than on a clean edge). On the bow's ink the chords become one arc from
+// tangent point to tangent point, which the bars then reach; on ink drawn
+// along the chords themselves (a polygon) they stay lines.
+TEST_F(R2vJoinTest, CoarseChordsOfARaggedBowBecomeItsArc)
+{
+    const P centre{60, 60}, ring{220, 60};
+    const double radius = 15, ringRadius = 30;
+    const std::array<P, 5> corners{P{100, 45}, P{52, 45}, P{44, 60}, P{52, 75}, P{100, 75}};
+    const auto onRing = [&](P p) {
+        return std::fabs(std::hypot(p.x - ring.x, p.y - ring.y) - ringRadius) < 2;
+    };
+    const auto bow = [&](P p) {
+        const double round =
+            p.x < centre.x ? std::fabs(std::hypot(p.x - centre.x, p.y - centre.y) - radius) : 1e9;
+        return onRing(p) || std::min({round, toSegment(p, {60, 45}, {100, 45}),
+                                      toSegment(p, {60, 75}, {100, 75})}) < 2;
+    };
+    const auto polygon = [&](P p) {
+        for (size_t k = 0; k + 1 < corners.size(); ++k)
+            if (toSegment(p, corners[k], corners[k + 1]) < 2)
+                return true;
+        return onRing(p);
+    };
+    struct Case {
+        const char* name;
+        std::function<bool(P)> ink;
+        unsigned seed; // of the ragged edge
+        bool arc;
+    };
+    const Case cases[] = {{"the bow's ink", bow, 5, true},
+                          {"the bow's ink, another edge", bow, 9, true},
+                          {"the chords' ink", polygon, 5, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TPicture* p = drawRaggedShape(120, 300, c.ink, c.seed);
+        std::vector<V_record*> made{circleRecord(ring, ringRadius, 20)};
+        for (size_t k = 0; k + 1 < corners.size(); ++k)
+            made.push_back(
+                lineRecord(corners[k].x, corners[k].y, corners[k + 1].x, corners[k + 1].y, 20));
+        VrDatabaseHandle handle = joinAndReadOut(p);
+        SCOPED_TRACE(describe());
+        std::vector<Found> arcs, straight;
+        for (const Found& f : gFound)
+            if (f.kind == R2V_KIND_ARC)
+                arcs.push_back(f);
+            else if (f.kind == R2V_KIND_LINE)
+                straight.push_back(f);
+        if (!c.arc) {
+            EXPECT_TRUE(arcs.empty());
+            EXPECT_EQ(straight.size(), 4u);
+        } else {
+            ASSERT_EQ(arcs.size(), 1u);
+            ASSERT_EQ(straight.size(), 2u);
+            const Found& a = arcs[0];
+            EXPECT_NEAR(a.v[0], centre.x, 1);
+            EXPECT_NEAR(a.v[1], centre.y, 1);
+            EXPECT_NEAR(a.v[2], radius, 1);
+            // From the lower tangent point round the left to the upper one
+            // (y down: the angles grow from the end to the start).
+            EXPECT_NEAR(a.v[3], 60, 1.5);
+            EXPECT_NEAR(a.v[4], 45, 1.5);
+            EXPECT_NEAR(a.v[5], 60, 1.5);
+            EXPECT_NEAR(a.v[6], 75, 1.5);
+            // Each bar from its far end to the arc's end.
+            for (const Found& l : straight) {
+                const P near = l.v[0] < l.v[2] ? P{l.v[0], l.v[1]} : P{l.v[2], l.v[3]};
+                const P far = l.v[0] < l.v[2] ? P{l.v[2], l.v[3]} : P{l.v[0], l.v[1]};
+                EXPECT_NEAR(far.x, 100, 0.01);
+                const P touch = near.y < centre.y ? P{a.v[3], a.v[4]} : P{a.v[5], a.v[6]};
+                EXPECT_NEAR(near.x, touch.x, 0.01);
+                EXPECT_NEAR(near.y, touch.y, 0.01);
+            }
+        }
+        deleteRecords(handle, V_MASK_ARCS | V_MASK_CIRCLES, made);
+    }
+}
+
+} // namespace
+
+namespace {
+
 // A ring of twelve chords round a circle of radius 20 about (100, 60),
 // its corners a pixel in or out of it as a ragged edge's thinning leaves
 // them: on the circle's ragged ink the chords become that circle; on the
