@@ -33,6 +33,11 @@ constexpr double kNickRagged = 2.5;
 constexpr double kWhiteRagged = 5;
 constexpr double kAlongside = 0.966; // cos 15 degrees: a neighbour, no crossing
 constexpr double kAtTip = 0.5;       // pixels: an end this near a line's end is on it
+// A hook at a free tip ends within the half width and kHookReach of the
+// tip, in its round cap; on a ragged page within kHookReachRagged: a bump
+// of the cap, which the thinning followed, stands out of it.
+constexpr double kHookReach = kAtTip + 0.5;
+constexpr double kHookReachRagged = 3;
 // The joined line passes within kToleranceShare of the half width, and
 // kLeastTolerance pixels at least, of every piece's middle: it never bends.
 constexpr double kToleranceShare = 0.6;
@@ -584,13 +589,14 @@ private:
                 if (ls > 2 * half + 4)
                     continue;
                 const double band = bandOf(half);
+                const double hookReach = ragged_ ? kHookReachRagged : kHookReach;
                 // A hook at its tip: from its end to within its round cap,
                 // the two alone there.
                 bool hook = false;
                 for (int e = 0; e < 2; ++e)
                     for (const Vec tip : o.end)
                         hook = hook || (norm(s.end[e] - tip) <= kAtTip &&
-                                        norm(s.end[1 - e] - tip) <= half + kAtTip + 0.5 &&
+                                        norm(s.end[1 - e] - tip) <= half + hookReach &&
                                         freeEnd(s.end[0], int32_t(i), j) &&
                                         freeEnd(s.end[1], int32_t(i), j));
                 if (hook) {

@@ -88,19 +88,19 @@
 //   else, whose ink runs on round the ring across the gaps (the ring's ink
 //   read all round as for a chain of chords, its circle near the arcs')
 //   are that ring's circle: the ragged edge broke it.
-// - Then, on any line: a short line lying on a longer line's stroke
-//   (within its half width and three pixels, beside it away from its
-//   ends, or square across its end with its middle there and its ends
-//   either side), no longer than two of its widths and
-//   four pixels and a quarter of its length, sharing its ends with nothing
-//   else, is a bump or a speck on the edge, or the cap of the stroke's
-//   end, and is not reported; so is a hook at a free tip, a line from the
-//   longer line's end to within its half width and a pixel of that end,
-//   the two alone there. A short line at a corner stays: it may be a
-//   small fillet's chord. A short line on the ring of a reported arc or
-//   circle (within its half width and two pixels, within its sweep, no
-//   longer than its radius, its ends shared with nothing) is not reported
-//   either: it is what a ragged ring left beside its circle.
+// - Then, on any line: a short line lying on a longer line's stroke (within
+//   its half width and three pixels, beside it away from its ends, or
+//   square across its end with its middle there and its ends either side),
+//   no longer than two of its widths and four pixels and a quarter of its
+//   length, sharing its ends with nothing else, is a bump or a speck on the
+//   edge, or the cap of the stroke's end, and is not reported; so is a hook
+//   at a free tip, a line from the longer line's end to within its half
+//   width and a pixel of that end (kHookReachRagged on a ragged page, whose
+//   cap's bumps stand out), the two alone there. A short line at a corner
+//   stays: it may be a small fillet's chord. A short line on the ring of a
+//   reported arc or circle (within its half width and two pixels, within
+//   its sweep, no longer than its radius, its ends shared with nothing) is
+//   not reported either: it is what a ragged ring left beside its circle.
 // - Last, a line no longer than two of its widths and six pixels whose
 //   ends meet nothing (no line's or arc's end within a pixel) and every
 //   point of which, half a pixel apart, lies on the stroke of a longer

@@ -1191,6 +1191,63 @@ TEST_F(R2vJoinTest, FreePieceOnARaggedStrokesEdgeGoes)
 
 } // namespace
 
+namespace {
+
+// A stroke four pixels wide from (120, 100) to (280, 100) beside a ring
+// whose ink tells a ragged page from a clean one, and a short piece from
+// its free end at (280, 100) to a point beside its cap, nothing else
+// there. A hook whose free end lies four pixels from the tip, out of the
+// stroke (a bump of a ragged cap the thinning followed), goes on ragged
+// ink and stays on clean ink; a drawn tick of seven pixels stays on both.
+// The stroke stays as drawn.
+TEST_F(R2vJoinTest, HookOfARaggedCapGoes)
+{
+    const Stroke stroke{{120, 100}, {280, 100}, 4}, tick{{280, 100}, {282, 106.7}, 4};
+    const P centre{60, 100};
+    const double radius = 30;
+    struct Case {
+        const char* name;
+        unsigned seed; // of the ragged edge; 0: clean
+        P free;        // the short piece's free end
+        bool drawn;    // the short piece's ink drawn too
+        bool stays;
+    };
+    const Case cases[] = {{"a ragged cap's hook", 5, {281.5, 103.6}, false, false},
+                          {"the same hook, another edge", 9, {278.5, 96.4}, false, false},
+                          {"the same on clean ink", 0, {281.5, 103.6}, false, true},
+                          {"a drawn tick on ragged ink", 5, tick.b, true, true},
+                          {"a drawn tick on clean ink", 0, tick.b, true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto ink = [&](P p) {
+            return std::fabs(std::hypot(p.x - centre.x, p.y - centre.y) - radius) < 2 ||
+                   stroke.inside(p) || (c.drawn && tick.inside(p));
+        };
+        TPicture* picture = drawRaggedShape(200, 300, ink, c.seed);
+        V_record* circle = circleRecord(centre, radius, 20);
+        std::vector<V_record*> made{circle, lineRecord(120, 100, 280, 100, 20),
+                                    lineRecord(280, 100, c.free.x, c.free.y, 20)};
+        VrDatabaseHandle handle{};
+        handle.objects = object;
+        (void)r2vJoinStrokePieces(&handle, R2vInk{picture, 0, 0});
+        EXPECT_EQ(made[2]->snapMark != R2V_SNAP_REPLACED, c.stays);
+        gFound.clear();
+        r2vReadOut(&handle, collect);
+        SCOPED_TRACE(describe());
+        int lines = 0;
+        for (const Found& f : gFound)
+            if (f.kind == R2V_KIND_LINE && std::fabs(f.v[1] - 100) <= 1 &&
+                std::fabs(f.v[3] - 100) <= 1 &&
+                std::fabs(std::fabs(f.v[2] - f.v[0]) - stroke.length()) <= 1)
+                ++lines;
+        EXPECT_EQ(lines, 1);
+        for (V_record* r : made)
+            V_Delete_record(r);
+    }
+}
+
+} // namespace
+
 // A bar four pixels wide from (120, 100) to (280, 100) in two pieces that
 // meet at (200, 100), where a stem down to (200, 180) ends on it. On ragged
 // ink (the ring's) the bar is one line from end to end: the thinning of a
