@@ -142,6 +142,10 @@ constexpr double kTangentShift = 8;
 constexpr double kArcFits = 3;
 constexpr double kArcNear = 1;
 constexpr double kTangentBand = 1;
+// A line tangent to a ragged arc, each fitted a pixel or so out, lies
+// inside the arc's ring rather than outside: within kTangentInside pixels
+// inside it, kTangentBand outside.
+constexpr double kTangentInside = 1.5;
 // Nor does an arc grow past kArcSweepMost radians: a ring nearly closed
 // is left to the circles' passes.
 constexpr double kArcSweepMost = 1.5 * std::numbers::pi;
@@ -1600,7 +1604,8 @@ private:
         const Vec foot = t.end[e] + dot(a.centre - t.end[e], u) * u;
         const double along = dot(foot - t.end[e], u);
         const double dist = norm(foot - a.centre);
-        if (dist <= 0 || std::fabs(dist - a.radius) > band || along < -band || along > lt - 1)
+        if (dist <= 0 || dist - a.radius < -kTangentInside || dist - a.radius > band ||
+            along < -band || along > lt - 1)
             return;
         const Vec touch = a.centre + (a.radius / dist) * (foot - a.centre);
         if (norm(touch - t.end[e]) < 0.25)

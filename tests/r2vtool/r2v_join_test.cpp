@@ -1015,6 +1015,61 @@ TEST_F(R2vJoinTest, ArcTakesInTheChordsThatContinueItsRing)
 
 namespace {
 
+// A quarter of the ring about (100, 60), from (70, 60) down to (100, 90),
+// and a stroke from there to (180, 90) tangent to it, four pixels wide and
+// ragged, beside a ring that marks the page ragged. The thinning ran the
+// line on eight pixels past the tangent point, where the arc stops short,
+// the line a pixel and four tenths inside the ring (as its record, fitted
+// to a ragged stroke, may lie): the two meet at the tangent point. So they
+// do with the line on the ring. A line three pixels inside the ring, drawn
+// so, crosses it at (87, 87) and keeps its meeting with the arc there.
+TEST_F(R2vJoinTest, ArcAndItsRaggedTangentLineMeetAtTheTangentPoint)
+{
+    const P centre = kRingCentre, other{220, 60};
+    const double radius = kRingRadius;
+    struct Case {
+        const char* name;
+        double drawn;  // the stroke's y
+        double record; // the line record's y
+        P meeting;     // the arc's end and the line's start, given
+        P expected;    // where they meet after
+    };
+    const Case cases[] = {{"the line inside the ring", 90, 88.6, {92, 88.6}, {100, 90}},
+                          {"the line on the ring", 90, 90, {92, 90}, {100, 90}},
+                          {"a line drawn across the ring", 87, 87, {87, 87}, {87, 87}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Stroke line{{c.expected.x, c.drawn}, {180, c.drawn}, 4};
+        const auto ink = [&](P p) {
+            const bool quarter = p.x <= centre.x + 1 && p.y >= centre.y - 1 &&
+                                 std::fabs(std::hypot(p.x - centre.x, p.y - centre.y) - radius) < 2;
+            return quarter || line.inside(p) ||
+                   std::fabs(std::hypot(p.x - other.x, p.y - other.y) - radius) < 2;
+        };
+        TPicture* p = drawRaggedShape(120, 300, ink, 5);
+        V_record* arc = arcRecord(centre, radius, {70, 60}, c.meeting, 20);
+        V_record* straight = lineRecord(c.meeting.x, c.meeting.y, 180, c.record, 20);
+        std::vector<V_record*> made{circleRecord(other, radius, 20), arc, straight};
+        VrDatabaseHandle handle = joinAndReadOut(p);
+        SCOPED_TRACE(describe());
+        const auto at = [](int32_t x, int32_t y) { return P{x / 1024.0, y / 1024.0}; };
+        const P arcEnd = at(arc->ext.endX, arc->ext.endY);
+        const P lineStart = at(straight->ext.startX, straight->ext.startY);
+        const P lineEnd = at(straight->ext.endX, straight->ext.endY);
+        EXPECT_NEAR(arcEnd.x, c.expected.x, 1);
+        EXPECT_NEAR(arcEnd.y, c.expected.y, 1);
+        EXPECT_NEAR(lineStart.x, c.expected.x, 1);
+        EXPECT_NEAR(lineStart.y, c.expected.y, 1);
+        EXPECT_NEAR(lineEnd.x, 180, 0.01);
+        EXPECT_NEAR(lineEnd.y, c.record, 0.01);
+        deleteRecords(handle, V_MASK_ARCS | V_MASK_CIRCLES, made);
+    }
+}
+
+} // namespace
+
+namespace {
+
 // The same half circle, its first quarter found as an arc ending at
 // (100, 90), the rest two chords from 100 degrees on: the thinning's line
 // between the arc's end and the first chord was lost (an earlier pass took
