@@ -123,6 +123,9 @@ constexpr size_t kCurveSideLong = 10;
 // chord of its ends (less is a straight stroke).
 constexpr double kCurveBand = 1.5;
 constexpr double kCurveRise = 1.5;
+// On a ragged page kCurveBandRaggedMore pixels more: a chain may end
+// where the thinning ran a bar on past its tangent point, off the ring.
+constexpr double kCurveBandRaggedMore = 1.5;
 // The spur search asks the lines at least this long by tiers, each twice
 // the length of the one before: a spur's stroke is four times its length.
 constexpr double kSpurTierFirst = 32;
@@ -1013,7 +1016,8 @@ private:
             if (norm(ring.centre - was.centre) + std::fabs(ring.radius - was.radius) < 0.25)
                 break;
         }
-        const double band = std::max(kCurveBand, ring.half + 1);
+        const double band =
+            std::max(kCurveBand, ring.half + 1 + (raggedInk_ ? kCurveBandRaggedMore : 0));
         if (ring.rms > std::max(kCurveRms, kCurveRmsShare * ring.half) ||
             ring.black < kCurveBlackShare)
             return false;

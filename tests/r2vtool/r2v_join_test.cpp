@@ -768,14 +768,14 @@ namespace {
 // ragged. The thinning of its ragged edge ran both bars on eight pixels
 // past their tangent points and cut the bow into two chords, a pixel out
 // at their corner, each turn about 60 degrees (fewer and longer chords
-// than on a clean edge). On the bow's ink the chords become one arc from
-// tangent point to tangent point, which the bars then reach; on ink drawn
-// along the chords themselves (a polygon) they stay lines.
+// than on a clean edge), or ran them on ten pixels, their ends three
+// pixels off the ring. On the bow's ink the chords become one
+// arc from tangent point to tangent point, which the bars then reach; on
+// ink drawn along the chords themselves (a polygon) they stay lines.
 TEST_F(R2vJoinTest, CoarseChordsOfARaggedBowBecomeItsArc)
 {
     const P centre{60, 60}, ring{220, 60};
     const double radius = 15, ringRadius = 30;
-    const std::array<P, 5> corners{P{100, 45}, P{52, 45}, P{44, 60}, P{52, 75}, P{100, 75}};
     const auto onRing = [&](P p) {
         return std::fabs(std::hypot(p.x - ring.x, p.y - ring.y) - ringRadius) < 2;
     };
@@ -785,7 +785,13 @@ TEST_F(R2vJoinTest, CoarseChordsOfARaggedBowBecomeItsArc)
         return onRing(p) || std::min({round, toSegment(p, {60, 45}, {100, 45}),
                                       toSegment(p, {60, 75}, {100, 75})}) < 2;
     };
+    // The bars' lines run on to x = 60 - overrun, the chords' corner at x = 44.
+    const auto cornersOf = [](double overrun) {
+        return std::array<P, 5>{P{100, 45}, P{60 - overrun, 45}, P{44, 60}, P{60 - overrun, 75},
+                                P{100, 75}};
+    };
     const auto polygon = [&](P p) {
+        const std::array<P, 5> corners = cornersOf(8);
         for (size_t k = 0; k + 1 < corners.size(); ++k)
             if (toSegment(p, corners[k], corners[k + 1]) < 2)
                 return true;
@@ -795,14 +801,17 @@ TEST_F(R2vJoinTest, CoarseChordsOfARaggedBowBecomeItsArc)
         const char* name;
         std::function<bool(P)> ink;
         unsigned seed; // of the ragged edge
+        double overrun;
         bool arc;
     };
-    const Case cases[] = {{"the bow's ink", bow, 5, true},
-                          {"the bow's ink, another edge", bow, 9, true},
-                          {"the chords' ink", polygon, 5, false}};
+    const Case cases[] = {{"the bow's ink", bow, 5, 8, true},
+                          {"the bow's ink, another edge", bow, 9, 8, true},
+                          {"the bow's ink, the bars run on further", bow, 5, 10, true},
+                          {"the chords' ink", polygon, 5, 8, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TPicture* p = drawRaggedShape(120, 300, c.ink, c.seed);
+        const std::array<P, 5> corners = cornersOf(c.overrun);
         std::vector<V_record*> made{circleRecord(ring, ringRadius, 20)};
         for (size_t k = 0; k + 1 < corners.size(); ++k)
             made.push_back(
