@@ -33,6 +33,11 @@ constexpr double kNickRagged = 2.5;
 constexpr double kWhiteRagged = 5;
 constexpr double kAlongside = 0.966; // cos 15 degrees: a neighbour, no crossing
 constexpr double kAtTip = 0.5;       // pixels: an end this near a line's end is on it
+// A hook at a free tip ends within the half width and kHookReach of the
+// tip, in its round cap; on a ragged page within kHookReachRagged: a bump
+// of the cap, which the thinning followed, stands out of it.
+constexpr double kHookReach = kAtTip + 0.5;
+constexpr double kHookReachRagged = 3;
 // The joined line passes within kToleranceShare of the half width, and
 // kLeastTolerance pixels at least, of every piece's middle: it never bends.
 constexpr double kToleranceShare = 0.6;
@@ -82,6 +87,17 @@ constexpr double kJunctionSpurLonger = 2;
 // pixels, within kCurveRms (or kCurveRmsShare of the half width) of it,
 // and black at kCurveBlackShare of the places at least.
 constexpr double kCurveTurn = 0.95;
+// On a ragged page the thinning cuts a small bow (a letter's, a slot's
+// end) into fewer, longer chords: three over a half turn turn by 60
+// degrees each, and its jitter adds to that. There a chain turns by
+// kCurveTurnRagged at most; a square's corner, a quarter turn, stays out,
+// and the ink tells a polygon's sides from a ring as before. Chords
+// turning more than kCurveTurn make an arc only next to a tangent line
+// kBarChords times as long as the longest of them at least (a letter's
+// bar): a small polygon's corners turn as much, and its next side, no
+// longer than the others, touches the ring too.
+constexpr double kCurveTurnRagged = 1.35;
+constexpr double kBarChords = 1.5;
 // A turn over kCurveTurnFree (a small polygon's corner, which a ragged
 // edge hides from the ink) makes an arc only where a tangent line meets
 // it next to its chords: a slot's end or a fillet.
@@ -107,6 +123,9 @@ constexpr size_t kCurveSideLong = 10;
 // chord of its ends (less is a straight stroke).
 constexpr double kCurveBand = 1.5;
 constexpr double kCurveRise = 1.5;
+// On a ragged page kCurveBandRaggedMore pixels more: a chain may end
+// where the thinning ran a bar on past its tangent point, off the ring.
+constexpr double kCurveBandRaggedMore = 1.5;
 // The spur search asks the lines at least this long by tiers, each twice
 // the length of the one before: a spur's stroke is four times its length.
 constexpr double kSpurTierFirst = 32;
@@ -126,6 +145,10 @@ constexpr double kTangentShift = 8;
 constexpr double kArcFits = 3;
 constexpr double kArcNear = 1;
 constexpr double kTangentBand = 1;
+// A line tangent to a ragged arc, each fitted a pixel or so out, lies
+// inside the arc's ring rather than outside: within kTangentInside pixels
+// inside it, kTangentBand outside.
+constexpr double kTangentInside = 1.5;
 // Nor does an arc grow past kArcSweepMost radians: a ring nearly closed
 // is left to the circles' passes.
 constexpr double kArcSweepMost = 1.5 * std::numbers::pi;
@@ -573,13 +596,14 @@ private:
                 if (ls > 2 * half + 4)
                     continue;
                 const double band = bandOf(half);
+                const double hookReach = ragged_ ? kHookReachRagged : kHookReach;
                 // A hook at its tip: from its end to within its round cap,
                 // the two alone there.
                 bool hook = false;
                 for (int e = 0; e < 2; ++e)
                     for (const Vec tip : o.end)
                         hook = hook || (norm(s.end[e] - tip) <= kAtTip &&
-                                        norm(s.end[1 - e] - tip) <= half + kAtTip + 0.5 &&
+                                        norm(s.end[1 - e] - tip) <= half + hookReach &&
                                         freeEnd(s.end[0], int32_t(i), j) &&
                                         freeEnd(s.end[1], int32_t(i), j));
                 if (hook) {
@@ -778,7 +802,8 @@ private:
                 const Point before = k ? c.points[c.points.size() - 2] : c.points[1];
                 const double turn = k ? turnOf(way(before, at), way(at, beyond))
                                       : turnOf(way(beyond, at), way(at, before));
-                if (std::fabs(turn) > kCurveTurn || turn * sense < 0)
+                if (std::fabs(turn) > (raggedInk_ ? kCurveTurnRagged : kCurveTurn) ||
+                    turn * sense < 0)
                     break;
                 if (sense == 0 && std::fabs(turn) > 0.02)
                     sense = turn;
@@ -991,7 +1016,8 @@ private:
             if (norm(ring.centre - was.centre) + std::fabs(ring.radius - was.radius) < 0.25)
                 break;
         }
-        const double band = std::max(kCurveBand, ring.half + 1);
+        const double band =
+            std::max(kCurveBand, ring.half + 1 + (raggedInk_ ? kCurveBandRaggedMore : 0));
         if (ring.rms > std::max(kCurveRms, kCurveRmsShare * ring.half) ||
             ring.black < kCurveBlackShare)
             return false;
@@ -1243,6 +1269,16 @@ private:
                 return end.line >= 0 && end.dropped.empty();
             };
             if (sharpest > kCurveTurnFree && !nextTo(ends[f][0]) && !nextTo(ends[f][1]))
+                arcOk[f] = 0;
+            // Chords turning as a ragged bow's only (kCurveTurnRagged) need
+            // a bar next to them, a polygon's side being as long as they.
+            double longest = 0;
+            for (size_t k = found[f].first; k < found[f].last; ++k)
+                longest = std::max(longest, pieces_[size_t(c.members[k])].length());
+            const auto bar = [&](const End& end) {
+                return nextTo(end) && pieces_[size_t(end.line)].length() >= kBarChords * longest;
+            };
+            if (sharpest > kCurveTurn && !bar(ends[f][0]) && !bar(ends[f][1]))
                 arcOk[f] = 0;
         }
         for (size_t f = 0; f < found.size(); ++f) {
@@ -1572,7 +1608,8 @@ private:
         const Vec foot = t.end[e] + dot(a.centre - t.end[e], u) * u;
         const double along = dot(foot - t.end[e], u);
         const double dist = norm(foot - a.centre);
-        if (dist <= 0 || std::fabs(dist - a.radius) > band || along < -band || along > lt - 1)
+        if (dist <= 0 || dist - a.radius < -kTangentInside || dist - a.radius > band ||
+            along < -band || along > lt - 1)
             return;
         const Vec touch = a.centre + (a.radius / dist) * (foot - a.centre);
         if (norm(touch - t.end[e]) < 0.25)

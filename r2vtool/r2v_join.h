@@ -65,39 +65,42 @@
 //   still passing within the tolerance of every piece, or nothing is
 //   joined).
 // - Then a chain of lines end to end (each end shared by two lines alone,
-//   each turning the same way by kCurveTurn at most) that the ink shows
-//   to be one ring is an arc the ragged edge cut into chords: the ink's
-//   circle is fitted to the stroke's middles found across the ring every
-//   pixel (not to the chords, which cut inside it), along stretches of two
-//   members or more grown while the ring holds. The ring must pass near
-//   the chords' ends, fit the ink's middles better than the chords do and
-//   not clearly worse than a line along each chord (a polygon's sides),
-//   and rise over its chord (else it is a straight stroke). Its ends go
-//   where a line tangent to it touches it (a chord or two cut across the
-//   ink to a tangent line's overrun are dropped), where the next
-//   stretch's ring meets it, or onto the chain's point, which the lines
-//   there follow; a turn sharper than kCurveTurnFree (a small polygon's
-//   corner, hidden by the ragged edge) needs a tangent line next to the
-//   chords at one end. A closed chain on one ring is a circle when its
-//   chords turn by kCurveTurnFree at most on average.
+//   each turning the same way by kCurveTurn at most, kCurveTurnRagged on a
+//   ragged page, whose thinning cuts a small bow into fewer chords) that
+//   the ink shows to be one ring is an arc the ragged edge cut into chords:
+//   the ink's circle is fitted to the stroke's middles found across the
+//   ring every pixel (not to the chords, which cut inside it), along
+//   stretches of two members or more grown while the ring holds. The ring
+//   must pass near the chords' ends, fit the ink's middles better than the
+//   chords do and not clearly worse than a line along each chord (a
+//   polygon's sides), and rise over its chord (else it is a straight
+//   stroke). Its ends go where a line tangent to it touches it (a chord or
+//   two cut across the ink to a tangent line's overrun are dropped), where
+//   the next stretch's ring meets it, or onto the chain's point, which the
+//   lines there follow; a turn sharper than kCurveTurnFree (a small
+//   polygon's corner, hidden by the ragged edge) needs a tangent line next
+//   to the chords at one end, a turn sharper than kCurveTurn a tangent line
+//   kBarChords times as long as they (a letter's bar). A closed chain on
+//   one ring is a circle when its chords turn by kCurveTurnFree at most on
+//   average.
 // - On a ragged page an arc sweeping kRingCloseSweep or more, or two arcs
 //   on one ring sweeping as much between them, their ends meeting nothing
 //   else, whose ink runs on round the ring across the gaps (the ring's ink
 //   read all round as for a chain of chords, its circle near the arcs')
 //   are that ring's circle: the ragged edge broke it.
-// - Then, on any line: a short line lying on a longer line's stroke
-//   (within its half width and three pixels, beside it away from its
-//   ends, or square across its end with its middle there and its ends
-//   either side), no longer than two of its widths and
-//   four pixels and a quarter of its length, sharing its ends with nothing
-//   else, is a bump or a speck on the edge, or the cap of the stroke's
-//   end, and is not reported; so is a hook at a free tip, a line from the
-//   longer line's end to within its half width and a pixel of that end,
-//   the two alone there. A short line at a corner stays: it may be a
-//   small fillet's chord. A short line on the ring of a reported arc or
-//   circle (within its half width and two pixels, within its sweep, no
-//   longer than its radius, its ends shared with nothing) is not reported
-//   either: it is what a ragged ring left beside its circle.
+// - Then, on any line: a short line lying on a longer line's stroke (within
+//   its half width and three pixels, beside it away from its ends, or
+//   square across its end with its middle there and its ends either side),
+//   no longer than two of its widths and four pixels and a quarter of its
+//   length, sharing its ends with nothing else, is a bump or a speck on the
+//   edge, or the cap of the stroke's end, and is not reported; so is a hook
+//   at a free tip, a line from the longer line's end to within its half
+//   width and a pixel of that end (kHookReachRagged on a ragged page, whose
+//   cap's bumps stand out), the two alone there. A short line at a corner
+//   stays: it may be a small fillet's chord. A short line on the ring of a
+//   reported arc or circle (within its half width and two pixels, within
+//   its sweep, no longer than its radius, its ends shared with nothing) is
+//   not reported either: it is what a ragged ring left beside its circle.
 // - Last, a line no longer than two of its widths and six pixels whose
 //   ends meet nothing (no line's or arc's end within a pixel) and every
 //   point of which, half a pixel apart, lies on the stroke of a longer

@@ -763,6 +763,101 @@ TEST_F(R2vJoinTest, ChordsOfARaggedRingBecomeItsArc)
 
 namespace {
 
+// A letter's bow, a half circle of radius 15 about (60, 60) between two
+// bars four pixels wide, beside a ring whose ragged ink marks the page
+// ragged. The thinning of its ragged edge ran both bars on eight pixels
+// past their tangent points and cut the bow into two chords, a pixel out
+// at their corner, each turn about 60 degrees (fewer and longer chords
+// than on a clean edge), or ran them on ten pixels, their ends three
+// pixels off the ring. On the bow's ink the chords become one
+// arc from tangent point to tangent point, which the bars then reach; on
+// ink drawn along the chords themselves (a polygon) they stay lines.
+TEST_F(R2vJoinTest, CoarseChordsOfARaggedBowBecomeItsArc)
+{
+    const P centre{60, 60}, ring{220, 60};
+    const double radius = 15, ringRadius = 30;
+    const auto onRing = [&](P p) {
+        return std::fabs(std::hypot(p.x - ring.x, p.y - ring.y) - ringRadius) < 2;
+    };
+    const auto bow = [&](P p) {
+        const double round =
+            p.x < centre.x ? std::fabs(std::hypot(p.x - centre.x, p.y - centre.y) - radius) : 1e9;
+        return onRing(p) || std::min({round, toSegment(p, {60, 45}, {100, 45}),
+                                      toSegment(p, {60, 75}, {100, 75})}) < 2;
+    };
+    // The bars' lines run on to x = 60 - overrun, the chords' corner at x = 44.
+    const auto cornersOf = [](double overrun) {
+        return std::array<P, 5>{P{100, 45}, P{60 - overrun, 45}, P{44, 60}, P{60 - overrun, 75},
+                                P{100, 75}};
+    };
+    const auto polygon = [&](P p) {
+        const std::array<P, 5> corners = cornersOf(8);
+        for (size_t k = 0; k + 1 < corners.size(); ++k)
+            if (toSegment(p, corners[k], corners[k + 1]) < 2)
+                return true;
+        return onRing(p);
+    };
+    struct Case {
+        const char* name;
+        std::function<bool(P)> ink;
+        unsigned seed; // of the ragged edge
+        double overrun;
+        bool arc;
+    };
+    const Case cases[] = {{"the bow's ink", bow, 5, 8, true},
+                          {"the bow's ink, another edge", bow, 9, 8, true},
+                          {"the bow's ink, the bars run on further", bow, 5, 10, true},
+                          {"the chords' ink", polygon, 5, 8, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TPicture* p = drawRaggedShape(120, 300, c.ink, c.seed);
+        const std::array<P, 5> corners = cornersOf(c.overrun);
+        std::vector<V_record*> made{circleRecord(ring, ringRadius, 20)};
+        for (size_t k = 0; k + 1 < corners.size(); ++k)
+            made.push_back(
+                lineRecord(corners[k].x, corners[k].y, corners[k + 1].x, corners[k + 1].y, 20));
+        VrDatabaseHandle handle = joinAndReadOut(p);
+        SCOPED_TRACE(describe());
+        std::vector<Found> arcs, straight;
+        for (const Found& f : gFound)
+            if (f.kind == R2V_KIND_ARC)
+                arcs.push_back(f);
+            else if (f.kind == R2V_KIND_LINE)
+                straight.push_back(f);
+        if (!c.arc) {
+            EXPECT_TRUE(arcs.empty());
+            EXPECT_EQ(straight.size(), 4u);
+        } else {
+            ASSERT_EQ(arcs.size(), 1u);
+            ASSERT_EQ(straight.size(), 2u);
+            const Found& a = arcs[0];
+            EXPECT_NEAR(a.v[0], centre.x, 1);
+            EXPECT_NEAR(a.v[1], centre.y, 1);
+            EXPECT_NEAR(a.v[2], radius, 1);
+            // From the lower tangent point round the left to the upper one
+            // (y down: the angles grow from the end to the start).
+            EXPECT_NEAR(a.v[3], 60, 1.5);
+            EXPECT_NEAR(a.v[4], 45, 1.5);
+            EXPECT_NEAR(a.v[5], 60, 1.5);
+            EXPECT_NEAR(a.v[6], 75, 1.5);
+            // Each bar from its far end to the arc's end.
+            for (const Found& l : straight) {
+                const P near = l.v[0] < l.v[2] ? P{l.v[0], l.v[1]} : P{l.v[2], l.v[3]};
+                const P far = l.v[0] < l.v[2] ? P{l.v[2], l.v[3]} : P{l.v[0], l.v[1]};
+                EXPECT_NEAR(far.x, 100, 0.01);
+                const P touch = near.y < centre.y ? P{a.v[3], a.v[4]} : P{a.v[5], a.v[6]};
+                EXPECT_NEAR(near.x, touch.x, 0.01);
+                EXPECT_NEAR(near.y, touch.y, 0.01);
+            }
+        }
+        deleteRecords(handle, V_MASK_ARCS | V_MASK_CIRCLES, made);
+    }
+}
+
+} // namespace
+
+namespace {
+
 // A ring of twelve chords round a circle of radius 20 about (100, 60),
 // its corners a pixel in or out of it as a ragged edge's thinning leaves
 // them: on the circle's ragged ink the chords become that circle; on the
@@ -929,6 +1024,61 @@ TEST_F(R2vJoinTest, ArcTakesInTheChordsThatContinueItsRing)
 
 namespace {
 
+// A quarter of the ring about (100, 60), from (70, 60) down to (100, 90),
+// and a stroke from there to (180, 90) tangent to it, four pixels wide and
+// ragged, beside a ring that marks the page ragged. The thinning ran the
+// line on eight pixels past the tangent point, where the arc stops short,
+// the line a pixel and four tenths inside the ring (as its record, fitted
+// to a ragged stroke, may lie): the two meet at the tangent point. So they
+// do with the line on the ring. A line three pixels inside the ring, drawn
+// so, crosses it at (87, 87) and keeps its meeting with the arc there.
+TEST_F(R2vJoinTest, ArcAndItsRaggedTangentLineMeetAtTheTangentPoint)
+{
+    const P centre = kRingCentre, other{220, 60};
+    const double radius = kRingRadius;
+    struct Case {
+        const char* name;
+        double drawn;  // the stroke's y
+        double record; // the line record's y
+        P meeting;     // the arc's end and the line's start, given
+        P expected;    // where they meet after
+    };
+    const Case cases[] = {{"the line inside the ring", 90, 88.6, {92, 88.6}, {100, 90}},
+                          {"the line on the ring", 90, 90, {92, 90}, {100, 90}},
+                          {"a line drawn across the ring", 87, 87, {87, 87}, {87, 87}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Stroke line{{c.expected.x, c.drawn}, {180, c.drawn}, 4};
+        const auto ink = [&](P p) {
+            const bool quarter = p.x <= centre.x + 1 && p.y >= centre.y - 1 &&
+                                 std::fabs(std::hypot(p.x - centre.x, p.y - centre.y) - radius) < 2;
+            return quarter || line.inside(p) ||
+                   std::fabs(std::hypot(p.x - other.x, p.y - other.y) - radius) < 2;
+        };
+        TPicture* p = drawRaggedShape(120, 300, ink, 5);
+        V_record* arc = arcRecord(centre, radius, {70, 60}, c.meeting, 20);
+        V_record* straight = lineRecord(c.meeting.x, c.meeting.y, 180, c.record, 20);
+        std::vector<V_record*> made{circleRecord(other, radius, 20), arc, straight};
+        VrDatabaseHandle handle = joinAndReadOut(p);
+        SCOPED_TRACE(describe());
+        const auto at = [](int32_t x, int32_t y) { return P{x / 1024.0, y / 1024.0}; };
+        const P arcEnd = at(arc->ext.endX, arc->ext.endY);
+        const P lineStart = at(straight->ext.startX, straight->ext.startY);
+        const P lineEnd = at(straight->ext.endX, straight->ext.endY);
+        EXPECT_NEAR(arcEnd.x, c.expected.x, 1);
+        EXPECT_NEAR(arcEnd.y, c.expected.y, 1);
+        EXPECT_NEAR(lineStart.x, c.expected.x, 1);
+        EXPECT_NEAR(lineStart.y, c.expected.y, 1);
+        EXPECT_NEAR(lineEnd.x, 180, 0.01);
+        EXPECT_NEAR(lineEnd.y, c.record, 0.01);
+        deleteRecords(handle, V_MASK_ARCS | V_MASK_CIRCLES, made);
+    }
+}
+
+} // namespace
+
+namespace {
+
 // The same half circle, its first quarter found as an arc ending at
 // (100, 90), the rest two chords from 100 degrees on: the thinning's line
 // between the arc's end and the first chord was lost (an earlier pass took
@@ -1084,6 +1234,63 @@ TEST_F(R2vJoinTest, FreePieceOnARaggedStrokesEdgeGoes)
         V_record* circle = circleRecord(centre, radius, 20);
         std::vector<V_record*> made{circle, lineRecord(120, 100, 280, 100, 20),
                                     lineRecord(150, 100 + c.off, 160, 100 + c.off, 20)};
+        VrDatabaseHandle handle{};
+        handle.objects = object;
+        (void)r2vJoinStrokePieces(&handle, R2vInk{picture, 0, 0});
+        EXPECT_EQ(made[2]->snapMark != R2V_SNAP_REPLACED, c.stays);
+        gFound.clear();
+        r2vReadOut(&handle, collect);
+        SCOPED_TRACE(describe());
+        int lines = 0;
+        for (const Found& f : gFound)
+            if (f.kind == R2V_KIND_LINE && std::fabs(f.v[1] - 100) <= 1 &&
+                std::fabs(f.v[3] - 100) <= 1 &&
+                std::fabs(std::fabs(f.v[2] - f.v[0]) - stroke.length()) <= 1)
+                ++lines;
+        EXPECT_EQ(lines, 1);
+        for (V_record* r : made)
+            V_Delete_record(r);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A stroke four pixels wide from (120, 100) to (280, 100) beside a ring
+// whose ink tells a ragged page from a clean one, and a short piece from
+// its free end at (280, 100) to a point beside its cap, nothing else
+// there. A hook whose free end lies four pixels from the tip, out of the
+// stroke (a bump of a ragged cap the thinning followed), goes on ragged
+// ink and stays on clean ink; a drawn tick of seven pixels stays on both.
+// The stroke stays as drawn.
+TEST_F(R2vJoinTest, HookOfARaggedCapGoes)
+{
+    const Stroke stroke{{120, 100}, {280, 100}, 4}, tick{{280, 100}, {282, 106.7}, 4};
+    const P centre{60, 100};
+    const double radius = 30;
+    struct Case {
+        const char* name;
+        unsigned seed; // of the ragged edge; 0: clean
+        P free;        // the short piece's free end
+        bool drawn;    // the short piece's ink drawn too
+        bool stays;
+    };
+    const Case cases[] = {{"a ragged cap's hook", 5, {281.5, 103.6}, false, false},
+                          {"the same hook, another edge", 9, {278.5, 96.4}, false, false},
+                          {"the same on clean ink", 0, {281.5, 103.6}, false, true},
+                          {"a drawn tick on ragged ink", 5, tick.b, true, true},
+                          {"a drawn tick on clean ink", 0, tick.b, true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto ink = [&](P p) {
+            return std::fabs(std::hypot(p.x - centre.x, p.y - centre.y) - radius) < 2 ||
+                   stroke.inside(p) || (c.drawn && tick.inside(p));
+        };
+        TPicture* picture = drawRaggedShape(200, 300, ink, c.seed);
+        V_record* circle = circleRecord(centre, radius, 20);
+        std::vector<V_record*> made{circle, lineRecord(120, 100, 280, 100, 20),
+                                    lineRecord(280, 100, c.free.x, c.free.y, 20)};
         VrDatabaseHandle handle{};
         handle.objects = object;
         (void)r2vJoinStrokePieces(&handle, R2vInk{picture, 0, 0});
