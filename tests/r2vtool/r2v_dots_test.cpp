@@ -375,6 +375,79 @@ TEST_F(R2vDotsTest, SmallCirclesKeepTheirRadius)
     }
 }
 
+// Thick rings of 0.4 to 0.8 mm radius in 0.35 to 0.7 mm pens (bolt holes,
+// their hole a few pixels across), alone and with centre marks of a
+// 0.25 mm pen across them, which ink the hole but for four pockets: each is
+// one circle on its centre line, its radius that of the circle drawn (the
+// hole's and half the pen), not the rim's less a centre mark's half pen.
+TEST_F(R2vDotsTest, ThickRingsAreCirclesOnTheirCentreLine)
+{
+    const double radii[] = {0.4, 0.6, 0.8};
+    const double pens[] = {0.35, 0.5, 0.7};
+    constexpr double kMarkPen = 0.25;
+    constexpr double kMarkBeyond = 1.15; // mm past the ring's ink
+    constexpr double kPitch = 5;
+    KitPage page;
+    struct Drawn {
+        KitPoint c;
+        double r;
+        bool marked;
+    };
+    std::vector<Drawn> rings;
+    int row = 0, column = 0;
+    for (double r : radii) {
+        column = 0;
+        for (double pen : pens)
+            for (int marked = 0; marked < 2; ++marked) {
+                const KitPoint c{3 + kPitch * column + 0.043 * row,
+                                 3 + kPitch * row + 0.027 * column};
+                page.shapes.push_back(circleShape(c, r, pen));
+                if (marked) {
+                    const double reach = r + pen / 2 + kMarkBeyond;
+                    page.shapes.push_back(
+                        lineShape({c.x - reach, c.y}, {c.x + reach, c.y}, kMarkPen));
+                    page.shapes.push_back(
+                        lineShape({c.x, c.y - reach}, {c.x, c.y + reach}, kMarkPen));
+                }
+                rings.push_back({c, r, marked != 0});
+                ++column;
+            }
+        ++row;
+    }
+    page.widthMm = 3 + kPitch * column;
+    page.heightMm = 3 + kPitch * row;
+    struct Case {
+        double dpi;
+        unsigned seed;
+        int atLeast;       // of 9
+        int markedAtLeast; // of 9
+    };
+    // Floors at today's figures. Not found: a 0.4 mm ring in a 0.5 or
+    // 0.7 mm pen with its marks (its hole of 0.15 or 0.05 mm lies wholly
+    // under them), the one in a 0.7 mm pen alone at 400 dpi (its hole a
+    // pin-hole at most: a dot's ink), and on ragged scans rings whose few
+    // pocket pixels the ragged edge fills.
+    const Case cases[] = {{300, 0, 9, 7}, {400, 0, 8, 7}, {300, 11, 7, 6}, {400, 11, 6, 4}};
+    for (const Case& k : cases) {
+        ASSERT_EQ(convert(page, k.dpi, k.seed), VR_STATUS_DONE);
+        const double px = 1 / gCollected.pxPerMm;
+        int found = 0, markedFound = 0;
+        std::string missed;
+        for (const Drawn& d : rings) {
+            const bool one = circlesAt(d.c, d.r, 1.5 * px, (k.seed ? 1.25 : 1.0) * px) == 1;
+            (d.marked ? markedFound : found) += one;
+            if (!one)
+                missed += " (" + std::to_string(d.c.x) + ", " + std::to_string(d.c.y) + " r " +
+                          std::to_string(d.r) + (d.marked ? " marked)" : ")");
+        }
+        SCOPED_TRACE(scanName(k.dpi, k.seed) + ": " + std::to_string(found) + " alone, " +
+                     std::to_string(markedFound) + " marked; missed" + missed);
+        EXPECT_GE(found, k.atLeast);
+        EXPECT_GE(markedFound, k.markedAtLeast);
+        EXPECT_EQ(roundOfNoSize(), 0) << listed();
+    }
+}
+
 // Drains: two concentric circles, the inner of 0.2 to 0.4 mm radius and
 // the outer a pen and 0.2 or 0.35 mm of paper wider, in 0.18 to 0.35 mm
 // pens: each circle is one circle of its own radius on the common centre,
