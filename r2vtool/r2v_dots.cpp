@@ -712,6 +712,9 @@ constexpr double kHoleLeast = 1.5;
 constexpr double kHoleLeastRing = 2;
 constexpr double kHoleSpread = 0.75;
 constexpr int kHolePockets = 2;
+// Points of a line with white both sides in a ring's hole for the line to
+// run across it (a centre mark), not be the ring's skeleton.
+constexpr int kAcrossLeast = 4;
 
 struct RingCut {
     double middle, thickness;
@@ -1014,6 +1017,32 @@ double pagePen(VrDatabaseHandle* handle, const Lines& lines)
     return widths.back().first;
 }
 
+// Whether a line inside a ring runs across its hole, between its pockets:
+// at kAcrossLeast points of it within the hole, a quarter pixel apart,
+// white lies within the hole on both sides. A ring's own skeleton lies in
+// its ink; a ragged dot's knot between pin-holes seldom has white both
+// sides.
+bool acrossHole(const R2vInk& p, const Line& l, Vec c, double hole)
+{
+    const double length = norm(l.b - l.a);
+    if (!(length > 0) || toSegment(c, l.a, l.b) >= hole)
+        return false;
+    const Vec u = (1 / length) * (l.b - l.a), n{-u.y, u.x};
+    const auto whiteBeside = [&](Vec q, Vec way) {
+        for (double s = kRingStep; norm(q + s * way - c) < hole; s += kRingStep)
+            if (!black(p, q.x + s * way.x, q.y + s * way.y))
+                return true;
+        return false;
+    };
+    int flanked = 0;
+    for (double t = 0; t <= length; t += kRingStep) {
+        const Vec q = l.a + t * u;
+        if (norm(q - c) < hole && whiteBeside(q, n) && whiteBeside(q, -1 * n))
+            ++flanked;
+    }
+    return flanked >= kAcrossLeast;
+}
+
 // The circles lying wholly within `reach` of c are a ring's own skeleton
 // (the vectorizer's circle about its pockets): not reported.
 void replaceCirclesWithin(VrDatabaseHandle* handle, Vec c, double reach)
@@ -1185,7 +1214,8 @@ int r2vReportDots(VrDatabaseHandle* handle, const R2vInk& picture)
             width = radius - hole;
         found.push_back({cx, cy});
         for (int32_t i : inside)
-            lines.all()[size_t(i)].r->snapMark = R2V_SNAP_REPLACED;
+            if (!ring || !acrossHole(picture, lines.all()[size_t(i)], {cx, cy}, hole))
+                lines.all()[size_t(i)].r->snapMark = R2V_SNAP_REPLACED;
         if (ring)
             replaceCirclesWithin(handle, {cx, cy}, radius + 1);
         for (int32_t i : wires)

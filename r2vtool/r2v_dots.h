@@ -73,9 +73,11 @@
 // kHoleLeast at least and a circle between hole and rim stays on the ink,
 // the dot is that ring: a circle on its centre line, halfway between hole
 // and rim, drawn as wide as the ring; the circles lying within its ink
-// are its skeleton. Where the pockets stop rays (their white longer than
-// kNick), the dot is measured again stepping over kPocket, and kept only
-// as such a ring.
+// are its skeleton, and so are the lines inside it but those running
+// across its hole between pockets (white within the hole on both sides at
+// kAcrossLeast points of them: a centre mark ending inside the ring).
+// Where the pockets stop rays (their white longer than kNick), the dot is
+// measured again stepping over kPocket, and kept only as such a ring.
 //
 // A ring whose radius is at most kRingWidest times its stroke's thickness
 // has a hole under twice the stroke wide: its skeleton is a knot of a few
