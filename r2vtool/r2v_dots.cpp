@@ -33,9 +33,12 @@ constexpr double kFirstReach = 16;       // pixels a ray is walked at first
 constexpr double kRoundness = 0.75;      // RMS pixels
 constexpr double kRoundnessShare = 0.15; // RMS, of the radius
 constexpr double kNick = 1.5;            // pixels of white a ray steps over
-constexpr double kOutlier = 1.25;        // pixels off the first circle
-constexpr double kRimSettle = 0.25;      // pixels a dot's rim is drawn in a step
-constexpr double kMostRimSettle = 1.5;   // pixels it may be drawn in at most
+// Pixels of white a ray steps over in a ring whose hole the strokes across
+// it inked but for pockets, when the ring's hole is then found.
+constexpr double kPocket = 4;
+constexpr double kOutlier = 1.25;      // pixels off the first circle
+constexpr double kRimSettle = 0.25;    // pixels a dot's rim is drawn in a step
+constexpr double kMostRimSettle = 1.5; // pixels it may be drawn in at most
 // A dot's radius is more than kDotWiderThanWires times the half width of
 // every line reaching it, plus kDotBeyondWires pixels: a junction of plain
 // strokes is no dot.
@@ -118,7 +121,7 @@ std::array<Vec, N> directions(double turn)
 // How far the ink reaches from c along u, stepping over a pinhole or a
 // nick; -1 when it reaches `cap` or beyond (then it reaches at least
 // cap - kStep / 2).
-double reachAlong(const R2vInk& p, Vec c, Vec u, double cap)
+double reachAlong(const R2vInk& p, Vec c, Vec u, double cap, double nick)
 {
     // Half a pixel a step: most steps read the pixel the last one did.
     R2vInk::Probe probe(p);
@@ -137,9 +140,9 @@ double reachAlong(const R2vInk& p, Vec c, Vec u, double cap)
             return -1;
         // A pinhole or a nick a pixel deep is no edge: ink goes on.
         double t = s + kStep;
-        while (t < s + kNick && !inkAt(t))
+        while (t < s + nick && !inkAt(t))
             t += kStep;
-        if (t >= s + kNick || s >= kMostRadius)
+        if (t >= s + nick || s >= kMostRadius)
             break;
         s = t;
         if (s >= cap)
@@ -149,7 +152,8 @@ double reachAlong(const R2vInk& p, Vec c, Vec u, double cap)
 }
 
 // The dot at a candidate: its centre and outer radius, or false.
-bool measureDot(const R2vInk& p, Vec c, double& cx, double& cy, double& radius, int& runOut)
+bool measureDot(const R2vInk& p, Vec c, double& cx, double& cy, double& radius, int& runOut,
+                double nick = kNick)
 {
     static const std::array<Vec, 8> kAround = directions<8>(std::numbers::pi / 4);
     static const std::array<Vec, kRays> kRayWays = directions<kRays>(2 * std::numbers::pi / kRays);
@@ -169,7 +173,7 @@ bool measureDot(const R2vInk& p, Vec c, double& cx, double& cy, double& radius, 
     std::array<double, kRays> sorted;
     size_t count = 0;
     for (int k = 0; k < kRays; ++k) {
-        reach[size_t(k)] = reachAlong(p, c, kRayWays[size_t(k)], kFirstReach);
+        reach[size_t(k)] = reachAlong(p, c, kRayWays[size_t(k)], kFirstReach, nick);
         if (reach[size_t(k)] >= 0)
             sorted[count++] = reach[size_t(k)];
     }
@@ -183,7 +187,8 @@ bool measureDot(const R2vInk& p, Vec c, double& cx, double& cy, double& radius, 
     if (!settled) {
         for (int k = 0; k < kRays; ++k)
             if (reach[size_t(k)] < 0)
-                reach[size_t(k)] = reachAlong(p, c, kRayWays[size_t(k)], kMostRadius + 2 * kNick);
+                reach[size_t(k)] =
+                    reachAlong(p, c, kRayWays[size_t(k)], kMostRadius + 2 * nick, nick);
         sorted = reach;
         std::nth_element(sorted.begin(), sorted.begin() + kRays / 2, sorted.end());
         median = sorted[kRays / 2];
@@ -699,6 +704,17 @@ constexpr double kRingWidest = 1.4;     // radius in stroke thicknesses
 constexpr double kKnotMeet = 1.5;
 constexpr double kKnotMostWidths = 4;
 constexpr double kKnotSlack = 2;
+// A ring's hole inked over by the strokes across it: its radius is
+// kHoleLeast at least (less is a pin-hole of a dot), its ink kHoleLeastRing
+// thick at least, and the pockets' edges keep to its circle within
+// kHoleSpread (RMS).
+constexpr double kHoleLeast = 1.5;
+constexpr double kHoleLeastRing = 2;
+constexpr double kHoleSpread = 0.75;
+constexpr int kHolePockets = 2;
+// Points of a line with white both sides in a ring's hole for the line to
+// run across it (a centre mark), not be the ring's skeleton.
+constexpr int kAcrossLeast = 4;
 
 struct RingCut {
     double middle, thickness;
@@ -783,6 +799,56 @@ bool measureRing(const R2vInk& p, Vec c, double reach, RingFit& out)
     std::nth_element(thick.begin(), thick.begin() + kRingRays / 2, thick.end());
     out = {c + shift, radius, thick[kRingRays / 2], std::sqrt(sum / kRingRays), harmonic};
     return true;
+}
+
+// The hole of a ring that the strokes across it (centre marks, a bolt
+// circle) have inked but for its pockets, about c inside an ink of outer
+// `radius`: along kRingRays rays, the last white short of kHoleLeastRing
+// from the rim is the hole's edge there (a pocket ends at the hole's
+// circle, never at the side of a stroke across it). The hole's radius is
+// the median of those edges; -1 unless the white rays fall in
+// kHolePockets runs at least (a ragged pin-hole is one), the edges keep to
+// their median within kHoleSpread (RMS), the radius is kHoleLeast at least
+// and no white reaches the rim's band (a notch).
+double holeOf(const R2vInk& p, Vec c, double radius)
+{
+    static const std::array<Vec, kRingRays> kWays =
+        directions<kRingRays>(2 * std::numbers::pi / kRingRays);
+    const double limit = radius - kHoleLeastRing;
+    if (limit < kHoleLeast)
+        return -1;
+    std::array<double, kRingRays> edge{};
+    std::vector<double> edges;
+    for (int k = 0; k < kRingRays; ++k) {
+        R2vInk::Probe probe(p);
+        const Vec u = kWays[size_t(k)];
+        double last = -1;
+        for (double s = 0; s < limit; s += kRingStep)
+            if (!probe.Black(c.x + s * u.x, c.y + s * u.y))
+                last = s;
+        if (last + kRingStep >= limit)
+            return -1; // white into the rim's band: no ring's ink
+        edge[size_t(k)] = last < 0 ? -1 : last + kRingStep / 2;
+        if (last >= 0)
+            edges.push_back(edge[size_t(k)]);
+    }
+    if (edges.empty())
+        return -1;
+    // The runs of white rays: one is a pin-hole, or a ring no longer told
+    // from a dot with one.
+    int pockets = 0;
+    for (int k = 0; k < kRingRays; ++k)
+        pockets += edge[size_t(k)] >= 0 && edge[size_t((k + kRingRays - 1) % kRingRays)] < 0;
+    if (pockets < kHolePockets)
+        return -1;
+    std::nth_element(edges.begin(), edges.begin() + ptrdiff_t(edges.size() / 2), edges.end());
+    const double hole = edges[edges.size() / 2];
+    double sum = 0;
+    for (double e : edges)
+        sum += (e - hole) * (e - hole);
+    if (std::sqrt(sum / double(edges.size())) > kHoleSpread || hole < kHoleLeast)
+        return -1;
+    return hole;
 }
 
 // A reported record as the ring search sees it.
@@ -951,6 +1017,72 @@ double pagePen(VrDatabaseHandle* handle, const Lines& lines)
     return widths.back().first;
 }
 
+// Whether a line inside a ring runs across its hole, between its pockets:
+// at kAcrossLeast points of it within the hole, a quarter pixel apart,
+// white lies within the hole on both sides. A ring's own skeleton lies in
+// its ink; a ragged dot's knot between pin-holes seldom has white both
+// sides.
+bool acrossHole(const R2vInk& p, const Line& l, Vec c, double hole)
+{
+    const double length = norm(l.b - l.a);
+    if (!(length > 0) || toSegment(c, l.a, l.b) >= hole)
+        return false;
+    const Vec u = (1 / length) * (l.b - l.a), n{-u.y, u.x};
+    const auto whiteBeside = [&](Vec q, Vec way) {
+        for (double s = kRingStep; norm(q + s * way - c) < hole; s += kRingStep)
+            if (!black(p, q.x + s * way.x, q.y + s * way.y))
+                return true;
+        return false;
+    };
+    int flanked = 0;
+    for (double t = 0; t <= length; t += kRingStep) {
+        const Vec q = l.a + t * u;
+        if (norm(q - c) < hole && whiteBeside(q, n) && whiteBeside(q, -1 * n))
+            ++flanked;
+    }
+    return flanked >= kAcrossLeast;
+}
+
+// The circles lying wholly within `reach` of c are a ring's own skeleton
+// (the vectorizer's circle about its pockets): not reported.
+void replaceCirclesWithin(VrDatabaseHandle* handle, Vec c, double reach)
+{
+    vrIterateBegin(handle, V_MASK_CIRCLES);
+    while (V_record* r = vrIterateNext())
+        if (reported(r) &&
+            norm(Vec{r->ext.centreX / kUnit, r->ext.centreY / kUnit} - c) + r->ext.radius / kUnit <=
+                reach)
+            r->snapMark = R2V_SNAP_REPLACED;
+    V_Iterate_end();
+}
+
+// Where a line crosses a circle: a bolt hole on its bolt circle, with a
+// centre mark across, has no line end or crossing of lines at its centre.
+template <class F>
+void circleCrossings(VrDatabaseHandle* handle, const Lines& lines, F&& f)
+{
+    vrIterateBegin(handle, V_MASK_CIRCLES);
+    while (V_record* r = vrIterateNext()) {
+        if (!reported(r))
+            continue;
+        const Vec c{r->ext.centreX / kUnit, r->ext.centreY / kUnit};
+        const double radius = r->ext.radius / kUnit;
+        for (int32_t i : lines.near(c, radius)) {
+            const Line& l = lines.all()[size_t(i)];
+            // |a + t (b - a) - c| = radius for t in (0, 1).
+            const Vec d = l.b - l.a, e = l.a - c;
+            const double dd = dot(d, d), de = dot(d, e), ee = dot(e, e) - radius * radius;
+            const double disc = de * de - dd * ee;
+            if (!(dd > 0) || disc < 0)
+                continue;
+            for (const double t : {(-de - std::sqrt(disc)) / dd, (-de + std::sqrt(disc)) / dd})
+                if (t > 0 && t < 1)
+                    f(l.a + t * d);
+        }
+    }
+    V_Iterate_end();
+}
+
 // The blobs' places, then every line's ends.
 std::vector<Candidate> candidatesWithEnds(VrDatabaseHandle* handle, const Lines& lines)
 {
@@ -984,6 +1116,7 @@ int r2vReportDots(VrDatabaseHandle* handle, const R2vInk& picture)
     const Lines lines(handle);
     std::vector<Candidate> candidates = candidatesWithEnds(handle, lines);
     lines.crossings([&](Vec p) { candidates.push_back({p, 0}); });
+    circleCrossings(handle, lines, [&](Vec p) { candidates.push_back({p, 0}); });
     // A lone dot may thin to a short line with no blob: its ends lie near
     // the rim, too near for all round ink, and only its middle is the
     // dot's centre. Such a line meets no other (a small ring's pieces
@@ -1011,9 +1144,14 @@ int r2vReportDots(VrDatabaseHandle* handle, const R2vInk& picture)
             continue;
         double cx, cy, radius;
         int runOut;
-        // Measured again from the centre found, where rays are even.
-        if (!measureDot(picture, c.centre, cx, cy, radius, runOut) ||
-            !measureDot(picture, {cx, cy}, cx, cy, radius, runOut))
+        // Measured again from the centre found, where rays are even; over
+        // a ring's pockets when its hole is found.
+        const auto measured = [&](double nick) {
+            return measureDot(picture, c.centre, cx, cy, radius, runOut, nick) &&
+                   measureDot(picture, {cx, cy}, cx, cy, radius, runOut, nick);
+        };
+        const bool pocketed = !measured(kNick);
+        if (pocketed && !measured(kPocket))
             continue;
         Dash dash;
         if (measureDash(picture, {cx, cy}, dash, scratch))
@@ -1062,12 +1200,24 @@ int r2vReportDots(VrDatabaseHandle* handle, const R2vInk& picture)
             std::nth_element(pens.begin(), pens.begin() + pens.size() / 2, pens.end());
             width = pens[pens.size() / 2];
         }
-        const double rim = settleRim(picture, cx, cy, radius, width);
+        // A ring whose hole the strokes across it inked (a bolt hole with
+        // its centre marks) lies between its hole and its rim.
+        const double hole = holeOf(picture, {cx, cy}, radius);
+        const bool ring =
+            hole > 0 && r2vCircleStaysOnInk(picture, cx, cy, (radius + hole) / 2, radius - hole);
+        if (pocketed && !ring)
+            continue;
+        const double rim = ring ? radius : settleRim(picture, cx, cy, radius, width);
         if (rim < 0)
             continue;
+        if (ring)
+            width = radius - hole;
         found.push_back({cx, cy});
         for (int32_t i : inside)
-            lines.all()[size_t(i)].r->snapMark = R2V_SNAP_REPLACED;
+            if (!ring || !acrossHole(picture, lines.all()[size_t(i)], {cx, cy}, hole))
+                lines.all()[size_t(i)].r->snapMark = R2V_SNAP_REPLACED;
+        if (ring)
+            replaceCirclesWithin(handle, {cx, cy}, radius + 1);
         for (int32_t i : wires)
             endAtCentre(lines.all()[size_t(i)], cx, cy, radius + 1);
         V_record* circle = newRecord(handle, V_CIRCLE, width);
@@ -1076,7 +1226,7 @@ int r2vReportDots(VrDatabaseHandle* handle, const R2vInk& picture)
         // A filled dot is a circle drawn in its pen and filled: its ink
         // reaches half the pen beyond the circle, which lies on the
         // outline's centre line like every other stroke's.
-        const double centreLine = std::max(rim - width / 2, rim / 2);
+        const double centreLine = ring ? (radius + hole) / 2 : std::max(rim - width / 2, rim / 2);
         circle->ext.radius = int32_t(std::lround(centreLine * kUnit));
         linkPageRecord(handle, circle);
     }

@@ -63,6 +63,22 @@
 // towards its centre (within kOnDotCentre or its half width) ends at the
 // centre: the wires meet there.
 //
+// A thick ring whose hole the strokes across it inked (a bolt hole of a
+// few pixels with its centre marks and bolt circle, the places where a
+// line crosses a circle looked at too) keeps only pockets of its hole
+// white: rays from its centre find the hole's edge in them, the last white
+// of each ray short of kHoleLeastRing from the rim. When the white rays
+// fall in kHolePockets runs at least (a ragged pin-hole is one), their
+// edges keep to their median within kHoleSpread (RMS), that radius is
+// kHoleLeast at least and a circle between hole and rim stays on the ink,
+// the dot is that ring: a circle on its centre line, halfway between hole
+// and rim, drawn as wide as the ring; the circles lying within its ink
+// are its skeleton, and so are the lines inside it but those running
+// across its hole between pockets (white within the hole on both sides at
+// kAcrossLeast points of them: a centre mark ending inside the ring).
+// Where the pockets stop rays (their white longer than kNick), the dot is
+// measured again stepping over kPocket, and kept only as such a ring.
+//
 // A ring whose radius is at most kRingWidest times its stroke's thickness
 // has a hole under twice the stroke wide: its skeleton is a knot of a few
 // pixels that a ragged edge breaks into short lines and arcs, which neither

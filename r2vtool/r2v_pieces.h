@@ -80,8 +80,10 @@ void r2vTidyStrokePieces(VrDatabaseHandle* handle, const R2vInk& ink,
 // where the point they would cross is white kWhiteRound round and the
 // ink's middle bends round it on a circle tangent to both (within
 // kFilletRms, and kFilletBetter closer than the corner or chord), meet
-// that arc at its tangent points; each line goes on beyond its tangent
-// point. A square corner has ink at the crossing
+// that arc at its tangent points (r cot of half the corner from where the
+// lines cross; within kNearlyRight of a right angle, r tan of it, as
+// tuned); each line goes on beyond its tangent point. A square corner has
+// ink at the crossing
 // and stays. Run on lines centred on their strokes: the radius follows
 // from where they lie.
 //

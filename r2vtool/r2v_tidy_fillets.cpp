@@ -28,6 +28,9 @@ constexpr int kFreeLeastRays = 9;
 constexpr double kFreeRays = 2; // per pixel of the free circle's arc
 constexpr double kTangentSlack =
     0.75; // pixels: the free circle's distance from a line off its radius
+// fitFillet: a corner whose sides' ways meet at a cosine under this is
+// nearly right, its tangent points kept r tan(half the corner) from it.
+constexpr double kNearlyRight = 0.1;
 constexpr double kBisectorLeast = 9;   // pixels of radius
 constexpr double kBisectorRms = 0.3;   // pixels
 constexpr double kBisectorSlack = 0.4; // pixels: as kTangentSlack
@@ -194,6 +197,8 @@ bool Tidy::fitFillet(Vec at, Vec u, Vec v, double half, Fillet& f) const
     std::vector<double> offsets;
     const auto rays = [&](double r, double& sq, std::vector<Vec>& points) {
         const Vec c{at.x + b.x * r / sinHalf, at.y + b.y * r / sinHalf};
+        // The fan spans the turn between the points r tan(half the corner)
+        // from the corner, as the radii were tuned on.
         const Vec tu{at.x - u.x * r * sinHalf / cosHalf, at.y - u.y * r * sinHalf / cosHalf};
         const Vec tv{at.x - v.x * r * sinHalf / cosHalf, at.y - v.y * r * sinHalf / cosHalf};
         const double a0 = std::atan2(tu.y - c.y, tu.x - c.x);
@@ -273,8 +278,15 @@ bool Tidy::fitFillet(Vec at, Vec u, Vec v, double half, Fillet& f) const
     const double r = f.radius;
     f.rms = std::sqrt(best);
     f.centre = {at.x + b.x * r / sinHalf, at.y + b.y * r / sinHalf};
-    f.tangentU = {at.x - u.x * r * sinHalf / cosHalf, at.y - u.y * r * sinHalf / cosHalf};
-    f.tangentV = {at.x - v.x * r * sinHalf / cosHalf, at.y - v.y * r * sinHalf / cosHalf};
+    // The tangent points lie r cot(half the corner) from the corner, where
+    // the circle held on the bisector touches the sides. Within
+    // kNearlyRight of a right angle, where cot and tan of the half corner
+    // are both about 1, they keep r tan(half the corner): the sides and
+    // corners of ragged plates and of lettering were tuned on it.
+    const double toTangent =
+        r * (std::fabs(dot(u, v)) < kNearlyRight ? sinHalf / cosHalf : cosHalf / sinHalf);
+    f.tangentU = {at.x - u.x * toTangent, at.y - u.y * toTangent};
+    f.tangentV = {at.x - v.x * toTangent, at.y - v.y * toTangent};
     // A line's ink lies up to half a pixel off where it was drawn (its
     // pixels are whole), and the circle held tangent to both moves by
     // over twice that along the bisector: a fillet came out several

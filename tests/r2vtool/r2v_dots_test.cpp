@@ -375,6 +375,105 @@ TEST_F(R2vDotsTest, SmallCirclesKeepTheirRadius)
     }
 }
 
+// Thick rings of 0.4 to 0.8 mm radius in 0.35 to 0.7 mm pens (bolt holes,
+// their hole a few pixels across): alone, with centre marks of a 0.25 mm
+// pen across them, which ink the hole but for four pockets, and with a
+// centre line's cross of a 0.18 mm pen ending inside the ring. Each is one
+// circle on its centre line, its radius that of the circle drawn (the
+// hole's and half the pen), not the rim's less a mark's half pen; the
+// cross stays two lines across the hole.
+TEST_F(R2vDotsTest, ThickRingsAreCirclesOnTheirCentreLine)
+{
+    const double radii[] = {0.4, 0.6, 0.8};
+    const double pens[] = {0.35, 0.5, 0.7};
+    enum Across { kAlone, kMarked, kCrossed };
+    constexpr double kMarkPen = 0.25, kCrossPen = 0.18;
+    constexpr double kMarkBeyond = 1.15; // mm past the ring's ink
+    constexpr double kPitch = 5;
+    KitPage page;
+    struct Drawn {
+        KitPoint c;
+        double r, pen;
+        Across across;
+    };
+    std::vector<Drawn> rings;
+    int row = 0, column = 0;
+    for (double r : radii) {
+        column = 0;
+        for (double pen : pens)
+            for (const Across across : {kAlone, kMarked, kCrossed}) {
+                const KitPoint c{3 + kPitch * column + 0.043 * row,
+                                 3 + kPitch * row + 0.027 * column};
+                page.shapes.push_back(circleShape(c, r, pen));
+                if (across != kAlone) {
+                    // Marks run on beyond the ring; a cross ends in its ink.
+                    const double reach =
+                        across == kMarked ? r + pen / 2 + kMarkBeyond : r + pen / 4;
+                    const double markPen = across == kMarked ? kMarkPen : kCrossPen;
+                    page.shapes.push_back(
+                        lineShape({c.x - reach, c.y}, {c.x + reach, c.y}, markPen));
+                    page.shapes.push_back(
+                        lineShape({c.x, c.y - reach}, {c.x, c.y + reach}, markPen));
+                }
+                rings.push_back({c, r, pen, across});
+                ++column;
+            }
+        ++row;
+    }
+    page.widthMm = 3 + kPitch * column;
+    page.heightMm = 3 + kPitch * row;
+    struct Case {
+        double dpi;
+        unsigned seed;
+        int atLeast[3];   // circles, of 9 each: alone, marked, crossed
+        int crossAtLeast; // crosses whose lines both cover the hole, of 9
+    };
+    // Floors at today's figures. Not found: a 0.4 mm ring in a 0.5 or
+    // 0.7 mm pen with its marks (its hole of 0.15 or 0.05 mm lies wholly
+    // under them), the one in a 0.7 mm pen alone at 400 dpi (its hole a
+    // pin-hole at most: a dot's ink), crossed rings whose cross leaves
+    // their skeleton a knot (most at 300 dpi, where the cross is no line
+    // of its own), and on ragged scans rings whose few pocket pixels the
+    // ragged edge fills.
+    const Case cases[] = {{300, 0, {9, 7, 6}, 1},
+                          {400, 0, {8, 7, 7}, 5},
+                          {300, 11, {8, 6, 5}, 0},
+                          {400, 11, {7, 5, 3}, 2}};
+    for (const Case& k : cases) {
+        ASSERT_EQ(convert(page, k.dpi, k.seed), VR_STATUS_DONE);
+        const double px = 1 / gCollected.pxPerMm;
+        int found[3] = {}, crosses = 0;
+        std::string missed;
+        for (const Drawn& d : rings) {
+            const bool one = circlesAt(d.c, d.r, 1.5 * px, (k.seed ? 1.25 : 1.0) * px) == 1;
+            found[d.across] += one;
+            if (!one)
+                missed += " (" + std::to_string(d.c.x) + ", " + std::to_string(d.c.y) + " r " +
+                          std::to_string(d.r) + " " + std::to_string(int(d.across)) + ")";
+            if (d.across == kCrossed) {
+                // Each of the cross's lines over the hole, its ends a pixel
+                // in from the hole's edge.
+                const double reach = d.r + d.pen / 4, in = d.r - d.pen / 2 - px;
+                const KitPoint ends[] = {{d.c.x - reach, d.c.y},
+                                         {d.c.x + reach, d.c.y},
+                                         {d.c.x, d.c.y - reach},
+                                         {d.c.x, d.c.y + reach}};
+                crosses += in > 0 &&
+                           coverage(ends[0], ends[1], reach - in, reach + in, 0.15) >= 0.9 &&
+                           coverage(ends[2], ends[3], reach - in, reach + in, 0.15) >= 0.9;
+            }
+        }
+        SCOPED_TRACE(scanName(k.dpi, k.seed) + ": " + std::to_string(found[kAlone]) + " alone, " +
+                     std::to_string(found[kMarked]) + " marked, " +
+                     std::to_string(found[kCrossed]) + " crossed, " + std::to_string(crosses) +
+                     " crosses; missed" + missed);
+        for (const Across across : {kAlone, kMarked, kCrossed})
+            EXPECT_GE(found[across], k.atLeast[across]);
+        EXPECT_GE(crosses, k.crossAtLeast);
+        EXPECT_EQ(roundOfNoSize(), 0) << listed();
+    }
+}
+
 // Drains: two concentric circles, the inner of 0.2 to 0.4 mm radius and
 // the outer a pen and 0.2 or 0.35 mm of paper wider, in 0.18 to 0.35 mm
 // pens: each circle is one circle of its own radius on the common centre,

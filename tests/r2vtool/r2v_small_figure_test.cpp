@@ -780,6 +780,52 @@ TEST_F(R2vSmallFigureTest, FilletsAreArcsOnTheirTangents)
     }
 }
 
+// A cam drawn as four arcs of 3.4 to 7.7 mm radius joined by the four
+// sides tangent to them, which meet at 76 to 104 degrees where the arcs
+// turn (a lever's outline): each arc is an arc of its radius on its
+// tangent points, where the circle tangent to both sides touches them (r
+// cot of half the corner from it, not r tan), and each side stops there.
+TEST_F(R2vSmallFigureTest, CamArcsMeetTheirSidesAtTheirTangents)
+{
+    struct Round {
+        KitPoint c;
+        double r, from, to; // mm, degrees counter-clockwise
+    };
+    const Round arcs[] = {{{36, 45}, 3.54512, 134.49758, 214.64755},
+                          {{50, 31}, 7.10306, 214.64755, 313.27265},
+                          {{64, 45}, 7.69986, 313.27265, 57.62769},
+                          {{50, 59}, 3.37151, 57.62769, 134.49758}};
+    const std::pair<KitPoint, KitPoint> sides[] = {{{33.08355, 42.9845}, {44.15657, 26.96172}},
+                                                   {{54.86894, 25.82827}, {69.27803, 39.39373}},
+                                                   {{68.12265, 51.5032}, {51.80517, 61.84753}},
+                                                   {{47.63698, 61.40483}, {33.5153, 47.52866}}};
+    struct Case {
+        double pen, dpi;
+        int arcs, sides; // of 4 each, given back
+    };
+    // Floors at today's figures: the 3.5 mm arc is not matched at 400 dpi
+    // in the 0.7 mm pen nor at 300 dpi in the 0.5 mm pen.
+    const Case cases[] = {{0.7, 300, 4, 4}, {0.7, 400, 3, 4}, {0.5, 300, 3, 4}, {0.5, 400, 4, 4}};
+    for (const Case& c : cases) {
+        KitPage page;
+        page.widthMm = 80;
+        page.heightMm = 70;
+        for (const Round& a : arcs)
+            page.shapes.push_back(KitShape::MakeRound(KitShape::Arc, a.c, a.r, c.pen, "arc",
+                                                      a.from * std::numbers::pi / 180,
+                                                      a.to * std::numbers::pi / 180));
+        for (const auto& [a, b] : sides)
+            page.shapes.push_back(KitShape::MakeLine(a, b, c.pen, "side"));
+        (void)convert(page, c.dpi, 0);
+        const StrictByTag s = strictByTag(page, c.dpi);
+        SCOPED_TRACE("pen " + std::to_string(c.pen) + ", " + std::to_string(int(c.dpi)) +
+                     " dpi: " + std::to_string(s.matched("arc")) + " arcs, " +
+                     std::to_string(s.matched("side")) + " sides\n" + s.misses);
+        EXPECT_GE(s.matched("arc"), c.arcs);
+        EXPECT_GE(s.matched("side"), c.sides);
+    }
+}
+
 // A room's double wall, its outlines `d` apart (centre to centre), each
 // corner cut by a 45-degree chamfer (the outer one's legs `size`, the inner
 // one's as much shorter as keeps the wall's width along it), as a plan
