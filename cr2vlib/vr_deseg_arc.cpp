@@ -856,6 +856,65 @@ bool closesOnStraightSides(const VrArcChain* chain)
     return false;
 }
 
+// A chain closed round a lettered D, or a P's or B's bowl and the stem
+// between its bars, fits its circle within the residual limits: the RMS
+// spreads the corners over the whole loop. Its stem is a straight side
+// against that circle (vrStraightAgainstCircle: its pixels keep to their
+// own line, where a ring's chord bends with the ring) that leaves it
+// somewhere between its ends by more than kOffCircleWidths of the stroke,
+// off the ink a ring of that stroke would have. Such sides holding more
+// than kOffCircleShare of the loop's pixels make it no circle, and its
+// pieces stay lines and arcs, when each of its arcs keeps to its own
+// circle within kSoundArcResidual: an arc that took in a bar running off
+// its bow stands for both no better than the circle. A line that a circle
+// touches gives the chain its stretch between their junctions, a smaller
+// share.
+constexpr double kOffCircleWidths = 0.5;
+constexpr double kOffCircleShare = 0.25;
+constexpr int32_t kSoundArcResidual = 112; // 1/256 pixel
+
+bool closedLoopIsNoCircle(const VrArcChain* chain)
+{
+    V_fit_result fit{};
+    if (V_Circle_fit_regres(&chain->sums, VR_FIT_FINE_UNITS, &fit) == VR_FIT_FAILED)
+        return false;
+    const double cx = fit.centreX / 1024.0, cy = fit.centreY / 1024.0, r = fit.radius / 1024.0;
+    const double off = kOffCircleWidths * chain->width / 5; // widths in fifths of a pixel
+    int64_t offPoints = 0;
+    for (int32_t i = 0; i < chain->count; ++i) {
+        const V_record* piece = chain->pieces[i];
+        const int type = V_Get_type(piece);
+        if ((type != V_LINE && type != V_FLAT_ARC) || !piece->link.regres)
+            continue;
+        const VrPoint a = vrStartOf(piece), b = vrEndOf(piece);
+        const double dx = double(b.x) - a.x, dy = double(b.y) - a.y;
+        const double chord2 = dx * dx + dy * dy;
+        if (!vrStraightAgainstCircle(piece->link.regres, std::sqrt(chord2), r))
+            continue;
+        // Along a segment the distance from the centre is largest at an
+        // end and least at the foot of the perpendicular.
+        const double t =
+            chord2 > 0 ? std::clamp(((cx - a.x) * dx + (cy - a.y) * dy) / chord2, 0.0, 1.0) : 0;
+        const double nearest = std::hypot(a.x + t * dx - cx, a.y + t * dy - cy);
+        const double farthest =
+            std::max(std::hypot(a.x - cx, a.y - cy), std::hypot(b.x - cx, b.y - cy));
+        if (farthest - r > off || r - nearest > off)
+            offPoints += piece->link.regres->count;
+    }
+    if (offPoints <= kOffCircleShare * chain->sums.count)
+        return false;
+    for (int32_t i = 0; i < chain->count; ++i) {
+        const V_record* piece = chain->pieces[i];
+        if (V_Get_type(piece) != V_ARC || !piece->link.regres)
+            continue;
+        V_fit_result own{};
+        const int32_t residual = V_Circle_fit_regres(piece->link.regres, VR_FIT_RESIDUAL, &own);
+        if (residual == VR_FIT_FAILED || (residual & 0x8000) || residual > kSoundArcResidual)
+            return false;
+    }
+    return true;
+}
+
 // Junctions inside the open small arcs joined in the pass under way.
 std::vector<V_record*> gSmallArcJunctions;
 
@@ -1071,6 +1130,8 @@ void vrJoinArcChain(VrArcChain* chain, int startType, uint16_t candidateMask, in
     if (openSmall && !bentSmallArc(chain))
         return;
     if (chain->ringOnly && closed && closesOnStraightSides(chain))
+        return;
+    if (closed && closedLoopIsNoCircle(chain))
         return;
     if (startType == V_FLAT_ARC) {
         const V_record* first = chain->pieces[0];

@@ -32,6 +32,11 @@
 // and a half stroke widths or more, every piece bending with the circle);
 // the spurs inside such an arc go with its join.
 //
+// A chain that closes makes a joined circle unless straight sides off the
+// circle's ink hold a good share of its pixels and its arcs are sound: a
+// lettered D or a P's or B's bowl closes through its stem and bars, and
+// its pieces stay.
+//
 // Module state: the current circle and sweep, reset from each seed, and
 // the junctions inside the small arcs a pass joined, emptied when the pass
 // ends; not re-entrant.

@@ -190,6 +190,109 @@ TEST_F(VrDesegArc, SmallRingOfBendingPiecesCloses)
     EXPECT_EQ(records(V_JOINED_CIRCLE).size(), 1u);
 }
 
+// Loops closed at nodes about (300, 300), strokes 4 pixels wide. A
+// lettered D: a half circle of radius r on the right, bars from its ends
+// to the stem r to the left, rising 2 pixels on the way and turning down
+// into the stem over its last 3 pixels as a thinned corner does, and the
+// straight stem, 2 r - 2 pixels long. Worked out by hand from the pixels:
+// the whole loop fits a circle of radius r + 1 whose centre lies 1.3 to
+// 1.5 pixels left of the arc's; the stem lies 2.4 (r 10) and 2.6 (r 11)
+// pixels inside it, more than half the stroke's width, and holds 26 % of
+// the loop's pixels, so the loop is no circle and the stem no part of
+// one. A ring of radius r in sixths, one of them a line whose pixels lie
+// on the ring: its own circle, every piece in it.
+struct ClosedLoopCase {
+    const char* name;
+    int32_t r;
+    int32_t bar;  // 0: the ring
+    int32_t rise; // of the D's bars
+    bool circle;
+};
+
+TEST_F(VrDesegArc, ClosedLoopIsACircleOnlyWhenItKeepsToIt)
+{
+    constexpr int32_t kCorner = 3;
+    const ClosedLoopCase cases[] = {
+        {"a D of radius 10", 10, 10, 2, false},
+        {"a D of radius 11", 11, 11, 2, false},
+        {"a ring of radius 16", 16, 0, 0, true},
+        {"a ring of radius 40", 40, 0, 0, true},
+    };
+    const VrPoint c{300, 300};
+    for (const ClosedLoopCase& k : cases) {
+        SCOPED_TRACE(k.name);
+        TearDown();
+        SetUp();
+        std::vector<V_record*> pieces;
+        V_record* stem = nullptr;
+        if (k.bar > 0) {
+            const int32_t top = c.y - k.r, bottom = c.y + k.r, x = c.x - k.bar;
+            const VrPoint cornerTop{x, top - k.rise + kCorner};
+            const VrPoint cornerBottom{x, bottom + k.rise - kCorner};
+            V_record* arcTop = node(c.x, top);
+            V_record* arcBottom = node(c.x, bottom);
+            V_record* stemTop = node(cornerTop.x, cornerTop.y);
+            V_record* stemBottom = node(cornerBottom.x, cornerBottom.y);
+            // A bar's pixels: straight to the knee, then down the corner.
+            const auto bar = [&](V_record* a, V_record* b, VrPoint from, VrPoint knee, VrPoint to) {
+                std::vector<VrPoint> pixels = segmentPixels(from, knee);
+                const std::vector<VrPoint> corner = segmentPixels(knee, to);
+                pixels.insert(pixels.end(), corner.begin() + 1, corner.end());
+                V_record* r = linkRecord(V_LINE, a, b, pixels, from, to, 20);
+                V_fit_result fit{};
+                (void)V_Line_fit_regres(r->link.regres, 0, &fit); // no residual asked
+                r->link.centreX = fit.centreX;
+                r->link.centreY = fit.centreY;
+                r->link.dirX = fit.dirX;
+                r->link.dirY = fit.dirY;
+                return r;
+            };
+            pieces.push_back(arc(arcBottom, arcTop, c, k.r, kPi / 2, -kPi / 2));
+            pieces.push_back(
+                bar(arcTop, stemTop, {c.x, top}, {x + kCorner, top - k.rise}, cornerTop));
+            stem = line(stemTop, stemBottom, cornerTop, cornerBottom);
+            pieces.push_back(stem);
+            pieces.push_back(bar(stemBottom, arcBottom, cornerBottom,
+                                 {x + kCorner, bottom + k.rise}, {c.x, bottom}));
+        } else {
+            constexpr int kParts = 6;
+            V_record* nodes[kParts];
+            for (int i = 0; i < kParts; ++i) {
+                const VrPoint p = onCircle(c, k.r, -2 * kPi * i / kParts);
+                nodes[i] = node(p.x, p.y);
+            }
+            for (int i = 0; i < kParts; ++i) {
+                V_record* piece = arc(nodes[i], nodes[(i + 1) % kParts], c, k.r,
+                                      -2 * kPi * i / kParts, -2 * kPi * (i + 1) / kParts);
+                if (i == 2) {
+                    V_Change_type(piece, V_LINE);
+                    V_fit_result fit{};
+                    (void)V_Line_fit_regres(piece->link.regres, 0, &fit); // no residual asked
+                    piece->link.centreX = fit.centreX;
+                    piece->link.centreY = fit.centreY;
+                    piece->link.dirX = fit.dirX;
+                    piece->link.dirY = fit.dirY;
+                }
+                pieces.push_back(piece);
+            }
+        }
+        VrCadTopoDeseg(handle, param);
+        expectConsistent();
+        const auto circles = records(V_JOINED_CIRCLE);
+        if (!k.circle) {
+            EXPECT_TRUE(circles.empty());
+            EXPECT_TRUE(records(V_CIRCLE).empty());
+            for (const V_record* o : stem->link.owners)
+                EXPECT_TRUE(!o || V_Get_type(o) == V_JOINED_LINE);
+            continue;
+        }
+        ASSERT_EQ(circles.size(), 1u);
+        for (const V_record* p : pieces)
+            EXPECT_TRUE(V_Line_has_owner(p, circles[0]));
+        expectCircleNear(circles[0], c, k.r, 1);
+    }
+}
+
 // A chord of 18 pixels between two arcs of radius 90 (the longest line a
 // chain of that radius may take is sqrt(64 * 90 - 256), about 74 pixels)
 // lies in the band about the circle and is taken.
