@@ -13,6 +13,7 @@
 
 #include <cmath>
 #include <initializer_list>
+#include <numbers>
 
 namespace {
 
@@ -311,6 +312,62 @@ bool leavesThroughArc(V_record* j, const V_record* a, VrPoint p)
     }
     return false;
 }
+
+// A straight link runs on smoothly into an arc at J when the arc's tangent
+// at its end there lies within this angle of the line (a lettering S or B
+// bowl leaving its stem). Their crossing is then a poor meeting point: a
+// fitted circle a little too large or off centre crosses the line well
+// past the tangent point, and the line's end overshoots into the bowl.
+constexpr double kSmoothJoinDegrees = 20.0;
+// Up to this radius in stroke widths (lettering's bows); a larger fillet's
+// crossing stays where its long, well fitted arc puts it.
+constexpr double kSmoothJoinMaxRadiusWidths = 16.0;
+
+// Whether straight link A and circular link B join smoothly at J.
+bool smoothLineArcJoin(const V_record* j, const V_record* a, const V_record* b)
+{
+    if (!straightLink(a) || !circularLink(b) || b->ext.radius <= 0 ||
+        b->ext.radius / kUnit > kSmoothJoinMaxRadiusWidths * b->width / 10.0)
+        return false;
+    const VrPoint end = vrEndAt(b, j);
+    const VrPoint centre = centreOfLink(b);
+    const double rx = double(end.x) - centre.x, ry = double(end.y) - centre.y;
+    const double dx = a->ext.dirX, dy = a->ext.dirY;
+    const double rl = std::hypot(rx, ry), dl = std::hypot(dx, dy);
+    if (rl == 0 || dl == 0)
+        return false;
+    // The tangent is square to the radius: the line leaves the tangent by
+    // the angle whose sine is the radius' share along the line.
+    return std::fabs(rx * dx + ry * dy) / (rl * dl) <=
+           std::sin(kSmoothJoinDegrees * std::numbers::pi / 180.0);
+}
+
+// The tangent meeting point of a smooth join of A and B at J.
+bool smoothJoinPoint(const V_record* j, V_record* a, V_record* b, VrPoint* point)
+{
+    if (vrFixed(a) || vrFixed(b))
+        return false;
+    const bool lineFirst = smoothLineArcJoin(j, a, b);
+    if (!lineFirst && !smoothLineArcJoin(j, b, a))
+        return false;
+    VrPoint p{};
+    VrDirection d{};
+    if (vrJunctionOfLinks(a, b, &p, &d) == 0 || !vrInRange(p) || !withinReach(p, a) ||
+        !withinReach(p, b))
+        return false;
+    *point = p;
+    return true;
+}
+
+// Whether P lies past the end of whichever of A and B is straight, that
+// line being no longer than the arc: a bar into a bow of its own size. A
+// long side's fit is sure and a short fillet's circle follows it, so their
+// crossing stands.
+bool ranPastLineEnd(const V_record* a, const V_record* b, VrPoint p)
+{
+    const V_record* line = straightLink(a) ? a : (straightLink(b) ? b : nullptr);
+    return line && !vrPointOnLink(p, line) && vrLinkLength(line) <= vrLinkLength(line == a ? b : a);
+}
 } // namespace
 
 // --- Tolerances ---------------------------------------------------------------
@@ -524,7 +581,10 @@ void meet_two_links(V_record* junction, V_record* a, V_record* b)
     VrPoint p{};
     bool move = true;
     bool found = false;
-    const int kind = crossing_of_pair(junction, a, b, &p);
+    int kind = crossing_of_pair(junction, a, b, &p);
+    // The tangent point lies off the fitted circle: the arc is refitted.
+    if (kind != 0 && ranPastLineEnd(a, b, p) && smoothJoinPoint(junction, a, b, &p))
+        kind = 2;
     if (kind != 0) {
         found = true;
         move = kind == 2;

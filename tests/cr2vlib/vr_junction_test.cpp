@@ -843,6 +843,49 @@ TEST_F(VrJunctionTest, LinesDoNotMeetBeyondTheArcTheyEndOn)
     expectAt(at(endOf(slashLine)), slashLands, "slash");
 }
 
+// A short bar along y = 50 running right to J (20 pixels, shorter than the
+// arc), its skeleton end two pixels past the strokes' meeting point, and an
+// arc leaving J. Smooth: the circle about (50, 36) of radius 16, two pixels
+// too large, crosses the bar's line at x = 50 -+ sqrt(16^2 - 14^2) = 42.25
+// and 57.75, past the bar's end; they meet at the tangent point instead,
+// halfway between the foot (50, 50) and the circle's nearest point (50, 52).
+// At a corner of 30 degrees (centre (58, 50 - 8 sqrt 3), radius 16: the
+// crossings at x = 50 and 66) or a square one (centre (60, 50), radius 10:
+// x = 50 and 70) the crossing by the bar's end stands.
+TEST_F(VrJunctionTest, LineMeetsAnArcAtTheirTangentPointOrCrossing)
+{
+    struct Case {
+        const char* name;
+        double centreX, centreY, radius;
+        VrPoint arcStart, arcEnd;
+        double meetX, meetY;
+    };
+    const double rise = 16 * std::sqrt(3.0) / 2; // a 30 degree corner, radius 16
+    const Case cases[] = {
+        {"smooth, circle crosses", 50, 36, 16, px(51, 52), px(66, 36), 50, 51},
+        {"30 degree corner", 58, 50 - rise, 16, px(51, 50), px(74, 36), 50, 50},
+        {"square corner", 60, 50, 10, px(50, 51), px(60, 60), 50, 50},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        V_record* j = blob(51, 50);
+        V_record* a = line(blob(32, 50), j, px(32, 50), px(52, 50), 20);
+        const VrPoint centre{static_cast<int32_t>(std::lround(c.centreX * K)),
+                             static_cast<int32_t>(std::lround(c.centreY * K))};
+        V_record* arc =
+            circular(V_ARC, j, blob(c.arcEnd.x / K, c.arcEnd.y / K), c.arcStart, c.arcEnd, centre,
+                     static_cast<int32_t>(std::lround(c.radius * K)), 24);
+        ASSERT_EQ(collect_junction_links(j), 1);
+        meet_two_links(j, a, arc);
+        for (const VrPoint got : {endOf(a), startOf(arc)}) {
+            EXPECT_NEAR(got.x, c.meetX * K, K / 8);
+            EXPECT_NEAR(got.y, c.meetY * K, K / 8);
+        }
+        for (int type : {V_LINE, V_ARC, V_BLOB})
+            V_Free_type_lists(type);
+    }
+}
+
 // --- Refits ---------------------------------------------------------------------
 
 TEST_F(VrJunctionTest, ArcRefitStaysOnItsCircle)
