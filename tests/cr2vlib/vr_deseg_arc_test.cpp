@@ -218,6 +218,15 @@ TEST_F(VrDesegArc, ClosedLoopIsACircleOnlyWhenItKeepsToIt)
         {"a ring of radius 16", 16, 0, 0, true},
         {"a ring of radius 40", 40, 0, 0, true},
     };
+    // A line record's centre and direction, fitted to its pixels.
+    const auto fitAsLine = [](V_record* r) {
+        V_fit_result fit{};
+        (void)V_Line_fit_regres(r->link.regres, 0, &fit); // no residual asked
+        r->link.centreX = fit.centreX;
+        r->link.centreY = fit.centreY;
+        r->link.dirX = fit.dirX;
+        r->link.dirY = fit.dirY;
+    };
     const VrPoint c{300, 300};
     for (const ClosedLoopCase& k : cases) {
         SCOPED_TRACE(k.name);
@@ -239,12 +248,7 @@ TEST_F(VrDesegArc, ClosedLoopIsACircleOnlyWhenItKeepsToIt)
                 const std::vector<VrPoint> corner = segmentPixels(knee, to);
                 pixels.insert(pixels.end(), corner.begin() + 1, corner.end());
                 V_record* r = linkRecord(V_LINE, a, b, pixels, from, to, 20);
-                V_fit_result fit{};
-                (void)V_Line_fit_regres(r->link.regres, 0, &fit); // no residual asked
-                r->link.centreX = fit.centreX;
-                r->link.centreY = fit.centreY;
-                r->link.dirX = fit.dirX;
-                r->link.dirY = fit.dirY;
+                fitAsLine(r);
                 return r;
             };
             pieces.push_back(arc(arcBottom, arcTop, c, k.r, kPi / 2, -kPi / 2));
@@ -266,12 +270,7 @@ TEST_F(VrDesegArc, ClosedLoopIsACircleOnlyWhenItKeepsToIt)
                                       -2 * kPi * i / kParts, -2 * kPi * (i + 1) / kParts);
                 if (i == 2) {
                     V_Change_type(piece, V_LINE);
-                    V_fit_result fit{};
-                    (void)V_Line_fit_regres(piece->link.regres, 0, &fit); // no residual asked
-                    piece->link.centreX = fit.centreX;
-                    piece->link.centreY = fit.centreY;
-                    piece->link.dirX = fit.dirX;
-                    piece->link.dirY = fit.dirY;
+                    fitAsLine(piece);
                 }
                 pieces.push_back(piece);
             }

@@ -154,6 +154,33 @@ struct R2vJoinTest : R2vPictureTest {
         return handle;
     }
 
+    // The stroke from (120, 100) to (280, 100) and a short piece from
+    // `from` to `to` beside it, with the ring of radius 30 about (60, 100)
+    // that tells ragged ink from clean, joined on `picture` and read out
+    // into gFound: whether the short piece stayed, and how many lines read
+    // out run the stroke's length along it.
+    std::pair<bool, int> joinBesideStroke(TPicture* picture, const Stroke& stroke, P from, P to)
+    {
+        std::vector<V_record*> made{circleRecord({60, 100}, 30, 20),
+                                    lineRecord(120, 100, 280, 100, 20),
+                                    lineRecord(from.x, from.y, to.x, to.y, 20)};
+        VrDatabaseHandle handle{};
+        handle.objects = object;
+        (void)r2vJoinStrokePieces(&handle, R2vInk{picture, 0, 0});
+        const bool stays = made[2]->snapMark != R2V_SNAP_REPLACED;
+        gFound.clear();
+        r2vReadOut(&handle, collect);
+        int lines = 0;
+        for (const Found& f : gFound)
+            if (f.kind == R2V_KIND_LINE && std::fabs(f.v[1] - 100) <= 1 &&
+                std::fabs(f.v[3] - 100) <= 1 &&
+                std::fabs(std::fabs(f.v[2] - f.v[0]) - stroke.length()) <= 1)
+                ++lines;
+        for (V_record* r : made)
+            V_Delete_record(r);
+        return {stays, lines};
+    }
+
     // A circle record about `centre` of `radius`, of stroke width word `width`.
     static V_record* circleRecord(P centre, double radius, uint16_t width)
     {
@@ -1230,26 +1257,11 @@ TEST_F(R2vJoinTest, FreePieceOnARaggedStrokesEdgeGoes)
                           {"out of the ragged stroke", 5, 5, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TPicture* picture = drawRaggedShape(200, 300, ink, c.seed);
-        V_record* circle = circleRecord(centre, radius, 20);
-        std::vector<V_record*> made{circle, lineRecord(120, 100, 280, 100, 20),
-                                    lineRecord(150, 100 + c.off, 160, 100 + c.off, 20)};
-        VrDatabaseHandle handle{};
-        handle.objects = object;
-        (void)r2vJoinStrokePieces(&handle, R2vInk{picture, 0, 0});
-        EXPECT_EQ(made[2]->snapMark != R2V_SNAP_REPLACED, c.stays);
-        gFound.clear();
-        r2vReadOut(&handle, collect);
+        const auto [stays, lines] = joinBesideStroke(drawRaggedShape(200, 300, ink, c.seed), stroke,
+                                                     {150, 100 + c.off}, {160, 100 + c.off});
         SCOPED_TRACE(describe());
-        int lines = 0;
-        for (const Found& f : gFound)
-            if (f.kind == R2V_KIND_LINE && std::fabs(f.v[1] - 100) <= 1 &&
-                std::fabs(f.v[3] - 100) <= 1 &&
-                std::fabs(std::fabs(f.v[2] - f.v[0]) - stroke.length()) <= 1)
-                ++lines;
+        EXPECT_EQ(stays, c.stays);
         EXPECT_EQ(lines, 1);
-        for (V_record* r : made)
-            V_Delete_record(r);
     }
 }
 
@@ -1287,26 +1299,11 @@ TEST_F(R2vJoinTest, HookOfARaggedCapGoes)
             return std::fabs(std::hypot(p.x - centre.x, p.y - centre.y) - radius) < 2 ||
                    stroke.inside(p) || (c.drawn && tick.inside(p));
         };
-        TPicture* picture = drawRaggedShape(200, 300, ink, c.seed);
-        V_record* circle = circleRecord(centre, radius, 20);
-        std::vector<V_record*> made{circle, lineRecord(120, 100, 280, 100, 20),
-                                    lineRecord(280, 100, c.free.x, c.free.y, 20)};
-        VrDatabaseHandle handle{};
-        handle.objects = object;
-        (void)r2vJoinStrokePieces(&handle, R2vInk{picture, 0, 0});
-        EXPECT_EQ(made[2]->snapMark != R2V_SNAP_REPLACED, c.stays);
-        gFound.clear();
-        r2vReadOut(&handle, collect);
+        const auto [stays, lines] =
+            joinBesideStroke(drawRaggedShape(200, 300, ink, c.seed), stroke, stroke.b, c.free);
         SCOPED_TRACE(describe());
-        int lines = 0;
-        for (const Found& f : gFound)
-            if (f.kind == R2V_KIND_LINE && std::fabs(f.v[1] - 100) <= 1 &&
-                std::fabs(f.v[3] - 100) <= 1 &&
-                std::fabs(std::fabs(f.v[2] - f.v[0]) - stroke.length()) <= 1)
-                ++lines;
+        EXPECT_EQ(stays, c.stays);
         EXPECT_EQ(lines, 1);
-        for (V_record* r : made)
-            V_Delete_record(r);
     }
 }
 
