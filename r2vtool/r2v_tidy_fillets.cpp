@@ -1236,12 +1236,15 @@ bool Tidy::filletIntoArc(size_t i, int e)
             f.tangentV = t2;
         }
     }
-    // A fillet leaves the corner white: where a shallow corner lies in the
-    // stroke, circles of many radii follow its ink alike.
-    for (const Vec q : {x, Vec{x.x - kWhiteRound, x.y}, Vec{x.x + kWhiteRound, x.y},
-                        Vec{x.x, x.y - kWhiteRound}, Vec{x.x, x.y + kWhiteRound}})
-        if (black(q.x, q.y))
-            return false;
+    // A fillet leaves the corner white where it lies clear of the fillet's
+    // stroke; a shallow corner (a lever's side running into a small boss)
+    // lies in it, and the ink following the fillet closer than the corner
+    // has to do.
+    if (norm(x - f.centre) - f.radius > half + kWhiteRound)
+        for (const Vec q : {x, Vec{x.x - kWhiteRound, x.y}, Vec{x.x + kWhiteRound, x.y},
+                            Vec{x.x, x.y - kWhiteRound}, Vec{x.x, x.y + kWhiteRound}})
+            if (black(q.x, q.y))
+                return false;
     // The line goes on beyond its tangent point and stays where it was; one
     // that stopped short goes on only along ink.
     if (norm(f.tangentU - x) + kFilletGoesOn > norm(a.end[1 - e] - x) ||

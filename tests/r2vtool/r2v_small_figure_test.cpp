@@ -1409,10 +1409,9 @@ TEST_F(R2vSmallFigureTest, FilletsBetweenLineAndArcMeetBoth)
         int fillets, sides, bossEnds; // of 2 each, given back so
     };
     // Floors at today's figures (none of them before line and arc had
-    // fillets): a 0.7 mm pen's corner of a 2 mm fillet lies in its stroke
-    // and is left square; most fillets come out 3 to 7 % off their radius.
-    const Case cases[] = {{2, 0.35, 300, 1, 2, 2}, {2, 0.35, 400, 0, 2, 2}, {2, 0.7, 300, 0, 0, 0},
-                          {2, 0.7, 400, 0, 0, 0},  {4, 0.35, 300, 1, 2, 2}, {4, 0.35, 400, 0, 1, 1},
+    // fillets): most fillets come out 3 to 7 % off their radius.
+    const Case cases[] = {{2, 0.35, 300, 1, 2, 2}, {2, 0.35, 400, 0, 2, 2}, {2, 0.7, 300, 0, 2, 2},
+                          {2, 0.7, 400, 1, 2, 2},  {4, 0.35, 300, 1, 2, 2}, {4, 0.35, 400, 0, 1, 1},
                           {4, 0.7, 300, 0, 1, 1},  {4, 0.7, 400, 0, 2, 2}};
     constexpr double kBoss = 8, kHalfArm = 3, kArmTo = 60;
     const KitPoint boss{20, 20};
