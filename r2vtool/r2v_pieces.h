@@ -85,7 +85,11 @@ void r2vTidyStrokePieces(VrDatabaseHandle* handle, const R2vInk& ink,
 // tuned); each line goes on beyond its tangent point. A square corner has
 // ink at the crossing
 // and stays. Run on lines centred on their strokes: the radius follows
-// from where they lie.
+// from where they lie. A line that meets an arc so (a lever's side
+// running into its boss), where the arc's circle crosses it, meets it
+// through the fillet that keeps r from the line and R + r (R - r inside)
+// from the arc's centre, measured again on the middle of its turn; the
+// arc ends at the fillet's tangent point.
 //
 // Before that, what the skeleton of a ragged or soft small square rounds
 // is made square again (r2v_tidy_squares.cpp):

@@ -549,6 +549,7 @@ private:
     void splitBarredArcs();
     void splitOvalEnds();
     bool filletAt(size_t i, int e);
+    bool filletIntoArc(size_t i, int e);
     void roundFillets();
 
     // r2v_tidy_apex.cpp

@@ -58,6 +58,17 @@ constexpr double kFilletStay = 1;
 constexpr double kFilletShort = 0.5;
 constexpr double kFilletBetter = 0.25;
 constexpr double kArcLooser = 0.1;
+// filletIntoArc: the fillet's circle keeps r from the line and R + r (or
+// R - r inside) from the arc's centre, its radius sought from a half width
+// and kLeastRadius to the line's length, a hundredth of it (kRadiusStep at
+// least) apart (the arc's side nears its tangent only at the corner: no
+// guess from the ink along the bisector held); the arc keeps kArcKept of
+// its turn.
+constexpr double kArcKept = 0.1;
+// The arc's circle is measured again on the middle of its turn, from
+// kArcBodyFrom of it for kArcBodySpan.
+constexpr double kArcBodyFrom = 0.2, kArcBodySpan = 0.6;
+constexpr double kArcBodyRms = 0.3; // pixels
 // The fillet is fitted kFilletRefits times, each line's ink measured
 // again from kFilletSideFrom of the way from its far end (and a width and
 // kFilletClear from it where another line ends there, if that leaves
@@ -155,6 +166,96 @@ double toPolyline(Vec p, const std::vector<Vec>& points)
     for (size_t k = 1; k < points.size(); ++k)
         d = std::min(d, toSegment(p, points[k - 1], points[k]));
     return d;
+}
+
+// The circle tangent to the line through p along u (towards the corner x)
+// and to the circle about c of radius big, in the wedge between the line
+// behind x and the arc's way w from x, whose ink's middle (read by
+// `middle` on rays from its centre) follows it best. False when no radius
+// keeps within kFilletRms. tangentU is where it touches the line,
+// tangentV the arc.
+template <class Middle>
+bool fitLineArcFillet(Vec p, Vec u, Vec c, double big, Vec x, Vec w, double half, double most,
+                      const Middle& middle, Fillet& f)
+{
+    const Vec nrm{-u.y, u.x};
+    const double side = dot(w, nrm) >= 0 ? 1 : -1;
+    const Vec sum{w.x - u.x, w.y - u.y};
+    const double n = norm(sum);
+    const double sinHalf = std::sqrt(std::max(0.0, (1 + dot(u, w)) / 2));
+    if (n <= 0 || sinHalf < kFilletLeastSine || sinHalf > 1 - kFilletLeastSine)
+        return false;
+    const Vec b{sum.x / n, sum.y / n};
+    // Outside the arc's circle the fillet keeps R + r from its centre.
+    const double outside = dot(b, x - c) >= 0 ? 1 : -1;
+    const auto place = [&](double r, Vec& o, Vec& t1, Vec& t2) {
+        const Vec q = p + (side * r) * nrm;
+        const double rr = big + outside * r;
+        if (rr <= 0)
+            return false;
+        const Vec d = q - c;
+        const double bq = dot(d, u), cq = dot(d, d) - rr * rr, disc = bq * bq - cq;
+        if (disc < 0)
+            return false;
+        const double s0 = -bq - std::sqrt(disc), s1 = -bq + std::sqrt(disc);
+        const Vec o0 = q + s0 * u, o1 = q + s1 * u;
+        o = norm(o0 - x) < norm(o1 - x) ? o0 : o1;
+        t1 = o - (side * r) * nrm;
+        const double oc = norm(o - c);
+        if (oc <= 0)
+            return false;
+        t2 = c + (big / oc) * (o - c);
+        return dot(t1 - x, u) < 0 && dot(t2 - x, w) > 0;
+    };
+    const auto rays = [&](double r, double& sq, std::vector<Vec>& points) {
+        Vec o, t1, t2;
+        if (!place(r, o, t1, t2))
+            return false;
+        const double a0 = std::atan2(t1.y - o.y, t1.x - o.x);
+        const double span = shortTurn(o, t1, t2);
+        const int count = std::max(5, int(std::fabs(span) * r / 2));
+        points.clear();
+        sq = 0;
+        for (int t = 0; t < count; ++t) {
+            const double a = a0 + span * (kFanFrom + kFanSpan * t / (count - 1));
+            const Vec d{std::cos(a), std::sin(a)};
+            double mid = 0;
+            if (!middle(o, d, std::max(0.0, r - half - kFilletAcross), r + half + kFilletAcross, r,
+                        mid))
+                return false;
+            points.push_back(o + mid * d);
+            sq += (mid - r) * (mid - r);
+        }
+        sq /= double(count);
+        return true;
+    };
+    const double least = half + kLeastRadius;
+    double best = -1;
+    std::vector<Vec> points;
+    for (double r = least; r <= most; r += std::max(kRadiusStep, r / kRadiusSteps)) {
+        double sq = 0;
+        if (rays(r, sq, points) && (best < 0 || sq < best)) {
+            best = sq;
+            f.radius = r;
+            f.points = points;
+        }
+    }
+    if (best < 0)
+        return false;
+    for (double d = std::max(kRadiusStep, f.radius / kRadiusSteps) / 2; d >= kRadiusFinest;
+         d /= 2) {
+        const double was = f.radius;
+        for (const double r : {was - d, was + d}) {
+            double sq = 0;
+            if (r > least && rays(r, sq, points) && sq < best) {
+                best = sq;
+                f.radius = r;
+                f.points = points;
+            }
+        }
+    }
+    f.rms = std::sqrt(best);
+    return f.rms <= kFilletRms && place(f.radius, f.centre, f.tangentU, f.tangentV);
 }
 
 } // namespace
@@ -983,9 +1084,225 @@ bool Tidy::filletAt(size_t i, int e)
     return true;
 }
 
+// A line whose end (or a chord from it) meets an arc's end where the
+// arc's circle crosses the line: the corner rounded by a fillet tangent to
+// both, the line and the arc trimmed to its tangent points, when its ink
+// shows the round and follows it kFilletBetter closer than the corner.
+bool Tidy::filletIntoArc(size_t i, int e)
+{
+    Line& a = lines_[i];
+    const double reach = 2 * a.half + kFilletReach;
+    int32_t met = nearestEnd(a.end[e], reach, int32_t(i), int32_t(i));
+    if (met == kNoEnd || met == kSharedEnd)
+        return false;
+    int32_t chord = -1;
+    if (met >= 0) {
+        const Line& b = lines_[size_t(met / 2)];
+        if (b.dashed || b.length() >= std::min(a.length(), kLongestChord))
+            return false;
+        chord = met / 2;
+        met = nearestEnd(b.end[1 - met % 2], reach, chord, int32_t(i));
+        if (met >= 0 || met == kNoEnd || met == kSharedEnd)
+            return false;
+    }
+    const size_t k = size_t(-1 - met);
+    const size_t arc = k / 2;
+    V_record* r = arcs_[arc];
+    if (!reported(r) || V_Get_type(r) != V_ARC)
+        return false;
+    Vec c{r->ext.centreX / kUnit, r->ext.centreY / kUnit};
+    double big = r->ext.radius / kUnit;
+    const double half = std::max(a.half, halfOf(r));
+    const Vec s0{r->ext.startX / kUnit, r->ext.startY / kUnit};
+    const Vec s1{r->ext.endX / kUnit, r->ext.endY / kUnit};
+    const auto angle = [&](Vec p) { return std::atan2(p.y - c.y, p.x - c.x); };
+    double sweep = angle(s0) - angle(s1);
+    while (sweep <= 0)
+        sweep += 2 * M_PI;
+    // The arc's circle as its ink has it away from its ends: fitted on
+    // into the corner, it came out half a pixel large, and the fillet
+    // held tangent to it a few per cent small. No fillet unless it follows
+    // the ink within kArcBodyRms and moves by under a half width: an arc
+    // found over two fillets and the short side between them is no side.
+    {
+        const double from = angle(s1);
+        const int count = std::max(kFreeLeastRays, int(kArcBodySpan * sweep * big * kFreeRays));
+        std::vector<Vec> middles;
+        bool inked = true;
+        for (int t = 0; t < count && inked; ++t) {
+            const double an = from + sweep * (kArcBodyFrom + kArcBodySpan * t / (count - 1));
+            const Vec dir{std::cos(an), std::sin(an)};
+            double mid = 0;
+            inked = runMiddle(c, dir, std::max(0.0, big - half - kFilletAcross),
+                              big + half + kFilletAcross, big, mid);
+            middles.push_back(c + mid * dir);
+        }
+        Vec c2 = c;
+        double r2 = big, rms = 0;
+        if (!inked || !leastSquaresCircle(middles, c2, r2, rms) || rms > kArcBodyRms ||
+            norm(c2 - c) + std::fabs(r2 - big) >= half)
+            return false;
+        c = c2;
+        big = r2;
+    }
+    // With y down the arc's angles grow from its end to its start: from
+    // its start its body lies the way of falling angles.
+    const bool atStart = k % 2 == 0;
+    const double chordLength = chord >= 0 ? lines_[size_t(chord)].length() : 0;
+    const auto middle = [&](Vec p, Vec dir, double lo, double hi, double want, double& mid) {
+        return runMiddle(p, dir, lo, hi, want, mid);
+    };
+    // The fillet on the line's ink through pa along u, and the corner x
+    // where that crosses the circle nearest the line's end.
+    Vec x, w;
+    const auto fit = [&](Vec pa, Vec u, Fillet& g) {
+        const Vec d = pa - c;
+        const double bq = dot(d, u), disc = bq * bq - (dot(d, d) - big * big);
+        if (disc < 0)
+            return false;
+        const Vec x0 = pa + (-bq - std::sqrt(disc)) * u, x1 = pa + (-bq + std::sqrt(disc)) * u;
+        x = norm(x0 - a.end[e]) < norm(x1 - a.end[e]) ? x0 : x1;
+        if (norm(x - a.end[e]) > reach + chordLength)
+            return false;
+        const double ax = std::atan2(x.y - c.y, x.x - c.x);
+        w = atStart ? Vec{std::sin(ax), -std::cos(ax)} : Vec{-std::sin(ax), std::cos(ax)};
+        return fitLineArcFillet(pa, u, c, big, x, w, half, a.length(), middle, g) &&
+               g.radius >= std::max(kFilletLeastHalves * half, kFilletLeast);
+    };
+    Vec pa, u;
+    Fillet f;
+    if (big <= 0 || !inkLine(a, e, pa, u) || !fit(pa, u, f))
+        return false;
+    // The line's ink measured again short of the tangent point: its end
+    // bends into the fillet and makes the circle large.
+    for (int round = 1; round < kFilletRefits; ++round) {
+        const double l = norm(f.tangentU - a.end[1 - e]) - (2 * half + kFilletClear);
+        Vec qa, qu;
+        Fillet g;
+        if (!inkLineBetween(a, e, kFilletSideFrom * l, l, std::max(1.0, l / kFilletMiddles), qa,
+                            qu) ||
+            !fit(qa, qu, g))
+            break;
+        pa = qa;
+        u = qu;
+        f = g;
+    }
+    if (!fit(pa, u, f)) // the corner and the arc's way there, for the lines kept
+        return false;
+    // As between two lines, the circle held tangent to both comes out a
+    // few per cent large; the circle through the ink's middles, read again
+    // from its own centre, stands when it stays tangent to both within
+    // kTangentSlack and follows the ink as closely.
+    {
+        const double outside = norm(f.centre - c) > big ? 1 : -1;
+        const auto touches = [&](Vec o, double q, Vec& t1, Vec& t2) {
+            const Vec foot = pa + dot(o - pa, u) * u;
+            const double df = norm(foot - o), dc = norm(o - c);
+            if (df <= 0 || dc <= 0)
+                return false;
+            t1 = o + (q / df) * (foot - o);
+            t2 = c + (big / dc) * (o - c);
+            return true;
+        };
+        Vec o = f.centre, t1, t2;
+        double q = f.radius, rms = 0;
+        std::vector<Vec> middles = f.points;
+        bool holds = true;
+        for (int round = 0; round < 2 && holds; ++round) {
+            holds = leastSquaresCircle(middles, o, q, rms) && touches(o, q, t1, t2);
+            if (!holds)
+                break;
+            const double a0 = std::atan2(t1.y - o.y, t1.x - o.x);
+            const double span = shortTurn(o, t1, t2);
+            const int count = std::max(kFreeLeastRays, int(std::fabs(span) * q * kFreeRays));
+            middles.clear();
+            for (int t = 0; t < count && holds; ++t) {
+                const double an = a0 + span * (kFanFrom + kFanSpan * t / (count - 1));
+                const Vec dir{std::cos(an), std::sin(an)};
+                double mid = 0;
+                holds = runMiddle(o, dir, std::max(0.0, q - half - kFilletAcross),
+                                  q + half + kFilletAcross, q, mid);
+                middles.push_back(o + mid * dir);
+            }
+        }
+        if (holds && leastSquaresCircle(middles, o, q, rms) && touches(o, q, t1, t2) &&
+            rms <= f.rms && std::fabs(std::fabs(cross(o - pa, u)) - q) <= kTangentSlack &&
+            std::fabs(norm(o - c) - (big + outside * q)) <= kTangentSlack) {
+            f.centre = o;
+            f.radius = q;
+            f.rms = rms;
+            f.points = std::move(middles);
+            f.tangentU = t1;
+            f.tangentV = t2;
+        }
+    }
+    // A fillet leaves the corner white where it lies clear of the fillet's
+    // stroke; a shallow corner (a lever's side running into a small boss)
+    // lies in it, and the ink following the fillet closer than the corner
+    // has to do.
+    if (norm(x - f.centre) - f.radius > half + kWhiteRound)
+        for (const Vec q : {x, Vec{x.x - kWhiteRound, x.y}, Vec{x.x + kWhiteRound, x.y},
+                            Vec{x.x, x.y - kWhiteRound}, Vec{x.x, x.y + kWhiteRound}})
+            if (black(q.x, q.y))
+                return false;
+    // The line goes on beyond its tangent point and stays where it was; one
+    // that stopped short goes on only along ink.
+    if (norm(f.tangentU - x) + kFilletGoesOn > norm(a.end[1 - e] - x) ||
+        toLine(f.tangentU, a.end[0], a.end[1]) > kFilletStay ||
+        (dot(f.tangentU - a.end[e], u) > kFilletShort && !inkAlong(a.end[e], f.tangentU, kPinhole)))
+        return false;
+    // The arc keeps kArcKept of its turn, and grows by kFilletReach at most.
+    double shift = angle(f.tangentV) - angle(atStart ? s0 : s1);
+    while (shift > M_PI)
+        shift -= 2 * M_PI;
+    while (shift < -M_PI)
+        shift += 2 * M_PI;
+    const double kept = atStart ? sweep + shift : sweep - shift;
+    if (kept < kArcKept * sweep || kept > sweep + kFilletReach / big)
+        return false;
+    // What was found, from the line's far end round the arc.
+    std::vector<Vec> was{a.end[1 - e], a.end[e]};
+    if (chord >= 0)
+        for (const Vec p : lines_[size_t(chord)].end)
+            if (norm(p - a.end[e]) > kCoincide)
+                was.push_back(p);
+    const double from = angle(atStart ? s0 : s1);
+    for (int t = 0; t <= 16; ++t)
+        was.push_back(c + big * Vec{std::cos(from + (atStart ? -1 : 1) * sweep * t / 16),
+                                    std::sin(from + (atStart ? -1 : 1) * sweep * t / 16)});
+    double sq = 0;
+    for (const Vec p : f.points) {
+        const double dist = toPolyline(p, was);
+        sq += dist * dist;
+    }
+    if (f.points.empty() || f.rms + kFilletBetter > std::sqrt(sq / double(f.points.size())))
+        return false;
+    if (chord >= 0)
+        lines_[size_t(chord)].alive = false;
+    // The arc on the circle measured, its other end moved onto it.
+    Vec& other = arcEnds_[k ^ 1];
+    other = c + (big / norm(other - c)) * (other - c);
+    (atStart ? r->ext.endX : r->ext.startX) = int32_t(std::lround(other.x * kUnit));
+    (atStart ? r->ext.endY : r->ext.startY) = int32_t(std::lround(other.y * kUnit));
+    ends_.add(other, -1 - int32_t(k ^ 1));
+    r->ext.centreX = int32_t(std::lround(c.x * kUnit));
+    r->ext.centreY = int32_t(std::lround(c.y * kUnit));
+    r->ext.radius = int32_t(std::lround(big * kUnit));
+    Vec& end = arcEnds_[k];
+    end = f.tangentV;
+    (atStart ? r->ext.startX : r->ext.endX) = int32_t(std::lround(end.x * kUnit));
+    (atStart ? r->ext.startY : r->ext.endY) = int32_t(std::lround(end.y * kUnit));
+    ends_.add(end, -1 - int32_t(k));
+    makeArcRecord(f, half);
+    a.end[e] = f.tangentU;
+    a.changed = true;
+    ends_.add(a.end[e], endId(int32_t(i), e));
+    return true;
+}
+
 void Tidy::roundFillets()
 {
-    forEachSolidEnd([&](size_t i, int e) { (void)filletAt(i, e); });
+    forEachSolidEnd([&](size_t i, int e) { (void)(filletAt(i, e) || filletIntoArc(i, e)); });
 }
 
 bool Tidy::smallArc(size_t k, double most, double& radius, double& half) const

@@ -1392,6 +1392,97 @@ TEST_F(R2vSmallFigureTest, SidesBetweenFilletsLieOnTheirInk)
     }
 }
 
+// A lever's end: a boss of radius 8 mm whose arm's two sides, 3 mm either
+// side of its centre, run into it through fillets of radius r. The
+// fillet's circle keeps r from the side and 8 + r from the boss's centre:
+// its centre lies sqrt((8 + r)^2 - (3 + r)^2) along the side from the
+// boss's centre, r off it, and it touches the side at its foot there and
+// the boss 8 / (8 + r) of the way from the boss's centre to its own. A
+// fillet counts when given back as an arc about that centre within a
+// pixel, its radius within 3 % or a pixel, and ending within 0.25 mm of
+// both tangent points; a side or the boss when it ends within 0.25 mm of
+// its tangent point (a corner left square ends a fillet's width off).
+TEST_F(R2vSmallFigureTest, FilletsBetweenLineAndArcMeetBoth)
+{
+    struct Case {
+        double radius, pen, dpi;
+        int fillets, sides, bossEnds; // of 2 each, given back so
+    };
+    // Floors at today's figures (none of them before line and arc had
+    // fillets): most fillets come out 3 to 7 % off their radius.
+    const Case cases[] = {{2, 0.35, 300, 1, 2, 2}, {2, 0.35, 400, 0, 2, 2}, {2, 0.7, 300, 0, 2, 2},
+                          {2, 0.7, 400, 1, 2, 2},  {4, 0.35, 300, 1, 2, 2}, {4, 0.35, 400, 0, 1, 1},
+                          {4, 0.7, 300, 0, 1, 1},  {4, 0.7, 400, 0, 2, 2}};
+    constexpr double kBoss = 8, kHalfArm = 3, kArmTo = 60;
+    const KitPoint boss{20, 20};
+    for (const Case& c : cases) {
+        const double r = c.radius;
+        const double along = std::sqrt((kBoss + r) * (kBoss + r) - (kHalfArm + r) * (kHalfArm + r));
+        struct Expected {
+            KitPoint centre, onSide, onBoss;
+        };
+        std::vector<Expected> fillets;
+        for (const double side : {1.0, -1.0}) {
+            const KitPoint o{boss.x + along, boss.y + side * (kHalfArm + r)};
+            const double share = kBoss / (kBoss + r);
+            fillets.push_back({o,
+                               {o.x, boss.y + side * kHalfArm},
+                               {boss.x + share * (o.x - boss.x), boss.y + share * (o.y - boss.y)}});
+        }
+        KitPage page;
+        page.widthMm = 70;
+        page.heightMm = 40;
+        const Expected& up = fillets[0];
+        const Expected& down = fillets[1];
+        const double toBoss = std::atan2(up.onBoss.y - boss.y, up.onBoss.x - boss.x);
+        page.shapes.push_back(KitShape::MakeRound(KitShape::Arc, boss, kBoss, c.pen, "boss", toBoss,
+                                                  2 * std::numbers::pi - toBoss));
+        for (const Expected& f : fillets) {
+            page.shapes.push_back(
+                KitShape::MakeLine(f.onSide, {kArmTo, f.onSide.y}, c.pen, "side"));
+            // Counter-clockwise (y up) from the boss to the side above the
+            // arm, from the side to the boss below it.
+            const double atBoss = std::atan2(f.onBoss.y - f.centre.y, f.onBoss.x - f.centre.x);
+            const double atSide = std::atan2(f.onSide.y - f.centre.y, f.onSide.x - f.centre.x);
+            const bool above = f.centre.y > boss.y;
+            page.shapes.push_back(KitShape::MakeRound(KitShape::Arc, f.centre, r, c.pen, "fillet",
+                                                      above ? atBoss : atSide,
+                                                      above ? atSide : atBoss));
+        }
+        page.shapes.push_back(
+            KitShape::MakeLine({kArmTo, down.onSide.y}, {kArmTo, up.onSide.y}, c.pen, "end"));
+        (void)convert(page, c.dpi, 0);
+        const double px = 25.4 / c.dpi;
+        const auto apart = [](KitPoint a, KitPoint b) { return std::hypot(a.x - b.x, a.y - b.y); };
+        const auto endsAt = [&](const KitShape& s, KitPoint p) {
+            return std::min(apart(s.a, p), apart(s.b, p)) <= 0.25;
+        };
+        int found = 0, sides = 0, bossEnds = 0;
+        std::string seen;
+        for (const KitShape& s : gResults.pieces) {
+            for (const Expected& f : fillets) {
+                if (s.kind == KitShape::Arc && apart(s.c, f.centre) <= px &&
+                    std::fabs(s.r - r) <= std::max(0.03 * r, px) && endsAt(s, f.onSide) &&
+                    endsAt(s, f.onBoss))
+                    ++found;
+                if (s.kind == KitShape::Line && endsAt(s, f.onSide))
+                    ++sides;
+                if (s.kind == KitShape::Arc && std::fabs(s.r - kBoss) <= px && endsAt(s, f.onBoss))
+                    ++bossEnds;
+            }
+            seen += std::string(s.kind == KitShape::Line ? " line" : " arc r ") +
+                    (s.kind == KitShape::Line ? "" : std::to_string(s.r)) + " (" +
+                    std::to_string(s.a.x) + ", " + std::to_string(s.a.y) + ") to (" +
+                    std::to_string(s.b.x) + ", " + std::to_string(s.b.y) + ");";
+        }
+        SCOPED_TRACE("radius " + std::to_string(r) + " mm, pen " + std::to_string(c.pen) + ", " +
+                     std::to_string(int(c.dpi)) + " dpi:" + seen);
+        EXPECT_GE(found, c.fillets);
+        EXPECT_GE(sides, c.sides);
+        EXPECT_GE(bossEnds, c.bossEnds);
+    }
+}
+
 // The D, B, P and S of a stroke font at 2.5 to 7 mm in 0.25 and 0.35 mm
 // pens: straight bars running into bows tangent to them (the D's
 // corners, the B's and P's half circles, the S's bows either side of its
