@@ -449,13 +449,21 @@ void linePass(Work& w)
     }
 }
 
+// A ring of less than kLeastJudgedRing stroke widths' radius has a hole of
+// a few pixels, and its skeleton's sides are straight whatever the ring
+// was: neither its sides nor its bend are judged.
+constexpr double kLeastJudgedRing = 1.4;
+
+bool tooSmallToJudge(const Work& w, double radius)
+{
+    return radius * 5 < kLeastJudgedRing * w.meanWidth; // widths in fifths of a pixel
+}
+
 // Whether a segment is a straight side against the circle (see
-// vrStraightAgainstCircle). A ring of less than 1.4 stroke widths' radius
-// has a hole of a few pixels, and its skeleton's sides are straight
-// whatever the ring was: it is not judged.
+// vrStraightAgainstCircle); a ring too small to judge has none.
 bool straightAgainstCircle(const Work& w, int32_t segment, const V_regres& own, double radius)
 {
-    if (radius * 5 < 1.4 * w.meanWidth)
+    if (tooSmallToJudge(w, radius))
         return false;
     const Segment& g = w.segments[segment];
     return vrStraightAgainstCircle(&own, std::hypot(double(g.x1 - g.x0), double(g.y1 - g.y0)),
@@ -477,7 +485,7 @@ bool bendsClearly(const Work& w, const FitItem& r, int32_t onLine)
     const Segment& b = w.segments[r.lastSegment];
     const double chord = std::hypot(double(b.x1 - a.x0), double(b.y1 - a.y0));
     const double radius = r.fit.radius;
-    if (radius * 5 < 1.4 * w.meanWidth || chord >= 2 * radius ||
+    if (tooSmallToJudge(w, radius) || chord >= 2 * radius ||
         radius - std::sqrt(radius * radius - chord * chord / 4) < kLeastSagitta)
         return false;
     V_regres sums = r.sums;
