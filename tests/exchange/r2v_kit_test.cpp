@@ -841,10 +841,11 @@ TEST(R2vKitPage, ConvertsTheFixedPageNoWorseThanBefore)
     };
     static_assert(std::size(kindFloors) == std::size(floors));
     // By entity (strict or chained), recall and precision, in the same
-    // order; measured on 2026-12-17: 85.7 / 87.6, 75.6 / 72.5, 78.2 / 79.5,
-    // 79.8 / 83.2 and 85.7 / 87.6 (the dots, drawn without a pen, are
-    // circles of half their radius: 1 of 6 circles matched).
-    const EntityFloor entityFloors[] = {{85, 87}, {75, 72}, {78, 79}, {79.5, 83}, {85, 87}};
+    // order; measured on 2026-12-18: 88.2 / 90.1, 84.0 / 85.4, 80.7 / 82.0,
+    // 83.2 / 86.6 and 88.2 / 90.1 (the dots, drawn without a pen, are
+    // circles of half their radius).
+    const EntityFloor entityFloors[] = {
+        {87.5, 89.5}, {83.5, 85}, {80, 81.5}, {82.5, 86}, {87.5, 89.5}};
     static_assert(std::size(entityFloors) == std::size(floors));
     for (size_t k = 0; k < std::size(floors); ++k) {
         const Floor& f = floors[k];
@@ -923,11 +924,9 @@ TEST(R2vKitPage, ConvertsThePageOfEveryKindNoWorseThanBefore)
         {"turned", 300, 46.5, 88, {{40.5, 99.5, 99.5, 99.5}, {98, 91.5, 24.5, 99.5}, 0, 0.05, 0}},
     };
     // By entity (strict or chained), recall and precision, in the same
-    // order; measured on 2026-12-17: 45.8 / 75.3, 27.9 / 29.6 and
-    // 37.9 / 64.0; the ragged scan 29.9 / 31.7 since a stroke's pieces
-    // join across a vertical break and a thin stroke's nicks (28.2 / 29.9
-    // before).
-    const EntityFloor entityFloors[] = {{45.5, 75}, {29.5, 31.5}, {37.5, 63.5}};
+    // order; measured on 2026-12-18: 47.8 / 77.2, 32.6 / 41.8 and
+    // 39.9 / 66.5.
+    const EntityFloor entityFloors[] = {{47.5, 76.5}, {32, 41}, {39.5, 66}};
     static_assert(std::size(entityFloors) == std::size(cases));
     for (const Case& c : cases) {
         const std::string scanName = c.scan;
@@ -980,7 +979,7 @@ TEST(R2vKitPage, TheVectorizeCommandsPathJoinsNothingOverPaper)
                                 std::to_string(s.Precision()) + " results " +
                                 std::to_string(s.results) + kindFigures(s);
     EXPECT_EQ(s.offInk, 0) << figures;
-    expectEntityFloor(page, result, 400, {46, 75}, figures);
+    expectEntityFloor(page, result, 400, {47.5, 76.5}, figures); // 47.8 / 77.0 on 2026-12-18
     std::printf("%s\n", figures.c_str());
 }
 
