@@ -484,12 +484,12 @@ TEST_F(VrVectorizeTest, LetteredBarEndsAtItsBowsTangentPoints)
     };
     constexpr double kMmPerInch = 25.4;
     constexpr double kSweep = 150 * std::numbers::pi / 180; // each bow's turn
-    constexpr double kBarRadii = 1.6;                       // the bar's length in bow radii
+    constexpr double kBarRadii = 1.55;                      // the bar's length in bow radii
     // The bow strays d^2 / 2r from the bar's line at d past the tangent point:
     // within half a pixel of it, the pixels cannot tell bar from bow.
     constexpr double kHalfPixel = 0.5;
-    const double hd = std::atan2(1.0, 2.0); // the bar's way
-    for (const Case c : {Case{0.972, 300}, Case{0.972, 400}, Case{1.2, 300}, Case{1.2, 400}}) {
+    const double hd = std::atan2(3.0, 2.0); // the bar's way, steep as an S's
+    for (const Case c : {Case{0.778, 400}, Case{0.972, 300}, Case{0.972, 400}, Case{1.2, 400}}) {
         const double r = c.radiusMm * c.dpi / kMmPerInch;
         const double endTolerance = std::sqrt(2 * r * kHalfPixel);
         SCOPED_TRACE("radius " + std::to_string(c.radiusMm) + " mm at " + std::to_string(c.dpi) +
