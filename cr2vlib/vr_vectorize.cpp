@@ -562,6 +562,10 @@ bool pullsOpen(const Work& w, const FitItem& straight, const FitItem& bend, cons
 constexpr double kBarLeastChord = 6;
 constexpr double kBarStraight = 0.6;
 constexpr double kBarFitShare = 2.0 / 3;
+constexpr size_t kBarLeastFitted = 5;
+// A bar between two bows may run into the far one: its kBarFarBowShare of
+// pixels at the far end may stray, and the line is fitted past them.
+constexpr double kBarFarBowShare = 0.25;
 // The bow: its pieces from the bar on while they turn the bar's way and
 // span under kBowSpan pixels (kBowMostPieces at most); kBowLeastPixels at
 // least kBowOff off the bar's line, straying kBowBends from their own
@@ -683,7 +687,7 @@ int32_t bowTangent(const Work& w, int32_t bar, int32_t bow, int32_t* px, int32_t
     thread_local std::vector<ChainPixel> barPixels, bowPixels, more;
     chainPixels(w, far, meet, barPixels);
     size_t fitted = size_t(std::ceil(kBarFitShare * double(barPixels.size())));
-    if (fitted < 5)
+    if (fitted < kBarLeastFitted)
         return -1;
     // The bow's pieces from the bar on, while they turn the way the
     // first turns from the bar and span under kBowSpan in all.
@@ -707,9 +711,10 @@ int32_t bowTangent(const Work& w, int32_t bar, int32_t bow, int32_t* px, int32_t
     thread_local std::vector<Vec2> seq;
     double bestR = 0, bestRms = 0, bestOff = 0;
     size_t bestAt = 0;
+    size_t lead = 0;
     for (int round = 0; round < 2; ++round) {
         Vec2 middle{}, way{};
-        fitLine(barPixels.data(), fitted, middle, way);
+        fitLine(barPixels.data() + lead, fitted - lead, middle, way);
         if (way.x * (barPixels.back().x - barPixels.front().x) +
                 way.y * (barPixels.back().y - barPixels.front().y) <
             0)
@@ -720,9 +725,20 @@ int32_t bowTangent(const Work& w, int32_t bar, int32_t bow, int32_t* px, int32_t
             return Vec2{(p.x - o.x) * way.x + (p.y - o.y) * way.y,
                         (p.y - o.y) * way.x - (p.x - o.x) * way.y - across};
         };
-        for (size_t i = 0; i < fitted; ++i)
+        // A bar between two bows runs a little into the far one too: its
+        // line is then fitted through the pixels after those.
+        size_t straying = fitted;
+        for (size_t i = lead; i < fitted && straying == fitted; ++i)
             if (std::fabs(uv(barPixels[i]).y) > kBarStraight)
+                straying = i;
+        if (straying < fitted) {
+            if (straying >= size_t(kBarFarBowShare * double(barPixels.size())) ||
+                fitted - straying - 1 < kBarLeastFitted)
                 return -1;
+            lead = straying + 1;
+            --round; // the same round again, through the pixels after those
+            continue;
+        }
         double side = 0;
         for (const ChainPixel& p : bowPixels)
             side += uv(p).y;
@@ -787,9 +803,15 @@ int32_t bowTangent(const Work& w, int32_t bar, int32_t bow, int32_t* px, int32_t
             bowOff.push_back(seq[j]);
     if (int32_t(bowOff.size()) < kBowLeastPixels || !bends(bowOff))
         return -1;
-    // Taken back into the bar, the piece's old end lies clearly off its line.
-    if (bestAt + 1 < barPixels.size() && seq[barPixels.size() - 1].y < kBowOff)
-        return -1;
+    // Taken back into the bar, the piece's old end lies clearly off its
+    // line; or the tangent point is found within kLeastMove of it, the
+    // partition's boundary within the pixels' noise, which stays and still
+    // parts bar and bow.
+    if (bestAt + 1 < barPixels.size() && seq[barPixels.size() - 1].y < kBowOff) {
+        if (seq[barPixels.size() - 1].x - seq[bestAt].x >= kLeastMove)
+            return -1;
+        bestAt = barPixels.size() - 1;
+    }
     if (bestRms > kBowRms || bestR < kBowLeastRadius || bestR > kBowMostRadius ||
         bestR * 5 < kBowLeastWidths * w.meanWidth || bestOff < kBarOffBow ||
         length(chord(bar)) > kBarMostRadii * bestR)

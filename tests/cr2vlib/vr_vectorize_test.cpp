@@ -426,8 +426,6 @@ TEST_F(VrVectorizeTest, FillKindOfDiscAndSquareStacks)
     EXPECT_EQ(kindOf(square), V_FILL_POLYGON);
 }
 
-} // namespace
-
 // Two sides of a small square, a pixel or two of diagonal at their corner
 // (as thinning leaves it): their pixels fit a circle of 5 or 6 pixels
 // within half a pixel, but each side is straight, so they stay two lines.
@@ -474,3 +472,90 @@ TEST_F(VrVectorizeTest, SidesOfASmallSquareStayLinesAndASmallArcBends)
         nextObject();
     }
 }
+
+// An S of a stroke font: a bow, a slanted bar tangent to it, and a bow
+// turning the other way. The bar's ends must come back at the tangent
+// points worked out by hand, not inside either bow.
+TEST_F(VrVectorizeTest, LetteredBarEndsAtItsBowsTangentPoints)
+{
+    struct Case {
+        double radiusMm;
+        int32_t dpi;
+    };
+    constexpr double kMmPerInch = 25.4;
+    constexpr double kSweep = 150 * std::numbers::pi / 180; // each bow's turn
+    constexpr double kBarRadii = 1.55;                      // the bar's length in bow radii
+    // The bow strays d^2 / 2r from the bar's line at d past the tangent point:
+    // within half a pixel of it, the pixels cannot tell bar from bow.
+    constexpr double kHalfPixel = 0.5;
+    const double hd = std::atan2(3.0, 2.0); // the bar's way, steep as an S's
+    for (const Case c : {Case{0.778, 400}, Case{0.972, 300}, Case{0.972, 400}, Case{1.2, 400}}) {
+        const double r = c.radiusMm * c.dpi / kMmPerInch;
+        const double endTolerance = std::sqrt(2 * r * kHalfPixel);
+        SCOPED_TRACE("radius " + std::to_string(c.radiusMm) + " mm at " + std::to_string(c.dpi) +
+                     " dpi");
+        // The stroke's centre line, piece by piece: a point at turn phi of
+        // a bow from p with heading h turning `sense` lies on the circle of
+        // centre p + sense * r * (-sin h, cos h).
+        const auto bowPoint = [&](double px, double py, double h, double sense, double phi) {
+            const double cx = px - sense * r * std::sin(h), cy = py + sense * r * std::cos(h);
+            const double a = h - sense * std::numbers::pi / 2 + sense * phi;
+            return std::pair<double, double>{cx + r * std::cos(a), cy + r * std::sin(a)};
+        };
+        // The first tangent point T0 at (80, 90); the first bow ends there.
+        const double t0x = 80, t0y = 90;
+        const double t1x = t0x + kBarRadii * r * std::cos(hd),
+                     t1y = t0y + kBarRadii * r * std::sin(hd);
+        std::vector<std::pair<double, double>> centre;
+        const int32_t samples = 2000;
+        for (int32_t i = 0; i <= samples; ++i) // back from T0 along the first bow
+            centre.push_back(bowPoint(t0x, t0y, hd, 1, -kSweep * (samples - i) / samples));
+        for (int32_t i = 1; i <= samples; ++i)
+            centre.push_back({t0x + (t1x - t0x) * i / samples, t0y + (t1y - t0y) * i / samples});
+        for (int32_t i = 1; i <= samples; ++i)
+            centre.push_back(bowPoint(t1x, t1y, hd, -1, kSweep * i / samples));
+        // Its pixels: 8-connected, no pixel whose neighbours touch.
+        std::vector<std::pair<int32_t, int32_t>> pixels;
+        for (const auto [x, y] : centre) {
+            const std::pair<int32_t, int32_t> q{int32_t(std::lround(x)), int32_t(std::lround(y))};
+            if (pixels.empty() || q != pixels.back())
+                pixels.push_back(q);
+        }
+        for (size_t i = 1; i + 1 < pixels.size();)
+            if (std::abs(pixels[i + 1].first - pixels[i - 1].first) <= 1 &&
+                std::abs(pixels[i + 1].second - pixels[i - 1].second) <= 1)
+                pixels.erase(pixels.begin() + ptrdiff_t(i));
+            else
+                ++i;
+        Steps steps;
+        static const int16_t codes[3][3] = {{5, 4, 3}, {6, -1, 2}, {7, 0, 1}};
+        for (size_t i = 1; i < pixels.size(); ++i)
+            steps.push_back({codes[pixels[i].first - pixels[i - 1].first + 1]
+                                  [pixels[i].second - pixels[i - 1].second + 1],
+                             20});
+        VrTraceNode* a = node(pixels.front().first, pixels.front().second, 15);
+        VrTraceNode* b = node(pixels.back().first, pixels.back().second, 15);
+        chain(VR_CHAIN_THIN_FIRST, a, b, steps);
+        V_record* out = run();
+        const auto lines = list(out, V_LINE);
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(count(out, V_ARC), 2);
+        double sx = lines[0]->link.startX, sy = lines[0]->link.startY;
+        double ex = lines[0]->link.endX, ey = lines[0]->link.endY;
+        if (std::hypot(sx - t0x, sy - t0y) > std::hypot(ex - t0x, ey - t0y)) {
+            std::swap(sx, ex);
+            std::swap(sy, ey);
+        }
+        EXPECT_LE(std::hypot(sx - t0x, sy - t0y), endTolerance) << sx << " " << sy;
+        EXPECT_LE(std::hypot(ex - t1x, ey - t1y), endTolerance)
+            << ex << " " << ey << " against " << t1x << " " << t1y;
+        for (const V_record* arc : list(out, V_ARC))
+            EXPECT_NEAR(arc->link.radius, r, 1);
+        // The vectorizer consumed the object: a fresh one for the next case.
+        object = static_cast<VrAnalysedObject*>(OGMMPoolCalloc(1, sizeof(VrAnalysedObject)));
+        ASSERT_NE(object, nullptr);
+        object->xmax = object->ymax = 200;
+    }
+}
+
+} // namespace
