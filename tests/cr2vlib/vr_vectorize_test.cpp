@@ -516,7 +516,7 @@ TEST_F(VrVectorizeTest, LetteredBarEndsAtItsBowsTangentPoints)
             centre.push_back(bowPoint(t1x, t1y, hd, -1, kSweep * i / samples));
         // Its pixels: 8-connected, no pixel whose neighbours touch.
         std::vector<std::pair<int32_t, int32_t>> pixels;
-        for (const auto [x, y] : centre) {
+        for (const auto& [x, y] : centre) {
             const std::pair<int32_t, int32_t> q{int32_t(std::lround(x)), int32_t(std::lround(y))};
             if (pixels.empty() || q != pixels.back())
                 pixels.push_back(q);
