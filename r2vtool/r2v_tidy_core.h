@@ -532,6 +532,12 @@ private:
     // Arc k, reported and an arc proper, of `radius` at most `most` pixels
     // and kLeastRadius past its half width `half`.
     bool smallArc(size_t k, double most, double& radius, double& half) const;
+    // The ink's middles across the ring about c of `radius` (a stroke of
+    // half width `half`) on `count` rays fanned from angle from + share0
+    // turn to from + (share0 + shares) turn, appended to `middles`; false
+    // when a ray met no ink (the middles then stop there).
+    bool fanMiddles(Vec c, double radius, double half, double from, double turn, double share0,
+                    double shares, int count, std::vector<Vec>& middles) const;
     // The ink's middles across arc k's ring about c, from its end (`from`)
     // round its `sweep` to its start, a ray a kBarredRays-th of a pixel
     // along it; false when a ray met no ink (the middles then stop there).

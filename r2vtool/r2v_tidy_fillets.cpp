@@ -1128,15 +1128,8 @@ bool Tidy::filletIntoArc(size_t i, int e)
         const double from = angle(s1);
         const int count = std::max(kFreeLeastRays, int(kArcBodySpan * sweep * big * kFreeRays));
         std::vector<Vec> middles;
-        bool inked = true;
-        for (int t = 0; t < count && inked; ++t) {
-            const double an = from + sweep * (kArcBodyFrom + kArcBodySpan * t / (count - 1));
-            const Vec dir{std::cos(an), std::sin(an)};
-            double mid = 0;
-            inked = runMiddle(c, dir, std::max(0.0, big - half - kFilletAcross),
-                              big + half + kFilletAcross, big, mid);
-            middles.push_back(c + mid * dir);
-        }
+        const bool inked =
+            fanMiddles(c, big, half, from, sweep, kArcBodyFrom, kArcBodySpan, count, middles);
         Vec c2 = c;
         double r2 = big, rms = 0;
         if (!inked || !leastSquaresCircle(middles, c2, r2, rms) || rms > kArcBodyRms ||
@@ -1216,14 +1209,7 @@ bool Tidy::filletIntoArc(size_t i, int e)
             const double span = shortTurn(o, t1, t2);
             const int count = std::max(kFreeLeastRays, int(std::fabs(span) * q * kFreeRays));
             middles.clear();
-            for (int t = 0; t < count && holds; ++t) {
-                const double an = a0 + span * (kFanFrom + kFanSpan * t / (count - 1));
-                const Vec dir{std::cos(an), std::sin(an)};
-                double mid = 0;
-                holds = runMiddle(o, dir, std::max(0.0, q - half - kFilletAcross),
-                                  q + half + kFilletAcross, q, mid);
-                middles.push_back(o + mid * dir);
-            }
+            holds = fanMiddles(o, q, half, a0, span, kFanFrom, kFanSpan, count, middles);
         }
         if (holds && leastSquaresCircle(middles, o, q, rms) && touches(o, q, t1, t2) &&
             rms <= f.rms && std::fabs(std::fabs(cross(o - pa, u)) - q) <= kTangentSlack &&
@@ -1315,13 +1301,11 @@ bool Tidy::smallArc(size_t k, double most, double& radius, double& half) const
     return radius <= most && radius >= half + kLeastRadius;
 }
 
-bool Tidy::arcMiddles(size_t k, Vec c, double radius, double half, double& from, double& sweep,
-                      std::vector<Vec>& middles) const
+bool Tidy::fanMiddles(Vec c, double radius, double half, double from, double turn, double share0,
+                      double shares, int count, std::vector<Vec>& middles) const
 {
-    arcTurn(k, c, from, sweep);
-    const int rays = std::max(4 * kBarLeastRound, int(sweep * radius * kBarredRays));
-    for (int t = 0; t <= rays; ++t) {
-        const double a = from + sweep * t / rays;
+    for (int t = 0; t < count; ++t) {
+        const double a = from + turn * (share0 + shares * t / std::max(1, count - 1));
         const Vec d{std::cos(a), std::sin(a)};
         double mid = 0;
         const bool inked = runMiddle(c, d, std::max(0.0, radius - half - kFilletAcross),
@@ -1331,6 +1315,14 @@ bool Tidy::arcMiddles(size_t k, Vec c, double radius, double half, double& from,
             return false;
     }
     return true;
+}
+
+bool Tidy::arcMiddles(size_t k, Vec c, double radius, double half, double& from, double& sweep,
+                      std::vector<Vec>& middles) const
+{
+    arcTurn(k, c, from, sweep);
+    const int rays = std::max(4 * kBarLeastRound, int(sweep * radius * kBarredRays));
+    return fanMiddles(c, radius, half, from, sweep, 0, 1, rays + 1, middles);
 }
 
 } // namespace r2v::tidy

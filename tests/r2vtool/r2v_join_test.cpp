@@ -181,6 +181,34 @@ struct R2vJoinTest : R2vPictureTest {
         return {stays, lines};
     }
 
+    // One arc about `centre` of `radius` (within a pixel) from the tangent
+    // point `end` round the left to `start` (y down: the angles grow from
+    // the end to the start), and two lines each from its far end at x
+    // `farX` to the arc's end on its side.
+    static void expectBowWithBars(const std::vector<Found>& arcs,
+                                  const std::vector<Found>& straight, P centre, double radius,
+                                  P end, P start, double farX)
+    {
+        ASSERT_EQ(arcs.size(), 1u);
+        ASSERT_EQ(straight.size(), 2u);
+        const Found& a = arcs[0];
+        EXPECT_NEAR(a.v[0], centre.x, 1);
+        EXPECT_NEAR(a.v[1], centre.y, 1);
+        EXPECT_NEAR(a.v[2], radius, 1);
+        EXPECT_NEAR(a.v[3], end.x, 1.5);
+        EXPECT_NEAR(a.v[4], end.y, 1.5);
+        EXPECT_NEAR(a.v[5], start.x, 1.5);
+        EXPECT_NEAR(a.v[6], start.y, 1.5);
+        for (const Found& l : straight) {
+            const P near = l.v[0] < l.v[2] ? P{l.v[0], l.v[1]} : P{l.v[2], l.v[3]};
+            const P far = l.v[0] < l.v[2] ? P{l.v[2], l.v[3]} : P{l.v[0], l.v[1]};
+            EXPECT_NEAR(far.x, farX, 0.01);
+            const P touch = near.y < centre.y ? P{a.v[3], a.v[4]} : P{a.v[5], a.v[6]};
+            EXPECT_NEAR(near.x, touch.x, 0.01);
+            EXPECT_NEAR(near.y, touch.y, 0.01);
+        }
+    }
+
     // A circle record about `centre` of `radius`, of stroke width word `width`.
     static V_record* circleRecord(P centre, double radius, uint16_t width)
     {
@@ -761,27 +789,7 @@ TEST_F(R2vJoinTest, ChordsOfARaggedRingBecomeItsArc)
             EXPECT_TRUE(arcs.empty());
             EXPECT_EQ(straight.size(), 5u);
         } else {
-            ASSERT_EQ(arcs.size(), 1u);
-            ASSERT_EQ(straight.size(), 2u);
-            const Found& a = arcs[0];
-            EXPECT_NEAR(a.v[0], 60, 1);
-            EXPECT_NEAR(a.v[1], 60, 1);
-            EXPECT_NEAR(a.v[2], 20, 1);
-            // From the lower tangent point round the left to the upper one
-            // (y down: the angles grow from the end to the start).
-            EXPECT_NEAR(a.v[3], 60, 1.5);
-            EXPECT_NEAR(a.v[4], 40, 1.5);
-            EXPECT_NEAR(a.v[5], 60, 1.5);
-            EXPECT_NEAR(a.v[6], 80, 1.5);
-            // Each straight stroke from its far end to the arc's end.
-            for (const Found& l : straight) {
-                const P near = l.v[0] < l.v[2] ? P{l.v[0], l.v[1]} : P{l.v[2], l.v[3]};
-                const P far = l.v[0] < l.v[2] ? P{l.v[2], l.v[3]} : P{l.v[0], l.v[1]};
-                EXPECT_NEAR(far.x, 160, 0.01);
-                const P touch = near.y < 60 ? P{a.v[3], a.v[4]} : P{a.v[5], a.v[6]};
-                EXPECT_NEAR(near.x, touch.x, 0.01);
-                EXPECT_NEAR(near.y, touch.y, 0.01);
-            }
+            expectBowWithBars(arcs, straight, {60, 60}, 20, {60, 40}, {60, 80}, 160);
         }
     }
 }
@@ -855,27 +863,7 @@ TEST_F(R2vJoinTest, CoarseChordsOfARaggedBowBecomeItsArc)
             EXPECT_TRUE(arcs.empty());
             EXPECT_EQ(straight.size(), 4u);
         } else {
-            ASSERT_EQ(arcs.size(), 1u);
-            ASSERT_EQ(straight.size(), 2u);
-            const Found& a = arcs[0];
-            EXPECT_NEAR(a.v[0], centre.x, 1);
-            EXPECT_NEAR(a.v[1], centre.y, 1);
-            EXPECT_NEAR(a.v[2], radius, 1);
-            // From the lower tangent point round the left to the upper one
-            // (y down: the angles grow from the end to the start).
-            EXPECT_NEAR(a.v[3], 60, 1.5);
-            EXPECT_NEAR(a.v[4], 45, 1.5);
-            EXPECT_NEAR(a.v[5], 60, 1.5);
-            EXPECT_NEAR(a.v[6], 75, 1.5);
-            // Each bar from its far end to the arc's end.
-            for (const Found& l : straight) {
-                const P near = l.v[0] < l.v[2] ? P{l.v[0], l.v[1]} : P{l.v[2], l.v[3]};
-                const P far = l.v[0] < l.v[2] ? P{l.v[2], l.v[3]} : P{l.v[0], l.v[1]};
-                EXPECT_NEAR(far.x, 100, 0.01);
-                const P touch = near.y < centre.y ? P{a.v[3], a.v[4]} : P{a.v[5], a.v[6]};
-                EXPECT_NEAR(near.x, touch.x, 0.01);
-                EXPECT_NEAR(near.y, touch.y, 0.01);
-            }
+            expectBowWithBars(arcs, straight, centre, radius, {60, 45}, {60, 75}, 100);
         }
         deleteRecords(handle, V_MASK_ARCS | V_MASK_CIRCLES, made);
     }
