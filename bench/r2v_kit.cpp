@@ -18,7 +18,10 @@
 //
 // Tables per set, per source (the hand that drew a page: own-0, own-a,
 // own-b, librecad-tune, librecad-check, openscad) and per kind of drawing;
-// the check set holds no hand and no source of the tune set.
+// the check set holds no hand and no source of the tune set. For the sets
+// and the kinds of drawing a table puts each missed entity down to its
+// cause (KitMissCause: kind swapped, past an end, cut, centre or radius,
+// not traced); --misses names the cause of each.
 //
 // Options:
 //   --set tune|check|all      which pages (default all); odd: the odd pages
@@ -602,6 +605,34 @@ void printEntities(const std::string& title, const std::vector<Row>& rows)
     std::fflush(stdout);
 }
 
+// The true entities missed, by cause (KitMissCause), as shares of the
+// misses: what stands between a row and its targets.
+void printMissCauses(const std::string& title, const std::vector<Row>& rows)
+{
+    std::printf("\n### %s: true entities missed, by cause, %% of the misses\n\n| %s | scan | dpi | "
+                "converter | missed",
+                title.c_str(),
+                title.rfind("page ", 0) == 0 ? "page"
+                : title == "drawings"        ? "drawing"
+                                             : "set");
+    for (int c = 0; c < kKitMissCauses; ++c)
+        std::printf(" | %s", KitMissCauseName(c));
+    std::printf(" |\n|---|---|---|---|---");
+    for (int c = 0; c < kKitMissCauses; ++c)
+        std::printf("|---");
+    std::printf("|\n");
+    for (const Row& r : rows) {
+        const KitEntityScore& e = r.entities;
+        const int missed = e.Truth() - e.Matched();
+        std::printf("| %s | %s | %s | %s | %d", r.set.c_str(), r.degrade.c_str(),
+                    dpiText(r.dpi).c_str(), r.converter.c_str(), missed);
+        for (int c = 0; c < kKitMissCauses; ++c)
+            std::printf(" | %s", percent(e.missedBy[size_t(c)], missed).c_str());
+        std::printf(" |\n");
+    }
+    std::fflush(stdout);
+}
+
 // The true entities the measure by entity left unmatched and the results
 // it matched to none ("entity-miss", "entity-stray" lines).
 std::string entityMisses(const std::string& where, const std::vector<KitShape>& truth,
@@ -618,8 +649,9 @@ std::string entityMisses(const std::string& where, const std::vector<KitShape>& 
     std::string text;
     for (size_t i = 0; i < truth.size(); ++i)
         if (match.strictResult[i] < 0 && match.chainedBy[i].empty())
-            text += format("entity-miss %s %s %s pen %.2f\n", where.c_str(), truth[i].tag.c_str(),
-                           describe(truth[i]).c_str(), truth[i].pen);
+            text += format("entity-miss %s %s %s pen %.2f: %s\n", where.c_str(),
+                           truth[i].tag.c_str(), describe(truth[i]).c_str(), truth[i].pen,
+                           KitMissCauseName(match.missCause[i]));
     for (size_t j = 0; j < dxf.pieces.size(); ++j)
         if (!match.resultMatched[j])
             text += format("entity-stray %s %s\n", where.c_str(), describe(dxf.pieces[j]).c_str());
@@ -918,6 +950,7 @@ int runQuality(const Args& args, const char* self)
         printEntities(group.rfind("page ", 0) == 0 ? group : "set " + group, list);
         printTables(group.rfind("page ", 0) == 0 ? group : "set " + group, list);
         printKinds(group.rfind("page ", 0) == 0 ? group : "set " + group, list);
+        printMissCauses(group.rfind("page ", 0) == 0 ? group : "set " + group, list);
     }
     for (const char* prefix : {"source ", "drawing "}) {
         std::vector<Row> list;
@@ -928,6 +961,8 @@ int runQuality(const Args& args, const char* self)
         if (!list.empty()) {
             printEntities(std::string(prefix) == "source " ? "sources" : "drawings", list);
             printKinds(std::string(prefix) == "source " ? "sources" : "drawings", list);
+            if (std::string(prefix) == "drawing ")
+                printMissCauses("drawings", list);
         }
     }
     return 0;

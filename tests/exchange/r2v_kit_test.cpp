@@ -490,6 +490,62 @@ TEST(R2vKitEntities, MatchesEachResultToAtMostOneEntity)
     }
 }
 
+// Each miss is put down to what the results near it did, judged by hand.
+TEST(R2vKitEntities, SaysWhyAnEntityWasMissed)
+{
+    const KitShape truthLine = line(10, 10, 30, 10);
+    const KitShape truthArc = arc(50, 20, 10, 0, 90);
+    const KitShape truthCircle = round(KitShape::Circle, 20, 50, 3);
+    std::vector<KitShape> chords; // the arc as eight lines, 0.05 mm off it at most
+    for (int k = 0; k < 8; ++k)
+        chords.push_back(
+            KitShape::MakeLine(truthArc.At(k / 8.0), truthArc.At((k + 1) / 8.0), 0.35, "part"));
+    struct Case {
+        const char* what;
+        KitShape truth;
+        std::vector<KitShape> results;
+        KitMissCause cause;
+    };
+    const Case cases[] = {
+        {"nothing near", truthLine, {line(10, 15, 30, 15)}, kMissTraced},
+        {"a third traced", truthLine, {line(10, 10, 16.5, 10)}, kMissTraced},
+        {"overshoot 0.4 mm", truthLine, {line(9.6, 10, 30, 10)}, kMissPast},
+        {"a second line 0.4 mm past the end",
+         truthLine,
+         {line(10, 10, 20, 10), line(20, 10, 30.4, 10)},
+         kMissPast},
+        {"one end 0.3 mm short", truthLine, {line(10.3, 10, 30, 10)}, kMissCut},
+        {"two lines, gap 0.3 mm",
+         truthLine,
+         {line(10, 10, 19.85, 10), line(20.15, 10, 30, 10)},
+         kMissCut},
+        {"a line tilted across it", truthLine, {line(10, 10, 30, 10.4)}, kMissCut},
+        {"a line as an arc", truthLine, {arc(20, -990, 1000, 89.4, 90.6)}, kMissKind},
+        {"the arc as lines", truthArc, chords, kMissKind},
+        {"the arc's radius 2 % off", truthArc, {arc(50, 20, 10.2, 0, 90)}, kMissCircle},
+        {"the arc's centre 0.3 mm off", truthArc, {arc(50.3, 20, 10, 0, 90)}, kMissCircle},
+        {"the arc an end 2 degrees short", truthArc, {arc(50, 20, 10, 2, 90)}, kMissCut},
+        {"the arc 3 degrees past an end", truthArc, {arc(50, 20, 10, 0, 93)}, kMissPast},
+        {"the circle in half arcs, a gap of 0.3 mm",
+         truthCircle,
+         {arc(20, 50, 3, 6, 180), arc(20, 50, 3, 186, 360)},
+         kMissCut},
+        {"the circle a pixel and more large",
+         truthCircle,
+         {round(KitShape::Circle, 20, 50, 3.07)},
+         kMissCircle},
+    };
+    const KitPage page = pageOf({});
+    for (const Case& c : cases) {
+        KitEntityMatch match;
+        const KitEntityScore s =
+            ScoreKitEntities(page, {c.truth}, resultOf(c.results), 400, &match);
+        ASSERT_EQ(s.Matched(), 0) << c.what;
+        EXPECT_EQ(match.missCause[0], c.cause) << c.what;
+        EXPECT_EQ(s.missedBy[size_t(c.cause)], 1) << c.what;
+    }
+}
+
 // The truth as the page shows it: touching collinear lines of one pen are
 // one entity, of two pens two; an entity drawn twice counts once; a filled
 // dot is the circle on its centre line.

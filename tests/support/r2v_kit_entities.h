@@ -300,6 +300,105 @@ inline std::vector<KitShape> KitEntityTruth(const KitPage& page)
     return kept;
 }
 
+// Why a true entity was missed, judged from the results lying near it
+// (the issue's own breakdown of the misses):
+//   kind     its stretch is traced by results of another kind (an arc
+//            given as lines, a line taken into an arc)
+//   past     results along it (a line's collinear lines, an arc's arcs on
+//            its circle) run more than the tolerance past an end
+//   cut      results along it cover it but are cut where it is not (ends
+//            short, gaps, or a line tilted across it and another)
+//   circle   results of its kind trace it off its centre or radius
+//   traced   under half of it lies within the tolerance of any result
+enum KitMissCause { kMissKind, kMissPast, kMissCut, kMissCircle, kMissTraced, kKitMissCauses };
+
+inline const char* KitMissCauseName(int cause)
+{
+    static const char* const names[kKitMissCauses] = {"kind swapped", "past an end",
+                                                      "cut where it is not", "centre or radius",
+                                                      "not or partly traced"};
+    return names[cause];
+}
+
+namespace r2v_kit_entities_detail {
+
+// `near`: the results whose boxes come within half a millimetre of t's.
+inline KitMissCause missCause(const KitShape& t, const std::vector<const KitShape*>& near,
+                              double tol, double radiusLimit)
+{
+    using namespace r2v_kit_detail;
+    const double length = t.Length();
+    const int steps = std::max(8, int(std::ceil(length / 0.1)));
+    // The share of t's samples within the tolerance of results that `take` accepts.
+    const auto share = [&](auto take) {
+        int on = 0;
+        for (int s = 0; s <= steps; ++s) {
+            const KitPoint p = t.At(double(s) / steps);
+            on += std::any_of(near.begin(), near.end(), [&](const KitShape* r) {
+                return take(*r) && nearest(*r, p).d <= tol;
+            });
+        }
+        return double(on) / (steps + 1);
+    };
+    const auto any = [](const KitShape&) { return true; };
+    const auto lines = [](const KitShape& r) { return r.kind == KitShape::Line; };
+    const auto rounds = [](const KitShape& r) { return r.kind != KitShape::Line; };
+    if (share(any) < 0.5)
+        return kMissTraced;
+    std::vector<Span> along;
+    bool past = false;
+    if (t.kind == KitShape::Line) {
+        if (length < 1e-9)
+            return kMissCut;
+        const double ux = (t.b.x - t.a.x) / length, uy = (t.b.y - t.a.y) / length;
+        for (const KitShape* r : near) {
+            if (r->kind != KitShape::Line)
+                continue;
+            double ts[2];
+            bool on = true;
+            for (int e = 0; e < 2; ++e) {
+                const KitPoint p = e ? r->b : r->a;
+                const double dx = p.x - t.a.x, dy = p.y - t.a.y;
+                on = on && std::fabs(-dx * uy + dy * ux) <= tol;
+                ts[e] = dx * ux + dy * uy;
+            }
+            const Span s{std::min(ts[0], ts[1]), std::max(ts[0], ts[1])};
+            if (!on || s.to < 0 || s.from > length)
+                continue;
+            along.push_back(s);
+            past = past || s.from < -tol || s.to > length + tol;
+        }
+        if (coveredLength(along, 0, length) < 0.6 * length)
+            return share(rounds) >= 0.5 ? kMissKind : kMissCut;
+        return past ? kMissPast : kMissCut;
+    }
+    const bool closed = t.kind == KitShape::Circle;
+    const double sweep = closed ? 2 * kPi : t.Sweep(), ext = tol / t.r;
+    bool concentric = false;
+    for (const KitShape* r : near) {
+        if (r->kind == KitShape::Line || std::hypot(r->c.x - t.c.x, r->c.y - t.c.y) > tol ||
+            std::fabs(r->r - t.r) > radiusLimit)
+            continue;
+        concentric = true;
+        if (!closed && r->kind == KitShape::Arc) {
+            double from = ccw(t.a0, r->a0);
+            if (from > sweep + ext)
+                from -= 2 * kPi;
+            const bool overlaps = from < sweep && from + r->Sweep() > 0;
+            past = past || (overlaps && (from < -ext || from + r->Sweep() > sweep + ext));
+        } else if (!closed) {
+            past = true; // a circle where an arc is
+        }
+    }
+    if (concentric)
+        return past ? kMissPast : kMissCut;
+    if (share(rounds) >= 0.5)
+        return kMissCircle;
+    return share(lines) >= 0.5 ? kMissKind : kMissCut;
+}
+
+} // namespace r2v_kit_entities_detail
+
 // The measure's figures of one conversion (or several added up), by kind:
 // line, arc, circle.
 struct KitEntityScore {
@@ -307,6 +406,7 @@ struct KitEntityScore {
     std::array<int, 3> results{}, resultsMatched{};
     int dots = 0, dotsMatched = 0;                 // filled dots (among the circles)
     int smallCircles = 0, smallCirclesMatched = 0; // other circles of radius under 0.6 mm
+    std::array<int, kKitMissCauses> missedBy{};    // the true entities missed, by cause
 
     int Truth() const { return truth[0] + truth[1] + truth[2]; }
     int Matched(int k) const { return strict[size_t(k)] + chained[size_t(k)]; }
@@ -338,6 +438,8 @@ struct KitEntityScore {
         dotsMatched += o.dotsMatched;
         smallCircles += o.smallCircles;
         smallCirclesMatched += o.smallCirclesMatched;
+        for (size_t c = 0; c < missedBy.size(); ++c)
+            missedBy[c] += o.missedBy[c];
         return *this;
     }
 };
@@ -347,6 +449,7 @@ struct KitEntityMatch {
     std::vector<int> strictResult;           // by true entity: the result, or -1
     std::vector<std::vector<int>> chainedBy; // by true entity: the pieces of its chain
     std::vector<bool> resultMatched;         // by result
+    std::vector<int> missCause;              // by true entity: KitMissCause, or -1 when matched
 };
 
 // Scores the results against the prepared truth (KitEntityTruth) at the
@@ -618,8 +721,19 @@ inline KitEntityScore ScoreKitEntities(const KitPage& page, const std::vector<Ki
     for (size_t j = 0; j < results.size(); ++j)
         if (used[j])
             ++score.resultsMatched[size_t(kindOf(*results[j]))];
+    std::vector<int> causes(truth.size(), -1);
     for (size_t i = 0; i < truth.size(); ++i) {
         const bool matched = strictOf[i] >= 0 || !chainOf[i].empty();
+        if (!matched) {
+            KitBox box = truth[i].Box();
+            box = {box.minX - 0.5, box.minY - 0.5, box.maxX + 0.5, box.maxY + 0.5};
+            std::vector<const KitShape*> near;
+            for (const KitShape* r : results)
+                if (r->Box().Touches(box))
+                    near.push_back(r);
+            causes[i] = missCause(truth[i], near, tol, radiusLimit(truth[i].r));
+            ++score.missedBy[size_t(causes[i])];
+        }
         if (truth[i].tag == "dot") {
             ++score.dots;
             score.dotsMatched += matched ? 1 : 0;
@@ -631,6 +745,7 @@ inline KitEntityScore ScoreKitEntities(const KitPage& page, const std::vector<Ki
     if (match) {
         match->strictResult = strictOf;
         match->chainedBy = chainOf;
+        match->missCause = causes;
         match->resultMatched.assign(dxf.pieces.size(), false);
         for (size_t j = 0; j < results.size(); ++j)
             if (used[j])
