@@ -40,7 +40,9 @@ constexpr int kBisectorRounds = 4;
 // kWhiteRound round where the lines cross as found and as their ink has
 // it, the two within kCornersAgree; the radius is kFilletLeastHalves half
 // widths and kFilletLeast at least; each line goes on beyond its tangent
-// point by kFilletGoesOn at least, its ends within
+// point by kFilletGoesOn at least (a stroke font's D at 2.5 mm and 300
+// dpi keeps 7.9 pixels of bar past its corner; a small polygon's side
+// between two blunt corners fitted as fillets keeps less), its ends within
 // kFilletStay of where they were, and one short of its tangent point by
 // over kFilletShort goes on along ink; the ink follows the fillet
 // kFilletBetter closer than the corner or chord found (than a chord, at
@@ -53,7 +55,7 @@ constexpr double kLongestChord = 48;
 constexpr double kWhiteRound = 0.5;
 constexpr double kCornersAgree = 1.5;
 constexpr double kFilletLeastHalves = 3, kFilletLeast = 5;
-constexpr double kFilletGoesOn = 8;
+constexpr double kFilletGoesOn = 7;
 constexpr double kFilletStay = 1;
 constexpr double kFilletShort = 0.5;
 constexpr double kFilletBetter = 0.25;

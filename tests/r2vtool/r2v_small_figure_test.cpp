@@ -1010,6 +1010,53 @@ TEST_F(R2vSmallFigureTest, LetteredCornersStopAtTheirBars)
     }
 }
 
+// The D of LibreCAD's stroke fonts: bars of 2.7 units into corners of
+// 2.8 units' radius, eight a page in pens of 0.18 to 0.35 mm. At 2.5 mm
+// and 300 dpi a bar is 9 pixels long and the fillet fitted to its corner
+// leaves it under 8 beyond its tangent point: the corner stayed a chord,
+// or the bar ran on into it. Each corner comes back as its own arc and
+// each bar as a line ending at its tangent point (strictly). Floors at
+// today's figures.
+TEST_F(R2vSmallFigureTest, ShortBarsCornersAreRound)
+{
+    struct Case {
+        double dpi;
+        int bars, corners; // of 144 and 96
+    };
+    const Case cases[] = {{300, 123, 38}, {400, 151, 54}};
+    for (const Case& c : cases) {
+        int bars = 0, corners = 0;
+        std::string misses;
+        const auto letter = [](KitPage& page, int, const auto& at, double k, double pen) {
+            const auto bar = [&](double xa, double ya, double xb, double yb) {
+                page.shapes.push_back(KitShape::MakeLine(at(xa, ya), at(xb, yb), pen, "bar"));
+            };
+            const auto corner = [&](double x, double y, double from) {
+                KitShape arc = arcShape(at(x, y), 2.8 * k, from, 90, pen);
+                arc.tag = "corner";
+                page.shapes.push_back(arc);
+            };
+            bar(0, 0, 2.7, 0);
+            corner(2.7, 2.8, 270);
+            bar(5.5, 2.8, 5.5, 6.2);
+            corner(2.7, 6.2, 0);
+            bar(2.7, 9, 0, 9);
+            bar(0, 9, 0, 0);
+        };
+        const auto score = [&](const KitPage& page) {
+            const StrictByTag s = strictByTag(page, c.dpi);
+            bars += s.matched("bar");
+            corners += s.matched("corner");
+            misses += s.misses;
+        };
+        forEachLetteredPage(*this, c.dpi, {0.039, 0.023}, letter, score);
+        SCOPED_TRACE(std::to_string(int(c.dpi)) + " dpi: " + std::to_string(bars) + " bars, " +
+                     std::to_string(corners) + " corners\n" + misses);
+        EXPECT_GE(bars, c.bars);
+        EXPECT_GE(corners, c.corners);
+    }
+}
+
 // The shoulder of a stroke font's lettering: a stem, a bar of 3 units from
 // its top into a quarter corner of 2 units' radius tangent to it, and the
 // side down from the corner, eight a page in a 0.25 mm pen. The bar's
