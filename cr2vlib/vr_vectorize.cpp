@@ -418,6 +418,35 @@ bool stub(const Work& w, int32_t j)
     return w.items[j].kind == 1 && nextItem(w, j) < 0;
 }
 
+// Line merging takes two straight pieces while one line fits them within
+// kLineMergeRms: a ragged stroke's skeleton wanders that far. Two pieces
+// the partition parted, each kBendLeastWidths stroke widths long at
+// least, that fit their merged line more loosely than kBendRms and
+// kBendLooser times the looser of their own fits stay apart: they bend
+// at the boundary (a plan's chamfer of 8 pixels leaving its wall at 45
+// degrees, a lettered bar and its corner's chord), where a wobble strays
+// as much within each piece as across both.
+constexpr int32_t kLineMergeRms = 255; // 1/256 pixel
+constexpr double kBendLeastWidths = 2;
+constexpr int32_t kBendRms = 128; // 1/256 pixel
+constexpr int32_t kBendLooser = 2;
+
+bool bendsBetween(const Work& w, const FitItem& a, const FitItem& b, int32_t merged)
+{
+    if (merged <= kBendRms)
+        return false;
+    for (const FitItem* item : {&a, &b}) {
+        const Vec2 c = chordOf(w, *item);
+        if (std::hypot(c.x, c.y) * 5 < kBendLeastWidths * w.meanWidth) // widths in fifths
+            return false;
+    }
+    V_regres sa = a.sums, sb = b.sums;
+    V_fit_result fit{};
+    const int32_t own = std::max({V_Line_fit_regres(&sa, VR_FIT_RESIDUAL, &fit),
+                                  V_Line_fit_regres(&sb, VR_FIT_RESIDUAL, &fit), int32_t(1)});
+    return merged > kBendLooser * own;
+}
+
 void linePass(Work& w)
 {
     int32_t before = -1;
@@ -436,7 +465,7 @@ void linePass(Work& w)
             V_Add_regres(&r.sums, &w.items[j].sums, &sums);
             V_fit_result fit{};
             const int32_t residual = V_Line_fit_regres(&sums, VR_FIT_RESIDUAL, &fit);
-            if (residual > 255)
+            if (residual > kLineMergeRms || bendsBetween(w, r, w.items[j], residual))
                 break;
             const bool lone = r.firstSegment == r.lastSegment;
             if (!w.small &&

@@ -836,7 +836,11 @@ TEST_F(R2vSmallFigureTest, CamArcsMeetTheirSidesAtTheirTangents)
 // at today's figures: the inner chamfer of the lower left corner still
 // comes out as a square corner (its ink merges with the outer one's), and
 // at walls 0.5 mm apart in a 0.35 mm pen at 300 dpi the outer one there
-// is still left open.
+// is still left open. A chamfer of 0.65 to 0.7 mm in a thin pen, 8 pixels
+// at 300 dpi, fits one line with its wall within a pixel; merged into it,
+// it tilted the wall and both were lost (5 and 4, 3 and 4, 3 and 6 of the
+// chamfers and walls of the rows at 300 dpi before); half of such
+// chamfers still come out square or tilted.
 TEST_F(R2vSmallFigureTest, ChamfersAreTheirOwnLines)
 {
     struct Case {
@@ -844,10 +848,11 @@ TEST_F(R2vSmallFigureTest, ChamfersAreTheirOwnLines)
         double dpi;
         int chamfers, walls; // of 8 each, given back
     };
-    const Case cases[] = {{0.5, 0.8, 0.25, 300, 7, 6}, {0.5, 0.8, 0.35, 300, 6, 4},
-                          {0.5, 1.2, 0.35, 300, 7, 6}, {0.5, 0.8, 0.35, 400, 7, 6},
-                          {0.6, 1.0, 0.35, 300, 7, 6}, {0.8, 1.2, 0.35, 400, 7, 6},
-                          {1.0, 1.0, 0.35, 400, 7, 8}};
+    const Case cases[] = {
+        {0.5, 0.8, 0.25, 300, 7, 6},  {0.5, 0.8, 0.35, 300, 6, 4},  {0.5, 1.2, 0.35, 300, 7, 6},
+        {0.5, 0.8, 0.35, 400, 7, 6},  {0.6, 1.0, 0.35, 300, 7, 6},  {0.8, 1.2, 0.35, 400, 7, 6},
+        {1.0, 1.0, 0.35, 400, 7, 8},  {0.5, 0.65, 0.25, 300, 6, 6}, {0.7, 0.65, 0.25, 300, 4, 6},
+        {0.5, 0.65, 0.25, 400, 4, 6}, {0.6, 0.7, 0.18, 300, 4, 7}};
     for (const Case& c : cases) {
         // A plan's room, 50 by 36 mm, where a sheet has it (the page's
         // height a whole number of inches short of A4's landscape one,
