@@ -186,20 +186,38 @@ void Tidy::closeCorners()
 // middle is measured on the ink away from both its corners, and must run
 // the line's way; the crossing must lie in the corner's solid ink, within
 // the half width and kCutCorner of both ends. A third end near the corner
-// (a junction) leaves it.
+// (a junction) leaves it. A thin pen's square corner the skeleton cut
+// with a chord of up to kCutChordWidths stroke widths between the lines'
+// ends (kept for the fillets' pass, which found no round there) goes, the
+// crossing then within half the chord more of each end.
+constexpr double kCutChordWidths = 3;
+
 void Tidy::meetAtInkCorners()
 {
     forEachSolidEnd([&](size_t i, int e) {
         Line& a = lines_[i];
         const Vec end = a.end[e];
         const int32_t m = nearestEnd(end, a.half + kCutCorner, int32_t(i), int32_t(i));
-        if (m < 0 || size_t(m / 2) < i)
+        if (m < 0)
             return;
-        const int32_t j = m / 2;
-        const int ej = m % 2;
+        int32_t j = m / 2, chord = -1;
+        int ej = m % 2;
+        if (const Line& c = lines_[size_t(j)];
+            c.alive && !c.dashed && c.length() <= kCutChordWidths * 2 * std::max(a.half, c.half)) {
+            const int32_t far = nearestEnd(c.end[1 - ej], c.half + kCutCorner, j, j);
+            if (far >= 0 && size_t(far / 2) != i) {
+                chord = j;
+                j = far / 2;
+                ej = far % 2;
+            }
+        }
+        if (size_t(j) < i)
+            return; // each corner once
         Line& b = lines_[size_t(j)];
-        if (!b.alive || b.dashed || endNear(end, kCutCornerThird, int32_t(i), j) ||
-            endNear(b.end[ej], kCutCornerThird, int32_t(i), j))
+        // A third end near the corner (besides the chord's).
+        const int32_t other = chord >= 0 ? chord : j;
+        if (!b.alive || b.dashed || endNear(end, kCutCornerThird, int32_t(i), other) ||
+            endNear(b.end[ej], kCutCornerThird, chord >= 0 ? j : int32_t(i), other))
             return;
         // 35 degrees each way, by the lines and by their ink.
         const auto clearAngle = [](Vec p, Vec q) {
@@ -220,16 +238,19 @@ void Tidy::meetAtInkCorners()
         if (!clearAngle(u, v) || dot(u, ua) < kCutCornerAgree || dot(v, vb) < kCutCornerAgree)
             return;
         const Vec at = pa + (cross(pb - pa, v) / d) * u;
-        if (norm(at - end) < kCoincide || norm(at - end) > half + kCutCorner ||
-            norm(at - b.end[ej]) > half + kCutCorner || !solidAt(at, half) ||
-            !inkAlong(end, at, 0) || !inkAlong(b.end[ej], at, 0))
+        const double reach =
+            half + kCutCorner + (chord >= 0 ? lines_[size_t(chord)].length() / 2 : 0);
+        if (norm(at - end) < kCoincide || norm(at - end) > reach || norm(at - b.end[ej]) > reach ||
+            !solidAt(at, half) || !inkAlong(end, at, 0) || !inkAlong(b.end[ej], at, 0))
             return;
+        if (chord >= 0)
+            lines_[size_t(chord)].alive = false;
         a.end[e] = at;
         a.changed = true;
         b.end[ej] = at;
         b.changed = true;
         ends_.add(at, endId(int32_t(i), e));
-        ends_.add(at, m);
+        ends_.add(at, endId(j, ej));
     });
 }
 

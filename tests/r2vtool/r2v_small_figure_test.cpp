@@ -1062,6 +1062,47 @@ TEST_F(R2vSmallFigureTest, ShortBarsCornersAreRound)
     }
 }
 
+// Rooms of a plan in a thin pen: rectangles of 8 to 20 mm at other
+// fractions of a pixel, each corner square. The skeleton of a stroke two
+// or three pixels wide cuts each corner with a diagonal chord of about
+// two widths, which the partition keeps for the fillets' pass; finding no
+// round there, that pass left it, and both sides stopped short of the
+// corner. The sides meet at their corners and no chord stays (strictly,
+// the sides of 12 rooms, flat and turned 0.7 degrees, and the results
+// counted; in a 0.18 mm pen at 300 dpi 46 sides and 49 results before).
+TEST_F(R2vSmallFigureTest, ThinPensSquareCornersMeet)
+{
+    struct Case {
+        double pen, dpi, degrees;
+        int sides, resultsAtMost; // of 48
+    };
+    const Case cases[] = {{0.18, 300, 0, 48, 48},
+                          {0.25, 300, 0, 48, 48},
+                          {0.18, 400, 0, 48, 48},
+                          {0.18, 300, 0.7, 48, 48}};
+    for (const Case& c : cases) {
+        KitPage page;
+        page.widthMm = 90;
+        page.heightMm = 60;
+        for (int k = 0; k < 12; ++k) {
+            const double x = 3 + 22 * (k % 4) + 0.037 * k, y = 3 + 19 * (k / 4) + 0.029 * k;
+            const double w = 8 + 1.1 * k, h = 16 - 0.7 * k;
+            const KitPoint p[4] = {{x, y}, {x + w, y}, {x + w, y + h}, {x, y + h}};
+            for (int e = 0; e < 4; ++e)
+                page.shapes.push_back(lineShape(p[e], p[(e + 1) % 4], c.pen));
+        }
+        const KitPage turned = c.degrees != 0 ? TurnKitPage(page, c.degrees) : page;
+        (void)convert(turned, c.dpi, 0);
+        const StrictByTag s = strictByTag(turned, c.dpi);
+        SCOPED_TRACE("pen " + std::to_string(c.pen) + ", " + std::to_string(int(c.dpi)) +
+                     " dpi, turned " + std::to_string(c.degrees) + ": " +
+                     std::to_string(s.matched("square")) + " sides, " +
+                     std::to_string(gResults.pieces.size()) + " results\n" + s.misses);
+        EXPECT_GE(s.matched("square"), c.sides);
+        EXPECT_LE(int(gResults.pieces.size()), c.resultsAtMost);
+    }
+}
+
 // The shoulder of a stroke font's lettering: a stem, a bar of 3 units from
 // its top into a quarter corner of 2 units' radius tangent to it, and the
 // side down from the corner, eight a page in a 0.25 mm pen. The bar's
