@@ -974,31 +974,41 @@ TEST_F(R2vSmallFigureTest, LetteredBarsAndBows)
 // and 53 corners before), and a corner's crossing need be white only half
 // a pixel round (136 and 168, 45 and 65 before). Floors at today's
 // figures: 145 and 172 of the bars, 49 and 66 of the corners at 300 and
-// 400 dpi.
+// 400 dpi. The D of LibreCAD's stroke fonts has bars of 2.7 units into
+// corners of 2.8: at 2.5 mm and 300 dpi a bar is 9 pixels long and the
+// fillet fitted to its corner leaves it under 8 beyond its tangent point,
+// where the corner stayed a chord or the bar ran on into it (114 bars and
+// 33 corners before).
 TEST_F(R2vSmallFigureTest, LetteredCornersStopAtTheirBars)
 {
     struct Case {
         double dpi;
+        double bar, radius; // glyph units
+        KitPoint drift;
         int bars, corners; // of 144 and 96
     };
-    const Case cases[] = {{300, 145, 49}, {400, 172, 66}};
+    const Case cases[] = {{300, 3, 2, {0.043, 0.029}, 145, 49},
+                          {400, 3, 2, {0.043, 0.029}, 172, 66},
+                          {300, 2.7, 2.8, {0.039, 0.023}, 123, 38},
+                          {400, 2.7, 2.8, {0.039, 0.023}, 151, 54}};
     for (const Case& c : cases) {
         int bars = 0, corners = 0;
         std::string misses;
-        const auto letter = [](KitPage& page, int, const auto& at, double k, double pen) {
+        const auto letter = [&c](KitPage& page, int, const auto& at, double k, double pen) {
             const auto bar = [&](double xa, double ya, double xb, double yb) {
                 page.shapes.push_back(KitShape::MakeLine(at(xa, ya), at(xb, yb), pen, "bar"));
             };
             const auto corner = [&](double x, double y, double from) {
-                KitShape arc = arcShape(at(x, y), 2 * k, from, 90, pen);
+                KitShape arc = arcShape(at(x, y), c.radius * k, from, 90, pen);
                 arc.tag = "corner";
                 page.shapes.push_back(arc);
             };
-            bar(0, 0, 3, 0);
-            corner(3, 2, 270);
-            bar(5, 2, 5, 7);
-            corner(3, 7, 0);
-            bar(3, 9, 0, 9);
+            const double b = c.bar, r = c.radius;
+            bar(0, 0, b, 0);
+            corner(b, r, 270);
+            bar(b + r, r, b + r, 9 - r);
+            corner(b, 9 - r, 0);
+            bar(b, 9, 0, 9);
             bar(0, 9, 0, 0);
         };
         const auto score = [&](const KitPage& page) {
@@ -1007,56 +1017,10 @@ TEST_F(R2vSmallFigureTest, LetteredCornersStopAtTheirBars)
             corners += s.matched("corner");
             misses += s.misses;
         };
-        forEachLetteredPage(*this, c.dpi, {0.043, 0.029}, letter, score);
-        SCOPED_TRACE(std::to_string(int(c.dpi)) + " dpi: " + std::to_string(bars) + " bars, " +
-                     std::to_string(corners) + " corners\n" + misses);
-        EXPECT_GE(bars, c.bars);
-        EXPECT_GE(corners, c.corners);
-    }
-}
-
-// The D of LibreCAD's stroke fonts: bars of 2.7 units into corners of
-// 2.8 units' radius, eight a page in pens of 0.18 to 0.35 mm. At 2.5 mm
-// and 300 dpi a bar is 9 pixels long and the fillet fitted to its corner
-// leaves it under 8 beyond its tangent point: the corner stayed a chord,
-// or the bar ran on into it. Each corner comes back as its own arc and
-// each bar as a line ending at its tangent point (strictly). Floors at
-// today's figures.
-TEST_F(R2vSmallFigureTest, ShortBarsCornersAreRound)
-{
-    struct Case {
-        double dpi;
-        int bars, corners; // of 144 and 96
-    };
-    const Case cases[] = {{300, 123, 38}, {400, 151, 54}};
-    for (const Case& c : cases) {
-        int bars = 0, corners = 0;
-        std::string misses;
-        const auto letter = [](KitPage& page, int, const auto& at, double k, double pen) {
-            const auto bar = [&](double xa, double ya, double xb, double yb) {
-                page.shapes.push_back(KitShape::MakeLine(at(xa, ya), at(xb, yb), pen, "bar"));
-            };
-            const auto corner = [&](double x, double y, double from) {
-                KitShape arc = arcShape(at(x, y), 2.8 * k, from, 90, pen);
-                arc.tag = "corner";
-                page.shapes.push_back(arc);
-            };
-            bar(0, 0, 2.7, 0);
-            corner(2.7, 2.8, 270);
-            bar(5.5, 2.8, 5.5, 6.2);
-            corner(2.7, 6.2, 0);
-            bar(2.7, 9, 0, 9);
-            bar(0, 9, 0, 0);
-        };
-        const auto score = [&](const KitPage& page) {
-            const StrictByTag s = strictByTag(page, c.dpi);
-            bars += s.matched("bar");
-            corners += s.matched("corner");
-            misses += s.misses;
-        };
-        forEachLetteredPage(*this, c.dpi, {0.039, 0.023}, letter, score);
-        SCOPED_TRACE(std::to_string(int(c.dpi)) + " dpi: " + std::to_string(bars) + " bars, " +
-                     std::to_string(corners) + " corners\n" + misses);
+        forEachLetteredPage(*this, c.dpi, c.drift, letter, score);
+        SCOPED_TRACE(std::to_string(int(c.dpi)) + " dpi, bars of " + std::to_string(c.bar) +
+                     " units: " + std::to_string(bars) + " bars, " + std::to_string(corners) +
+                     " corners\n" + misses);
         EXPECT_GE(bars, c.bars);
         EXPECT_GE(corners, c.corners);
     }
