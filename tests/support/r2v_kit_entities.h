@@ -99,6 +99,43 @@ inline double coveredLength(std::vector<Span> spans, double from, double to)
     return sum;
 }
 
+// Result line r as a span along true line t (from t's first end, mm) when
+// both its ends lie within `tol` of t's line.
+inline bool spanAlongLine(const KitShape& t, const KitShape& r, double tol, Span& span)
+{
+    const double length = t.Length();
+    if (r.kind != KitShape::Line || length < 1e-9)
+        return false;
+    const double ux = (t.b.x - t.a.x) / length, uy = (t.b.y - t.a.y) / length;
+    double ts[2];
+    for (int e = 0; e < 2; ++e) {
+        const KitPoint p = e ? r.b : r.a;
+        const double dx = p.x - t.a.x, dy = p.y - t.a.y;
+        if (std::fabs(-dx * uy + dy * ux) > tol)
+            return false;
+        ts[e] = dx * ux + dy * uy;
+    }
+    span = {std::min(ts[0], ts[1]), std::max(ts[0], ts[1])};
+    return true;
+}
+
+// Whether result arc or circle r lies on true round t's circle: its
+// centre within `tol`, its radius within `radiusLimit`.
+inline bool onCircleOf(const KitShape& t, const KitShape& r, double tol, double radiusLimit)
+{
+    return r.kind != KitShape::Line && std::hypot(r.c.x - t.c.x, r.c.y - t.c.y) <= tol &&
+           std::fabs(r.r - t.r) <= radiusLimit;
+}
+
+// Where arc r on true arc t's circle starts, as a turn from t's start
+// (radians): past t's end by more than `ext`, it is taken as starting
+// before t.
+inline double turnFromStart(const KitShape& t, const KitShape& r, double ext)
+{
+    const double from = ccw(t.a0, r.a0);
+    return from > t.Sweep() + ext ? from - 2 * std::numbers::pi : from;
+}
+
 // Touching arcs of one pen on one circle joined into one arc, or into the
 // circle when they close round it (a symbol's circle drawn as two halves
 // is one circle on the page). Other shapes pass unchanged.
@@ -350,20 +387,9 @@ inline KitMissCause missCause(const KitShape& t, const std::vector<const KitShap
     if (t.kind == KitShape::Line) {
         if (length < 1e-9)
             return kMissCut;
-        const double ux = (t.b.x - t.a.x) / length, uy = (t.b.y - t.a.y) / length;
         for (const KitShape* r : near) {
-            if (r->kind != KitShape::Line)
-                continue;
-            double ts[2];
-            bool on = true;
-            for (int e = 0; e < 2; ++e) {
-                const KitPoint p = e ? r->b : r->a;
-                const double dx = p.x - t.a.x, dy = p.y - t.a.y;
-                on = on && std::fabs(-dx * uy + dy * ux) <= tol;
-                ts[e] = dx * ux + dy * uy;
-            }
-            const Span s{std::min(ts[0], ts[1]), std::max(ts[0], ts[1])};
-            if (!on || s.to < 0 || s.from > length)
+            Span s;
+            if (!spanAlongLine(t, *r, tol, s) || s.to < 0 || s.from > length)
                 continue;
             along.push_back(s);
             past = past || s.from < -tol || s.to > length + tol;
@@ -376,14 +402,11 @@ inline KitMissCause missCause(const KitShape& t, const std::vector<const KitShap
     const double sweep = closed ? 2 * kPi : t.Sweep(), ext = tol / t.r;
     bool concentric = false;
     for (const KitShape* r : near) {
-        if (r->kind == KitShape::Line || std::hypot(r->c.x - t.c.x, r->c.y - t.c.y) > tol ||
-            std::fabs(r->r - t.r) > radiusLimit)
+        if (!onCircleOf(t, *r, tol, radiusLimit))
             continue;
         concentric = true;
         if (!closed && r->kind == KitShape::Arc) {
-            double from = ccw(t.a0, r->a0);
-            if (from > sweep + ext)
-                from -= 2 * kPi;
+            const double from = turnFromStart(t, *r, ext);
             const bool overlaps = from < sweep && from + r->Sweep() > 0;
             past = past || (overlaps && (from < -ext || from + r->Sweep() > sweep + ext));
         } else if (!closed) {
@@ -588,34 +611,20 @@ inline KitEntityScore ScoreKitEntities(const KitPage& page, const std::vector<Ki
             seen.push_back(j);
             const KitShape& r = *results[size_t(j)];
             if (t.kind == KitShape::Line) {
-                if (r.kind != KitShape::Line || length < 1e-9)
-                    return;
-                const double ux = (t.b.x - t.a.x) / length, uy = (t.b.y - t.a.y) / length;
-                double ts[2];
-                int n = 0;
-                for (const KitPoint p : {r.a, r.b}) {
-                    const double dx = p.x - t.a.x, dy = p.y - t.a.y;
-                    const double along = dx * ux + dy * uy, across = -dx * uy + dy * ux;
-                    if (std::fabs(across) > tol || along < -tol || along > length + tol)
-                        return;
-                    ts[n++] = along;
-                }
-                candidates.push_back({j, {std::min(ts[0], ts[1]), std::max(ts[0], ts[1])}});
+                Span span;
+                if (spanAlongLine(t, r, tol, span) && span.from >= -tol && span.to <= length + tol)
+                    candidates.push_back({j, span});
                 return;
             }
-            if (r.kind != KitShape::Arc)
+            if (r.kind != KitShape::Arc || !onCircleOf(t, r, tol, radiusLimit(t.r)))
                 return;
-            if (std::hypot(r.c.x - t.c.x, r.c.y - t.c.y) > tol ||
-                std::fabs(r.r - t.r) > radiusLimit(t.r))
-                return;
-            const double start = closed ? 0 : t.a0, sweep = closed ? 2 * kPi : t.Sweep();
+            const double sweep = closed ? 2 * kPi : t.Sweep();
             const double ext = tol / t.r, pieceSweep = r.Sweep();
-            double from = ccw(start, r.a0);
+            double from = ccw(0, r.a0);
             if (!closed) {
                 if (pieceSweep > sweep + 2 * ext)
                     return;
-                if (from > sweep + ext)
-                    from -= 2 * kPi;
+                from = turnFromStart(t, r, ext);
                 if (from < -ext || from + pieceSweep > sweep + ext)
                     return;
             }
