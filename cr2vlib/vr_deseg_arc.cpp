@@ -377,22 +377,59 @@ int32_t chainResidual(const V_regres& sums)
 // width of the circle and its far end outside it by more than
 // kTangentRunOnWidths widths and kTangentRunOnLeast; radial spurs are
 // left to the trim after growing.
+//
+// A lettered bow under kSmallBowWidths widths in radius (an O's end, 3 to
+// 15 pixels at 300 dpi) leaves a side of two or three widths by about one
+// width at its far end. Such a piece, kSmallBowBarWidths long or more and
+// ending outside the circle by more than kSmallBowRunOnWidths and
+// kSmallBowRunOnLeast, is a bar too when taking it in loosens the chain's
+// fit by more than kSmallBowLooser times: a ragged arc's chord that ends
+// as far off a circle not yet settled fits the refitted circle about as
+// well as the chain did.
 constexpr double kTangentBarWidths = 3;
 constexpr double kTangentRunOnWidths = 2;
 constexpr double kTangentRunOnLeast = 1;     // pixels
 constexpr int32_t kTangentBarStraight = 128; // half a pixel RMS
+constexpr double kSmallBowWidths = 6;
+constexpr double kSmallBowBarWidths = 2;
+constexpr double kSmallBowRunOnWidths = 1;
+constexpr double kSmallBowRunOnLeast = 1.5; // pixels
+constexpr double kSmallBowLooser = 1.25;
 
-bool runsOnAlongTangent(const V_record* c, VrPoint nearPoint, VrPoint farPoint)
+// Whether taking c into the chain of `chainSums` fits the circle more
+// than kSmallBowLooser times more loosely.
+bool loosensSmallBow(const V_record* c, const V_regres& chainSums)
+{
+    V_regres own = chainSums, combined;
+    V_Add_regres(&chainSums, c->link.regres, &combined);
+    V_fit_result fit{};
+    const int32_t before = V_Circle_fit_regres(&own, VR_FIT_RESIDUAL, &fit);
+    const int32_t after = V_Circle_fit_regres(&combined, VR_FIT_RESIDUAL, &fit);
+    if (before == VR_FIT_FAILED || after == VR_FIT_FAILED || (after & 0x8000))
+        return false;
+    return after > kSmallBowLooser * std::max<int32_t>(before & 0x7FFF, 32);
+}
+
+bool runsOnAlongTangent(const V_record* c, VrPoint nearPoint, VrPoint farPoint,
+                        const V_regres& chainSums)
 {
     const int type = V_Get_type(c);
     if ((type != V_LINE && type != V_FLAT_ARC && type != V_JOINED_LINE) || vrRadialPiece(c))
         return false;
     const double width = c->width / 5.0; // widths in fifths of a pixel
-    if (std::sqrt(vrPointDistance2(vrStartOf(c), vrEndOf(c))) < kTangentBarWidths * width)
+    const double length = std::sqrt(vrPointDistance2(vrStartOf(c), vrEndOf(c)));
+    const bool smallBow = gCircle.r < kSmallBowWidths * width;
+    if (length < (smallBow ? kSmallBowBarWidths : kTangentBarWidths) * width)
         return false;
     const auto off = [](VrPoint p) { return std::sqrt(vrPointDistance2(p, centre())) - gCircle.r; };
-    if (!(std::fabs(off(nearPoint)) <= std::max(kTangentRunOnLeast, width / 2) &&
-          off(farPoint) > std::max(kTangentRunOnLeast, kTangentRunOnWidths * width)))
+    if (std::fabs(off(nearPoint)) > std::max(kTangentRunOnLeast, width / 2))
+        return false;
+    const double far = off(farPoint);
+    const bool runsOn = length >= kTangentBarWidths * width &&
+                        far > std::max(kTangentRunOnLeast, kTangentRunOnWidths * width);
+    if (!runsOn &&
+        !(smallBow && far > std::max(kSmallBowRunOnLeast, kSmallBowRunOnWidths * width) &&
+          loosensSmallBow(c, chainSums)))
         return false;
     V_regres copy = *c->link.regres;
     V_fit_result line{};
@@ -467,7 +504,7 @@ Found vrFindArcContinuation(VrArcChain* chain, int atStart, uint16_t mask, int32
         const VrPoint cs = vrStartOf(c), ce = vrEndOf(c);
         if (V_Get_type(c) == V_LINE && vrPointDistance2(cs, ce) > gCircle.shortLine2)
             continue;
-        if (runsOnAlongTangent(c, n, f))
+        if (runsOnAlongTangent(c, n, f, chain->sums))
             continue;
         bool inBand = true;
         for (VrPoint p : {cs, ce}) {

@@ -718,6 +718,23 @@ StrictByTag strictByTag(const KitPage& page, double dpi)
     return out;
 }
 
+// How many of each tag's entities the measure gives back, strictly or by
+// a chain of results.
+std::map<std::string, int> foundByTag(const KitPage& page, double dpi)
+{
+    const std::vector<KitShape> truth = KitEntityTruth(page);
+    KitDxf dxf;
+    dxf.read = true;
+    dxf.pieces = gResults.pieces;
+    KitEntityMatch match;
+    (void)ScoreKitEntities(page, truth, dxf, dpi, &match);
+    std::map<std::string, int> found;
+    for (size_t t = 0; t < truth.size(); ++t)
+        if (match.strictResult[t] >= 0 || !match.chainedBy[t].empty())
+            ++found[truth[t].tag];
+    return found;
+}
+
 // A plate's outline whose corners are fillets of `radius` (mm) tangent to
 // its sides, as a part drawing has them: each fillet is the arc from one
 // side's tangent point to the other's, with the stroke's centre line on
@@ -885,11 +902,12 @@ TEST_F(R2vSmallFigureTest, ChamfersAreTheirOwnLines)
 // `letter(page, n, at, k, pen)`, where `at` places a point given in glyph
 // units (k mm, a ninth of the capitals' height) from the letter's corner,
 // each letter `drift` mm further on than the last so the letters fall on
-// pixels differently; each page converted at `dpi`, then `score(page)`.
+// pixels differently; each page converted at `dpi` (ragged with `seed`
+// when it is not 0), then `score(page)`.
 template <class Letter, class Score>
 void forEachLetteredPage(R2vSmallFigureTest& test, double dpi, KitPoint drift, Letter letter,
                          Score score, std::initializer_list<double> pens = {0.18, 0.25, 0.35},
-                         std::initializer_list<double> heights = {2.5, 3.5})
+                         std::initializer_list<double> heights = {2.5, 3.5}, unsigned seed = 0)
 {
     for (const double pen : pens)
         for (const double height : heights) {
@@ -903,7 +921,7 @@ void forEachLetteredPage(R2vSmallFigureTest& test, double dpi, KitPoint drift, L
                 };
                 letter(page, n, at, k, pen);
             }
-            (void)test.convert(page, dpi, 0);
+            (void)test.convert(page, dpi, seed);
             score(page);
         }
 }
@@ -936,16 +954,9 @@ TEST_F(R2vSmallFigureTest, LetteredBarsAndBows)
             addGlyph(page, glyphs[n % 2], at, k, pen);
         };
         const auto score = [&](const KitPage& page) {
-            // Matched by the measure: strictly or by a chain.
-            const std::vector<KitShape> truth = KitEntityTruth(page);
-            KitDxf dxf;
-            dxf.read = true;
-            dxf.pieces = gResults.pieces;
-            KitEntityMatch match;
-            (void)ScoreKitEntities(page, truth, dxf, c.dpi, &match);
-            for (size_t t = 0; t < truth.size(); ++t)
-                if (match.strictResult[t] >= 0 || !match.chainedBy[t].empty())
-                    ++(truth[t].tag == "bar" ? bars : bows);
+            std::map<std::string, int> found = foundByTag(page, c.dpi);
+            bars += found["bar"];
+            bows += found["bow"];
             misses += strictByTag(page, c.dpi).misses;
         };
         forEachLetteredPage(*this, c.dpi, {0.037, 0.051}, letter, score);
@@ -1183,6 +1194,49 @@ TEST_F(R2vSmallFigureTest, LetteredOvalsKeepTheirEnds)
         forEachLetteredPage(*this, c.dpi, {0.037, 0.023}, letter, score);
         SCOPED_TRACE(std::to_string(int(c.dpi)) + " dpi: " + std::to_string(ends) + " ends, " +
                      std::to_string(sides) + " sides\n" + misses);
+        EXPECT_GE(ends, c.ends);
+        EXPECT_GE(sides, c.sides);
+    }
+}
+
+// Lettering's slotted O: half circles of 3 units' radius (0.83 and 1.17
+// mm at 2.5 and 3.5 mm) joined by straight sides of 3 units, in pens of
+// 0.18 to 0.35 mm, clean and ragged. A side leaves its end's circle along
+// the tangent by about a stroke's width at its far end; arc joining took
+// it in while it left by less than two widths, and the end ran on along
+// the side. Each end and side counted when the measure gives it back,
+// strictly or by a chain. Floors at today's figures; ragged, 19 and 12
+// ends and 19 and 14 sides came back at 300 dpi before (seeds 7 and 19),
+// 30 and 32 ends and 30 and 34 sides at 400.
+TEST_F(R2vSmallFigureTest, LetteredOsStopAtTheirSides)
+{
+    struct Case {
+        double dpi;
+        unsigned seed;   // 0: clean
+        int ends, sides; // of 96 each
+    };
+    const Case cases[] = {{300, 0, 59, 48}, {400, 0, 63, 66},  {300, 7, 22, 22},
+                          {400, 7, 30, 30}, {300, 19, 15, 14}, {400, 19, 33, 38}};
+    for (const Case& c : cases) {
+        const auto letter = [](KitPage& page, int, const auto& at, double k, double pen) {
+            for (const double y : {3.0, 6.0}) {
+                KitShape end = arcShape(at(3, y), 3 * k, y < 4 ? 180 : 0, 180, pen);
+                end.tag = "end";
+                page.shapes.push_back(end);
+            }
+            page.shapes.push_back(KitShape::MakeLine(at(0, 3), at(0, 6), pen, "side"));
+            page.shapes.push_back(KitShape::MakeLine(at(6, 6), at(6, 3), pen, "side"));
+        };
+        int ends = 0, sides = 0;
+        const auto score = [&](const KitPage& page) {
+            std::map<std::string, int> found = foundByTag(page, c.dpi);
+            ends += found["end"];
+            sides += found["side"];
+        };
+        forEachLetteredPage(*this, c.dpi, {0.043, 0.031}, letter, score, {0.18, 0.25, 0.35},
+                            {2.5, 3.5}, c.seed);
+        SCOPED_TRACE(std::to_string(int(c.dpi)) + " dpi, seed " + std::to_string(c.seed) + ": " +
+                     std::to_string(ends) + " ends, " + std::to_string(sides) + " sides");
         EXPECT_GE(ends, c.ends);
         EXPECT_GE(sides, c.sides);
     }
