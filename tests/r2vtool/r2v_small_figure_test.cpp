@@ -681,14 +681,21 @@ struct StrictByTag {
     int matched(const std::string& tag) const { return counts.count(tag) ? counts.at(tag)[1] : 0; }
 };
 
-StrictByTag strictByTag(const KitPage& page, double dpi)
+// The last conversion's results matched to the page's truth by the measure.
+KitEntityMatch matchLastResults(const KitPage& page, const std::vector<KitShape>& truth, double dpi)
 {
-    const std::vector<KitShape> truth = KitEntityTruth(page);
     KitDxf dxf;
     dxf.read = true;
     dxf.pieces = gResults.pieces;
     KitEntityMatch match;
     (void)ScoreKitEntities(page, truth, dxf, dpi, &match);
+    return match;
+}
+
+StrictByTag strictByTag(const KitPage& page, double dpi)
+{
+    const std::vector<KitShape> truth = KitEntityTruth(page);
+    const KitEntityMatch match = matchLastResults(page, truth, dpi);
     StrictByTag out;
     const auto at = [](KitPoint p) {
         return "(" + std::to_string(p.x) + ", " + std::to_string(p.y) + ")";
@@ -723,11 +730,7 @@ StrictByTag strictByTag(const KitPage& page, double dpi)
 std::map<std::string, int> foundByTag(const KitPage& page, double dpi)
 {
     const std::vector<KitShape> truth = KitEntityTruth(page);
-    KitDxf dxf;
-    dxf.read = true;
-    dxf.pieces = gResults.pieces;
-    KitEntityMatch match;
-    (void)ScoreKitEntities(page, truth, dxf, dpi, &match);
+    const KitEntityMatch match = matchLastResults(page, truth, dpi);
     std::map<std::string, int> found;
     for (size_t t = 0; t < truth.size(); ++t)
         if (match.strictResult[t] >= 0 || !match.chainedBy[t].empty())
