@@ -405,9 +405,10 @@ bool loosensSmallBow(const V_record* c, const V_regres& chainSums)
     V_fit_result fit{};
     const int32_t before = V_Circle_fit_regres(&own, VR_FIT_RESIDUAL, &fit);
     const int32_t after = V_Circle_fit_regres(&combined, VR_FIT_RESIDUAL, &fit);
-    if (before == VR_FIT_FAILED || after == VR_FIT_FAILED || (after & 0x8000))
+    // Codes from 0x8000 on stand for residuals of over 128 pixels.
+    if (before == VR_FIT_FAILED || after == VR_FIT_FAILED || (before & 0x8000) || (after & 0x8000))
         return false;
-    return after > kSmallBowLooser * std::max<int32_t>(before & 0x7FFF, 32);
+    return after > kSmallBowLooser * std::max<int32_t>(before, 32);
 }
 
 bool runsOnAlongTangent(const V_record* c, VrPoint nearPoint, VrPoint farPoint,
