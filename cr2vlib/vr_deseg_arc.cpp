@@ -397,18 +397,16 @@ constexpr double kSmallBowRunOnLeast = 1.5; // pixels
 constexpr double kSmallBowLooser = 1.25;
 
 // Whether taking c into the chain of `chainSums` fits the circle more
-// than kSmallBowLooser times more loosely.
+// than kSmallBowLooser times more loosely than the chain's own noise.
 bool loosensSmallBow(const V_record* c, const V_regres& chainSums)
 {
-    V_regres own = chainSums, combined;
+    V_regres combined;
     V_Add_regres(&chainSums, c->link.regres, &combined);
     V_fit_result fit{};
-    const int32_t before = V_Circle_fit_regres(&own, VR_FIT_RESIDUAL, &fit);
     const int32_t after = V_Circle_fit_regres(&combined, VR_FIT_RESIDUAL, &fit);
     // Codes from 0x8000 on stand for residuals of over 128 pixels.
-    if (before == VR_FIT_FAILED || after == VR_FIT_FAILED || (before & 0x8000) || (after & 0x8000))
-        return false;
-    return after > kSmallBowLooser * std::max<int32_t>(before, 32);
+    return after != VR_FIT_FAILED && !(after & 0x8000) &&
+           after > kSmallBowLooser * chainResidual(chainSums);
 }
 
 bool runsOnAlongTangent(const V_record* c, VrPoint nearPoint, VrPoint farPoint,
